@@ -1,0 +1,3 @@
+#include "AppMain.h"
+
+int main(int argc, char **argv) { return runMirvelta(argc, argv); }
