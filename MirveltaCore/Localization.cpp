@@ -21,8 +21,10 @@ QString L(const char *key) { return QCoreApplication::translate(context, key); }
 
 QString L(const QString &key) { return L(key.toUtf8().constData()); }
 
-QString formatText(const QString &format, const QVariantList &args, const QLocale &locale)
+QString formatText(const QString &format, const QVariantList &args, const QLocale &interfaceLocale)
 {
+    QLocale locale = interfaceLocale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString out;
     out.reserve(format.size() + 16);
     int nextArg = 0;
@@ -122,9 +124,7 @@ QString formatText(const QString &format, const QVariantList &args, const QLocal
 
 QString formatLocalized(const char *key, const QVariantList &args)
 {
-    QLocale locale = AppLanguage::locale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return formatText(L(key), args, locale);
+    return formatText(L(key), args, AppLanguage::locale());
 }
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString &raw)
