@@ -4,8 +4,96 @@
   <context>
     <name>Mirvelta</name>
     <message>
+      <source>Mirvelta · 截图</source>
+      <translation>Mirvelta · Screenshot</translation>
+    </message>
+    <message>
+      <source>Mirvelta · 正在录屏</source>
+      <translation>Mirvelta · Recording</translation>
+    </message>
+    <message>
+      <source>Mirvelta 无法完成操作</source>
+      <translation>Mirvelta Couldn’t Complete the Action</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>The save location is unavailable. Please choose a folder again in Settings.</translation>
+    </message>
+    <message>
+      <source>保存到文件夹</source>
+      <translation>Save to Folder</translation>
+    </message>
+    <message>
+      <source>停止录屏</source>
+      <translation>Stop Recording</translation>
+    </message>
+    <message>
+      <source>全选</source>
+      <translation>Select All</translation>
+    </message>
+    <message>
+      <source>关于 Mirvelta</source>
+      <translation>About Mirvelta</translation>
+    </message>
+    <message>
+      <source>剪切</source>
+      <translation>Cut</translation>
+    </message>
+    <message>
+      <source>取消录屏</source>
+      <translation>Cancel Recording</translation>
+    </message>
+    <message>
+      <source>在编辑台中打开</source>
+      <translation>Open in Editing Desk</translation>
+    </message>
+    <message>
+      <source>复制到剪贴板</source>
+      <translation>Copy to Clipboard</translation>
+    </message>
+    <message>
+      <source>好</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>开始录屏</source>
+      <translation>Start Recording</translation>
+    </message>
+    <message>
+      <source>录制整个屏幕</source>
+      <translation>Record Entire Screen</translation>
+    </message>
+    <message>
+      <source>录制视频</source>
+      <translation>Record Video</translation>
+    </message>
+    <message>
+      <source>录屏</source>
+      <translation>Record Screen</translation>
+    </message>
+    <message>
+      <source>截取整屏</source>
+      <translation>Capture Entire Screen</translation>
+    </message>
+    <message>
+      <source>截图历史</source>
+      <translation>Capture History</translation>
+    </message>
+    <message>
+      <source>截图并保存</source>
+      <translation>Capture and Save</translation>
+    </message>
+    <message>
+      <source>截图并复制</source>
+      <translation>Capture and Copy</translation>
+    </message>
+    <message>
+      <source>截图并编辑</source>
+      <translation>Capture and Edit</translation>
+    </message>
+    <message>
+      <source>截图并钉住</source>
+      <translation>Capture and Pin</translation>
     </message>
     <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
@@ -20,6 +108,26 @@
       <translation>The selected window is no longer available. Please choose again.</translation>
     </message>
     <message>
+      <source>拷贝</source>
+      <translation>Copy</translation>
+    </message>
+    <message>
+      <source>撤销</source>
+      <translation>Undo</translation>
+    </message>
+    <message>
+      <source>整理钉图</source>
+      <translation>Arrange Pins</translation>
+    </message>
+    <message>
+      <source>文字识别不可用：无法载入语言数据 %@。</source>
+      <translation>Text recognition is unavailable: the language data %@ cannot be loaded.</translation>
+    </message>
+    <message>
+      <source>文字识别失败，请重试。</source>
+      <translation>Text recognition failed. Please try again.</translation>
+    </message>
+    <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>Could not write to the clipboard. Please try again.</translation>
     </message>
@@ -28,16 +136,84 @@
       <translation>Could not create the PNG. Please try again.</translation>
     </message>
     <message>
+      <source>最近截图</source>
+      <translation>Recent Captures</translation>
+    </message>
+    <message>
+      <source>检查更新…</source>
+      <translation>Check for Updates…</translation>
+    </message>
+    <message>
+      <source>横向排列</source>
+      <translation>Arrange Across</translation>
+    </message>
+    <message>
+      <source>正在完成录屏…</source>
+      <translation>Finishing Recording…</translation>
+    </message>
+    <message>
       <source>没有获取到画面，请确认窗口可见后再试。</source>
       <translation>No picture was captured. Make sure the window is visible and try again.</translation>
+    </message>
+    <message>
+      <source>清除全部钉图（%ld）</source>
+      <translation>Close All Pins (%ld)</translation>
+    </message>
+    <message>
+      <source>粘贴</source>
+      <translation>Paste</translation>
+    </message>
+    <message>
+      <source>纵向排列</source>
+      <translation>Arrange Down</translation>
+    </message>
+    <message>
+      <source>编辑</source>
+      <translation>Edit</translation>
+    </message>
+    <message>
+      <source>设置…</source>
+      <translation>Settings…</translation>
+    </message>
+    <message>
+      <source>识别文字</source>
+      <translation>Recognize Text</translation>
+    </message>
+    <message>
+      <source>识别文字并复制</source>
+      <translation>Recognize and Copy Text</translation>
     </message>
     <message>
       <source>该快捷键已被使用，或被系统保留。</source>
       <translation>This shortcut is already in use or reserved by the system.</translation>
     </message>
     <message>
+      <source>跟随画面</source>
+      <translation>Match Content</translation>
+    </message>
+    <message>
       <source>跟随系统</source>
       <translation>Follow System</translation>
+    </message>
+    <message>
+      <source>退出 Mirvelta</source>
+      <translation>Quit Mirvelta</translation>
+    </message>
+    <message>
+      <source>重做</source>
+      <translation>Redo</translation>
+    </message>
+    <message>
+      <source>钉在屏幕上</source>
+      <translation>Pin to Screen</translation>
+    </message>
+    <message>
+      <source>长截图并保存</source>
+      <translation>Scrolling Capture and Save</translation>
+    </message>
+    <message>
+      <source>长截图并复制</source>
+      <translation>Scrolling Capture and Copy</translation>
     </message>
   </context>
 </TS>

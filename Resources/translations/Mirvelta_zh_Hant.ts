@@ -4,8 +4,96 @@
   <context>
     <name>Mirvelta</name>
     <message>
+      <source>Mirvelta · 截图</source>
+      <translation>Mirvelta · 截圖</translation>
+    </message>
+    <message>
+      <source>Mirvelta · 正在录屏</source>
+      <translation>Mirvelta · 正在錄影</translation>
+    </message>
+    <message>
+      <source>Mirvelta 无法完成操作</source>
+      <translation>Mirvelta 無法完成操作</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>儲存位置無法使用，請在設定中重新選擇資料夾。</translation>
+    </message>
+    <message>
+      <source>保存到文件夹</source>
+      <translation>儲存到資料夾</translation>
+    </message>
+    <message>
+      <source>停止录屏</source>
+      <translation>停止錄影</translation>
+    </message>
+    <message>
+      <source>全选</source>
+      <translation>全選</translation>
+    </message>
+    <message>
+      <source>关于 Mirvelta</source>
+      <translation>關於 Mirvelta</translation>
+    </message>
+    <message>
+      <source>剪切</source>
+      <translation>剪下</translation>
+    </message>
+    <message>
+      <source>取消录屏</source>
+      <translation>取消錄影</translation>
+    </message>
+    <message>
+      <source>在编辑台中打开</source>
+      <translation>在編輯台中打開</translation>
+    </message>
+    <message>
+      <source>复制到剪贴板</source>
+      <translation>拷貝到剪貼簿</translation>
+    </message>
+    <message>
+      <source>好</source>
+      <translation>好</translation>
+    </message>
+    <message>
+      <source>开始录屏</source>
+      <translation>開始錄影</translation>
+    </message>
+    <message>
+      <source>录制整个屏幕</source>
+      <translation>錄製整個螢幕</translation>
+    </message>
+    <message>
+      <source>录制视频</source>
+      <translation>錄製影片</translation>
+    </message>
+    <message>
+      <source>录屏</source>
+      <translation>螢幕錄影</translation>
+    </message>
+    <message>
+      <source>截取整屏</source>
+      <translation>擷取整個螢幕</translation>
+    </message>
+    <message>
+      <source>截图历史</source>
+      <translation>截圖歷史</translation>
+    </message>
+    <message>
+      <source>截图并保存</source>
+      <translation>截圖並儲存</translation>
+    </message>
+    <message>
+      <source>截图并复制</source>
+      <translation>截圖並拷貝</translation>
+    </message>
+    <message>
+      <source>截图并编辑</source>
+      <translation>截圖並編輯</translation>
+    </message>
+    <message>
+      <source>截图并钉住</source>
+      <translation>截圖並釘選</translation>
     </message>
     <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
@@ -20,6 +108,26 @@
       <translation>所選視窗已無法使用，請重新選擇。</translation>
     </message>
     <message>
+      <source>拷贝</source>
+      <translation>拷貝</translation>
+    </message>
+    <message>
+      <source>撤销</source>
+      <translation>還原</translation>
+    </message>
+    <message>
+      <source>整理钉图</source>
+      <translation>整理釘圖</translation>
+    </message>
+    <message>
+      <source>文字识别不可用：无法载入语言数据 %@。</source>
+      <translation>文字辨識無法使用：無法載入語言資料 %@。</translation>
+    </message>
+    <message>
+      <source>文字识别失败，请重试。</source>
+      <translation>文字辨識失敗，請重試。</translation>
+    </message>
+    <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>無法寫入剪貼簿，請重試。</translation>
     </message>
@@ -28,16 +136,84 @@
       <translation>無法產生 PNG，請重試。</translation>
     </message>
     <message>
+      <source>最近截图</source>
+      <translation>最近截圖</translation>
+    </message>
+    <message>
+      <source>检查更新…</source>
+      <translation>檢查更新…</translation>
+    </message>
+    <message>
+      <source>横向排列</source>
+      <translation>橫向排列</translation>
+    </message>
+    <message>
+      <source>正在完成录屏…</source>
+      <translation>正在完成錄影…</translation>
+    </message>
+    <message>
       <source>没有获取到画面，请确认窗口可见后再试。</source>
       <translation>沒有取得畫面，請確認視窗可見後再試。</translation>
+    </message>
+    <message>
+      <source>清除全部钉图（%ld）</source>
+      <translation>清除全部釘圖（%ld）</translation>
+    </message>
+    <message>
+      <source>粘贴</source>
+      <translation>貼上</translation>
+    </message>
+    <message>
+      <source>纵向排列</source>
+      <translation>縱向排列</translation>
+    </message>
+    <message>
+      <source>编辑</source>
+      <translation>編輯</translation>
+    </message>
+    <message>
+      <source>设置…</source>
+      <translation>設定…</translation>
+    </message>
+    <message>
+      <source>识别文字</source>
+      <translation>辨識文字</translation>
+    </message>
+    <message>
+      <source>识别文字并复制</source>
+      <translation>辨識文字並拷貝</translation>
     </message>
     <message>
       <source>该快捷键已被使用，或被系统保留。</source>
       <translation>此快速鍵已被使用，或被系統保留。</translation>
     </message>
     <message>
+      <source>跟随画面</source>
+      <translation>跟隨畫面</translation>
+    </message>
+    <message>
       <source>跟随系统</source>
       <translation>跟隨系統</translation>
+    </message>
+    <message>
+      <source>退出 Mirvelta</source>
+      <translation>結束 Mirvelta</translation>
+    </message>
+    <message>
+      <source>重做</source>
+      <translation>重做</translation>
+    </message>
+    <message>
+      <source>钉在屏幕上</source>
+      <translation>釘在螢幕上</translation>
+    </message>
+    <message>
+      <source>长截图并保存</source>
+      <translation>長截圖並儲存</translation>
+    </message>
+    <message>
+      <source>长截图并复制</source>
+      <translation>長截圖並拷貝</translation>
     </message>
   </context>
 </TS>

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "ActiveSession.h"
+#include "CaptureAction.h"
+#include "CaptureTarget.h"
+#include "ControllerSettings.h"
+#include "ImageFormat.h"
+#include "Localization.h"
+#include "StatusItem.h"
+#include "StatusMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QStringList>
+#include <QTimer>
+#include <exception>
+#include <memory>
+
+class QAction;
+class QMenuBar;
+class QMessageBox;
+
+// The hub: owns the capture state, the settings, the stores and the open windows. Everything it does
+// runs on the main thread.
+class AppController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showsMenuBarIcon READ showsMenuBarIcon WRITE setShowsMenuBarIcon NOTIFY showsMenuBarIconChanged)
+    Q_PROPERTY(bool playsCaptureSound READ playsCaptureSound WRITE setPlaysCaptureSound NOTIFY playsCaptureSoundChanged)
+    Q_PROPERTY(bool freezesScreen READ freezesScreen WRITE setFreezesScreen NOTIFY freezesScreenChanged)
+    Q_PROPERTY(bool showsDockIcon READ showsDockIcon WRITE setShowsDockIcon NOTIFY showsDockIconChanged)
+    Q_PROPERTY(bool opensRecognizedText READ opensRecognizedText WRITE setOpensRecognizedText NOTIFY opensRecognizedTextChanged)
+    Q_PROPERTY(bool keepsHistory READ keepsHistory WRITE setKeepsHistory NOTIFY keepsHistoryChanged)
+    Q_PROPERTY(int historyDays READ historyDays WRITE setHistoryDays NOTIFY historyDaysChanged)
+    Q_PROPERTY(bool allowsCommands READ allowsCommands WRITE setAllowsCommands NOTIFY allowsCommandsChanged)
+    Q_PROPERTY(int pinCount READ pinCount NOTIFY pinCountChanged)
+    Q_PROPERTY(int settingsPage READ settingsPage WRITE setSettingsPage NOTIFY settingsPageChanged)
+    Q_PROPERTY(bool hasScreenPermission READ hasScreenPermission NOTIFY hasScreenPermissionChanged)
+
+public:
+    // Reads the persisted settings; touches no window, writes nothing.
+    explicit AppController(QObject *parent = nullptr);
+    ~AppController() override;
+
+    // The launch sequence, run once the event loop is about to start.
+    void applicationDidFinishLaunching(const QStringList &arguments);
+    // The final steps before the process exits.
+    void applicationWillTerminate();
+
+    // Persisted settings: an assignment stores the value, notifies, then runs its change path.
+    bool showsMenuBarIcon() const { return m_settings.showsMenuBarIcon; }
+    void setShowsMenuBarIcon(bool on);
+    bool playsCaptureSound() const { return m_settings.playsCaptureSound; }
+    void setPlaysCaptureSound(bool on);
+    bool freezesScreen() const { return m_settings.freezesScreen; }
+    void setFreezesScreen(bool on);
+    bool showsDockIcon() const { return m_settings.showsDockIcon; }
+    void setShowsDockIcon(bool on);
+    bool opensRecognizedText() const { return m_settings.opensRecognizedText; }
+    void setOpensRecognizedText(bool on);
+    ImageFormat imageFormat() const { return m_settings.imageFormat; }
+    void setImageFormat(ImageFormat format);
+    bool keepsHistory() const { return m_settings.keepsHistory; }
+    void setKeepsHistory(bool on);
+    int historyDays() const { return m_settings.historyDays; }
+    void setHistoryDays(int days);
+    bool allowsCommands() const { return m_settings.allowsCommands; }
+    void setAllowsCommands(bool on);
+
+    // Published state that is never persisted.
+    int pinCount() const { return m_pinCount; }
+    int settingsPage() const { return m_settingsPage; }
+    void setSettingsPage(int page);
+    bool hasScreenPermission() const { return m_hasScreenPermission; }
+    AppLanguage language() const { return m_language; }
+
+    QSettings &preferences() { return *m_preferences; }
+    const ActiveSession &activeSession() const { return m_activeSession; }
+    void setActiveSession(ActiveSession session);
+    int modalDepth() const { return m_modalDepth; }
+    bool isTerminating() const { return m_isTerminating; }
+
+    // Status item and menu.
+    StatusItem *statusItem() const { return m_statusItem; }
+    void updateStatusVisibility();
+    void updateStatusButton();
+    void updateMenu();
+    StatusMenuState statusMenuState() const;
+    void setStatusShowsRecording(bool on);
+    void flashCommandCapture();
+    void captureSucceeded();
+    void markCaptureDeclined();
+    std::chrono::milliseconds commandFlashDuration{1500};
+    bool statusShowsCommandCapture() const { return m_statusShowsCommandCapture; }
+
+    // Main-menu actions (attached to the app's ordinary windows).
+    QMenuBar *createMainMenu(QWidget *parent);
+    QAction *settingsAction() const { return m_settingsAction; }
+    QAction *quitAction() const { return m_quitAction; }
+
+    // Whether the road behind a menu row exists in this build.
+    bool isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const;
+    void trigger(MenuAction action, std::optional<CaptureAction> tag);
+    void fromMenu(std::optional<CaptureAction> tag);
+    void fullScreenFromMenu(std::optional<CaptureAction> tag);
+
+    // The controller's one error routine, and the one way modal alerts run.
+    void showError(const std::exception &error);
+    void showError(const QString &message);
+    int runModalAlert(QMessageBox &alert);
+
+    // The one quit path: the menu row, SIGTERM and a relaunch all come here.
+    void requestQuit();
+    // Shown so that tests can answer the error alert instead of waiting for a person.
+    std::function<void(QMessageBox &)> onAlertShown;
+
+signals:
+    void showsMenuBarIconChanged();
+    void playsCaptureSoundChanged();
+    void freezesScreenChanged();
+    void showsDockIconChanged();
+    void opensRecognizedTextChanged();
+    void imageFormatChanged();
+    void keepsHistoryChanged();
+    void historyDaysChanged();
+    void allowsCommandsChanged();
+    void pinCountChanged();
+    void settingsPageChanged();
+    void hasScreenPermissionChanged();
+    void activeSessionChanged();
+
+private:
+    void writeBool(const char *key, bool value);
+    void applyDockIcon();
+    void installStatusItem();
+    void refreshScreenPermission();
+    void updateMainMenuActions();
+
+    std::unique_ptr<QSettings> m_preferences;
+    ControllerSettings m_settings;
+    ActiveSession m_activeSession;
+    AppLanguage m_language;
+    QPointer<StatusItem> m_statusItem;
+    int m_pinCount = 0;
+    int m_settingsPage = 0;
+    int m_modalDepth = 0;
+    bool m_hasScreenPermission = false;
+    bool m_isTerminating = false;
+    bool m_captureDeclined = false;
+    bool m_statusShowsRecording = false;
+    bool m_statusShowsCommandCapture = false;
+    QTimer m_commandFlashTimer;
+    QAction *m_settingsAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+};
