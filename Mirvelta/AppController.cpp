@@ -29,6 +29,7 @@ AppController::~AppController() = default;
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments);
+    // The app runs where the package manager put it: there is nothing to offer to move.
     createMainMenu(nullptr);
     installStatusItem();
     updateStatusVisibility();

@@ -49,8 +49,9 @@ int runMirvelta(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     AppLanguage::install();
 
-    // Lives until the process ends.
-    auto *controller = new AppController(&app);
+    // Lives until the event loop ends; its windows go before the application object does.
+    AppController controllerObject;
+    AppController *controller = &controllerObject;
     routeTerminationSignals(controller);
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, controller, [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });

@@ -232,7 +232,7 @@ void AppLanguage::choose(AppLanguage language)
     settings->sync();
 }
 
-void AppLanguage::install()
+QTranslator *AppLanguage::install()
 {
     runningLanguage = choice().resolved();
     runningLanguageSet = true;
@@ -242,19 +242,23 @@ void AppLanguage::install()
     else if (runningLanguage == english)
         file = QStringLiteral(":/i18n/Mirvelta_en.qm");
     if (file.isEmpty())
-        return;
+        return nullptr;
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(file))
-        QCoreApplication::installTranslator(translator);
+    if (!translator->load(file)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 bool AppLanguage::relaunchRequested = false;
 
-void AppLanguage::relaunch()
+void AppLanguage::relaunch(const std::function<void()> &terminate)
 {
     Settings::open()->sync();
     relaunchRequested = QFileInfo(QCoreApplication::applicationFilePath()).isExecutable();
-    QCoreApplication::quit();
+    terminate();
 }
 
 QStringList AppLanguage::reopenArguments(qint64 pid, const QString &executable)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // Marks a Simplified-Chinese key that is looked up later through L(); the translation check
@@ -59,12 +60,14 @@ public:
     // Maps a language code by its likely script: zh-Hant/yue-Hant, zh-Hans/yue-Hans, en.
     static std::optional<AppLanguage> languageOf(const QString &code);
 
-    // Picks the running language (choice, else the system's) and loads its translation table.
-    static void install();
+    // Picks the running language (choice, else the system's) and loads its translation table;
+    // returns the installed translator (owned by the application), none for Simplified Chinese.
+    static class QTranslator *install();
 
     // Quit-and-reopen: the flag is read by openAgainAfterQuitting() when the app ends.
     static bool relaunchRequested;
-    static void relaunch();
+    // `terminate` is the app's quit path, which may still refuse (and then clears the flag).
+    static void relaunch(const std::function<void()> &terminate);
     static void openAgainAfterQuitting();
     // The reopen command: waits for `pid` to end, then starts `executable` again.
     static QStringList reopenArguments(qint64 pid, const QString &executable);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +115,19 @@ TEST(ControllerSettings, AssignmentsWriteAsTheirChangePathsSay)
     EXPECT_EQ(again.imageFormat(), ImageFormat::jpeg);
     EXPECT_EQ(again.historyDays(), 30);
     EXPECT_TRUE(again.allowsCommands());
+}
+
+TEST(Translations, ChosenLanguageIsLoadedAtStart)
+{
+    SettingsFolder folder;
+    AppLanguage::choose(AppLanguage::english);
+    QTranslator *translator = AppLanguage::install();
+    ASSERT_TRUE(translator);
+    EXPECT_EQ(AppLanguage::current(), AppLanguage::english);
+    EXPECT_EQ(L("截图并复制"), "Capture and Copy");
+    EXPECT_EQ(L("清除全部钉图（%ld）", 3), "Close All Pins (3)");
+    EXPECT_EQ(CaptureFailure(CaptureFailure::windowGone).errorDescription(),
+              "The selected window is no longer available. Please choose again.");
+    QCoreApplication::removeTranslator(translator);
+    EXPECT_EQ(L("截图并复制"), "截图并复制");
 }

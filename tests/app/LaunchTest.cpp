@@ -28,11 +28,18 @@ std::optional<QPoint> trayIconCentre()
     return QPoint(m.captured(3).toInt() + m.captured(1).toInt() / 2, m.captured(4).toInt() + m.captured(2).toInt() / 2);
 }
 
+bool trayPanelShown()
+{
+    return run("xwininfo", {"-root", "-tree"}).contains(QStringLiteral("(\"panel\" \"trayer\")"));
+}
+
 int visibleAppWindows()
 {
     return run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}).split('\n', Qt::SkipEmptyParts).size();
 }
 
+// Both ways out are checked in one test, beside one tray host: a host restarted between tests
+// races with its own teardown.
 class Launch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +47,22 @@ protected:
         tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                               "--SetDockType", "true"});
         ASSERT_TRUE(tray.waitForStarted());
+        // The app finds its tray host at start, so the host comes first.
+        ASSERT_TRUE(QTest::qWaitFor(trayPanelShown, 10000));
+    }
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+        tray.kill();
+        tray.waitForFinished();
+    }
+    void startApp()
+    {
+        // The icon of the app started before must be gone before this one is looked for.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("LANGUAGE", "zh_CN");
@@ -48,14 +71,11 @@ protected:
         app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
         ASSERT_TRUE(app.waitForStarted());
     }
-    void TearDown() override
+    void expectCleanExit()
     {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-        tray.terminate();
-        tray.waitForFinished();
+        ASSERT_TRUE(app.waitForFinished(5000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
     }
     QTemporaryDir config;
     QProcess tray;
@@ -64,26 +84,27 @@ protected:
 
 } // namespace
 
-TEST_F(Launch, TrayIconMenuQuitsCleanly)
+TEST_F(Launch, TrayIconMenuAndSigtermQuitCleanly)
 {
+    startApp();
+    // The tray may still be settling the icon in; click again until the menu shows.
     std::optional<QPoint> icon;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIconCentre()).has_value(); }, 10000))
-        << "the app's icon never appeared in the tray";
-    const int before = visibleAppWindows();
-    run("xdotool", {"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > before; }, 5000)) << "no menu popped up";
+    int before = 0;
+    bool popped = false;
+    for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIconCentre()).has_value(); }, 10000))
+            << "the app's icon never appeared in the tray";
+        before = visibleAppWindows();
+        run("xdotool", {"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
+        popped = QTest::qWaitFor([&] { return visibleAppWindows() > before; }, 1000);
+    }
+    ASSERT_TRUE(popped) << "no menu popped up";
     // The last row of the menu is the quit row.
     run("xdotool", {"key", "Up", "Return"});
-    ASSERT_TRUE(app.waitForFinished(5000)) << "the quit row did not end the app";
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
-}
+    expectCleanExit();
 
-TEST_F(Launch, SigtermQuitsCleanly)
-{
+    startApp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
     ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(5000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
+    expectCleanExit();
 }

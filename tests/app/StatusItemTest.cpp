@@ -16,7 +16,7 @@ TEST(MenuBarGlyph, PupilsOnlyAtHighScale)
         return qAlpha(img.pixel(int(x / 100 * img.width()), int(y / 100 * img.height())));
     };
     EXPECT_GT(alphaAt(high, 38.6, 40.8), 200); // pupil filled again
-    EXPECT_LT(alphaAt(high, 32, 33), 60);      // inside the hole, outside the pupil
+    EXPECT_LT(alphaAt(high, 34, 35), 60);      // inside the hole, outside the pupil
     EXPECT_GT(alphaAt(high, 50, 20), 200);     // head
     EXPECT_GT(alphaAt(high, 50, 67), 200);     // ledge
     EXPECT_LT(alphaAt(high, 50, 90), 10);      // below the ledge

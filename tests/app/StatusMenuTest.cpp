@@ -43,8 +43,9 @@ TEST(StatusMenu, IdleRowsInOrder)
     EXPECT_EQ(full->children[0].title, "复制到剪贴板");
     EXPECT_EQ(full->children[3].title, "录制整个屏幕");
     for (const MenuRow &r : rows) {
-        if (!r.separator)
+        if (!r.separator) {
             EXPECT_TRUE(r.enabled) << r.title.toStdString();
+        }
     }
     EXPECT_EQ(find(rows, "截图并复制")->action, MenuAction::fromMenu);
 }
