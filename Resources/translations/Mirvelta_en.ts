@@ -4,6 +4,30 @@
   <context>
     <name>Mirvelta</name>
     <message>
+      <source>%ld 个月前</source>
+      <translation>%ld mo ago</translation>
+    </message>
+    <message>
+      <source>%ld 分钟前</source>
+      <translation>%ld min ago</translation>
+    </message>
+    <message>
+      <source>%ld 周前</source>
+      <translation>%ld wk ago</translation>
+    </message>
+    <message>
+      <source>%ld 天前</source>
+      <translation>%ld d ago</translation>
+    </message>
+    <message>
+      <source>%ld 小时前</source>
+      <translation>%ld hr ago</translation>
+    </message>
+    <message>
+      <source>%ld 年前</source>
+      <translation>%ld yr ago</translation>
+    </message>
+    <message>
       <source>Mirvelta · 截图</source>
       <translation>Mirvelta · Screenshot</translation>
     </message>
@@ -34,6 +58,10 @@
     <message>
       <source>关于 Mirvelta</source>
       <translation>About Mirvelta</translation>
+    </message>
+    <message>
+      <source>刚刚</source>
+      <translation>Just now</translation>
     </message>
     <message>
       <source>剪切</source>
@@ -74,6 +102,10 @@
     <message>
       <source>截取整屏</source>
       <translation>Capture Entire Screen</translation>
+    </message>
+    <message>
+      <source>截图 </source>
+      <translation>Screenshot </translation>
     </message>
     <message>
       <source>截图历史</source>

@@ -4,6 +4,30 @@
   <context>
     <name>Mirvelta</name>
     <message>
+      <source>%ld 个月前</source>
+      <translation>%ld 個月前</translation>
+    </message>
+    <message>
+      <source>%ld 分钟前</source>
+      <translation>%ld 分鐘前</translation>
+    </message>
+    <message>
+      <source>%ld 周前</source>
+      <translation>%ld 週前</translation>
+    </message>
+    <message>
+      <source>%ld 天前</source>
+      <translation>%ld 天前</translation>
+    </message>
+    <message>
+      <source>%ld 小时前</source>
+      <translation>%ld 小時前</translation>
+    </message>
+    <message>
+      <source>%ld 年前</source>
+      <translation>%ld 年前</translation>
+    </message>
+    <message>
       <source>Mirvelta · 截图</source>
       <translation>Mirvelta · 截圖</translation>
     </message>
@@ -34,6 +58,10 @@
     <message>
       <source>关于 Mirvelta</source>
       <translation>關於 Mirvelta</translation>
+    </message>
+    <message>
+      <source>刚刚</source>
+      <translation>剛剛</translation>
     </message>
     <message>
       <source>剪切</source>
@@ -74,6 +102,10 @@
     <message>
       <source>截取整屏</source>
       <translation>擷取整個螢幕</translation>
+    </message>
+    <message>
+      <source>截图 </source>
+      <translation>截圖 </translation>
     </message>
     <message>
       <source>截图历史</source>

@@ -1,0 +1,64 @@
+// The recognised text of each entry, for search: one recognition at a time, in the background.
+#include "HistoryStore.h"
+
+#include <QImageReader>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
+
+// The one place where the store meets the app's text recognition. Until the recogniser of the core
+// library is wired here, every request fails: entries keep no text and are tried again at the
+// next launch.
+HistoryStore::Recognizer HistoryStore::defaultRecognizer()
+{
+    return [](const QImage &) {
+        QPromise<QString> promise;
+        promise.start();
+        promise.setException(std::make_exception_ptr(std::runtime_error("no text recogniser")));
+        promise.finish();
+        return promise.future();
+    };
+}
+
+void HistoryStore::recognizeText(const QUuid &id)
+{
+    m_recognitionQueue.enqueue(id);
+    recognizeNext();
+}
+
+// A failed recognition leaves the text absent, so the next launch tries that entry again.
+void HistoryStore::recognizeNext()
+{
+    while (!m_recognizing && !m_recognitionQueue.isEmpty()) {
+        const QUuid id = m_recognitionQueue.dequeue();
+        if (indexOf(id) < 0)
+            continue;
+        m_recognizing = true;
+        const auto finish = [this](const QUuid &id, std::optional<QString> text) {
+            m_recognizing = false;
+            const qsizetype i = indexOf(id);
+            if (text && i >= 0) {
+                m_entries[i].text = std::move(text);
+                emit entriesChanged();
+                saveIndex();
+            }
+            recognizeNext();
+        };
+        QtConcurrent::run(&m_work, [file = imagePath(id)] { return QImageReader(file).read(); })
+            .then(this, [this, id, finish](const QImage &image) {
+                if (image.isNull() || indexOf(id) < 0)
+                    return finish(id, std::nullopt);
+                m_recognition = m_recognize(image);
+                m_recognition
+                    .then(this,
+                          [id, finish](QFuture<QString> done) {
+                              try {
+                                  finish(id, done.result());
+                              } catch (...) {
+                                  finish(id, std::nullopt);
+                              }
+                          })
+                    .onCanceled(this, [id, finish] { finish(id, std::nullopt); });
+            });
+    }
+}
