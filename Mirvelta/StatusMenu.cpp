@@ -142,6 +142,25 @@ QList<MenuRow> build(const StatusMenuState &s)
     return rows;
 }
 
+QList<int> pinsPerScreen(const QList<QRectF> &pinFrames, const QList<QRectF> &screens, qsizetype mainScreen)
+{
+    QList<int> counts(screens.size(), 0);
+    for (const QRectF &pin : pinFrames) {
+        const QPointF c = pin.center();
+        qsizetype index = mainScreen;
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            const QRectF &f = screens[i];
+            if (c.x() >= f.left() && c.x() < f.right() && c.y() > f.top() && c.y() <= f.bottom()) {
+                index = i;
+                break;
+            }
+        }
+        if (index >= 0 && index < counts.size())
+            ++counts[index];
+    }
+    return counts;
+}
+
 bool mainMenuEnabled(ActiveSession::Kind session)
 {
     return session == ActiveSession::idle || session == ActiveSession::recording;

@@ -4,6 +4,7 @@
 #include "CaptureAction.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ struct StatusMenuState {
 namespace StatusMenu {
 
 QList<MenuRow> build(const StatusMenuState &state);
+
+// Open pins counted per screen: the screen whose frame holds a pin's centre, the main screen when none.
+QList<int> pinsPerScreen(const QList<QRectF> &pinFrames, const QList<QRectF> &screens, qsizetype mainScreen);
 
 // The main menu's settings and quit rows are refused while a capture is being made.
 bool mainMenuEnabled(ActiveSession::Kind session);

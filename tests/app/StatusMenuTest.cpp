@@ -102,6 +102,14 @@ TEST(StatusMenu, PinRows)
     EXPECT_TRUE(find(StatusMenu::build(together), "横向排列")->enabled);
 }
 
+TEST(StatusMenu, PinsAreGroupedByTheScreenUnderTheirCentre)
+{
+    const QList<QRectF> screens{{0, 0, 1000, 800}, {1000, 0, 1000, 800}};
+    // The third pin's centre lies on no screen: it counts towards the main (second) screen.
+    const QList<QRectF> pins{{100, 100, 50, 50}, {1500, 100, 50, 50}, {5000, 5000, 10, 10}};
+    EXPECT_EQ(StatusMenu::pinsPerScreen(pins, screens, 1), QList<int>({1, 2}));
+}
+
 TEST(StatusMenu, UnbuiltRoadsAreListedDisabledAndUpdatesOnlyWhenAvailable)
 {
     StatusMenuState s;
