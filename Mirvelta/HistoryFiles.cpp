@@ -6,7 +6,6 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -72,15 +71,10 @@ bool readFully(int fd, uchar *buffer, size_t size)
 
 } // namespace
 
-QString HistoryFiles::dataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mirvelta");
-}
-
 QString HistoryFiles::userTemporaryFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    if (runtime.startsWith(u'/') && QFileInfo(runtime).isDir())
         return runtime;
     return QDir::homePath() + QStringLiteral("/.mirvelta");
 }

@@ -11,8 +11,6 @@
 // recovery needs without decoding pixels.
 namespace HistoryFiles {
 
-// The app's per-user data folder, $XDG_DATA_HOME/Mirvelta.
-QString dataFolder();
 // The per-user temporary folder: $XDG_RUNTIME_DIR, else ~/.mirvelta; never a shared /tmp name.
 QString userTemporaryFolder();
 

@@ -1,6 +1,7 @@
 // Opening the history: folder, lock, index, agreement with the files on disk, and retention.
 #include "HistoryStore.h"
 
+#include "CommandLink.h"
 #include "HistoryDragCopies.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ FileRead readFile(const QString &path, QByteArray &bytes)
 
 HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *parent)
     : QObject(parent),
-      m_folder(environment.folder.isEmpty() ? HistoryFiles::dataFolder() + QStringLiteral("/History") : environment.folder),
+      m_folder(environment.folder.isEmpty() ? CommandLink::dataFolder() + QStringLiteral("/History") : environment.folder),
       m_dragFolder(environment.dragFolder.isEmpty() ? HistoryDragCopies::defaultFolder() : environment.dragFolder),
       m_now(environment.now ? environment.now : Clock([] { return std::chrono::system_clock::now(); })),
       m_recognize(environment.recognize ? environment.recognize : defaultRecognizer()),

@@ -1,23 +1,15 @@
 // The recognised text of each entry, for search: one recognition at a time, in the background.
 #include "HistoryStore.h"
 
-#include <QImageReader>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
-#include <stdexcept>
+#include "TextRecognition.h"
 
-// The one place where the store meets the app's text recognition. Until the recogniser of the core
-// library is wired here, every request fails: entries keep no text and are tried again at the
-// next launch.
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+// Paragraph text, read in background mode.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
 {
-    return [](const QImage &) {
-        QPromise<QString> promise;
-        promise.start();
-        promise.setException(std::make_exception_ptr(std::runtime_error("no text recogniser")));
-        promise.finish();
-        return promise.future();
-    };
+    return [](const QImage &image) { return TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true); };
 }
 
 void HistoryStore::recognizeText(const QUuid &id)

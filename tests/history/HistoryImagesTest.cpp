@@ -1,6 +1,7 @@
 #include "HistoryTestSupport.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 using namespace historytest;
 
@@ -97,4 +98,26 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     QTRY_COMPARE(next->entries()[0].text, QString(""));
     QTest::qWait(20);
     EXPECT_EQ(again.requests.size(), 1);
+}
+
+TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
+{
+    QImage capture(720, 160, QImage::Format_RGB32);
+    capture.fill(Qt::white);
+    {
+        QPainter painter(&capture);
+        painter.setFont(QFont("Noto Sans CJK SC", 40));
+        painter.setPen(Qt::black);
+        painter.drawText(capture.rect(), Qt::AlignCenter, "截图历史 History");
+    }
+    HistoryStore store(7, {folder, dragFolder, {}, {}});
+    store.add(capture, {}, 1, std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.waitForPendingWrites());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.entries()[0].text.has_value(); }, 60000));
+    EXPECT_TRUE(store.entries()[0].text->contains("历史")) << store.entries()[0].text->toStdString();
+    EXPECT_TRUE(store.entries()[0].text->contains("History")) << store.entries()[0].text->toStdString();
+    store.flush();
+    QTest::qWait(0);
+    store.flush();
+    EXPECT_EQ(indexOnDisk(), store.entries());
 }
