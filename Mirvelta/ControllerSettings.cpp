@@ -1,5 +1,6 @@
 #include "ControllerSettings.h"
 
+#include "HistoryStore.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ ControllerSettings ControllerSettings::read(const QSettings &p)
         s.imageFormat = ImageFormats::fromRawValue(*raw).value_or(ImageFormat::png);
     s.keepsHistory = onUnlessFalse("keepsHistory");
     const qint64 days = Settings::integer(p.value(QStringLiteral("historyDays"))).value_or(7);
-    s.historyDays = std::ranges::find(historyDayChoices, days) != std::end(historyDayChoices) ? int(days) : 7;
+    const auto &choices = HistoryStore::dayChoices;
+    s.historyDays = std::ranges::find(choices, days) != choices.end() ? int(days) : 7;
     s.allowsCommands = Settings::looseBool(p.value(QStringLiteral("allowsCommands")));
     return s;
 }

@@ -19,6 +19,3 @@ struct ControllerSettings {
 
     static ControllerSettings read(const QSettings &preferences);
 };
-
-// The day counts the history can keep.
-inline constexpr int historyDayChoices[] = {1, 7, 30};
