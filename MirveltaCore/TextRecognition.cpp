@@ -32,6 +32,8 @@ namespace {
 // Thrown inside a request when it finds itself cancelled; never leaves this file.
 struct Cancelled {};
 
+// Background threads belong to their own pool, so they stay lowered for good (raising the
+// priority again would need a privilege).
 void lowerThisThreadOnce()
 {
     thread_local bool lowered = false;
@@ -83,11 +85,15 @@ QImage turned(const QImage &image, Orientation orientation)
 }
 
 // Both first readings side by side, then the choice between them.
-Pieces readChinese(Engine &engine, const QImage &image, QThreadPool &pool, const CancelCheck &cancelled)
+Pieces readChinese(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     Reading simplified, traditional;
-    SideTask side([&] { traditional = engine.read(image, Languages::traditionalEnglish, cancelled); });
-    pool.start(&side);
+    SideTask side([&] {
+        if (inBackground)
+            lowerThisThreadOnce();
+        traditional = engine.read(image, Languages::traditionalEnglish, cancelled);
+    });
+    pool.start(&side, 1); // ahead of requests still waiting for a thread
     std::exception_ptr error;
     try {
         simplified = engine.read(image, Languages::simplifiedEnglish, cancelled);
@@ -108,7 +114,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
 {
     if (cancelled())
         throw Cancelled();
-    Pieces pieces = readChinese(engine, image, pool, cancelled);
+    Pieces pieces = readChinese(engine, image, inBackground, pool, cancelled);
     if (inBackground || std::none_of(pieces.begin(), pieces.end(), [](const Piece &p) { return isLatinOnly(p.text); }))
         return pieces;
     if (cancelled())
@@ -144,7 +150,7 @@ QFuture<T> start(bool inBackground, std::function<T(QThreadPool &, const CancelC
                 promise->setException(std::current_exception());
         }
         promise->finish();
-    }, inBackground ? -1 : 0);
+    });
     return future;
 }
 
