@@ -173,6 +173,17 @@ struct TesseractEngine::Pool {
         QByteArray path = dataPath.toLocal8Bit();
         if (api->Init(dataPath.isEmpty() ? nullptr : path.constData(), languageSet(languages), tesseract::OEM_LSTM_ONLY) != 0)
             throw RecognitionError(RecognitionError::languageUnavailable, languageSet(languages));
+        // A set starts as long as its first language loads; a missing second one would only
+        // read worse, so it counts as missing too.
+        std::vector<std::string> loaded;
+        api->GetLoadedLanguagesAsVector(&loaded);
+        QStringList missing;
+        for (const QString &language : QString::fromLatin1(languageSet(languages)).split('+')) {
+            if (std::find(loaded.begin(), loaded.end(), language.toStdString()) == loaded.end())
+                missing << language;
+        }
+        if (!missing.isEmpty())
+            throw RecognitionError(RecognitionError::languageUnavailable, missing.join('+'));
         api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
         return api;
     }

@@ -1,5 +1,6 @@
 #include "TextRecognition.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,19 +18,31 @@ QImage blank(QSize size, QColor colour)
     return image;
 }
 
-TEST(TesseractEngine, MissingLanguageDataIsAnErrorNotAnEmptyResult)
+void expectLanguageUnavailable(const QString &dataPath, const QString &missing)
 {
-    QTemporaryDir empty;
-    TesseractEngine engine(empty.path());
+    TesseractEngine engine(dataPath);
     QFuture<QString> future = recognize(blank({64, 32}, Qt::white), QImageIOHandler::TransformationNone, false, engine);
     try {
         future.result();
         ADD_FAILURE() << "no error";
     } catch (const RecognitionError &e) {
         EXPECT_EQ(e.kind(), RecognitionError::languageUnavailable);
-        EXPECT_EQ(e.detail(), "chi_sim+eng");
-        EXPECT_STREQ(e.what(), "text recognition is unavailable: the language data chi_sim+eng cannot be loaded");
+        EXPECT_EQ(e.detail(), missing);
+        EXPECT_EQ(e.what(), "text recognition is unavailable: the language data " + missing.toStdString() + " cannot be loaded");
     }
+}
+
+TEST(TesseractEngine, MissingLanguageDataIsAnErrorNotAnEmptyResult)
+{
+    QTemporaryDir empty;
+    expectLanguageUnavailable(empty.path(), "chi_sim+eng");
+
+    // The first language of a set loads, the second does not.
+    QTemporaryDir partial;
+    const QString system = "/usr/share/tesseract-ocr/5/tessdata/";
+    for (const char *file : {"chi_sim.traineddata", "chi_tra.traineddata"})
+        ASSERT_TRUE(QFile::link(system + file, partial.filePath(file)));
+    expectLanguageUnavailable(partial.path(), "eng");
 }
 
 TEST(TesseractEngine, AnImageWithoutTextGivesNothing)
