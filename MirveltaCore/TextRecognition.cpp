@@ -2,10 +2,12 @@
 
 #include "Localization.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTransform>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -31,6 +33,8 @@ namespace {
 
 // Thrown inside a request when it finds itself cancelled; never leaves this file.
 struct Cancelled {};
+
+std::atomic<bool> closing = false;
 
 // Background threads belong to their own pool, so they stay lowered for good (raising the
 // priority again would need a privilege).
@@ -137,7 +141,7 @@ QFuture<T> start(bool inBackground, std::function<T(QThreadPool &, const CancelC
     pool.start([promise, body = std::move(body), inBackground, &pool] {
         if (inBackground)
             lowerThisThreadOnce();
-        CancelCheck cancelled = [p = promise.get()] { return p->isCanceled(); };
+        CancelCheck cancelled = [p = promise.get()] { return p->isCanceled() || closing; };
         try {
             if (cancelled())
                 throw Cancelled();
@@ -175,6 +179,17 @@ QThreadPool &threadPool(bool inBackground)
         pool->setMaxThreadCount(2);
         return pool;
     }();
+    // When the application ends, running requests stop and are waited for, so no reading is left
+    // inside the library while its static data is torn down.
+    static bool stopsWithTheApplication = [] {
+        qAddPostRoutine([] {
+            closing = true;
+            foreground->waitForDone();
+            background->waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return inBackground ? *background : *foreground;
 }
 

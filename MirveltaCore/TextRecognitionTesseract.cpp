@@ -153,6 +153,7 @@ struct TesseractEngine::Pool {
     QString dataPath;
     std::mutex mutex;
     std::map<Languages, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
+    bool closed = false;
 
     std::unique_ptr<tesseract::TessBaseAPI> acquire(Languages languages)
     {
@@ -188,10 +189,12 @@ struct TesseractEngine::Pool {
         return api;
     }
 
-    void clear()
+    // After this, engines that come back are ended instead of kept.
+    void close()
     {
         std::lock_guard lock(mutex);
         idle.clear();
+        closed = true;
     }
 
     // Keeps as many idle engines as requests ever ran at once, up to one per recognition thread.
@@ -200,7 +203,7 @@ struct TesseractEngine::Pool {
         api->Clear();
         std::lock_guard lock(mutex);
         auto &engines = idle[languages];
-        if (int(engines.size()) < std::max(2, QThread::idealThreadCount()))
+        if (!closed && int(engines.size()) < std::max(2, QThread::idealThreadCount()))
             engines.push_back(std::move(api));
     }
 };
@@ -217,7 +220,7 @@ TesseractEngine &TesseractEngine::shared()
     // Never destroyed: the library's shared dictionaries are static objects made after this one,
     // so they would go first. The started engines are handed back while the application ends.
     static TesseractEngine *engine = [] {
-        qAddPostRoutine([] { shared().m_pool->clear(); });
+        qAddPostRoutine([] { shared().m_pool->close(); });
         return new TesseractEngine;
     }();
     return *engine;
