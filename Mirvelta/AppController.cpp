@@ -1,5 +1,6 @@
 #include "AppController.h"
 
+#include "HistoryStore.h"
 #include "ScreenGeometry.h"
 #include "Settings.h"
 #include "StatusItem.h"
@@ -17,6 +18,7 @@ AppController::AppController(QObject *parent)
 {
     // Values are assigned directly: no change path runs and nothing is written back.
     m_settings = ControllerSettings::read(*m_preferences);
+    m_history = std::make_unique<HistoryStore>(m_settings.historyDays);
     m_commandFlashTimer.setSingleShot(true);
     connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
         m_statusShowsCommandCapture = false;
@@ -43,6 +45,7 @@ void AppController::applicationWillTerminate()
     m_isTerminating = true;
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
+    m_history->flush();
     AppLanguage::openAgainAfterQuitting();
 }
 
@@ -50,6 +53,8 @@ void AppController::requestQuit()
 {
     if (m_isTerminating)
         return;
+    // Captures still being written get at most three seconds to reach the history.
+    m_history->waitForPendingWrites(QDeadlineTimer(3000));
     applicationWillTerminate();
     QCoreApplication::quit();
 }
@@ -134,6 +139,7 @@ void AppController::setHistoryDays(int days)
     emit historyDaysChanged();
     m_preferences->setValue(QStringLiteral("historyDays"), days);
     m_preferences->sync();
+    m_history->setKeptDays(days);
 }
 
 void AppController::setSettingsPage(int page)

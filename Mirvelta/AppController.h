@@ -20,6 +20,7 @@
 class QAction;
 class QMenuBar;
 class QMessageBox;
+class HistoryStore;
 
 // The hub: owns the capture state, the settings, the stores and the open windows. Everything it does
 // runs on the main thread.
@@ -79,6 +80,8 @@ public:
     void setActiveSession(ActiveSession session);
     int modalDepth() const { return m_modalDepth; }
     bool isTerminating() const { return m_isTerminating; }
+    // The one capture history, opened at construction and kept for the life of the app.
+    HistoryStore &history() const { return *m_history; }
 
     // Status item and menu.
     StatusItem *statusItem() const { return m_statusItem; }
@@ -137,6 +140,7 @@ private:
     void updateMainMenuActions();
 
     std::unique_ptr<QSettings> m_preferences;
+    std::unique_ptr<HistoryStore> m_history;
     ControllerSettings m_settings;
     ActiveSession m_activeSession;
     AppLanguage m_language;

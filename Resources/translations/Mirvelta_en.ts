@@ -40,6 +40,14 @@
       <translation>Mirvelta Couldn’t Complete the Action</translation>
     </message>
     <message>
+      <source>“%@”已存在。要替换它吗？</source>
+      <translation>“%@” already exists. Do you want to replace it?</translation>
+    </message>
+    <message>
+      <source>以后的截图会直接保存到这个文件夹。</source>
+      <translation>Future screenshots will be saved straight to this folder.</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>The save location is unavailable. Please choose a folder again in Settings.</translation>
     </message>
@@ -68,8 +76,16 @@
       <translation>Cut</translation>
     </message>
     <message>
+      <source>取消</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
       <source>取消录屏</source>
       <translation>Cancel Recording</translation>
+    </message>
+    <message>
+      <source>另存为</source>
+      <translation>Save As</translation>
     </message>
     <message>
       <source>在编辑台中打开</source>
@@ -82,6 +98,10 @@
     <message>
       <source>好</source>
       <translation>OK</translation>
+    </message>
+    <message>
+      <source>存储</source>
+      <translation>Save</translation>
     </message>
     <message>
       <source>开始录屏</source>
@@ -160,12 +180,20 @@
       <translation>Text recognition failed. Please try again.</translation>
     </message>
     <message>
+      <source>无法保存“%@”：%@</source>
+      <translation>Couldn’t save “%@”: %@</translation>
+    </message>
+    <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>Could not write to the clipboard. Please try again.</translation>
     </message>
     <message>
       <source>无法生成 PNG，请重试。</source>
       <translation>Could not create the PNG. Please try again.</translation>
+    </message>
+    <message>
+      <source>替换</source>
+      <translation>Replace</translation>
     </message>
     <message>
       <source>最近截图</source>
@@ -232,12 +260,24 @@
       <translation>Quit Mirvelta</translation>
     </message>
     <message>
+      <source>选择截图保存位置</source>
+      <translation>Choose Where to Save Screenshots</translation>
+    </message>
+    <message>
+      <source>选用此文件夹</source>
+      <translation>Use This Folder</translation>
+    </message>
+    <message>
       <source>重做</source>
       <translation>Redo</translation>
     </message>
     <message>
       <source>钉在屏幕上</source>
       <translation>Pin to Screen</translation>
+    </message>
+    <message>
+      <source>长截图 </source>
+      <translation>Long Screenshot </translation>
     </message>
     <message>
       <source>长截图并保存</source>

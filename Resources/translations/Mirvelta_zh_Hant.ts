@@ -40,6 +40,14 @@
       <translation>Mirvelta 無法完成操作</translation>
     </message>
     <message>
+      <source>“%@”已存在。要替换它吗？</source>
+      <translation>「%@」已存在。要取代它嗎？</translation>
+    </message>
+    <message>
+      <source>以后的截图会直接保存到这个文件夹。</source>
+      <translation>之後的截圖會直接儲存到這個資料夾。</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>儲存位置無法使用，請在設定中重新選擇資料夾。</translation>
     </message>
@@ -68,8 +76,16 @@
       <translation>剪下</translation>
     </message>
     <message>
+      <source>取消</source>
+      <translation>取消</translation>
+    </message>
+    <message>
       <source>取消录屏</source>
       <translation>取消錄影</translation>
+    </message>
+    <message>
+      <source>另存为</source>
+      <translation>另存為</translation>
     </message>
     <message>
       <source>在编辑台中打开</source>
@@ -82,6 +98,10 @@
     <message>
       <source>好</source>
       <translation>好</translation>
+    </message>
+    <message>
+      <source>存储</source>
+      <translation>儲存</translation>
     </message>
     <message>
       <source>开始录屏</source>
@@ -160,12 +180,20 @@
       <translation>文字辨識失敗，請重試。</translation>
     </message>
     <message>
+      <source>无法保存“%@”：%@</source>
+      <translation>無法儲存「%@」：%@</translation>
+    </message>
+    <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>無法寫入剪貼簿，請重試。</translation>
     </message>
     <message>
       <source>无法生成 PNG，请重试。</source>
       <translation>無法產生 PNG，請重試。</translation>
+    </message>
+    <message>
+      <source>替换</source>
+      <translation>取代</translation>
     </message>
     <message>
       <source>最近截图</source>
@@ -232,12 +260,24 @@
       <translation>結束 Mirvelta</translation>
     </message>
     <message>
+      <source>选择截图保存位置</source>
+      <translation>選擇截圖儲存位置</translation>
+    </message>
+    <message>
+      <source>选用此文件夹</source>
+      <translation>選用此資料夾</translation>
+    </message>
+    <message>
       <source>重做</source>
       <translation>重做</translation>
     </message>
     <message>
       <source>钉在屏幕上</source>
       <translation>釘在螢幕上</translation>
+    </message>
+    <message>
+      <source>长截图 </source>
+      <translation>長截圖 </translation>
     </message>
     <message>
       <source>长截图并保存</source>
