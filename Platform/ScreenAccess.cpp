@@ -1,0 +1,116 @@
+#include "ScreenAccess.h"
+
+#include "X11Connection.h"
+
+#include <cstring>
+#include <mutex>
+#include <xcb/randr.h>
+
+namespace {
+
+// XWayland names itself through its extension (newer servers) and its RandR outputs (all).
+bool isXWayland(X11Connection &x)
+{
+    xcb_connection_t *c = x.get();
+    const char name[] = "XWAYLAND";
+    xcb_query_extension_reply_t *ext =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const bool hasExtension = ext && ext->present;
+    free(ext);
+    if (hasExtension)
+        return true;
+    bool named = false;
+    xcb_randr_get_screen_resources_current_reply_t *res = xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
+    if (!res)
+        return false;
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(res);
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(res);
+    for (int i = 0; i < count && !named; ++i) {
+        xcb_randr_get_output_info_reply_t *o =
+            xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr);
+        if (o) {
+            const int length = xcb_randr_get_output_info_name_length(o);
+            named = length >= 8 && std::memcmp(xcb_randr_get_output_info_name(o), name, 8) == 0;
+        }
+        free(o);
+    }
+    free(res);
+    return named;
+}
+
+class X11ScreenAccess : public ScreenAccess {
+public:
+    bool preflight() override
+    {
+        auto x = X11Connection::shared();
+        if (!x || !xwayland(x))
+            return true;
+        // One row across the middle of the root is enough to see whether anything shows.
+        const xcb_screen_t *s = x->screen();
+        xcb_get_image_reply_t *r = xcb_get_image_reply(
+            x->get(),
+            xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0, int16_t(s->height_in_pixels / 2),
+                          s->width_in_pixels, 1, ~0u),
+            nullptr);
+        if (!r)
+            return false;
+        const bool black = xcb_get_image_data_length(r) >= s->width_in_pixels * 4
+            && isBlackImage(QImage(xcb_get_image_data(r), s->width_in_pixels, 1, QImage::Format_RGB32));
+        free(r);
+        return !black;
+    }
+
+    bool declines(const QImage &capture) override
+    {
+        auto x = X11Connection::shared();
+        return x && xwayland(x) && isBlackImage(capture);
+    }
+
+private:
+    // Asked once per connection.
+    bool xwayland(const std::shared_ptr<X11Connection> &x)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_checked.lock() != x) {
+            m_checked = x;
+            m_xwayland = isXWayland(*x);
+        }
+        return m_xwayland;
+    }
+
+    std::mutex m_lock;
+    std::weak_ptr<X11Connection> m_checked;
+    bool m_xwayland = false;
+};
+
+} // namespace
+
+bool isBlackImage(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QImage::Format f = image.format();
+    const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < image.height(); ++y) {
+        if (rgb32) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] & 0x00FFFFFF)
+                    return false;
+            }
+        } else {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) & 0x00FFFFFF)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<ScreenAccess> ScreenAccess::system()
+{
+    static const std::shared_ptr<ScreenAccess> access = std::make_shared<X11ScreenAccess>();
+    return access;
+}

@@ -1,0 +1,238 @@
+#include "X11Connection.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+
+namespace {
+
+const char *const atomNames[X11Connection::AtomCount] = {
+    "_NET_CLIENT_LIST",
+    "_NET_CLIENT_LIST_STACKING",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_NAME",
+    "_NET_WM_PID",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_WINDOW_OPACITY",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_COMBO",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_DND",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+    "_NET_WM_WINDOW_TYPE_MENU",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_SPLASH",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "UTF8_STRING",
+    nullptr, // per screen, filled in at connect
+};
+
+std::mutex sharedLock;
+std::shared_ptr<X11Connection> sharedConnection;
+
+} // namespace
+
+std::shared_ptr<X11Connection> X11Connection::shared()
+{
+    std::lock_guard lock(sharedLock);
+    if (sharedConnection && !sharedConnection->broken())
+        return sharedConnection;
+    sharedConnection.reset();
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return nullptr;
+    }
+    sharedConnection.reset(new X11Connection(c, screenNumber));
+    if (!sharedConnection->m_screen)
+        sharedConnection.reset();
+    return sharedConnection;
+}
+
+X11Connection::X11Connection(xcb_connection_t *c, int screenNumber)
+    : m_connection(c), m_screenNumber(screenNumber)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return;
+    m_screen = it.data;
+
+    const std::string cmName = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    xcb_intern_atom_cookie_t cookies[AtomCount];
+    for (int i = 0; i < AtomCount; ++i) {
+        const char *name = atomNames[i] ? atomNames[i] : cmName.c_str();
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
+    }
+    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
+    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
+    xcb_shm_query_version_cookie_t shmCookie {};
+    xcb_composite_query_version_cookie_t compositeCookie {};
+    xcb_randr_query_version_cookie_t randrCookie {};
+    if (shm && shm->present)
+        shmCookie = xcb_shm_query_version(c);
+    if (composite && composite->present)
+        compositeCookie = xcb_composite_query_version(c, 0, 2);
+    if (randr && randr->present)
+        randrCookie = xcb_randr_query_version(c, 1, 5);
+
+    for (int i = 0; i < AtomCount; ++i) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        m_atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+    }
+    if (shm && shm->present) {
+        xcb_shm_query_version_reply_t *r = xcb_shm_query_version_reply(c, shmCookie, nullptr);
+        m_hasShm = r != nullptr;
+        free(r);
+    }
+    if (composite && composite->present) {
+        xcb_composite_query_version_reply_t *r = xcb_composite_query_version_reply(c, compositeCookie, nullptr);
+        m_hasComposite = r && (r->major_version > 0 || r->minor_version >= 2);
+        free(r);
+    }
+    if (randr && randr->present) {
+        xcb_randr_query_version_reply_t *r = xcb_randr_query_version_reply(c, randrCookie, nullptr);
+        m_hasRandr15 = r && (r->major_version > 1 || r->minor_version >= 5);
+        free(r);
+        m_randrFirstEvent = randr->first_event;
+        // The only events this connection asks for.
+        xcb_randr_select_input(c, m_screen->root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                                   | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        xcb_flush(c);
+    }
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
+}
+
+X11Connection::~X11Connection()
+{
+    xcb_disconnect(m_connection);
+}
+
+int X11Connection::bitsPerPixel(uint8_t depth) const
+{
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup);
+    for (; it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == depth)
+            return it.data->bits_per_pixel;
+    }
+    return 0;
+}
+
+uint64_t X11Connection::screenGeneration()
+{
+    std::lock_guard lock(m_eventLock);
+    // Errors of requests sent without waiting for an answer arrive here too, and are dropped.
+    while (xcb_generic_event_t *e = xcb_poll_for_event(m_connection)) {
+        const uint8_t type = e->response_type & 0x7F;
+        if (m_randrFirstEvent && (type == m_randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                                  || type == m_randrFirstEvent + XCB_RANDR_NOTIFY))
+            ++m_screenGeneration;
+        free(e);
+    }
+    return m_screenGeneration;
+}
+
+bool X11Connection::lsbFirst() const
+{
+    return xcb_get_setup(m_connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+}
+
+bool X11Connection::compositorRunning() const
+{
+    xcb_get_selection_owner_reply_t *r =
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom(NetWmCmSelection)), nullptr);
+    const bool running = r && r->owner != XCB_WINDOW_NONE;
+    free(r);
+    return running;
+}
+
+X11PropertyRequest::X11PropertyRequest(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                       xcb_atom_t type, uint32_t maxWords)
+    : m_connection(c), m_cookie(xcb_get_property(c, 0, window, property, type, 0, maxWords)), m_pending(true)
+{
+}
+
+X11PropertyRequest::X11PropertyRequest(X11PropertyRequest &&other) noexcept
+    : m_connection(other.m_connection), m_cookie(other.m_cookie), m_pending(other.m_pending)
+{
+    other.m_pending = false;
+}
+
+X11PropertyRequest &X11PropertyRequest::operator=(X11PropertyRequest &&other) noexcept
+{
+    if (this != &other) {
+        if (m_pending)
+            xcb_discard_reply(m_connection, m_cookie.sequence);
+        m_connection = other.m_connection;
+        m_cookie = other.m_cookie;
+        m_pending = other.m_pending;
+        other.m_pending = false;
+    }
+    return *this;
+}
+
+X11PropertyRequest::~X11PropertyRequest()
+{
+    if (m_pending)
+        xcb_discard_reply(m_connection, m_cookie.sequence);
+}
+
+bool X11PropertyRequest::read(uint8_t format, QByteArray *data, xcb_atom_t *type)
+{
+    if (!m_pending)
+        return false;
+    m_pending = false;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(m_connection, m_cookie, nullptr);
+    if (!r)
+        return false;
+    const bool ok = r->type != XCB_ATOM_NONE && r->format == format;
+    if (ok && type)
+        *type = r->type;
+    if (ok)
+        *data = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
+                           xcb_get_property_value_length(r));
+    free(r);
+    return ok;
+}
+
+QList<uint32_t> X11PropertyRequest::cardinals()
+{
+    QByteArray data;
+    QList<uint32_t> values;
+    if (!read(32, &data))
+        return values;
+    values.resize(data.size() / 4);
+    std::memcpy(values.data(), data.constData(), size_t(values.size()) * 4);
+    return values;
+}
+
+std::optional<uint32_t> X11PropertyRequest::cardinal()
+{
+    const QList<uint32_t> values = cardinals();
+    if (values.isEmpty())
+        return std::nullopt;
+    return values.first();
+}
