@@ -74,6 +74,9 @@ bool isHex(QChar c)
 
 QDateTime HistoryEntry::dateTime() const
 {
+    // A date read from a file may be any number; beyond ±300,000 years there is no date to show.
+    if (!(std::abs(date) < 1e13))
+        return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((date + referenceEpoch) * 1000.0)), Qt::UTC);
 }
 

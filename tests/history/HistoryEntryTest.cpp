@@ -142,6 +142,9 @@ TEST(HistoryEntry, Caption)
     EXPECT_EQ(e.caption(at(400 * 86400)), "1 年前");
     e.appName = "Safari";
     EXPECT_EQ(e.caption(at(0)), "刚刚 · Safari");
+    e.date = 1e300;
+    EXPECT_EQ(e.caption(at(0)), "刚刚 · Safari");
+    EXPECT_FALSE(e.dateTime().isValid());
 }
 
 TEST(HistoryEntry, SearchTest)
