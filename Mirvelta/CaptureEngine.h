@@ -20,8 +20,14 @@ class WindowServer;
 
 // Lists windows and takes single images of a display, a region of a display or a window.
 // Every function may be called from any thread unless it says otherwise; a call blocks until it
-// is done, so callers on the GUI thread run it through QtConcurrent. Failures are thrown:
-// CaptureFailure, ScreenCaptureDeclined (see isUserDeclined) or WindowServerUnavailable.
+// is done, so callers on the GUI thread run it through QtConcurrent. A display capture may ask
+// the GUI thread which of the app's windows it shows, so the GUI thread must never block waiting
+// for a capture running elsewhere. Failures are thrown: CaptureFailure, ScreenCaptureDeclined
+// (see isUserDeclined) or WindowServerUnavailable.
+//
+// The X server shows the app's own windows like any other. Over the captured area they are taken
+// off the screen for the capture and put back; callers that can capture before showing a window
+// (the selection overlay's frozen screen) should do so.
 namespace CaptureEngine {
 
 // A prepared capture of one target, reusable while the display or window exists.

@@ -22,6 +22,8 @@ public:
         NetWmState,
         NetWmStateAbove,
         NetWmStateHidden,
+        NetWmUserTime,
+        NetWmUserTimeWindow,
         NetWmWindowOpacity,
         NetWmWindowType,
         NetWmWindowTypeCombo,

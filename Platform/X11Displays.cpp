@@ -3,6 +3,7 @@
 #include "X11Connection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
@@ -225,11 +226,13 @@ DisplayInfo matchScreen(const QString &name, const QRect &pixels, const QList<Sc
     return d;
 }
 
-// The monitors as last read, while the server reports no change.
+// The monitors as last read, while the server reports no change. Not every monitor change is
+// announced by an event, so the reading is also renewed once it is a second old.
 struct MonitorCache {
     std::mutex lock;
     uint64_t serial = 0;
     uint64_t generation = 0;
+    QDeadlineTimer expiry;
     QList<Monitor> monitors;
     QList<double> rates;
 };
@@ -242,11 +245,12 @@ QList<DisplayInfo> list(X11Connection &x)
     {
         std::lock_guard lock(cache.lock);
         const uint64_t generation = x.screenGeneration();
-        if (cache.serial != x.serial() || cache.generation != generation) {
+        if (cache.serial != x.serial() || cache.generation != generation || cache.expiry.hasExpired()) {
             cache.monitors = monitors(x);
             cache.rates = refreshRates(x, cache.monitors);
             cache.serial = x.serial();
             cache.generation = generation;
+            cache.expiry.setRemainingTime(1000);
         }
         found = cache.monitors;
         rates = cache.rates;

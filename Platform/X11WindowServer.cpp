@@ -79,6 +79,14 @@ public:
                 continue;
             const Hidden h = m_hidden.take(id);
             if (h.unmapped) {
+                // Mapped again, a managed window is new to the window manager, which would give it
+                // the focus; a user time of 0 asks it not to (EWMH).
+                const uint32_t zero = 0;
+                const std::optional<uint32_t> timeWindow =
+                    X11PropertyRequest(x->get(), id, x->atom(X11Connection::NetWmUserTimeWindow), XCB_ATOM_WINDOW, 1)
+                        .cardinal();
+                xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, timeWindow.value_or(id),
+                                    x->atom(X11Connection::NetWmUserTime), XCB_ATOM_CARDINAL, 32, 1, &zero);
                 xcb_map_window(x->get(), id);
                 continue;
             }

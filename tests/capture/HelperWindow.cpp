@@ -150,6 +150,19 @@ void setWindowCardinal(uint32_t window, const char *property, std::optional<uint
     waitForServer();
 }
 
+uint32_t activeWindow()
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    uint32_t window = 0;
+    if (r && xcb_get_property_value_length(r) == 4)
+        std::memcpy(&window, xcb_get_property_value(r), 4);
+    free(r);
+    return window;
+}
+
 QRect clientGeometry(uint32_t window)
 {
     xcb_connection_t *c = connection();

@@ -36,6 +36,8 @@ private:
 
 // Sets or removes a cardinal property of a window (through a connection of the test's own).
 void setWindowCardinal(uint32_t window, const char *property, std::optional<uint32_t> value);
+// The window manager's _NET_ACTIVE_WINDOW; 0 when none.
+uint32_t activeWindow();
 // Root pixels of a window's client area.
 QRect clientGeometry(uint32_t window);
 // Returns once the window manager handles new windows (it may drop the first map requests while

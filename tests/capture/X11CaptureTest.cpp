@@ -216,6 +216,24 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_tuple(Qt::Window | Qt::FramelessWindowHint, true),
                       std::make_tuple(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint, true)));
 
+TEST_F(X11Capture, PanelComingBackDoesNotTakeTheFocus)
+{
+    HelperWindow below(QRect(100, 100, 400, 300), {"--undecorated"});
+    const std::unique_ptr<QWidget> panel = redPanel(QRect(150, 150, 120, 80), Qt::Window | Qt::FramelessWindowHint);
+    ASSERT_TRUE(screenShows(QPoint(200, 190), qRgb(255, 0, 0)));
+    HelperWindow focused(QRect(600, 500, 200, 100));
+    QElapsedTimer timer;
+    timer.start();
+    while (activeWindow() != focused.id() && timer.elapsed() < 2000)
+        QThread::msleep(5);
+    ASSERT_EQ(activeWindow(), focused.id());
+
+    CaptureEngine::screenshot(CaptureTarget::display(WindowServer::system()->displays().first().id));
+    ASSERT_TRUE(screenShows(QPoint(200, 190), qRgb(255, 0, 0)));
+    waitForServer();
+    EXPECT_EQ(activeWindow(), focused.id());
+}
+
 TEST_F(X11Capture, OwnWindowsShownAreOurVisibleTopLevels)
 {
     const std::unique_ptr<QWidget> panel = redPanel(QRect(100, 100, 100, 100), Qt::Window | Qt::FramelessWindowHint);
@@ -246,3 +264,4 @@ TEST(X11ScreenAccess, PlainX11GrantsAccess)
 }
 
 } // namespace
+
