@@ -86,11 +86,13 @@ int edgeLevel(const QImage &grey)
 Page prepare(const QImage &image)
 {
     QImage opaque = image;
-    if (image.hasAlphaChannel()) {
+    if (image.hasAlphaChannel()) { // over white, pixel for pixel whatever its device pixel ratio
+        QImage source = image;
+        source.setDevicePixelRatio(1);
         opaque = QImage(image.size(), QImage::Format_RGB32);
         opaque.fill(Qt::white);
         QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
+        painter.drawImage(0, 0, source);
     }
     QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
     int edge = edgeLevel(grey);

@@ -68,6 +68,9 @@ TEST(TesseractEngine, ReadsALineWhereItWasDrawn)
         painter.drawText(origin, text);
         ink = QFontMetrics(font).tightBoundingRect(text).translated(origin);
     }
+    // As a capture of a 2x screen comes: with alpha and a device pixel ratio; boxes stay in pixels.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
     QList<TextLine> lines = positions(image).result();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].text, text);
