@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,8 @@ inline void from_json(const nlohmann::json &j, TextLine &line)
 {
     auto integer = [&j](const char *key) -> int64_t {
         const auto &v = j.at(key);
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+            throw nlohmann::json::type_error::create(302, std::string("\"") + key + "\" is out of range", &v);
         if (v.is_number_integer())
             return v.get<int64_t>();
         if (v.is_number_float()) {

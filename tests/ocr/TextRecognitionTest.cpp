@@ -275,6 +275,7 @@ TEST(TextLine, RoundTripsThroughJson)
     EXPECT_EQ(j.get<TextLine>(), line);
     EXPECT_THROW(nlohmann::json::parse(R"({"text":"a","x":1.5,"y":0,"width":1,"height":1})").get<TextLine>(), nlohmann::json::exception);
     EXPECT_THROW(nlohmann::json::parse(R"({"text":"a","x":1,"y":0,"width":1})").get<TextLine>(), nlohmann::json::exception);
+    EXPECT_THROW(nlohmann::json::parse(R"({"text":"a","x":18446744073709551615,"y":0,"width":1,"height":1})").get<TextLine>(), nlohmann::json::exception);
     EXPECT_EQ(nlohmann::json::parse(R"({"text":"a","x":1.0,"y":0,"width":1,"height":1})").get<TextLine>(), (TextLine{"a", 1, 0, 1, 1}));
 }
 
