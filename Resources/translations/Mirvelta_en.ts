@@ -120,6 +120,10 @@
       <translation>Record Screen</translation>
     </message>
     <message>
+      <source>录屏选择区域</source>
+      <translation>Recording selection area</translation>
+    </message>
+    <message>
       <source>截取整屏</source>
       <translation>Capture Entire Screen</translation>
     </message>
@@ -152,6 +156,10 @@
       <translation>The screenshot is too large. Please choose a smaller area.</translation>
     </message>
     <message>
+      <source>截图选择区域</source>
+      <translation>Screenshot selection area</translation>
+    </message>
+    <message>
       <source>所选显示器已断开，请重新选择。</source>
       <translation>The selected display was disconnected. Please choose again.</translation>
     </message>
@@ -160,8 +168,28 @@
       <translation>The selected window is no longer available. Please choose again.</translation>
     </message>
     <message>
+      <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+      <translation>Drag to select  ·  click to pick a window  ·  esc to cancel  ·  </translation>
+    </message>
+    <message>
+      <source>拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+      <translation>Drag to select the recording area  ·  click to pick a window  ·  esc to cancel</translation>
+    </message>
+    <message>
       <source>拷贝</source>
       <translation>Copy</translation>
+    </message>
+    <message>
+      <source>按 %@ 拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+      <translation>Drag at %@ to select  ·  click to pick a window  ·  esc to cancel  ·  </translation>
+    </message>
+    <message>
+      <source>按 %@ 拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+      <translation>Drag at %@ to select the recording area  ·  click to pick a window  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>按 %@ 键</source>
+      <translation>Press %@</translation>
     </message>
     <message>
       <source>撤销</source>
@@ -200,6 +228,30 @@
       <translation>Recent Captures</translation>
     </message>
     <message>
+      <source>松手后可标注</source>
+      <translation>release to annotate</translation>
+    </message>
+    <message>
+      <source>松手后打开编辑台</source>
+      <translation>release to open it on the editing desk</translation>
+    </message>
+    <message>
+      <source>松手后识别文字</source>
+      <translation>release to recognise its text</translation>
+    </message>
+    <message>
+      <source>松手后钉在屏幕上</source>
+      <translation>release to pin it on screen</translation>
+    </message>
+    <message>
+      <source>框选比例</source>
+      <translation>Selection ratio</translation>
+    </message>
+    <message>
+      <source>框选滚动区域  ·  %@  ·  esc 取消</source>
+      <translation>Select the scrolling area  ·  %@  ·  esc to cancel</translation>
+    </message>
+    <message>
       <source>检查更新…</source>
       <translation>Check for Updates…</translation>
     </message>
@@ -220,6 +272,30 @@
       <translation>Close All Pins (%ld)</translation>
     </message>
     <message>
+      <source>点按录制「%@」  ·  拖动框选区域  ·  esc 取消</source>
+      <translation>Click to record “%@”  ·  drag to select an area  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>点按录制整个屏幕  ·  拖动框选区域  ·  esc 取消</source>
+      <translation>Click to record the whole screen  ·  drag to select an area  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>点按截取「%@」  ·  拖动框选任意区域  ·  esc 取消</source>
+      <translation>Click to capture “%@”  ·  drag to select any area  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>点按截取「%@」  ·  按 %@ 拖动框选  ·  esc 取消</source>
+      <translation>Click to capture “%@”  ·  drag at %@ to select  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>点按截取整个屏幕  ·  拖动框选任意区域  ·  esc 取消</source>
+      <translation>Click to capture the whole screen  ·  drag to select any area  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>点按截取整个屏幕  ·  按 %@ 拖动框选  ·  esc 取消</source>
+      <translation>Click to capture the whole screen  ·  drag at %@ to select  ·  esc to cancel</translation>
+    </message>
+    <message>
       <source>粘贴</source>
       <translation>Paste</translation>
     </message>
@@ -230,6 +306,10 @@
     <message>
       <source>编辑</source>
       <translation>Edit</translation>
+    </message>
+    <message>
+      <source>自由</source>
+      <translation>Free</translation>
     </message>
     <message>
       <source>设置…</source>
@@ -258,6 +338,14 @@
     <message>
       <source>退出 Mirvelta</source>
       <translation>Quit Mirvelta</translation>
+    </message>
+    <message>
+      <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
+      <translation>Selection too small, drag a larger area  ·  esc to cancel</translation>
+    </message>
+    <message>
+      <source>选区太小，请重新框选滚动内容  ·  esc 取消</source>
+      <translation>Selection too small, drag over the scrolling content again  ·  esc to cancel</translation>
     </message>
     <message>
       <source>选择截图保存位置</source>

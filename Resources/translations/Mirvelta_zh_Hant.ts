@@ -120,6 +120,10 @@
       <translation>螢幕錄影</translation>
     </message>
     <message>
+      <source>录屏选择区域</source>
+      <translation>錄影選擇區域</translation>
+    </message>
+    <message>
       <source>截取整屏</source>
       <translation>擷取整個螢幕</translation>
     </message>
@@ -152,6 +156,10 @@
       <translation>截圖超出尺寸上限，請縮小選取範圍。</translation>
     </message>
     <message>
+      <source>截图选择区域</source>
+      <translation>截圖選擇區域</translation>
+    </message>
+    <message>
       <source>所选显示器已断开，请重新选择。</source>
       <translation>所選顯示器已斷開，請重新選擇。</translation>
     </message>
@@ -160,8 +168,28 @@
       <translation>所選視窗已無法使用，請重新選擇。</translation>
     </message>
     <message>
+      <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+      <translation>拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
+    </message>
+    <message>
+      <source>拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+      <translation>拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
+    </message>
+    <message>
       <source>拷贝</source>
       <translation>拷貝</translation>
+    </message>
+    <message>
+      <source>按 %@ 拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+      <translation>按 %@ 拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
+    </message>
+    <message>
+      <source>按 %@ 拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+      <translation>按 %@ 拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>按 %@ 键</source>
+      <translation>按 %@ 鍵</translation>
     </message>
     <message>
       <source>撤销</source>
@@ -200,6 +228,30 @@
       <translation>最近截圖</translation>
     </message>
     <message>
+      <source>松手后可标注</source>
+      <translation>放開後可標註</translation>
+    </message>
+    <message>
+      <source>松手后打开编辑台</source>
+      <translation>放開後打開編輯台</translation>
+    </message>
+    <message>
+      <source>松手后识别文字</source>
+      <translation>放開後辨識文字</translation>
+    </message>
+    <message>
+      <source>松手后钉在屏幕上</source>
+      <translation>放開後釘在螢幕上</translation>
+    </message>
+    <message>
+      <source>框选比例</source>
+      <translation>框選比例</translation>
+    </message>
+    <message>
+      <source>框选滚动区域  ·  %@  ·  esc 取消</source>
+      <translation>框選捲動區域  ·  %@  ·  esc 取消</translation>
+    </message>
+    <message>
       <source>检查更新…</source>
       <translation>檢查更新…</translation>
     </message>
@@ -220,6 +272,30 @@
       <translation>清除全部釘圖（%ld）</translation>
     </message>
     <message>
+      <source>点按录制「%@」  ·  拖动框选区域  ·  esc 取消</source>
+      <translation>點按錄製「%@」  ·  拖動框選區域  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>点按录制整个屏幕  ·  拖动框选区域  ·  esc 取消</source>
+      <translation>點按錄製整個螢幕  ·  拖動框選區域  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>点按截取「%@」  ·  拖动框选任意区域  ·  esc 取消</source>
+      <translation>點按擷取「%@」  ·  拖動框選任意區域  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>点按截取「%@」  ·  按 %@ 拖动框选  ·  esc 取消</source>
+      <translation>點按擷取「%@」  ·  按 %@ 拖動框選  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>点按截取整个屏幕  ·  拖动框选任意区域  ·  esc 取消</source>
+      <translation>點按擷取整個螢幕  ·  拖動框選任意區域  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>点按截取整个屏幕  ·  按 %@ 拖动框选  ·  esc 取消</source>
+      <translation>點按擷取整個螢幕  ·  按 %@ 拖動框選  ·  esc 取消</translation>
+    </message>
+    <message>
       <source>粘贴</source>
       <translation>貼上</translation>
     </message>
@@ -230,6 +306,10 @@
     <message>
       <source>编辑</source>
       <translation>編輯</translation>
+    </message>
+    <message>
+      <source>自由</source>
+      <translation>自由</translation>
     </message>
     <message>
       <source>设置…</source>
@@ -258,6 +338,14 @@
     <message>
       <source>退出 Mirvelta</source>
       <translation>結束 Mirvelta</translation>
+    </message>
+    <message>
+      <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
+      <translation>選區太小，請框選大一些的區域  ·  esc 取消</translation>
+    </message>
+    <message>
+      <source>选区太小，请重新框选滚动内容  ·  esc 取消</source>
+      <translation>選區太小，請重新框選捲動內容  ·  esc 取消</translation>
     </message>
     <message>
       <source>选择截图保存位置</source>
