@@ -414,6 +414,7 @@ void SelectionOverlay::finish(std::optional<SelectionResult> result, bool suppre
     for (const Entry &e : std::as_const(m_overlays)) {
         if (result && m_action.opensEditor() && !result->window && e.screen && e.screen == result->screen) {
             e.surface->setCursor(Qt::ArrowCursor);
+            e.surface->overlay = nullptr; // the panel's new owner handles its events from now on
             result->window = e.window;
             continue;
         }

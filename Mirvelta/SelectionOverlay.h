@@ -51,7 +51,8 @@ public:
     using ErrorHandler = std::function<void(std::exception_ptr)>;
 
     // `freezes` holds the screens only for actions that freeze. `onComplete` is called exactly once;
-    // `onError` after it when the session refused screen capture.
+    // `onError` after it when the session refused screen capture. Either may run inside one of the
+    // overlay's own event handlers, so a receiver that drops the overlay does so with deleteLater().
     SelectionOverlay(CaptureAction action, bool freezes, Completion onComplete, ErrorHandler onError = {},
                      SelectionPlatform platform = SelectionPlatform::system(), QObject *parent = nullptr);
     ~SelectionOverlay() override;
