@@ -3,7 +3,7 @@
 #include "HistoryEntry.h"
 #include "HistoryFiles.h"
 #include "HistoryStore.h"
-#include "Localization.h"
+#include "ImageOutput.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -61,13 +61,6 @@ void removeCopyFolder(int basefd, const char *name)
 
 QString HistoryDragCopies::defaultFolder() { return HistoryFiles::userTemporaryFolder() + QStringLiteral("/Mirvelta Drag"); }
 
-QString HistoryDragCopies::fileName(double referenceDate)
-{
-    HistoryEntry moment;
-    moment.date = referenceDate;
-    return L("截图 ") + moment.dateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz"));
-}
-
 std::optional<QString> HistoryDragCopies::makeCopy(const QString &base, const QString &source, const QString &name, TimePoint now)
 {
     removeOlderThan(base, std::chrono::seconds(600), now);
@@ -119,7 +112,7 @@ void HistoryDragCopies::removeOlderThan(const QString &base, std::chrono::second
 QMimeData *HistoryStore::dragProvider(const HistoryEntry &entry)
 {
     auto *data = new QMimeData;
-    const auto copy = HistoryDragCopies::makeCopy(m_dragFolder, imagePath(entry.id), HistoryDragCopies::fileName(entry.date), m_now());
+    const auto copy = HistoryDragCopies::makeCopy(m_dragFolder, imagePath(entry.id), ImageOutput::fileName(false, entry.dateTime().toLocalTime()), m_now());
     if (copy)
         data->setUrls({QUrl::fromLocalFile(*copy)});
     return data;

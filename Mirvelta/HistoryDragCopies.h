@@ -14,9 +14,6 @@ using TimePoint = std::chrono::system_clock::time_point;
 // "Mirvelta Drag" in the user's private temporary folder.
 QString defaultFolder();
 
-// The name a saved capture of that moment gets, without extension.
-QString fileName(double referenceDate);
-
 // Removes copies older than `age`, makes a new per-drag folder in `base` and copies `source` into
 // it as `name` + ".png"; the copy's path, or none on any failure (an empty per-drag folder may
 // remain for a later clean-up).

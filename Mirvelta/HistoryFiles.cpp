@@ -1,9 +1,7 @@
 #include "HistoryFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
@@ -142,23 +140,6 @@ bool HistoryFiles::renameNoReplace(const QString &from, const QString &to)
         return false;
     ::unlink(a.constData());
     return true;
-}
-
-QByteArray HistoryFiles::encodePng(const QImage &image, double scale)
-{
-    if (image.isNull())
-        return {};
-    QImage tagged = image;
-    const int dotsPerMeter = int(std::lround(72.0 * std::max(scale, 1.0) / 0.0254));
-    tagged.setDotsPerMeterX(dotsPerMeter);
-    tagged.setDotsPerMeterY(dotsPerMeter);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(tagged))
-        return {};
-    return bytes;
 }
 
 std::optional<HistoryFiles::PngHeader> HistoryFiles::readPngHeader(const QString &path)

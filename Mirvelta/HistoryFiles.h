@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -27,9 +26,6 @@ bool isTemporaryName(const QString &fileName);
 
 // Renames within one file system, never over an existing file.
 bool renameNoReplace(const QString &from, const QString &to);
-
-// PNG encoded with a density of 72 × max(scale, 1) dots per inch; empty when encoding fails.
-QByteArray encodePng(const QImage &image, double scale);
 
 struct PngHeader {
     qint64 width = 0;

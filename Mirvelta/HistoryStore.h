@@ -85,6 +85,8 @@ public:
 
     // Scaled down so the longer side is at most `longSide`, never enlarged; null when it fails.
     static QImage thumbnail(const QImage &image, int longSide);
+    // PNG at 72 × max(scale, 1) dots per inch; empty when the image cannot be encoded.
+    static QByteArray png(const QImage &image, double scale);
 
     QString imagePath(const QUuid &id) const;
     QString thumbnailPath(const QUuid &id) const;

@@ -40,8 +40,8 @@ QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
                                  if (!small.isNull())
                                      return small;
                                  small = thumbnail(readImage(imageFile), 480);
-                                 if (const QByteArray png = HistoryFiles::encodePng(small, 1); rebuilds && !png.isEmpty())
-                                     HistoryFiles::writeAtomically(thumbnailFile, png);
+                                 if (const QByteArray bytes = png(small, 1); rebuilds && !bytes.isEmpty())
+                                     HistoryFiles::writeAtomically(thumbnailFile, bytes);
                                  return small;
                              })
         .then(this, [this, id, generation](const QImage &small) {

@@ -1,6 +1,8 @@
 // Adding captures, the coalesced index save, and removing entries with their files.
 #include "HistoryStore.h"
 
+#include "ImageOutput.h"
+
 #include <QColorSpace>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +20,16 @@ struct Written {
 constexpr int thumbnailSide = 480;
 
 } // namespace
+
+// PNG at 72 × max(scale, 1) dots per inch; empty when the image cannot be encoded.
+QByteArray HistoryStore::png(const QImage &image, double scale)
+{
+    try {
+        return ImageOutput::encode(image, scale);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 QString HistoryStore::imagePath(const QUuid &id) const { return m_folder + u'/' + HistoryId::canonical(id) + QStringLiteral(".png"); }
 
@@ -52,14 +64,14 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
     ++m_pendingWrites;
 
     // The image is shared, not copied: the main thread only hands it over.
-    QtConcurrent::run(&m_work, [image, png, scale, imageFile = imagePath(entry.id), thumbnailFile = thumbnailPath(entry.id)] {
+    QtConcurrent::run(&m_work, [image, given = png, scale, imageFile = imagePath(entry.id), thumbnailFile = thumbnailPath(entry.id)] {
         Written written;
-        const QByteArray bytes = png.isEmpty() ? HistoryFiles::encodePng(image, scale) : png;
+        const QByteArray bytes = given.isEmpty() ? HistoryStore::png(image, scale) : given;
         if (bytes.isEmpty() || !HistoryFiles::writeAtomically(imageFile, bytes))
             return written;
         written.image = true;
         written.thumbnail = thumbnail(image, thumbnailSide);
-        if (const QByteArray small = HistoryFiles::encodePng(written.thumbnail, 1); !small.isEmpty())
+        if (const QByteArray small = HistoryStore::png(written.thumbnail, 1); !small.isEmpty())
             HistoryFiles::writeAtomically(thumbnailFile, small);
         return written;
     }).then(this, [this, entry, generation](const Written &written) {

@@ -28,7 +28,7 @@ void seed(const QTemporaryDir &root, int count)
     QDir().mkpath(folder);
     QImage tiny(4, 3, QImage::Format_ARGB32_Premultiplied);
     tiny.fill(Qt::darkCyan);
-    const QByteArray png = HistoryFiles::encodePng(tiny, 2);
+    const QByteArray png = HistoryStore::png(tiny, 2);
     QList<HistoryEntry> entries;
     const auto now = system_clock::now();
     for (int i = 0; i < count; ++i) {
@@ -95,7 +95,7 @@ void BM_AddCapture(benchmark::State &state)
     for (int y = 0; y < capture.height(); ++y)
         for (int x = 0; x < capture.width(); ++x)
             capture.setPixel(x, y, (x / 40 + y / 30) % 7 == 0 ? random.generate() : 0xfff0f0f0);
-    const QByteArray png = givesPng ? HistoryFiles::encodePng(capture, 2) : QByteArray();
+    const QByteArray png = givesPng ? HistoryStore::png(capture, 2) : QByteArray();
     double call = 0, ready = 0;
     for (auto _ : state) {
         const auto started = steady_clock::now();
