@@ -77,6 +77,12 @@ TEST(HistoryEntry, MalformedOptionalKeysTakeTheirDefaults)
             EXPECT_EQ(*e->region, QRectF(1, 2, 3, 4));
         }
     }
+    // Values JSON text cannot hold, as a decoder might still hand them over.
+    for (const double odd : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const auto e = HistoryEntry::fromJson(json{{"id", someId}, {"date", 5}, {"scale", odd}});
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->scale, 2);
+    }
     const auto e = read(R"({"id": "0f8fad5b-d9cb-469f-a165-70867728950e", "date": 5, "appName": 3, "text": null, "other": 1})");
     ASSERT_TRUE(e);
     EXPECT_EQ(HistoryId::canonical(e->id), someId);
