@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CommandVocabulary.h"
+
+#include <QString>
+
+// The tool's end of the command link: finds the app's socket, makes sure the folder and the
+// program answering are this user's own before the token leaves, sends one request and reads
+// the reply. Every failure throws CommandToolError with exit status 1.
+namespace CommandClient {
+
+// Jobs may wait behind two others for a slot, so the wait for a reply is long.
+inline constexpr double replyTimeout = 120;
+// A full PNG of a very large screen, in Base64.
+inline constexpr qsizetype replyLimit = 256 * 1024 * 1024;
+
+CommandResponse send(CommandRequest request, double timeout = replyTimeout);
+
+// The text that tells the user to start the app and let it take commands.
+QString notRunningMessage();
+
+} // namespace CommandClient
