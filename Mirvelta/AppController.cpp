@@ -1,7 +1,9 @@
 #include "AppController.h"
 
 #include "HistoryStore.h"
+#include "ScreenContaining.h"
 #include "ScreenGeometry.h"
+#include "X11Displays.h"
 #include "Settings.h"
 #include "StatusItem.h"
 
@@ -18,6 +20,8 @@ AppController::AppController(QObject *parent)
 {
     // Values are assigned directly: no change path runs and nothing is written back.
     m_settings = ControllerSettings::read(*m_preferences);
+    m_toast = std::make_unique<Toast>();
+    m_folder = std::make_unique<OutputFolder>(*m_preferences);
     m_history = std::make_unique<HistoryStore>(m_settings.historyDays);
     m_commandFlashTimer.setSingleShot(true);
     connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
@@ -256,9 +260,12 @@ void AppController::updateMenu()
 
 bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const
 {
-    Q_UNUSED(tag);
+    // Copy and save go straight to their output; the other actions wait for their own subsystems.
+    const bool copiesOrSaves = tag && (*tag == CaptureAction::quickCopy || *tag == CaptureAction::quickSave);
     switch (action) {
     case MenuAction::terminate: return true;
+    case MenuAction::fromMenu:
+    case MenuAction::fullScreenFromMenu: return copiesOrSaves;
     default: return false;
     }
 }
@@ -275,24 +282,21 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
 
 void AppController::fromMenu(std::optional<CaptureAction> tag)
 {
-    Q_UNUSED(tag);
+    if (tag)
+        start(*tag);
 }
 
 void AppController::fullScreenFromMenu(std::optional<CaptureAction> tag)
 {
     if (!tag)
         return;
-    QList<QRectF> frames;
-    const auto screens = QGuiApplication::screens();
-    for (QScreen *s : screens)
-        frames << QRectF(s->geometry());
-    std::optional<qsizetype> primary;
-    if (QScreen *p = QGuiApplication::primaryScreen())
-        primary = screens.indexOf(p);
-    if (!ScreenGeometry::containing(QCursor::pos(), frames, primary)) {
+    QScreen *screen = screenContaining(QCursor::pos());
+    const auto displayID = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
+    if (!displayID) {
         showError(CaptureFailure(CaptureFailure::displayGone));
         return;
     }
+    start(*tag, CaptureTarget::display(*displayID));
 }
 
 // --- errors and alerts ----------------------------------------------------------------------------

@@ -4,11 +4,16 @@
 #include "CaptureAction.h"
 #include "CaptureTarget.h"
 #include "ControllerSettings.h"
+#include "Delivery.h"
 #include "ImageFormat.h"
 #include "Localization.h"
+#include "OutputFolder.h"
 #include "StatusItem.h"
 #include "StatusMenu.h"
+#include "Toast.h"
+#include "X11Focus.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
@@ -20,6 +25,8 @@
 class QAction;
 class QMenuBar;
 class QMessageBox;
+class SelectionOverlay;
+struct SelectionResult;
 class HistoryStore;
 
 // The hub: owns the capture state, the settings, the stores and the open windows. Everything it does
@@ -107,6 +114,22 @@ public:
     void fromMenu(std::optional<CaptureAction> tag);
     void fullScreenFromMenu(std::optional<CaptureAction> tag);
 
+    // The capture roads (CaptureFlow*.cpp). `start` is the entry of every trigger; a start that may
+    // not begin now does nothing and says nothing.
+    void start(CaptureAction action, std::optional<CaptureTarget> directTarget = std::nullopt);
+    void takeScreenshot(const CaptureTarget &target, CaptureAction action, std::optional<RunningApplication> previousApp);
+    QFuture<SelectionShot> shot(const SelectionResult &result);
+    QFuture<ReadyShot> ready(const QImage &image, double scale, bool isLong);
+    // Clipboard or save folder by the action; none when the folder choice was cancelled.
+    QFuture<std::optional<Delivered>> deliver(const QImage &image, double scale, CaptureAction action);
+    QFuture<bool> saveAs(const QImage &image, double scale);
+    void chooseOutputFolder();
+    Toast &toast() { return *m_toast; }
+    OutputFolder &folder() { return *m_folder; }
+    QString folderURL() const { return m_folderURL; }
+    // How long a direct screenshot waits for the menu that started it to leave the screen.
+    std::chrono::milliseconds screenshotDelay{85};
+
     // The controller's one error routine, and the one way modal alerts run.
     void showError(const std::exception &error);
     void showError(const QString &message);
@@ -131,6 +154,7 @@ signals:
     void settingsPageChanged();
     void hasScreenPermissionChanged();
     void activeSessionChanged();
+    void folderURLChanged();
 
 private:
     void writeBool(const char *key, bool value);
@@ -138,6 +162,22 @@ private:
     void installStatusItem();
     void refreshScreenPermission();
     void updateMainMenuActions();
+
+    QUuid beginOneShot();
+    void endOneShot(const QUuid &id);
+    void reportCaptureError(const std::exception &error);
+    void startSelection(CaptureAction action);
+    void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
+    void deliverSelection(const SelectionResult &result, CaptureAction action);
+    QFuture<void> restoreLookOfOwnWindow(uint32_t windowNumber);
+    QFuture<void> outputShot(const QImage &image, double scale, CaptureAction action, std::optional<QRectF> region,
+                             std::optional<RunningApplication> app);
+    void finishDelivery(const QImage &clean, const QByteArray &png, double scale, std::optional<QRectF> region,
+                        const std::optional<RunningApplication> &app);
+    QFuture<void> keepAfterFailedDelivery(const ReadyShot &shot, double scale, CaptureAction action,
+                                          const std::exception &error, std::optional<QRectF> region,
+                                          std::optional<RunningApplication> app);
+    void setFolderURL(const QString &folder);
 
     std::unique_ptr<QSettings> m_preferences;
     std::unique_ptr<HistoryStore> m_history;
@@ -157,4 +197,8 @@ private:
     QAction *m_settingsAction = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    std::unique_ptr<Toast> m_toast;
+    std::unique_ptr<OutputFolder> m_folder;
+    QString m_folderURL;
+    QPointer<QWidget> m_keyWindowAtStart;
 };

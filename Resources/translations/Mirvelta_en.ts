@@ -88,6 +88,14 @@
       <translation>Save As</translation>
     </message>
     <message>
+      <source>另存为…</source>
+      <translation>Save As…</translation>
+    </message>
+    <message>
+      <source>在文件管理器中显示</source>
+      <translation>Show in File Manager</translation>
+    </message>
+    <message>
       <source>在编辑台中打开</source>
       <translation>Open in Editing Desk</translation>
     </message>
@@ -102,6 +110,10 @@
     <message>
       <source>存储</source>
       <translation>Save</translation>
+    </message>
+    <message>
+      <source>已复制到剪贴板</source>
+      <translation>Copied to Clipboard</translation>
     </message>
     <message>
       <source>开始录屏</source>
@@ -128,12 +140,24 @@
       <translation>Capture Entire Screen</translation>
     </message>
     <message>
+      <source>截图</source>
+      <translation>Screenshot</translation>
+    </message>
+    <message>
       <source>截图 </source>
       <translation>Screenshot </translation>
     </message>
     <message>
       <source>截图历史</source>
       <translation>Capture History</translation>
+    </message>
+    <message>
+      <source>截图已保存</source>
+      <translation>Screenshot Saved</translation>
+    </message>
+    <message>
+      <source>截图已放到剪贴板上，没有丢失。也可以把它另存到别的位置。</source>
+      <translation>The screenshot is on the clipboard, so it is not lost. You can also save it somewhere else.</translation>
     </message>
     <message>
       <source>截图并保存</source>
@@ -152,8 +176,20 @@
       <translation>Capture and Pin</translation>
     </message>
     <message>
+      <source>截图没有保存</source>
+      <translation>The screenshot was not saved</translation>
+    </message>
+    <message>
+      <source>截图没有复制到剪贴板</source>
+      <translation>The screenshot was not copied to the clipboard</translation>
+    </message>
+    <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
       <translation>The screenshot is too large. Please choose a smaller area.</translation>
+    </message>
+    <message>
+      <source>截图还没有丢失，可以把它另存到别的位置。</source>
+      <translation>The screenshot is not lost yet: you can save it somewhere else.</translation>
     </message>
     <message>
       <source>截图选择区域</source>
@@ -326,6 +362,10 @@
     <message>
       <source>该快捷键已被使用，或被系统保留。</source>
       <translation>This shortcut is already in use or reserved by the system.</translation>
+    </message>
+    <message>
+      <source>超过 %@ 的尺寸上限，已存为 PNG</source>
+      <translation>Too large for %@, saved as PNG</translation>
     </message>
     <message>
       <source>跟随画面</source>

@@ -88,6 +88,14 @@
       <translation>另存為</translation>
     </message>
     <message>
+      <source>另存为…</source>
+      <translation>另存為…</translation>
+    </message>
+    <message>
+      <source>在文件管理器中显示</source>
+      <translation>在檔案管理器中顯示</translation>
+    </message>
+    <message>
       <source>在编辑台中打开</source>
       <translation>在編輯台中打開</translation>
     </message>
@@ -102,6 +110,10 @@
     <message>
       <source>存储</source>
       <translation>儲存</translation>
+    </message>
+    <message>
+      <source>已复制到剪贴板</source>
+      <translation>已拷貝到剪貼板</translation>
     </message>
     <message>
       <source>开始录屏</source>
@@ -128,12 +140,24 @@
       <translation>擷取整個螢幕</translation>
     </message>
     <message>
+      <source>截图</source>
+      <translation>截圖</translation>
+    </message>
+    <message>
       <source>截图 </source>
       <translation>截圖 </translation>
     </message>
     <message>
       <source>截图历史</source>
       <translation>截圖歷史</translation>
+    </message>
+    <message>
+      <source>截图已保存</source>
+      <translation>截圖已儲存</translation>
+    </message>
+    <message>
+      <source>截图已放到剪贴板上，没有丢失。也可以把它另存到别的位置。</source>
+      <translation>截圖已放到剪貼板上，沒有遺失。也可以把它另存到別的位置。</translation>
     </message>
     <message>
       <source>截图并保存</source>
@@ -152,8 +176,20 @@
       <translation>截圖並釘選</translation>
     </message>
     <message>
+      <source>截图没有保存</source>
+      <translation>截圖沒有儲存</translation>
+    </message>
+    <message>
+      <source>截图没有复制到剪贴板</source>
+      <translation>截圖沒有拷貝到剪貼板</translation>
+    </message>
+    <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
       <translation>截圖超出尺寸上限，請縮小選取範圍。</translation>
+    </message>
+    <message>
+      <source>截图还没有丢失，可以把它另存到别的位置。</source>
+      <translation>截圖還沒有遺失，可以把它另存到別的位置。</translation>
     </message>
     <message>
       <source>截图选择区域</source>
@@ -326,6 +362,10 @@
     <message>
       <source>该快捷键已被使用，或被系统保留。</source>
       <translation>此快速鍵已被使用，或被系統保留。</translation>
+    </message>
+    <message>
+      <source>超过 %@ 的尺寸上限，已存为 PNG</source>
+      <translation>超過 %@ 的尺寸上限，已存為 PNG</translation>
     </message>
     <message>
       <source>跟随画面</source>

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Desktop event sounds, played through libcanberra from the freedesktop sound theme by event name.
+namespace EventSound {
+
+// Whether the desktop lets applications play event sounds: the XSETTINGS value
+// Net/EnableEventSounds that settings daemons publish. Allowed when nobody publishes it.
+bool enabled();
+
+// Plays the event (such as "screen-capture") on the main thread, starting it again from the
+// beginning when it still sounds. False when no sound could be started (no theme file, no device).
+bool play(const char *eventID, const QString &description);
+
+// The whole-number setting `name` in the bytes of an _XSETTINGS_SETTINGS property; none when the
+// bytes do not hold it (or are damaged).
+std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray &name);
+
+} // namespace EventSound

@@ -1,0 +1,188 @@
+// The real app beside a tray host: a person opens the status menu, picks copy or save, drags a
+// region, and another X client pastes the capture or the save folder holds it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+QByteArray run(const QString &program, const QStringList &args, int timeoutMs = 5000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return p.readAllStandardOutput();
+}
+
+void xdotool(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
+
+QStringList visibleAppWindows()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The app's tray icon: the small window of the app's class on the top edge, where the tray sits.
+std::optional<QPoint> trayIcon()
+{
+    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--class", "Mirvelta"}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression field(QStringLiteral(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))"));
+    for (const QString &id : ids) {
+        const QString shell = QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", id}));
+        QHash<QString, int> v;
+        for (auto it = field.globalMatch(shell); it.hasNext();) {
+            const auto m = it.next();
+            v.insert(m.captured(1), m.captured(2).toInt());
+        }
+        // The tray host sits on the top edge; the icon is a small window there.
+        if (v.value("WIDTH") > 0 && v.value("WIDTH") <= 64 && v.value("Y") < 40)
+            return QPoint(v.value("X") + v.value("WIDTH") / 2, v.value("Y") + v.value("HEIGHT") / 2);
+    }
+    return std::nullopt;
+}
+
+QStringList clipboardTargets()
+{
+    return QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, 2000))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+constexpr QRgb backdrop = 0xff3366cc;
+const QRect dragged(200, 200, 200, 120);
+
+class StatusMenuRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A known screen to capture.
+        run("xsetroot", {"-solid", "#3366cc"});
+        tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                              "--SetDockType", "true"});
+        ASSERT_TRUE(tray.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([] { return run("xwininfo", {"-root", "-tree"}).contains("\"trayer\""); }, 10000));
+    }
+    void TearDown() override
+    {
+        stopApp();
+        tray.kill();
+        tray.waitForFinished();
+    }
+    void startApp(const QString &format)
+    {
+        QDir(config.path()).mkpath("Mirvelta");
+        QFile settings(config.filePath("Mirvelta/Mirvelta.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QStringLiteral(R"({"destinationBookmark": "%1", "imageFormat": "%2", "keepsHistory": false})")
+                           .arg(shots.path(), format)
+                           .toUtf8());
+        settings.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("XDG_DATA_HOME", data.path());
+        env.insert("LANGUAGE", "zh_CN");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+    void stopApp()
+    {
+        if (app.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(app.processId()), SIGTERM);
+        if (!app.waitForFinished(5000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+        // The next app's icon is looked for only once this one's is gone.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIcon(); }, 5000));
+    }
+    // Opens the status menu and picks the row `downs` rows down from the top.
+    void pickRow(int downs)
+    {
+        bool popped = false;
+        for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
+            std::optional<QPoint> icon;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 10000)) << "no tray icon";
+            const auto before = visibleAppWindows().size();
+            xdotool({"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
+            popped = QTest::qWaitFor([&] { return visibleAppWindows().size() > before; }, 1000);
+        }
+        ASSERT_TRUE(popped) << "no menu popped up";
+        QStringList keys{"key"};
+        for (int i = 0; i < downs; ++i)
+            keys << "Down";
+        keys << "Return";
+        xdotool(keys);
+    }
+    // Drags the region once the overlay covers the screen.
+    void dragRegion()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows().size() >= 2; }, 10000)) << "no overlay";
+        QTest::qWait(300);
+        const QPoint a = dragged.topLeft(), b = dragged.topLeft() + QPoint(dragged.width(), dragged.height());
+        xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1"});
+        xdotool({"mousemove", QString::number(a.x() + 40), QString::number(a.y() + 30)});
+        xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
+        xdotool({"mouseup", "1"});
+    }
+
+    QTemporaryDir config, data, shots;
+    QProcess tray, app;
+};
+
+} // namespace
+
+TEST_F(StatusMenuRoad, ARegionCopyIsPastedByAnotherClient)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    ASSERT_NO_FATAL_FAILURE(pickRow(1)); // 截图并复制
+    ASSERT_NO_FATAL_FAILURE(dragRegion());
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    EXPECT_TRUE(clipboardTargets().contains("image/tiff"));
+    for (const char *type : {"image/png", "image/tiff"}) {
+        const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", type, "-o"}, 5000));
+        ASSERT_FALSE(pasted.isNull()) << type;
+        EXPECT_EQ(pasted.size(), dragged.size()) << type;
+        EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop) << type;
+    }
+}
+
+TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^截图 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\.(\w+)$)"));
+    const std::pair<const char *, const char *> formats[] = {{"png", "png"}, {"jpeg", "jpg"}, {"webp", "webp"}};
+    for (const auto &[format, extension] : formats) {
+        ASSERT_NO_FATAL_FAILURE(startApp(format));
+        const auto before = QDir(shots.path()).entryList(QDir::Files).size();
+        ASSERT_NO_FATAL_FAILURE(pickRow(2)); // 截图并保存
+        ASSERT_NO_FATAL_FAILURE(dragRegion());
+        QStringList files;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            files = QDir(shots.path()).entryList(QDir::Files, QDir::Time);
+            return files.size() > before;
+        }, 10000)) << format;
+        const auto m = name.match(files.first());
+        ASSERT_TRUE(m.hasMatch()) << files.first().toStdString();
+        EXPECT_EQ(m.captured(1), QString::fromLatin1(extension));
+        const QImage saved(QDir(shots.path()).filePath(files.first()));
+        EXPECT_EQ(saved.size(), dragged.size()) << format;
+        const QRgb centre = saved.pixel(saved.width() / 2, saved.height() / 2);
+        EXPECT_NEAR(qRed(centre), qRed(backdrop), 6) << format;
+        EXPECT_NEAR(qBlue(centre), qBlue(backdrop), 6) << format;
+        ASSERT_NO_FATAL_FAILURE(stopApp());
+    }
+    // Only the three captures: no temporary file is left behind.
+    EXPECT_EQ(QDir(shots.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
