@@ -110,6 +110,13 @@ protected:
     // Opens the status menu and picks the row `downs` rows down from the top.
     void pickRow(int downs)
     {
+        QStringList keys;
+        for (int i = 0; i < downs; ++i)
+            keys << "Down";
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
+    }
+    void openMenuAndPress(const QStringList &keys)
+    {
         bool popped = false;
         for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
             std::optional<QPoint> icon;
@@ -119,11 +126,7 @@ protected:
             popped = QTest::qWaitFor([&] { return visibleAppWindows().size() > before; }, 1000);
         }
         ASSERT_TRUE(popped) << "no menu popped up";
-        QStringList keys{"key"};
-        for (int i = 0; i < downs; ++i)
-            keys << "Down";
-        keys << "Return";
-        xdotool(keys);
+        xdotool(QStringList{"key"} + keys);
     }
     // Drags the region once the overlay covers the screen.
     void dragRegion()
@@ -185,4 +188,22 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
     }
     // Only the three captures: no temporary file is left behind.
     EXPECT_EQ(QDir(shots.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    // Disabled rows are skipped: the third enabled row is 截取整屏, its first entry 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
+    ASSERT_FALSE(pasted.isNull());
+    const QStringList screen = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(QLatin1Char(' '));
+    ASSERT_EQ(screen.size(), 2);
+    EXPECT_EQ(pasted.size(), QSize(screen[0].toInt(), screen[1].toInt()));
+    // Where the menu and its submenu were (below the tray at the top right), only the backdrop shows.
+    const int right = pasted.width();
+    for (QPoint p : {QPoint(right / 2, pasted.height() / 2), QPoint(right - 100, 60), QPoint(right - 270, 215)})
+        EXPECT_EQ(pasted.pixel(p), backdrop) << p.x() << "," << p.y();
 }
