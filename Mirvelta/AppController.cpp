@@ -23,6 +23,7 @@ AppController::AppController(QObject *parent)
     m_toast = std::make_unique<Toast>();
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
     m_history = std::make_unique<HistoryStore>(m_settings.historyDays);
+    createCommands();
     m_commandFlashTimer.setSingleShot(true);
     connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
         m_statusShowsCommandCapture = false;
@@ -41,12 +42,14 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     updateStatusVisibility();
     updateMenu();
     refreshScreenPermission();
+    updateCommandServer();
     updateMenu();
 }
 
 void AppController::applicationWillTerminate()
 {
     m_isTerminating = true;
+    stopCommandServer();
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
     m_history->flush();
@@ -127,6 +130,7 @@ void AppController::setAllowsCommands(bool on)
     if (on == previous)
         return;
     writeBool("allowsCommands", on);
+    updateCommandServer();
 }
 
 void AppController::setImageFormat(ImageFormat format)

@@ -28,6 +28,7 @@ class QMessageBox;
 class SelectionOverlay;
 struct SelectionResult;
 class HistoryStore;
+class CommandDispatch;
 
 // The hub: owns the capture state, the settings, the stores and the open windows. Everything it does
 // runs on the main thread.
@@ -178,9 +179,14 @@ private:
                                           const std::exception &error, std::optional<QRectF> region,
                                           std::optional<RunningApplication> app);
     void setFolderURL(const QString &folder);
+    // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
+    void createCommands();
+    void updateCommandServer();
+    void stopCommandServer();
 
     std::unique_ptr<QSettings> m_preferences;
     std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     ControllerSettings m_settings;
     ActiveSession m_activeSession;
     AppLanguage m_language;

@@ -26,6 +26,10 @@ constexpr int dragging = 500;
 constexpr int screenSaver = 1000;
 } // namespace WindowLayer
 
+// The records live in a namespace of their own: the command vocabulary has records of the same
+// names, and two classes of one name in one program would share their inline members.
+namespace WindowServerRecords {
+
 // One display: a RandR monitor seen through the Qt screen that shows it.
 struct DisplayInfo {
     uint32_t id = 0;       // the monitor's first output, or its name atom when it has no output
@@ -56,6 +60,11 @@ struct WindowInfo {
 
     bool hasOwner() const { return pid.has_value() || bundleID.has_value(); }
 };
+
+} // namespace WindowServerRecords
+
+using WindowServerRecords::DisplayInfo;
+using WindowServerRecords::WindowInfo;
 
 // The window server cannot be reached (no X server, or the connection broke).
 class WindowServerUnavailable : public std::runtime_error {

@@ -84,6 +84,10 @@
       <translation>Cancel Recording</translation>
     </message>
     <message>
+      <source>另一个 Mirvelta 正在响应命令行，这个不会接管</source>
+      <translation>Another Mirvelta is answering the command line; this one will not take over</translation>
+    </message>
+    <message>
       <source>另存为</source>
       <translation>Save As</translation>
     </message>
@@ -250,6 +254,10 @@
     <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>Could not write to the clipboard. Please try again.</translation>
+    </message>
+    <message>
+      <source>无法开启命令行访问：%@</source>
+      <translation>Could not turn on command-line access: %@</translation>
     </message>
     <message>
       <source>无法生成 PNG，请重试。</source>

@@ -84,6 +84,10 @@
       <translation>取消錄影</translation>
     </message>
     <message>
+      <source>另一个 Mirvelta 正在响应命令行，这个不会接管</source>
+      <translation>另一個 Mirvelta 正在回應命令列，這個不會接手</translation>
+    </message>
+    <message>
       <source>另存为</source>
       <translation>另存為</translation>
     </message>
@@ -250,6 +254,10 @@
     <message>
       <source>无法写入剪贴板，请重试。</source>
       <translation>無法寫入剪貼簿，請重試。</translation>
+    </message>
+    <message>
+      <source>无法开启命令行访问：%@</source>
+      <translation>無法開啟命令列存取：%@</translation>
     </message>
     <message>
       <source>无法生成 PNG，请重试。</source>
