@@ -101,8 +101,10 @@ void BM_Encode(benchmark::State &state)
     state.counters["KiB"] = double(bytes) / 1024;
     state.counters["MPixel/s"] = benchmark::Counter(double(image.width()) * image.height() / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(QStringLiteral("%1x%2 %3").arg(image.width()).arg(image.height())
-                       .arg(ImageFormats::title(format)).toStdString());
+    const bool fallsBack = !ImageFormats::fits(format, image);
+    state.SetLabel(QStringLiteral("%1x%2 %3%4").arg(image.width()).arg(image.height())
+                       .arg(ImageFormats::title(format), fallsBack ? QStringLiteral(" (saved as PNG)") : QString())
+                       .toStdString());
 }
 BENCHMARK(BM_Encode)
     ->ArgsProduct({{0, 1}, {int(ImageFormat::png), int(ImageFormat::jpeg), int(ImageFormat::webp)}})

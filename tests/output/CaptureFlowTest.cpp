@@ -6,6 +6,7 @@
 #include "HistoryStore.h"
 #include "ImageOutput.h"
 #include "SelectionResult.h"
+#include "../capture/CaptureFailureOf.h"
 #include "../capture/FakeWindowServer.h"
 
 #include <QClipboard>
@@ -226,12 +227,7 @@ TEST_F(CaptureFlow, AFrozenScreenGivesTheSelectionWithoutANewCapture)
 
     auto outside = controller->shot(SelectionResult(CaptureTarget::display(1, QRectF(-50, -50, 10, 10)), screen, region, std::nullopt, frozen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outside.isFinished(); }, 5000));
-    try {
-        outside.waitForFinished();
-        ADD_FAILURE() << "an empty cut gave a picture";
-    } catch (const CaptureFailure &e) {
-        EXPECT_EQ(e.kind(), CaptureFailure::emptyFrame);
-    }
+    EXPECT_EQ(failureOf([&] { outside.waitForFinished(); }), CaptureFailure::emptyFrame);
 }
 
 TEST_F(CaptureFlow, AWindowThatIsGoneFallsBackToTheFrozenScreenOrFails)
@@ -249,12 +245,7 @@ TEST_F(CaptureFlow, AWindowThatIsGoneFallsBackToTheFrozenScreenOrFails)
 
     auto without = controller->shot(SelectionResult(CaptureTarget::window(99), screen, region, std::nullopt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return without.isFinished(); }, 5000));
-    try {
-        without.waitForFinished();
-        ADD_FAILURE() << "a closed window gave a picture";
-    } catch (const CaptureFailure &e) {
-        EXPECT_EQ(e.kind(), CaptureFailure::windowGone);
-    }
+    EXPECT_EQ(failureOf([&] { without.waitForFinished(); }), CaptureFailure::windowGone);
 }
 
 // --- the rules behind the roads ---

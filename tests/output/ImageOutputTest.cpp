@@ -1,3 +1,4 @@
+#include "../capture/CaptureFailureOf.h"
 #include "CaptureTarget.h"
 #include "ImageOutput.h"
 
@@ -67,16 +68,6 @@ int tiffTag(const QByteArray &tiff, quint16 wanted)
     return -1;
 }
 
-bool failsWith(const std::function<void()> &f, CaptureFailure::Kind kind)
-{
-    try {
-        f();
-    } catch (const CaptureFailure &e) {
-        return e.kind() == kind;
-    }
-    return false;
-}
-
 } // namespace
 
 // --- formats ---
@@ -135,8 +126,13 @@ TEST_P(Encoders, RoundTripKeepsSizeAndPixels)
 TEST_P(Encoders, ResolutionFollowsTheScaleButNeverDropsBelow72)
 {
     const EncoderCase &c = GetParam();
-    if (!c.carriesResolution)
-        GTEST_SKIP() << "WebP files carry no resolution";
+    if (!c.carriesResolution) {
+        // No metadata chunk that could carry a resolution.
+        const QByteArray webp = c.encode(sample(), 2);
+        EXPECT_FALSE(webp.contains("EXIF"));
+        EXPECT_FALSE(webp.contains("XMP "));
+        return;
+    }
     for (auto [scale, expected] : {std::pair{0.5, 72.0}, {1.0, 72.0}, {2.0, 144.0}, {3.0, 216.0}})
         EXPECT_NEAR(dpi(decode(c.encode(sample(), scale))), expected, 0.1) << c.name << " at scale " << scale;
 }
@@ -195,10 +191,10 @@ TEST(Encoding, WebpStopsAt16383PixelsAndNeverFallsBack)
     for (QSize size : {QSize(16384, 1), QSize(1, 16384)}) {
         QImage big(size, QImage::Format_ARGB32);
         big.fill(Qt::blue);
-        EXPECT_TRUE(failsWith([&] { ImageOutput::encode(big, 1, ImageFormat::webp); }, CaptureFailure::encodingFailed))
+        EXPECT_EQ(failureOf([&] { ImageOutput::encode(big, 1, ImageFormat::webp); }), CaptureFailure::encodingFailed)
             << size.width() << "x" << size.height();
     }
-    EXPECT_TRUE(failsWith([] { ImageOutput::encode(QImage(), 1); }, CaptureFailure::encodingFailed));
+    EXPECT_EQ(failureOf([] { ImageOutput::encode(QImage(), 1); }), CaptureFailure::encodingFailed);
 }
 
 TEST(Encoding, WideGamutImagesBecomeSrgbInWebpOnly)
@@ -352,7 +348,7 @@ TEST(Clipboard, AFailedEncodeLeavesTheClipboardAlone)
     ImageOutput::copyText(QStringLiteral("before"));
     QFuture<QByteArray> copying = ImageOutput::copy(QImage(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return copying.isFinished(); }, 10000));
-    EXPECT_TRUE(failsWith([&] { copying.result(); }, CaptureFailure::encodingFailed));
+    EXPECT_EQ(failureOf([&] { copying.result(); }), CaptureFailure::encodingFailed);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
@@ -365,5 +361,5 @@ TEST(Clipboard, StoredPngIsPutUnchanged)
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), png);
     QFuture<void> broken = ImageOutput::copy(QByteArray("not a png"), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return broken.isFinished(); }, 10000));
-    EXPECT_TRUE(failsWith([&] { broken.waitForFinished(); }, CaptureFailure::encodingFailed));
+    EXPECT_EQ(failureOf([&] { broken.waitForFinished(); }), CaptureFailure::encodingFailed);
 }

@@ -1,3 +1,4 @@
+#include "../capture/CaptureFailureOf.h"
 #include "CaptureTarget.h"
 #include "OutputFolder.h"
 #include "Settings.h"
@@ -120,14 +121,8 @@ TEST_F(Folder, AnUnusablePickFailsEveryWaiterAndStoresNothing)
     pick(locked);
     ASSERT_TRUE(settle(first));
     ASSERT_TRUE(settle(second));
-    for (auto *f : {&first, &second}) {
-        try {
-            f->waitForFinished();
-            ADD_FAILURE() << "accepted an unwritable folder";
-        } catch (const CaptureFailure &e) {
-            EXPECT_EQ(e.kind(), CaptureFailure::folderUnavailable);
-        }
-    }
+    for (auto *f : {&first, &second})
+        EXPECT_EQ(failureOf([&] { f->waitForFinished(); }), CaptureFailure::folderUnavailable);
     EXPECT_FALSE(settings.contains(OutputFolder::defaultsKey));
 }
 
