@@ -24,13 +24,13 @@ QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).t
 QString temporaryIn(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".mirvelta-%1.tmp").arg(uuidText())); }
 
 // Creates `path`, which must not exist yet, with the bytes, flushed to the disk. Nothing is left
-// behind on failure.
-void writeNew(const QString &path, const QByteArray &bytes)
+// behind on failure; the error names `shownAs`, the file the user asked for, not the hidden one.
+void writeNew(const QString &path, const QByteArray &bytes, const QString &shownAs)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw ImageOutput::FileError(path, errno);
+        throw ImageOutput::FileError(shownAs, errno);
     qsizetype done = 0;
     int error = 0;
     while (done < bytes.size()) {
@@ -49,7 +49,7 @@ void writeNew(const QString &path, const QByteArray &bytes)
         error = errno;
     if (error) {
         ::unlink(native.constData());
-        throw ImageOutput::FileError(path, error);
+        throw ImageOutput::FileError(shownAs, error);
     }
 }
 
@@ -153,7 +153,7 @@ Saved saveNow(const QImage &image, double scale, const QString &folder, bool isL
     const QDir dir(folder);
     QString target = dir.filePath(stem + suffix);
     const QString temporary = temporaryIn(folder);
-    writeNew(temporary, bytes);
+    writeNew(temporary, bytes, target);
 
     int error = moveNoReplace(temporary, target);
     if (error == EEXIST) {
@@ -224,7 +224,7 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
     return runTask(queue(), [image, scale, target]() -> std::optional<QString> {
         const QByteArray bytes = encode(image, scale, target.format);
         const QString temporary = temporaryIn(QFileInfo(target.path).absolutePath());
-        writeNew(temporary, bytes);
+        writeNew(temporary, bytes, target.path);
         // The user agreed to replace an existing file of that name.
         if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.path).constData()) != 0) {
             const int error = errno;

@@ -282,7 +282,8 @@ TEST_F(Saving, AFailedWriteThrowsTheSystemErrorAndLeavesNothing)
         FAIL() << "saved into a missing folder";
     } catch (const ImageOutput::FileError &e) {
         EXPECT_EQ(e.error(), ENOENT);
-        EXPECT_TRUE(e.message().contains(missing));
+        // It names the file the user would have got, not the hidden temporary one.
+        EXPECT_TRUE(e.message().contains(QDir(missing).filePath("截图 2025-03-07 14.05.09.123.png"))) << e.what();
     }
     EXPECT_TRUE(files().isEmpty());
 }
