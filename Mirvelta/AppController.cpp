@@ -2,7 +2,7 @@
 
 #include "HistoryStore.h"
 #include "ScreenContaining.h"
-#include "ScreenGeometry.h"
+#include "ScreenAccess.h"
 #include "X11Displays.h"
 #include "Settings.h"
 #include "StatusItem.h"
@@ -227,8 +227,7 @@ void AppController::markCaptureDeclined()
 
 void AppController::refreshScreenPermission()
 {
-    // X11 has no capture permission to ask for; only a refusal seen in practice withdraws it.
-    m_hasScreenPermission = !m_captureDeclined;
+    m_hasScreenPermission = ScreenAccess::system()->preflight() && !m_captureDeclined;
     if (m_hasScreenPermission)
         m_preferences->remove(QStringLiteral("hasRequestedScreenPermission"));
     emit hasScreenPermissionChanged();

@@ -4,6 +4,7 @@
 #include "Localization.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -47,6 +48,8 @@ int runMirvelta(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Mirvelta"));
     app.setApplicationVersion(QStringLiteral(MIRVELTA_VERSION));
     app.setQuitOnLastWindowClosed(false);
+    // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
+    QImageReader::setAllocationLimit(2048);
     AppLanguage::install();
 
     // Lives until the event loop ends; its windows go before the application object does.

@@ -1,5 +1,7 @@
 #include "SelectionOverlay.h"
 
+#include "ScreenContaining.h"
+
 #include "OverlayWindow.h"
 #include "ScreenGeometry.h"
 #include "SelectionLog.h"
@@ -132,17 +134,7 @@ const SelectionOverlay::Entry *SelectionOverlay::entryOf(const SelectionSurface 
     return nullptr;
 }
 
-QScreen *SelectionOverlay::screenAt(QPointF global) const
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QList<QRectF> frames;
-    for (QScreen *s : screens)
-        frames.append(QRectF(s->geometry()));
-    const qsizetype main = screens.indexOf(QGuiApplication::primaryScreen());
-    const std::optional<qsizetype> i =
-        ScreenGeometry::containing(global, frames, main >= 0 ? std::optional<qsizetype>(main) : std::nullopt);
-    return i ? screens[*i] : nullptr;
-}
+QScreen *SelectionOverlay::screenAt(QPointF global) const { return screenContaining(global); }
 
 void SelectionOverlay::show()
 {
