@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AspectFit.h"
+#include "AspectRatio.h"
 #include "CaptureTarget.h"
 #include "OverlayWindow.h"
 #include "X11Focus.h"

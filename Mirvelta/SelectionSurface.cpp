@@ -1,6 +1,6 @@
 #include "SelectionSurface.h"
 
-#include "AspectFit.h"
+#include "AspectRatio.h"
 #include "GlassLabel.h"
 #include "Localization.h"
 #include "SelectionDrawing.h"

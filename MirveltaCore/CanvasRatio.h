@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AspectFit.h"
+#include "AspectRatio.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "AspectFit.h"
+#include "AspectRatio.h"
 
 #include <gtest/gtest.h>
 
