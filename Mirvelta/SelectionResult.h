@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AspectRatio.h"
+#include "RatioFitting.h"
 #include "CaptureTarget.h"
 #include "OverlayWindow.h"
 #include "X11Focus.h"

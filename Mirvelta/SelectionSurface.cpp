@@ -1,6 +1,6 @@
 #include "SelectionSurface.h"
 
-#include "AspectRatio.h"
+#include "RatioFitting.h"
 #include "GlassLabel.h"
 #include "Localization.h"
 #include "SelectionDrawing.h"

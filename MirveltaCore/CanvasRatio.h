@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AspectRatio.h"
+#include "RatioFitting.h"
 
 #include <QList>
 #include <QString>

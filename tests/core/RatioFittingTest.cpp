@@ -1,4 +1,4 @@
-#include "AspectRatio.h"
+#include "RatioFitting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AspectRatio.h"
+#include "RatioFitting.h"
 
 #include <algorithm>
 #include <cmath>
