@@ -232,6 +232,30 @@ TEST_F(CommandDispatchTest, ClientThatLeftAfterTheCaptureGetsNoFileAndNoClipboar
     EXPECT_FALSE(host->calls.contains("copy"));
 }
 
+TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipboard)
+{
+    TemporaryRuntime runtime;
+    dispatch.serverOptions.toolPath = QCoreApplication::applicationFilePath();
+    dispatch.updateCommandServer();
+    ASSERT_TRUE(dispatch.server());
+    host->folder = "/pictures";
+    host->holdShots = true;
+    CommandRequest r = capture();
+    r.save = true;
+    r.copy = true;
+    QFile token(CommandLink::tokenPath());
+    ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+    {
+        TestClient client;
+        client.send(requestBytes(r, QString::fromUtf8(token.readAll())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host->heldShots.size() == 1; }));
+    } // hangs up while the screen is read
+    host->releaseShot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dispatch.limiter().active() == 0; }));
+    EXPECT_EQ(host->calls, QStringList({"screenshot", "succeeded", "flash"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dispatch.server()->activeClients() == 0; }));
+}
+
 // --- the server switch -----------------------------------------------------------------------------
 
 TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
