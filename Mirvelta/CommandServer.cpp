@@ -44,9 +44,9 @@ ConnectionRegistry &registry()
 }
 
 // Reading and writing happen on pools of their own, never on the main thread. Each connection is
-// read by one task and later written by another, never both at once.
-// A slow client holds its thread for the whole read deadline, so every client of the busiest
-// server, and a few from before a restart, get one.
+// read by one task and later written by another, never both at once. A slow client holds its
+// thread for the whole read deadline, so there are threads for every client of a full server and
+// a few left from before a restart.
 struct ConnectionPool : QThreadPool {
     ConnectionPool() { setMaxThreadCount(16); }
 };
