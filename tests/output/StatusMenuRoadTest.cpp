@@ -1,5 +1,7 @@
 // The real app beside a tray host: a person opens the status menu, picks copy or save, drags a
 // region, and another X client pastes the capture or the save folder holds it.
+#include "../TrayDriver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,46 +12,9 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+using namespace TrayDriver;
+
 namespace {
-
-QByteArray run(const QString &program, const QStringList &args, int timeoutMs = 5000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return p.readAllStandardOutput();
-}
-
-void xdotool(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
-
-QStringList visibleAppWindows()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The app's tray icon: the small window of the app's class on the top edge, where the tray sits.
-std::optional<QPoint> trayIcon()
-{
-    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--class", "Mirvelta"}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    static const QRegularExpression field(QStringLiteral(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))"));
-    for (const QString &id : ids) {
-        const QString shell = QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", id}));
-        QHash<QString, int> v;
-        for (auto it = field.globalMatch(shell); it.hasNext();) {
-            const auto m = it.next();
-            v.insert(m.captured(1), m.captured(2).toInt());
-        }
-        // The tray host sits on the top edge; the icon is a small window there.
-        if (v.value("WIDTH") > 0 && v.value("WIDTH") <= 64 && v.value("Y") < 40)
-            return QPoint(v.value("X") + v.value("WIDTH") / 2, v.value("Y") + v.value("HEIGHT") / 2);
-    }
-    return std::nullopt;
-}
 
 QStringList clipboardTargets()
 {
@@ -66,17 +31,9 @@ protected:
     {
         // A known screen to capture.
         run("xsetroot", {"-solid", "#3366cc"});
-        tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                              "--SetDockType", "true"});
-        ASSERT_TRUE(tray.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([] { return run("xwininfo", {"-root", "-tree"}).contains("\"trayer\""); }, 10000));
+        ASSERT_TRUE(tray.started());
     }
-    void TearDown() override
-    {
-        stopApp();
-        tray.kill();
-        tray.waitForFinished();
-    }
+    void TearDown() override { stopApp(); }
     void startApp(const QString &format)
     {
         QDir(config.path()).mkpath("Mirvelta");
@@ -105,7 +62,7 @@ protected:
             app.waitForFinished();
         }
         // The next app's icon is looked for only once this one's is gone.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIcon(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     }
     // Opens the status menu and picks the row `downs` rows down from the top.
     void pickRow(int downs)
@@ -115,23 +72,10 @@ protected:
             keys << "Down";
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
     }
-    void openMenuAndPress(const QStringList &keys)
-    {
-        bool popped = false;
-        for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
-            std::optional<QPoint> icon;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 10000)) << "no tray icon";
-            const auto before = visibleAppWindows().size();
-            xdotool({"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
-            popped = QTest::qWaitFor([&] { return visibleAppWindows().size() > before; }, 1000);
-        }
-        ASSERT_TRUE(popped) << "no menu popped up";
-        xdotool(QStringList{"key"} + keys);
-    }
     // Drags the region once the overlay covers the screen.
     void dragRegion()
     {
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows().size() >= 2; }, 10000)) << "no overlay";
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
         QTest::qWait(300);
         const QPoint a = dragged.topLeft(), b = dragged.topLeft() + QPoint(dragged.width(), dragged.height());
         xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1"});
@@ -140,8 +84,9 @@ protected:
         xdotool({"mouseup", "1"});
     }
 
+    TrayHost tray;
     QTemporaryDir config, data, shots;
-    QProcess tray, app;
+    QProcess app;
 };
 
 } // namespace

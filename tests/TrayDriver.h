@@ -1,0 +1,88 @@
+#pragma once
+// Drives the real app from outside, as a person does: a tray host, the app's icon in it, its menu.
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace TrayDriver {
+
+inline QByteArray run(const QString &program, const QStringList &args, int timeoutMs = 5000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return p.readAllStandardOutput();
+}
+
+inline void xdotool(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
+
+inline bool trayPanelShown()
+{
+    return run("xwininfo", {"-root", "-tree"}).contains(QByteArrayLiteral("(\"panel\" \"trayer\")"));
+}
+
+// The app's icon as embedded in the tray: its centre on the root window.
+inline std::optional<QPoint> trayIconCentre()
+{
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^\s{6,}0x[0-9a-f]+ "Mirvelta": \("Mirvelta" "Mirvelta"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"),
+        QRegularExpression::MultilineOption);
+    const auto m = line.match(QString::fromUtf8(run("xwininfo", {"-root", "-tree"})));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QPoint(m.captured(3).toInt() + m.captured(1).toInt() / 2, m.captured(4).toInt() + m.captured(2).toInt() / 2);
+}
+
+inline qsizetype visibleAppWindows()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .size();
+}
+
+// A tray host for the life of the object; the app finds its host at start, so the host comes first.
+class TrayHost {
+public:
+    TrayHost()
+    {
+        m_process.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                                   "--SetDockType", "true"});
+        m_started = m_process.waitForStarted() && QTest::qWaitFor(trayPanelShown, 10000);
+    }
+    ~TrayHost()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool started() const { return m_started; }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+};
+
+// Clicks the app's tray icon until its menu shows (the tray may still be settling the icon in),
+// then presses `keys` in the menu.
+inline void openMenuAndPress(const QStringList &keys)
+{
+    bool popped = false;
+    for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
+        std::optional<QPoint> icon;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIconCentre()).has_value(); }, 10000))
+            << "the app's icon never appeared in the tray";
+        const qsizetype before = visibleAppWindows();
+        xdotool({"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
+        popped = QTest::qWaitFor([&] { return visibleAppWindows() > before; }, 1000);
+    }
+    ASSERT_TRUE(popped) << "no menu popped up";
+    xdotool(QStringList{"key"} + keys);
+}
+
+} // namespace TrayDriver
