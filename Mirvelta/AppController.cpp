@@ -46,13 +46,13 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     updateMenu();
 }
 
-void AppController::applicationWillTerminate()
+void AppController::applicationWillTerminate(QDeadlineTimer deadline)
 {
     m_isTerminating = true;
     stopCommandServer();
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
-    m_history->flush();
+    m_history->flush(deadline);
     AppLanguage::openAgainAfterQuitting();
 }
 
@@ -60,9 +60,11 @@ void AppController::requestQuit()
 {
     if (m_isTerminating)
         return;
-    // Captures still being written get at most three seconds to reach the history.
-    m_history->waitForPendingWrites(QDeadlineTimer(3000));
-    applicationWillTerminate();
+    // Captures still being written, then the index, get at most three seconds in all: a stuck disk
+    // must not keep the app from quitting.
+    const QDeadlineTimer deadline(3000);
+    m_history->waitForPendingWrites(deadline);
+    applicationWillTerminate(deadline);
     QCoreApplication::quit();
 }
 

@@ -14,6 +14,7 @@
 #include "X11Focus.h"
 
 #include <QFuture>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
@@ -54,7 +55,7 @@ public:
     // The launch sequence, run once the event loop is about to start.
     void applicationDidFinishLaunching(const QStringList &arguments);
     // The final steps before the process exits.
-    void applicationWillTerminate();
+    void applicationWillTerminate(QDeadlineTimer deadline = QDeadlineTimer(3000));
 
     // Persisted settings: an assignment stores the value, notifies, then runs its change path.
     bool showsMenuBarIcon() const { return m_settings.showsMenuBarIcon; }

@@ -48,17 +48,22 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
       m_dragFolder(environment.dragFolder.isEmpty() ? HistoryDragCopies::defaultFolder() : environment.dragFolder),
       m_now(environment.now ? environment.now : Clock([] { return std::chrono::system_clock::now(); })),
       m_recognize(environment.recognize ? environment.recognize : defaultRecognizer()),
+
       m_keptDays(keptDays)
 {
     m_work.setMaxThreadCount(2);
     m_work.setThreadPriority(QThread::LowPriority);
-    m_writer.setMaxThreadCount(1);
-    m_writer.setThreadPriority(QThread::LowPriority);
+    m_writeIndexFile = environment.writeIndexFile ? environment.writeIndexFile
+                                                  : [](const QString &path, const QByteArray &bytes) {
+                                                        return HistoryFiles::writeAtomically(path, bytes);
+                                                    };
+    m_writer->setMaxThreadCount(1);
+    m_writer->setThreadPriority(QThread::LowPriority);
 
     prepareFolder();
     if (ownsFolder()) {
         // Nothing of an earlier run survives; the writer is serial, so this runs before any index write.
-        m_writer.start([base = m_dragFolder, now = m_now()] {
+        m_writer->start([base = m_dragFolder, now = m_now()] {
             HistoryDragCopies::removeOlderThan(base, std::chrono::seconds(0), now);
         });
     }
@@ -80,7 +85,9 @@ HistoryStore::~HistoryStore()
     m_recognition.cancel();
     m_work.clear();
     m_work.waitForDone();
-    m_writer.waitForDone();
+    // A writer that outlived the quit deadline is left to the process's exit rather than waited for.
+    if (!m_writer->waitForDone(m_writerAbandoned ? 0 : -1))
+        (void)m_writer.release();
 }
 
 void HistoryStore::prepareFolder()

@@ -45,6 +45,8 @@ public:
         QString dragFolder; // where drag copies go
         Clock now;          // the wall clock
         Recognizer recognize;
+        // Writes the index file atomically; tests stand in a slow or stuck disk.
+        std::function<bool(const QString &path, const QByteArray &bytes)> writeIndexFile;
     };
 
     static constexpr int maxCount = 200;
@@ -77,8 +79,10 @@ public:
     void remove(const QUuid &id);
     void clear();
 
-    // Writes a pending index save now and waits until all file work queued before has finished.
-    void flush();
+    // Writes a pending index save now and waits until all file work queued before has finished,
+    // or the deadline passes; true when it finished. Work left running then is abandoned to the
+    // process's exit: the index is replaced atomically, so the old one stays whole.
+    bool flush(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Runs the event loop until no add is in progress, or the deadline passes; true when none is.
     bool waitForPendingWrites(QDeadlineTimer deadline = QDeadlineTimer::Forever);
     int pendingWrites() const { return m_pendingWrites; }
@@ -147,6 +151,8 @@ private:
     bool m_indexLocked = false;
     // The index was lost or partly unreadable in this launch: retention deletes nothing.
     bool m_retentionHeld = false;
+    // A bounded flush ran out of time while the writer was still busy.
+    bool m_writerAbandoned = false;
     QQueue<QUuid> m_recognitionQueue;
     bool m_recognizing = false;
     QFuture<QString> m_recognition;
@@ -154,5 +160,6 @@ private:
     std::unique_ptr<HistoryFiles::FolderLock> m_lock;
     // Utility work (writing new captures, thumbnails, recognition input), and the one-thread writer.
     QThreadPool m_work;
-    QThreadPool m_writer;
+    std::unique_ptr<QThreadPool> m_writer = std::make_unique<QThreadPool>();
+    std::function<bool(const QString &, const QByteArray &)> m_writeIndexFile;
 };

@@ -133,18 +133,21 @@ void HistoryStore::saveIndex()
 void HistoryStore::writeIndex(const QList<HistoryEntry> &entries)
 {
     ++m_indexWrites;
-    m_writer.start([entries, path = m_folder + QStringLiteral("/index.json")] {
-        HistoryFiles::writeAtomically(path, HistoryIndex::encode(entries));
+    m_writer->start([entries, path = m_folder + QStringLiteral("/index.json"), write = m_writeIndexFile] {
+        write(path, HistoryIndex::encode(entries));
     });
 }
 
-void HistoryStore::flush()
+bool HistoryStore::flush(QDeadlineTimer deadline)
 {
     if (m_saveScheduled) {
         m_saveScheduled = false;
         writeIndex(m_entries);
     }
-    m_writer.waitForDone();
+    const int msecs = deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime()));
+    const bool done = m_writer->waitForDone(msecs);
+    m_writerAbandoned = !done;
+    return done;
 }
 
 bool HistoryStore::waitForPendingWrites(QDeadlineTimer deadline)
@@ -210,7 +213,7 @@ void HistoryStore::removeFilesInBackground(const QList<HistoryEntry> &entries)
     }
     if (files.isEmpty())
         return;
-    m_writer.start([files] {
+    m_writer->start([files] {
         for (const QString &file : files)
             QFile::remove(file);
     });

@@ -17,7 +17,7 @@ QFuture<QString> noRecognition(const QImage &) { return QtFuture::makeReadyFutur
 
 HistoryStore::Environment environment(const QTemporaryDir &root)
 {
-    return {root.filePath("History"), root.filePath("Drag"), {}, noRecognition};
+    return {root.filePath("History"), root.filePath("Drag"), {}, noRecognition, {}};
 }
 
 // A history of `count` starred entries (so retention keeps them all) with an image and a thumbnail

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     HistoryStore store(30, {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), {},
-                            [](const QImage &) { return QtFuture::makeReadyFuture(QString()); }});
+                            [](const QImage &) { return QtFuture::makeReadyFuture(QString()); }, {}});
     if (!store.ownsFolder())
         return 3;
     std::puts("ready");

@@ -92,7 +92,7 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     store.reset();
     FakeRecognizer again;
     recognizer.requests.clear();
-    auto next = std::make_unique<HistoryStore>(7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function()});
+    auto next = std::make_unique<HistoryStore>(7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function(), {}});
     QTRY_COMPARE(again.requests.size(), 1);
     again.answer(0, "");
     QTRY_COMPARE(next->entries()[0].text, QString(""));
@@ -110,7 +110,7 @@ TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
         painter.setPen(Qt::black);
         painter.drawText(capture.rect(), Qt::AlignCenter, "截图历史 History");
     }
-    HistoryStore store(7, {folder, dragFolder, {}, {}});
+    HistoryStore store(7, {folder, dragFolder, {}, {}, {}});
     store.add(capture, {}, 1, std::nullopt, std::nullopt);
     ASSERT_TRUE(store.waitForPendingWrites());
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.entries()[0].text.has_value(); }, 60000));

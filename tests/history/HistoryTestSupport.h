@@ -134,7 +134,7 @@ protected:
 
     HistoryStore::Environment environment()
     {
-        return {folder, dragFolder, [this] { return now; }, recognizer.function()};
+        return {folder, dragFolder, [this] { return now; }, recognizer.function(), {}};
     }
     std::unique_ptr<HistoryStore> open(int days = 7)
     {

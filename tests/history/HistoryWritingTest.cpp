@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <atomic>
+#include <thread>
 
 using namespace historytest;
 
@@ -145,6 +147,25 @@ TEST_F(HistoryWriting, WaitForPendingWritesIsBounded)
     EXPECT_FALSE(store->waitForPendingWrites(QDeadlineTimer(0)));
     EXPECT_TRUE(store->waitForPendingWrites());
     EXPECT_EQ(store->entries().size(), 1);
+}
+
+TEST_F(HistoryWriting, FlushIsBoundedWhenTheDiskHangs)
+{
+    // Outlives the test: the stuck writer is left running, as it would be at quit.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    HistoryStore::Environment env = environment();
+    env.writeIndexFile = [release](const QString &file, const QByteArray &bytes) {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return HistoryFiles::writeAtomically(file, bytes);
+    };
+    auto store = std::make_unique<HistoryStore>(7, env);
+    store->add(solidImage(4, 4), {}, 1, std::nullopt, std::nullopt);
+    ASSERT_TRUE(store->waitForPendingWrites());
+    EXPECT_FALSE(store->flush(QDeadlineTimer(100)));
+    store.reset(); // hangs here if the stuck writer were waited for
+    EXPECT_FALSE(QFileInfo::exists(path("index.json")));
+    release->store(true);
 }
 
 TEST_F(HistoryWriting, SecondInstanceChangesNothingOnDisk)
