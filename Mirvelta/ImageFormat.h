@@ -31,12 +31,10 @@ inline QString rawValue(ImageFormat f)
 // Exactly the three raw values, case-sensitive.
 inline std::optional<ImageFormat> fromRawValue(const QString &raw)
 {
-    if (raw == u"png")
-        return ImageFormat::png;
-    if (raw == u"jpeg")
-        return ImageFormat::jpeg;
-    if (raw == u"webp")
-        return ImageFormat::webp;
+    for (ImageFormat f : allCases()) {
+        if (rawValue(f) == raw)
+            return f;
+    }
     return std::nullopt;
 }
 

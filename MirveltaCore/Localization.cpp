@@ -129,14 +129,10 @@ QString formatLocalized(const char *key, const QVariantList &args)
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString &raw)
 {
-    if (raw == u"system")
-        return AppLanguage(system);
-    if (raw == u"zh-Hans")
-        return AppLanguage(chinese);
-    if (raw == u"zh-Hant")
-        return AppLanguage(traditionalChinese);
-    if (raw == u"en")
-        return AppLanguage(english);
+    for (AppLanguage language : allCases()) {
+        if (language.rawValue() == raw)
+            return language;
+    }
     return std::nullopt;
 }
 

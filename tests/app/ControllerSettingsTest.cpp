@@ -75,13 +75,15 @@ TEST(ControllerSettings, Fallbacks)
         EXPECT_TRUE(c.check(readWith({{c.key, c.stored}}))) << c.key << " = " << c.stored.toString().toStdString();
 }
 
-TEST(ControllerSettings, ConstructionWritesNothingAndKeepsUnusableValues)
+TEST(ControllerSettings, ConstructionAndLaunchWriteNothingAndKeepUnusableValues)
 {
     SettingsFolder folder;
     Settings::open()->setValue("imageFormat", "jpg");
     const QByteArray before = folder.fileContents();
     AppController controller;
     EXPECT_EQ(controller.imageFormat(), ImageFormat::png);
+    controller.applicationDidFinishLaunching({});
+    QCoreApplication::processEvents();
     EXPECT_EQ(folder.fileContents(), before);
 }
 
