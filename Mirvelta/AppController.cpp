@@ -120,8 +120,8 @@ void AppController::setShowsDockIcon(bool on)
     emit showsDockIconChanged();
     if (on == previous)
         return;
+    // Taskbar presence applies to the app's ordinary windows, which come with the settings window.
     writeBool("showsDockIcon", on);
-    applyDockIcon();
 }
 
 void AppController::setAllowsCommands(bool on)
@@ -156,12 +156,6 @@ void AppController::setSettingsPage(int page)
 {
     m_settingsPage = page;
     emit settingsPageChanged();
-}
-
-void AppController::applyDockIcon()
-{
-    // Taskbar presence follows the setting for the app's ordinary windows as they open; none is open
-    // before the settings window exists.
 }
 
 void AppController::setActiveSession(ActiveSession session)

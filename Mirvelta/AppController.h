@@ -160,7 +160,6 @@ signals:
 
 private:
     void writeBool(const char *key, bool value);
-    void applyDockIcon();
     void installStatusItem();
     void refreshScreenPermission();
     void updateMainMenuActions();
