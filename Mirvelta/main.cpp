@@ -1,3 +1,3 @@
-#include "AppMain.h"
+#include "Shell/AppMain.h"
 
 int main(int argc, char **argv) { return runMirvelta(argc, argv); }

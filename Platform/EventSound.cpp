@@ -2,10 +2,10 @@
 
 #include "X11Connection.h"
 
-#include <QtEndian>
 #include <canberra.h>
 #include <cstring>
 #include <memory>
+#include <QtEndian>
 #include <xcb/xcb.h>
 
 namespace {
@@ -65,8 +65,12 @@ std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray
     if (size < 12)
         return std::nullopt;
     const bool bigEndian = data[0] == 1;
-    auto card16 = [&](qsizetype at) { return bigEndian ? qFromBigEndian<quint16>(data + at) : qFromLittleEndian<quint16>(data + at); };
-    auto card32 = [&](qsizetype at) { return bigEndian ? qFromBigEndian<quint32>(data + at) : qFromLittleEndian<quint32>(data + at); };
+    auto card16 = [&](qsizetype at) {
+        return bigEndian ? qFromBigEndian<quint16>(data + at) : qFromLittleEndian<quint16>(data + at);
+    };
+    auto card32 = [&](qsizetype at) {
+        return bigEndian ? qFromBigEndian<quint32>(data + at) : qFromLittleEndian<quint32>(data + at);
+    };
     auto padded = [](qsizetype n) { return (n + 3) & ~qsizetype(3); };
 
     const quint32 count = card32(8);
@@ -80,7 +84,8 @@ std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray
         at = nameAt + padded(nameLength) + 4; // the name, then the serial of its last change
         if (at > size)
             return std::nullopt;
-        const bool wanted = nameLength == name.size() && std::memcmp(data + nameAt, name.constData(), size_t(nameLength)) == 0;
+        const bool wanted =
+            nameLength == name.size() && std::memcmp(data + nameAt, name.constData(), size_t(nameLength)) == 0;
         switch (type) {
         case 0: // integer
             if (at + 4 > size)
@@ -101,8 +106,7 @@ std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray
         case 2: // colour: four 16-bit channels
             at += 8;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
         if (wanted)
             return std::nullopt; // the name holds no whole number
@@ -110,10 +114,7 @@ std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray
     return std::nullopt;
 }
 
-bool enabled()
-{
-    return xsettingsInteger(xsettingsProperty(), "Net/EnableEventSounds").value_or(1) != 0;
-}
+bool enabled() { return xsettingsInteger(xsettingsProperty(), "Net/EnableEventSounds").value_or(1) != 0; }
 
 bool play(const char *eventID, const QString &description)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 // Desktop event sounds, played through libcanberra from the freedesktop sound theme by event name.
 namespace EventSound {

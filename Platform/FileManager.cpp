@@ -14,10 +14,7 @@ std::function<void(const QUrl &)> &folderOpener()
     return opener;
 }
 
-void openFolderOf(const QString &path)
-{
-    folderOpener()(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
+void openFolderOf(const QString &path) { folderOpener()(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); }
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 // Shows files in the desktop's file manager.
 namespace FileManager {

@@ -20,15 +20,15 @@ bool isXWayland(X11Connection &x)
     if (hasExtension)
         return true;
     bool named = false;
-    xcb_randr_get_screen_resources_current_reply_t *res = xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
+    xcb_randr_get_screen_resources_current_reply_t *res =
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
     if (!res)
         return false;
     const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(res);
     const int count = xcb_randr_get_screen_resources_current_outputs_length(res);
     for (int i = 0; i < count && !named; ++i) {
-        xcb_randr_get_output_info_reply_t *o =
-            xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr);
+        xcb_randr_get_output_info_reply_t *o = xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr);
         if (o) {
             const int length = xcb_randr_get_output_info_name_length(o);
             named = length >= 8 && std::memcmp(xcb_randr_get_output_info_name(o), name, 8) == 0;
@@ -48,15 +48,15 @@ public:
             return true;
         // One row across the middle of the root is enough to see whether anything shows.
         const xcb_screen_t *s = x->screen();
-        xcb_get_image_reply_t *r = xcb_get_image_reply(
-            x->get(),
-            xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0, int16_t(s->height_in_pixels / 2),
-                          s->width_in_pixels, 1, ~0u),
-            nullptr);
+        xcb_get_image_reply_t *r =
+            xcb_get_image_reply(x->get(),
+                                xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0,
+                                              int16_t(s->height_in_pixels / 2), s->width_in_pixels, 1, ~0u),
+                                nullptr);
         if (!r)
             return false;
         const bool black = xcb_get_image_data_length(r) >= s->width_in_pixels * 4
-            && isBlackImage(QImage(xcb_get_image_data(r), s->width_in_pixels, 1, QImage::Format_RGB32));
+                           && isBlackImage(QImage(xcb_get_image_data(r), s->width_in_pixels, 1, QImage::Format_RGB32));
         free(r);
         return !black;
     }
@@ -91,7 +91,8 @@ bool isBlackImage(const QImage &image)
     if (image.isNull())
         return false;
     const QImage::Format f = image.format();
-    const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    const bool rgb32 =
+        f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
     for (int y = 0; y < image.height(); ++y) {
         if (rgb32) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));

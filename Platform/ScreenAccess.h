@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QImage>
 #include <memory>
+#include <QImage>
 #include <stdexcept>
 
 // Whether the session lets the app read the screen. X11 has no such gate, so access is granted.

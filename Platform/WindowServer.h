@@ -1,15 +1,15 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QRectF>
 #include <QSet>
 #include <QString>
-#include <chrono>
-#include <cstdint>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 
 // Window layers, ordered as the capture rules compare them. The window server has no numeric
@@ -32,11 +32,11 @@ namespace WindowServerRecords {
 
 // One display: a RandR monitor seen through the Qt screen that shows it.
 struct DisplayInfo {
-    uint32_t id = 0;       // the monitor's first output, or its name atom when it has no output
-    QString name;          // RandR monitor name (the Qt screen's name)
-    QRect pixels;          // root-window pixels
-    QRectF frame;          // Qt global logical points
-    double scale = 1;      // device pixels per point
+    uint32_t id = 0; // the monitor's first output, or its name atom when it has no output
+    QString name; // RandR monitor name (the Qt screen's name)
+    QRect pixels; // root-window pixels
+    QRectF frame; // Qt global logical points
+    double scale = 1; // device pixels per point
     double refreshRate = 0; // Hz, 0 when unknown
     bool primary = false;
 };
@@ -45,13 +45,13 @@ struct DisplayInfo {
 struct WindowInfo {
     enum Type { normal, dialog, utility, toolbar, menu, splash, dock, desktop, notification, popup, tooltip, dnd };
 
-    uint32_t id = 0;        // the client window: what WindowCandidate and CaptureTarget carry
-    uint32_t topLevel = 0;  // the root child that shows it (the window manager's frame, or itself)
-    QRect pixels;           // frame in root pixels, window-manager decorations included
+    uint32_t id = 0; // the client window: what WindowCandidate and CaptureTarget carry
+    uint32_t topLevel = 0; // the root child that shows it (the window manager's frame, or itself)
+    QRect pixels; // frame in root pixels, window-manager decorations included
     Type type = normal;
     int layer = WindowLayer::normal;
-    double alpha = 1;       // _NET_WM_WINDOW_OPACITY, 1 when unset
-    bool onScreen = false;  // viewable, on the current desktop, not minimised
+    double alpha = 1; // _NET_WM_WINDOW_OPACITY, 1 when unset
+    bool onScreen = false; // viewable, on the current desktop, not minimised
     bool translucent = false; // 32-bit visual: can draw transparent pixels
     std::optional<qint64> pid; // only for clients on this host
     QString title;

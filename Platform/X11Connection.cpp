@@ -68,8 +68,7 @@ std::shared_ptr<X11Connection> X11Connection::shared()
     return sharedConnection;
 }
 
-X11Connection::X11Connection(xcb_connection_t *c, int screenNumber)
-    : m_connection(c), m_screenNumber(screenNumber)
+X11Connection::X11Connection(xcb_connection_t *c, int screenNumber) : m_connection(c), m_screenNumber(screenNumber)
 {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; it.rem && i < screenNumber; ++i)
@@ -87,9 +86,9 @@ X11Connection::X11Connection(xcb_connection_t *c, int screenNumber)
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
     const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
     const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
-    xcb_shm_query_version_cookie_t shmCookie {};
-    xcb_composite_query_version_cookie_t compositeCookie {};
-    xcb_randr_query_version_cookie_t randrCookie {};
+    xcb_shm_query_version_cookie_t shmCookie{};
+    xcb_composite_query_version_cookie_t compositeCookie{};
+    xcb_randr_query_version_cookie_t randrCookie{};
     if (shm && shm->present)
         shmCookie = xcb_shm_query_version(c);
     if (composite && composite->present)
@@ -127,10 +126,7 @@ X11Connection::X11Connection(xcb_connection_t *c, int screenNumber)
     m_serial = ++serials;
 }
 
-X11Connection::~X11Connection()
-{
-    xcb_disconnect(m_connection);
-}
+X11Connection::~X11Connection() { xcb_disconnect(m_connection); }
 
 int X11Connection::bitsPerPixel(uint8_t depth) const
 {
@@ -149,8 +145,9 @@ uint64_t X11Connection::screenGeneration()
     // Errors of requests sent without waiting for an answer arrive here too, and are dropped.
     while (xcb_generic_event_t *e = xcb_poll_for_event(m_connection)) {
         const uint8_t type = e->response_type & 0x7F;
-        if (m_randrFirstEvent && (type == m_randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
-                                  || type == m_randrFirstEvent + XCB_RANDR_NOTIFY))
+        if (m_randrFirstEvent
+            && (type == m_randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                || type == m_randrFirstEvent + XCB_RANDR_NOTIFY))
             ++m_screenGeneration;
         free(e);
     }
@@ -164,18 +161,17 @@ bool X11Connection::lsbFirst() const
 
 bool X11Connection::compositorRunning() const
 {
-    xcb_get_selection_owner_reply_t *r =
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom(NetWmCmSelection)), nullptr);
+    xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atom(NetWmCmSelection)), nullptr);
     const bool running = r && r->owner != XCB_WINDOW_NONE;
     free(r);
     return running;
 }
 
-X11PropertyRequest::X11PropertyRequest(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
-                                       xcb_atom_t type, uint32_t maxWords)
+X11PropertyRequest::X11PropertyRequest(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                       uint32_t maxWords)
     : m_connection(c), m_cookie(xcb_get_property(c, 0, window, property, type, 0, maxWords)), m_pending(true)
-{
-}
+{}
 
 X11PropertyRequest::X11PropertyRequest(X11PropertyRequest &&other) noexcept
     : m_connection(other.m_connection), m_cookie(other.m_cookie), m_pending(other.m_pending)
@@ -214,8 +210,7 @@ bool X11PropertyRequest::read(uint8_t format, QByteArray *data, xcb_atom_t *type
     if (ok && type)
         *type = r->type;
     if (ok)
-        *data = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
-                           xcb_get_property_value_length(r));
+        *data = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
     free(r);
     return ok;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <QByteArray>
+#include <QList>
 #include <xcb/xcb.h>
 
 // The process's own connection to the X server, separate from Qt's so that work on any thread
@@ -107,6 +107,6 @@ public:
 
 private:
     xcb_connection_t *m_connection = nullptr;
-    xcb_get_property_cookie_t m_cookie {};
+    xcb_get_property_cookie_t m_cookie{};
     bool m_pending = false;
 };

@@ -2,14 +2,14 @@
 
 #include "X11Connection.h"
 
+#include <cmath>
+#include <mutex>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
 #include <QThread>
-#include <cmath>
-#include <mutex>
 #include <xcb/randr.h>
 
 namespace X11Displays {
@@ -28,7 +28,8 @@ public:
         if (!table && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             table = new ScreenTable;
             table->moveToThread(qApp->thread());
-            QMetaObject::invokeMethod(table, [] { instance()->watch(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                table, [] { instance()->watch(); }, Qt::QueuedConnection);
         }
         return table;
     }
@@ -44,7 +45,8 @@ public:
         if (onGuiThread)
             refresh();
         else
-            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::BlockingQueuedConnection);
         QMutexLocker lock(&m_lock);
         return m_entries;
     }
@@ -55,7 +57,10 @@ private:
         if (m_watching)
             return;
         m_watching = true;
-        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *s) { watchScreen(s); refresh(); });
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *s) {
+            watchScreen(s);
+            refresh();
+        });
         connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { refresh(); });
         connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { refresh(); });
         for (QScreen *s : QGuiApplication::screens())
@@ -88,10 +93,7 @@ private:
 };
 
 // Created with the application, so that the table is filled before any worker asks for it.
-void createScreenTable()
-{
-    ScreenTable::instance();
-}
+void createScreenTable() { ScreenTable::instance(); }
 Q_COREAPP_STARTUP_FUNCTION(createScreenTable)
 
 double refreshRateOf(const xcb_randr_mode_info_t &mode)
@@ -127,8 +129,11 @@ QList<Monitor> monitors(X11Connection &x)
                 const xcb_randr_monitor_info_t *m = it.data;
                 const xcb_randr_output_t *outputs = xcb_randr_monitor_info_outputs(m);
                 const xcb_randr_output_t output = m->nOutput > 0 ? outputs[0] : XCB_NONE;
-                list.append({output != XCB_NONE ? output : m->name, {}, QRect(m->x, m->y, m->width, m->height),
-                             m->primary != 0, output});
+                list.append({output != XCB_NONE ? output : m->name,
+                             {},
+                             QRect(m->x, m->y, m->width, m->height),
+                             m->primary != 0,
+                             output});
                 names.append(xcb_get_atom_name(c, m->name));
             }
             for (qsizetype i = 0; i < list.size(); ++i) {
@@ -154,8 +159,8 @@ QList<double> refreshRates(X11Connection &x, const QList<Monitor> &list)
     QList<double> rates(list.size(), 0.0);
     if (!x.hasRandr15())
         return rates;
-    xcb_randr_get_screen_resources_current_reply_t *res = xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
+    xcb_randr_get_screen_resources_current_reply_t *res =
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
     if (!res)
         return rates;
     QList<xcb_randr_get_output_info_cookie_t> outputCookies;
@@ -213,7 +218,8 @@ DisplayInfo matchScreen(const QString &name, const QRect &pixels, const QList<Sc
         const double r = s.devicePixelRatio;
         const QSize size(qRound(s.geometry.width() * r), qRound(s.geometry.height() * r));
         const QPoint scaledOrigin(qRound(s.geometry.x() * r), qRound(s.geometry.y() * r));
-        if (size == pixels.size() && (s.geometry.topLeft().toPoint() == pixels.topLeft() || scaledOrigin == pixels.topLeft()))
+        if (size == pixels.size()
+            && (s.geometry.topLeft().toPoint() == pixels.topLeft() || scaledOrigin == pixels.topLeft()))
             match = &s;
     }
     if (match) {
@@ -221,7 +227,8 @@ DisplayInfo matchScreen(const QString &name, const QRect &pixels, const QList<Sc
         d.scale = match->devicePixelRatio;
     } else {
         d.scale = screens.isEmpty() ? 1.0 : screens.first().devicePixelRatio;
-        d.frame = QRectF(pixels.x() / d.scale, pixels.y() / d.scale, pixels.width() / d.scale, pixels.height() / d.scale);
+        d.frame =
+            QRectF(pixels.x() / d.scale, pixels.y() / d.scale, pixels.width() / d.scale, pixels.height() / d.scale);
     }
     return d;
 }

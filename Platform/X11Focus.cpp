@@ -2,9 +2,9 @@
 
 #include "X11Connection.h"
 
-#include <QByteArray>
 #include <cstdlib>
 #include <cstring>
+#include <QByteArray>
 #include <unistd.h>
 #include <xcb/xcb.h>
 

@@ -128,8 +128,7 @@ private:
 
 X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x)
     : m_x(std::move(x)), m_pool(m_x->hasShm() ? std::make_shared<ShmPool>(m_x) : nullptr)
-{
-}
+{}
 
 X11Pixels::~X11Pixels() = default;
 
@@ -165,11 +164,11 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
             return QImage(static_cast<uchar *>(segment->address), w, h, w * 4, format, &ShmPool::release, segment);
         }
     }
-    xcb_get_image_reply_t *r = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(w),
-                      uint16_t(h), ~0u),
-        nullptr);
+    xcb_get_image_reply_t *r =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                                          uint16_t(w), uint16_t(h), ~0u),
+                            nullptr);
     if (!r || size_t(xcb_get_image_data_length(r)) < bytes) {
         free(r);
         return {};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <QImage>
 #include <QRect>
-#include <memory>
 #include <xcb/xcb.h>
 
 class X11Connection;

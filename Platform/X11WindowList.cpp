@@ -2,12 +2,12 @@
 
 #include "X11Connection.h"
 
-#include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <QFile>
+#include <QHash>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -43,20 +43,13 @@ WindowInfo::Type typeOf(const X11Connection &x, const QList<uint32_t> &atoms, bo
 {
     using A = X11Connection;
     const std::pair<A::Atom, WindowInfo::Type> table[] = {
-        {A::NetWmWindowTypeDesktop, WindowInfo::desktop},
-        {A::NetWmWindowTypeDock, WindowInfo::dock},
-        {A::NetWmWindowTypeToolbar, WindowInfo::toolbar},
-        {A::NetWmWindowTypeMenu, WindowInfo::menu},
-        {A::NetWmWindowTypeUtility, WindowInfo::utility},
-        {A::NetWmWindowTypeSplash, WindowInfo::splash},
-        {A::NetWmWindowTypeDialog, WindowInfo::dialog},
-        {A::NetWmWindowTypeDropdownMenu, WindowInfo::popup},
-        {A::NetWmWindowTypePopupMenu, WindowInfo::popup},
-        {A::NetWmWindowTypeCombo, WindowInfo::popup},
-        {A::NetWmWindowTypeTooltip, WindowInfo::tooltip},
-        {A::NetWmWindowTypeNotification, WindowInfo::notification},
-        {A::NetWmWindowTypeDnd, WindowInfo::dnd},
-        {A::NetWmWindowTypeNormal, WindowInfo::normal},
+        {A::NetWmWindowTypeDesktop, WindowInfo::desktop}, {A::NetWmWindowTypeDock, WindowInfo::dock},
+        {A::NetWmWindowTypeToolbar, WindowInfo::toolbar}, {A::NetWmWindowTypeMenu, WindowInfo::menu},
+        {A::NetWmWindowTypeUtility, WindowInfo::utility}, {A::NetWmWindowTypeSplash, WindowInfo::splash},
+        {A::NetWmWindowTypeDialog, WindowInfo::dialog},   {A::NetWmWindowTypeDropdownMenu, WindowInfo::popup},
+        {A::NetWmWindowTypePopupMenu, WindowInfo::popup}, {A::NetWmWindowTypeCombo, WindowInfo::popup},
+        {A::NetWmWindowTypeTooltip, WindowInfo::tooltip}, {A::NetWmWindowTypeNotification, WindowInfo::notification},
+        {A::NetWmWindowTypeDnd, WindowInfo::dnd},         {A::NetWmWindowTypeNormal, WindowInfo::normal},
     };
     // The first type the list names that we know, as EWMH asks.
     for (uint32_t atom : atoms) {
@@ -151,7 +144,8 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     xcb_connection_t *c = x.get();
     const xcb_window_t root = x.root();
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(c, root);
-    X11PropertyRequest stackingRequest(c, root, x.atom(X11Connection::NetClientListStacking), XCB_ATOM_WINDOW, listWords);
+    X11PropertyRequest stackingRequest(c, root, x.atom(X11Connection::NetClientListStacking), XCB_ATOM_WINDOW,
+                                       listWords);
     X11PropertyRequest desktopRequest(c, root, x.atom(X11Connection::NetCurrentDesktop), XCB_ATOM_CARDINAL, 1);
 
     QList<xcb_window_t> rootChildren; // bottom to top
@@ -226,18 +220,18 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     requests.reserve(size_t(entries.size()));
     for (const Entry &e : entries) {
         const xcb_window_t w = e.client;
-        requests.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
-                         xcb_translate_coordinates(c, w, root, 0, 0),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetFrameExtents), XCB_ATOM_CARDINAL, 4),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmWindowType), XCB_ATOM_ATOM, 16),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmState), XCB_ATOM_ATOM, 32),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmWindowOpacity), XCB_ATOM_CARDINAL, 1),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmPid), XCB_ATOM_CARDINAL, 1),
-                         X11PropertyRequest(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, classWords),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmName), x.atom(X11Connection::Utf8String), titleWords),
-                         X11PropertyRequest(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleWords),
-                         X11PropertyRequest(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, classWords),
-                         X11PropertyRequest(c, w, x.atom(X11Connection::NetWmDesktop), XCB_ATOM_CARDINAL, 1)});
+        requests.push_back(
+            {xcb_get_window_attributes(c, w), xcb_get_geometry(c, w), xcb_translate_coordinates(c, w, root, 0, 0),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetFrameExtents), XCB_ATOM_CARDINAL, 4),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmWindowType), XCB_ATOM_ATOM, 16),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmState), XCB_ATOM_ATOM, 32),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmWindowOpacity), XCB_ATOM_CARDINAL, 1),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmPid), XCB_ATOM_CARDINAL, 1),
+             X11PropertyRequest(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, classWords),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmName), x.atom(X11Connection::Utf8String), titleWords),
+             X11PropertyRequest(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleWords),
+             X11PropertyRequest(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, classWords),
+             X11PropertyRequest(c, w, x.atom(X11Connection::NetWmDesktop), XCB_ATOM_CARDINAL, 1)});
     }
 
     QList<WindowInfo> result;
@@ -265,7 +259,8 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
         free(position);
 
         const QList<uint32_t> extents = r.extents.cardinals();
-        if (extents.size() == 4 && std::all_of(extents.begin(), extents.end(), [](uint32_t v) { return v <= maxExtent; }))
+        if (extents.size() == 4
+            && std::all_of(extents.begin(), extents.end(), [](uint32_t v) { return v <= maxExtent; }))
             w.pixels.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 
         bool keepsAbove = false;
@@ -278,7 +273,8 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
         w.type = typeOf(x, r.type.cardinals(), e.overrideRedirect);
         w.layer = layerFor(w.type, keepsAbove);
         const std::optional<uint32_t> desktop = r.desktop.cardinal();
-        w.onScreen = viewable && (!desktop || !currentDesktop || *desktop == 0xFFFFFFFFu || *desktop == *currentDesktop);
+        w.onScreen =
+            viewable && (!desktop || !currentDesktop || *desktop == 0xFFFFFFFFu || *desktop == *currentDesktop);
         if (const std::optional<uint32_t> opacity = r.opacity.cardinal())
             w.alpha = double(*opacity) / double(0xFFFFFFFFu);
 
@@ -306,10 +302,7 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     return result;
 }
 
-uint32_t topLevelOf(X11Connection &x, uint32_t window)
-{
-    return topLevelsOf(x, {window}).value(window, 0);
-}
+uint32_t topLevelOf(X11Connection &x, uint32_t window) { return topLevelsOf(x, {window}).value(window, 0); }
 
 QSet<uint32_t> shownTopLevels(X11Connection &x, const QSet<uint32_t> &ids)
 {

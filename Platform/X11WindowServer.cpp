@@ -5,8 +5,8 @@
 #include "X11Pixels.h"
 #include "X11WindowList.h"
 
-#include <QHash>
 #include <mutex>
+#include <QHash>
 #include <thread>
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 // Included into every test: readable GoogleTest output for Qt values.
+#include <ostream>
 #include <QDebug>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
-#include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QRectF &r, std::ostream *os)

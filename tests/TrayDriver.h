@@ -1,12 +1,12 @@
 #pragma once
 // Drives the real app from outside, as a person does: a tray host, the app's icon in it, its menu.
+#include <gtest/gtest.h>
+#include <optional>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <optional>
 
 namespace TrayDriver {
 
@@ -32,7 +32,8 @@ inline bool trayPanelShown()
 inline std::optional<QPoint> trayIconCentre()
 {
     static const QRegularExpression line(
-        QStringLiteral(R"re(^\s{6,}0x[0-9a-f]+ "Mirvelta": \("Mirvelta" "Mirvelta"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"),
+        QStringLiteral(
+            R"re(^\s{6,}0x[0-9a-f]+ "Mirvelta": \("Mirvelta" "Mirvelta"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"),
         QRegularExpression::MultilineOption);
     const auto m = line.match(QString::fromUtf8(run("xwininfo", {"-root", "-tree"})));
     if (!m.hasMatch())

@@ -1,9 +1,9 @@
 // One main for every test executable: a QApplication exists for the tests that need widgets,
 // fonts or the clipboard; pure tests simply ignore it.
-#include <QApplication>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {

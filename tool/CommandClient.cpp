@@ -1,13 +1,13 @@
 #include "CommandClient.h"
 
-#include "CommandError.h"
-#include "CommandLink.h"
-#include "SocketIO.h"
+#include "Commands/CommandError.h"
+#include "Commands/CommandLink.h"
+#include "Commands/SocketIO.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <QFile>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,10 +3,10 @@
 #include "Tool.h"
 
 #include "CommandClient.h"
-#include "CommandError.h"
-#include "ImageEditParser.h"
-#include "McpCodec.h"
-#include "McpLineReader.h"
+#include "Commands/CommandError.h"
+#include "Commands/ImageEditParser.h"
+#include "Commands/McpCodec.h"
+#include "Commands/McpLineReader.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -40,9 +40,16 @@ void sendError(const json &id, int code, const QString &message)
 json targetProperties()
 {
     return {
-        {"app", {{"type", "string"}, {"description", "An application whose front window is the target: its name or identifier."}}},
-        {"window", {{"type", {"string", "integer"}}, {"description", "A window: its id from the windows tool, or a part of its title."}}},
-        {"display", {{"type", "integer"}, {"minimum", 1}, {"description", "A display number from the windows tool; 1 when no target is given."}}},
+        {"app",
+         {{"type", "string"},
+          {"description", "An application whose front window is the target: its name or identifier."}}},
+        {"window",
+         {{"type", {"string", "integer"}},
+          {"description", "A window: its id from the windows tool, or a part of its title."}}},
+        {"display",
+         {{"type", "integer"},
+          {"minimum", 1},
+          {"description", "A display number from the windows tool; 1 when no target is given."}}},
         {"region",
          {{"type", "object"},
           {"description", "A part of the display, in points from its top-left corner."},
@@ -83,7 +90,8 @@ json toolList()
     capture["preview"] = previewProperty("the capture (default 1280)");
 
     json ocr = targetProperties();
-    ocr["image_path"] = {{"type", "string"}, {"description", "An absolute path of an image file to read instead of the screen."}};
+    ocr["image_path"] = {{"type", "string"},
+                         {"description", "An absolute path of an image file to read instead of the screen."}};
 
     const json imagePath = {{"type", "string"}, {"description", "Absolute path of an image file."}};
     json view = {{"image_path", imagePath},
@@ -105,9 +113,13 @@ json toolList()
          {{"type", "object"},
           {"description", "The part of the image to keep, in pixels: x, y, width, height."},
           {"properties",
-           {{"x", {{"type", "number"}}}, {"y", {{"type", "number"}}}, {"width", {{"type", "number"}}}, {"height", {{"type", "number"}}}}},
+           {{"x", {{"type", "number"}}},
+            {"y", {{"type", "number"}}},
+            {"width", {{"type", "number"}}},
+            {"height", {{"type", "number"}}}}},
           {"required", {"x", "y", "width", "height"}}}},
-        {"pixels_per_point", {{"type", "number"}, {"description", "The image's pixels per point, when the file does not say."}}},
+        {"pixels_per_point",
+         {{"type", "number"}, {"description", "The image's pixels per point, when the file does not say."}}},
         {"frame", flag("Draw the device frame of the user's beautify style around the result.")},
         {"background", flag("Place the result on the backdrop of the user's beautify style.")},
         {"copy", flag("Put the result on the clipboard.")},
@@ -119,8 +131,9 @@ json toolList()
     };
 
     return json::array({
-        tool("capture", "Captures a display, a part of a display or a window of this computer and returns the picture. "
-                        "Without a target it captures display 1; the windows tool lists the targets.",
+        tool("capture",
+             "Captures a display, a part of a display or a window of this computer and returns the picture. "
+             "Without a target it captures display 1; the windows tool lists the targets.",
              capture),
         tool("ocr", "Recognises the text on a screen target or in an image file and returns it.", ocr),
         tool("windows", "Lists this computer's displays and the windows that a capture can target.", json::object()),
@@ -168,10 +181,10 @@ void requireKnown(const json &arguments, const json &tool)
     const json &properties = tool["inputSchema"]["properties"];
     for (auto it = arguments.begin(); it != arguments.end(); ++it)
         if (!properties.contains(it.key()))
-            throw CommandToolError(QStringLiteral("%1 does not take \"%2\".")
-                                       .arg(QString::fromStdString(tool["name"].get<std::string>()),
-                                            QString::fromStdString(it.key())),
-                                   1);
+            throw CommandToolError(
+                QStringLiteral("%1 does not take \"%2\".")
+                    .arg(QString::fromStdString(tool["name"].get<std::string>()), QString::fromStdString(it.key())),
+                1);
 }
 
 CommandRequest request(const QString &name, const json &arguments)
@@ -251,7 +264,8 @@ json callTool(const json &params)
             return textResult(*reply.error, true);
         json content = json::array();
         if (reply.png)
-            content.push_back({{"type", "image"}, {"data", reply.png->toBase64().toStdString()}, {"mimeType", "image/png"}});
+            content.push_back(
+                {{"type", "image"}, {"data", reply.png->toBase64().toStdString()}, {"mimeType", "image/png"}});
         if (reply.preview)
             content.push_back({{"type", "image"},
                                {"data", reply.preview->toBase64().toStdString()},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandVocabulary.h"
+#include "Commands/CommandVocabulary.h"
 
 #include <QString>
 #include <QStringList>

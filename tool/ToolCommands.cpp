@@ -2,14 +2,14 @@
 #include "Tool.h"
 
 #include "CommandClient.h"
-#include "CommandError.h"
-#include "CommandJson.h"
-#include "CommandLineArguments.h"
-#include "ImageEditParser.h"
+#include "Commands/CommandError.h"
+#include "Commands/CommandJson.h"
+#include "Commands/CommandLineArguments.h"
+#include "Commands/ImageEditParser.h"
 
+#include <cstdio>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstdio>
 
 namespace Tool {
 
@@ -166,7 +166,12 @@ int run(const QString &verb, const QStringList &arguments)
                   .arg(reply.height.value_or(0))
                   .arg(number(reply.pixelsPerPoint.value_or(1))));
         for (const TextLine &line : reply.lines.value_or(std::vector<TextLine>{}))
-            print(QStringLiteral("%1,%2 %3×%4  %5").arg(line.x).arg(line.y).arg(line.width).arg(line.height).arg(line.text));
+            print(QStringLiteral("%1,%2 %3×%4  %5")
+                      .arg(line.x)
+                      .arg(line.y)
+                      .arg(line.width)
+                      .arg(line.height)
+                      .arg(line.text));
         break;
     case CommandRequest::Command::capture:
     case CommandRequest::Command::edit: printImageResult(args, reply); break;

@@ -1,9 +1,9 @@
 // mirvelta: drives the running Mirvelta app from a terminal, or from an AI agent over MCP.
 #include "Tool.h"
 
-#include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {

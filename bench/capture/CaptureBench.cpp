@@ -1,12 +1,12 @@
 // A full-display capture through CaptureEngine beside the floor: one bare MIT-SHM GetImage of
 // the same area into a segment attached beforehand. Run it through bench/capture/run, which
 // starts an X server of each size.
-#include "CaptureEngine.h"
+#include "Capture/CaptureEngine.h"
 #include "WindowServer.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <QGuiApplication>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>

@@ -3,11 +3,16 @@
 //     against the real dispatch, listing and peer check (this program plays the tool);
 //  2. a full-screen `mirvelta capture -o` as a whole process against the running app, beside
 //     `import -window root` and `maim` taking the same screen, runs interleaved.
-#include "AppController.h"
-#include "CommandAppHost.h"
 #include "CommandClient.h"
-#include "CommandDispatch.h"
+#include "Commands/CommandAppHost.h"
+#include "Commands/CommandDispatch.h"
+#include "Shell/AppController.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,11 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -81,9 +81,10 @@ void benchWindows(int clients, double seconds)
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto &t : threads)
         t.join();
-    std::printf("windows over the socket, %d clients: %.0f requests/s, p50 %.2f ms, p99 %.2f ms (%zu requests, %d failed)\n",
-                clients, double(latencies.size()) / elapsed, percentile(latencies, 0.5), percentile(latencies, 0.99),
-                latencies.size(), failures.load());
+    std::printf(
+        "windows over the socket, %d clients: %.0f requests/s, p50 %.2f ms, p99 %.2f ms (%zu requests, %d failed)\n",
+        clients, double(latencies.size()) / elapsed, percentile(latencies, 0.5), percentile(latencies, 0.99),
+        latencies.size(), failures.load());
 }
 
 // Wall time of one run of a program, in milliseconds; negative when it failed.
@@ -105,15 +106,17 @@ void benchWholeCaptures(int runs)
     QTemporaryDir root;
     for (const char *dir : {"config/Mirvelta", "data", "cache", "state", "runtime", "out"})
         QDir(root.path()).mkpath(dir);
-    QFile::setPermissions(root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile settings(root.filePath("config/Mirvelta/Mirvelta.json"));
     settings.open(QIODevice::WriteOnly);
     settings.write(R"({"allowsCommands": true})");
     settings.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *key : {"config", "data", "cache", "state", "runtime"})
-        env.insert(QStringLiteral("XDG_%1_%2").arg(QString(key).toUpper(), key == QByteArray("runtime") ? "DIR" : "HOME"),
-                   root.filePath(key));
+        env.insert(
+            QStringLiteral("XDG_%1_%2").arg(QString(key).toUpper(), key == QByteArray("runtime") ? "DIR" : "HOME"),
+            root.filePath(key));
 
     const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../../Mirvelta/");
     QProcess app;

@@ -1,13 +1,13 @@
 // Launch-time opening of a large history, and how long an add keeps the main thread busy.
-#include "HistoryStore.h"
+#include "History/HistoryStore.h"
 
+#include <benchmark/benchmark.h>
+#include <ctime>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <ctime>
 
 namespace {
 
@@ -72,7 +72,12 @@ void BM_OpenHistory(benchmark::State &state)
     }
     state.counters["entries"] = count;
 }
-BENCHMARK(BM_OpenHistory)->ArgNames({"entries", "indexLost"})->Args({10000, 0})->Args({10000, 1})->Args({200, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHistory)
+    ->ArgNames({"entries", "indexLost"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond);
 
 double threadSeconds()
 {
@@ -100,7 +105,8 @@ void BM_AddCapture(benchmark::State &state)
     for (auto _ : state) {
         const auto started = steady_clock::now();
         const double cpu = threadSeconds();
-        store.add(capture, png, 2, QRectF(0, 0, 1440, 900), HistoryApp{QStringLiteral("终端"), QStringLiteral("org.example.Terminal")});
+        store.add(capture, png, 2, QRectF(0, 0, 1440, 900),
+                  HistoryApp{QStringLiteral("终端"), QStringLiteral("org.example.Terminal")});
         call += threadSeconds() - cpu;
         store.waitForPendingWrites();
         QCoreApplication::processEvents();
@@ -111,7 +117,13 @@ void BM_AddCapture(benchmark::State &state)
     state.counters["callMicros"] = call / double(state.iterations()) * 1e6;
     state.counters["readyMillis"] = ready / double(state.iterations()) * 1e3;
 }
-BENCHMARK(BM_AddCapture)->ArgName("givesPng")->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddCapture)
+    ->ArgName("givesPng")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,15 +7,15 @@
 // in the app after its first recognition; BM_RecognizeFirst shows that first one.
 #include "OcrCorpus.h"
 #include "OcrScore.h"
-#include "TextRecognition.h"
+#include "Recognition/TextRecognition.h"
 
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -30,7 +30,8 @@ double cpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // One way of reading a page, with what it cost and how well it read, summed over the corpus.
@@ -43,8 +44,7 @@ struct Reader {
 
     Reader(const char *name, std::function<QString(qsizetype)> read, int cpuOf)
         : name(name), read(std::move(read)), cpuOf(cpuOf)
-    {
-    }
+    {}
 
     void run(qsizetype page)
     {
@@ -86,8 +86,10 @@ void BM_RecognizeBesideTheProgram(benchmark::State &state)
 
     for (auto _ : state) {
         QList<Reader> readers = {
-            {"recognize", [&](qsizetype i) { return TextRecognition::recognize(pages.at(i).image).result(); }, RUSAGE_SELF},
-            {"program_chi_sim_eng", [&](qsizetype i) { return runProgram(program, files.at(i), "chi_sim+eng"); }, RUSAGE_CHILDREN},
+            {"recognize", [&](qsizetype i) { return TextRecognition::recognize(pages.at(i).image).result(); },
+             RUSAGE_SELF},
+            {"program_chi_sim_eng", [&](qsizetype i) { return runProgram(program, files.at(i), "chi_sim+eng"); },
+             RUSAGE_CHILDREN},
             {"program_eng", [&](qsizetype i) { return runProgram(program, files.at(i), "eng"); }, RUSAGE_CHILDREN},
         };
         for (qsizetype i = 0; i < pages.size(); ++i)
@@ -114,7 +116,8 @@ void BM_RecognizeFirst(benchmark::State &state)
         TextRecognition::TesseractEngine engine;
         QElapsedTimer timer;
         timer.start();
-        QString text = TextRecognition::recognize(page.image, QImageIOHandler::TransformationNone, false, engine).result();
+        QString text =
+            TextRecognition::recognize(page.image, QImageIOHandler::TransformationNone, false, engine).result();
         state.counters["s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["cer_%"] = 100 * OcrScore::of(page.truth, text).characterErrorRate();
     }

@@ -1,13 +1,13 @@
 // Encode time and size of each file format for a screen-sized interface picture and a long capture,
 // and the time from a finished selection to the clipboard holding it.
-#include "ImageOutput.h"
+#include "Output/ImageOutput.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -99,10 +99,12 @@ void BM_Encode(benchmark::State &state)
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["KiB"] = double(bytes) / 1024;
-    state.counters["MPixel/s"] = benchmark::Counter(double(image.width()) * image.height() / 1e6,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MPixel/s"] =
+        benchmark::Counter(double(image.width()) * image.height() / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     const bool fallsBack = !ImageFormats::fits(format, image);
-    state.SetLabel(QStringLiteral("%1x%2 %3%4").arg(image.width()).arg(image.height())
+    state.SetLabel(QStringLiteral("%1x%2 %3%4")
+                       .arg(image.width())
+                       .arg(image.height())
                        .arg(ImageFormats::title(format), fallsBack ? QStringLiteral(" (saved as PNG)") : QString())
                        .toStdString());
 }

@@ -1,0 +1,80 @@
+#include "Commands/CommandAppHost.h"
+
+#include "Capture/DeliveryTask.h"
+#include "Output/ImageOutput.h"
+#include "ScreenAccess.h"
+#include "Shell/AppController.h"
+#include "X11Displays.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThreadPool>
+
+namespace {
+
+// Capture calls block until the X server answers, so they run off the main thread.
+QThreadPool &capturePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
+
+CommandAppHost::CommandAppHost(AppController &controller) : m_controller(controller) {}
+
+bool CommandAppHost::allowsCommands() const { return m_controller.allowsCommands(); }
+void CommandAppHost::turnOffCommands() { m_controller.setAllowsCommands(false); }
+
+void CommandAppHost::showToast(const QString &text, const QString &symbol) { m_controller.toast().show(text, symbol); }
+
+bool CommandAppHost::hasScreenAccess() { return ScreenAccess::system()->preflight(); }
+void CommandAppHost::captureSucceeded() { m_controller.captureSucceeded(); }
+void CommandAppHost::markCaptureDeclined() { m_controller.markCaptureDeclined(); }
+void CommandAppHost::flashCommandCapture() { m_controller.flashCommandCapture(); }
+std::optional<QString> CommandAppHost::saveFolder() { return m_controller.folder().url(); }
+
+QList<CommandScreen> CommandAppHost::screens()
+{
+    // The primary screen is display 1, as the main display is on the other desktop systems.
+    QList<QScreen *> ordered = QGuiApplication::screens();
+    if (QScreen *primary = QGuiApplication::primaryScreen(); primary && ordered.removeOne(primary))
+        ordered.prepend(primary);
+    QList<CommandScreen> screens;
+    for (QScreen *s : ordered) {
+        const QString name = s->model().isEmpty() ? s->name() : s->model();
+        screens << CommandScreen{X11Displays::captureDisplayID(s), name, QRectF(s->geometry()), s->devicePixelRatio()};
+    }
+    return screens;
+}
+
+QFuture<QList<WindowCandidate>> CommandAppHost::windowCandidates()
+{
+    return runTask(capturePool(), [] { return CaptureEngine::windowCandidates(); });
+}
+
+QFuture<CaptureEngine::Shot> CommandAppHost::screenshot(const CaptureTarget &target)
+{
+    return runTask(capturePool(), [target] { return CaptureEngine::screenshot(target); });
+}
+
+QFuture<QImage> CommandAppHost::dress(const QImage &image, double scale, bool frame, bool background)
+{
+    // No beautify renderer exists yet, so every style is plain and the image stays as captured.
+    Q_UNUSED(scale);
+    Q_UNUSED(frame);
+    Q_UNUSED(background);
+    return QtFuture::makeReadyFuture(image);
+}
+
+QFuture<QString> CommandAppHost::save(const QImage &image, double scale, const QString &folder)
+{
+    return ImageOutput::save(image, scale, folder, false, ImageFormat::png).then([](const ImageOutput::Saved &saved) {
+        return saved.file;
+    });
+}
+
+QFuture<void> CommandAppHost::copy(const QImage &image, double scale)
+{
+    return ImageOutput::copy(image, scale).then([](const QByteArray &) {});
+}

@@ -1,0 +1,110 @@
+// The `capture` command: a window or a part of a display, straight from the screen, optionally
+// dressed, saved and copied, answered with its facts and, on request, its PNG or a preview.
+#include "Commands/CommandDispatch.h"
+
+#include "Capture/DeliveryTask.h"
+#include "Commands/CommandError.h"
+#include "Commands/CommandMessages.h"
+#include "Output/ImageOutput.h"
+
+#include <QThreadPool>
+
+namespace {
+
+struct CaptureRun {
+    CommandRequest request;
+    CommandSession session;
+    std::optional<QString> folder;
+    CommandTargets::Resolved resolved{CaptureTarget::display(0), std::nullopt, std::nullopt};
+    QImage image;
+    double scale = 1;
+    CommandResponse reply;
+};
+
+bool isOn(const std::optional<bool> &flag) { return flag.value_or(false); }
+
+} // namespace
+
+QFuture<CommandResponse> CommandDispatch::capture(const CommandRequest &request, const CommandSession &session)
+{
+    auto run = std::make_shared<CaptureRun>();
+    run->request = request;
+    run->session = session;
+    try {
+        if (!m_host->hasScreenAccess())
+            throw CommandError(CommandMessages::screenPermissionNeeded());
+        if (isOn(request.save)) {
+            run->folder = m_host->saveFolder();
+            if (!run->folder)
+                throw CommandError(QStringLiteral(
+                    "No save folder is set in Mirvelta. Choose one in Mirvelta Settings, or give an output path."));
+        }
+    } catch (...) {
+        return failedTask<CommandResponse>(std::current_exception());
+    }
+
+    return resolve(request)
+        .then(this,
+              [this, run](const CommandTargets::Resolved &resolved) {
+                  run->resolved = resolved;
+                  return m_host->screenshot(resolved.target);
+              })
+        .unwrap()
+        .then(this,
+              [this, run](const CaptureEngine::Shot &shot) {
+                  run->scale = shot.scale;
+                  m_host->captureSucceeded();
+                  m_host->flashCommandCapture();
+                  // Only the parts the request asks for; the stored switches do not count.
+                  const bool frame = isOn(run->request.frame), background = isOn(run->request.background);
+                  if (frame || background)
+                      return m_host->dress(shot.image, shot.scale, frame, background);
+                  return QtFuture::makeReadyFuture(shot.image);
+              })
+        .unwrap()
+        .then(this,
+              [this, run](const QImage &image) {
+                  run->image = image;
+                  CommandResponse &reply = run->reply;
+                  reply.width = image.width();
+                  reply.height = image.height();
+                  reply.scale = run->scale;
+                  reply.name = ImageOutput::fileName(false) + QLatin1String(".png");
+                  reply.window = run->resolved.window;
+                  reply.display = run->resolved.display;
+                  // A client that has gone away gets no file and no clipboard change.
+                  if (run->folder || isOn(run->request.copy))
+                      requireWaitingClient(run->session);
+                  if (!run->folder)
+                      return QtFuture::makeReadyFuture();
+                  return m_host->save(image, run->scale, *run->folder).then(this, [run](const QString &path) {
+                      run->reply.path = path;
+                  });
+              })
+        .unwrap()
+        .then(this,
+              [this, run] {
+                  if (!isOn(run->request.copy))
+                      return QtFuture::makeReadyFuture();
+                  return m_host->copy(run->image, run->scale);
+              })
+        .unwrap()
+        .then(this,
+              [run] {
+                  const bool wantsPNG = isOn(run->request.image);
+                  if (!wantsPNG && !run->request.preview)
+                      return QtFuture::makeReadyFuture(run->reply);
+                  return runTask(*QThreadPool::globalInstance(), [run, wantsPNG] {
+                      CommandResponse reply = run->reply;
+                      if (wantsPNG)
+                          reply.png = ImageOutput::encode(run->image, run->scale);
+                      if (run->request.preview) {
+                          auto [bytes, type] = preview(run->image, *run->request.preview);
+                          reply.preview = bytes;
+                          reply.previewType = type;
+                      }
+                      return reply;
+                  });
+              })
+        .unwrap();
+}

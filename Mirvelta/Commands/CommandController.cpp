@@ -1,0 +1,13 @@
+// The controller's command members: the dispatch it owns and the server switch.
+#include "Commands/CommandAppHost.h"
+#include "Commands/CommandDispatch.h"
+#include "Shell/AppController.h"
+
+void AppController::createCommands()
+{
+    m_commands = {new CommandDispatch(std::make_unique<CommandAppHost>(*this)), [](CommandDispatch *d) { delete d; }};
+}
+
+void AppController::updateCommandServer() { m_commands->updateCommandServer(); }
+
+void AppController::stopCommandServer() { m_commands->stopServer(); }

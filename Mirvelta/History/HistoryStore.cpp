@@ -1,0 +1,261 @@
+// Opening the history: folder, lock, index, agreement with the files on disk, and retention.
+#include "History/HistoryStore.h"
+
+#include "Commands/CommandLink.h"
+#include "History/HistoryDragCopies.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *indexName = "index.json";
+
+enum class FileRead { ok, missing, failed };
+
+FileRead readFile(const QString &path, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::missing : FileRead::failed;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return FileRead::failed;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return FileRead::ok;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_folder(environment.folder.isEmpty() ? CommandLink::dataFolder() + QStringLiteral("/History")
+                                            : environment.folder)
+    , m_dragFolder(environment.dragFolder.isEmpty() ? HistoryDragCopies::defaultFolder() : environment.dragFolder)
+    , m_now(environment.now ? environment.now : Clock([] { return std::chrono::system_clock::now(); }))
+    , m_recognize(environment.recognize ? environment.recognize : defaultRecognizer())
+    ,
+
+    m_keptDays(keptDays)
+{
+    m_work.setMaxThreadCount(2);
+    m_work.setThreadPriority(QThread::LowPriority);
+    m_writeIndexFile =
+        environment.writeIndexFile ? environment.writeIndexFile : [](const QString &path, const QByteArray &bytes) {
+            return HistoryFiles::writeAtomically(path, bytes);
+        };
+    m_writer->setMaxThreadCount(1);
+    m_writer->setThreadPriority(QThread::LowPriority);
+
+    prepareFolder();
+    if (ownsFolder()) {
+        // Nothing of an earlier run survives; the writer is serial, so this runs before any index write.
+        m_writer->start([base = m_dragFolder, now = m_now()] {
+            HistoryDragCopies::removeOlderThan(base, std::chrono::seconds(0), now);
+        });
+    }
+    reconcileFiles(loadIndex());
+    prune(m_now());
+
+    if (ownsFolder()) {
+        // Entries whose text never came (the app quit, or recognition failed) are tried again.
+        for (const HistoryEntry &e : std::as_const(m_entries))
+            if (!e.text)
+                m_recognitionQueue.enqueue(e.id);
+        QMetaObject::invokeMethod(this, &HistoryStore::recognizeNext, Qt::QueuedConnection);
+    }
+}
+
+HistoryStore::~HistoryStore()
+{
+    m_recognitionQueue.clear();
+    m_recognition.cancel();
+    m_work.clear();
+    m_work.waitForDone();
+    // A writer that outlived the quit deadline is left to the process's exit rather than waited for.
+    if (!m_writer->waitForDone(m_writerAbandoned ? 0 : -1))
+        (void)m_writer.release();
+}
+
+void HistoryStore::prepareFolder()
+{
+    if (!HistoryFiles::makePrivateFolder(m_folder))
+        return;
+    m_lock = std::make_unique<HistoryFiles::FolderLock>(m_folder);
+    if (!ownsFolder())
+        return;
+    // Temporaries of writes that a crash interrupted.
+    const QStringList items = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : items)
+        if (HistoryFiles::isTemporaryName(name))
+            QFile::remove(m_folder + u'/' + name);
+}
+
+// Fills `entries` from the index; false when there is no index file. An index that exists but
+// cannot be read stays in place and is never written over; one that is not a readable index is
+// moved aside, and one with unreadable elements is copied aside before anything replaces it.
+bool HistoryStore::loadIndex()
+{
+    const QString path = m_folder + u'/' + QLatin1String(indexName);
+    QByteArray bytes;
+    const FileRead read = readFile(path, bytes);
+    if (read == FileRead::missing)
+        return false;
+    if (read == FileRead::failed) {
+        m_indexLocked = true;
+        m_retentionHeld = true;
+        return true;
+    }
+    auto reading = HistoryIndex::decode(bytes);
+    if (!reading || reading->dropped > 0) {
+        m_retentionHeld = true;
+        if (ownsFolder() && !keepAside(path, reading ? &bytes : nullptr))
+            m_indexLocked = true;
+    }
+    if (!reading)
+        return true;
+    m_entries = std::move(reading->entries);
+    // Once the whole file is kept aside, the index is written again without what could not be read.
+    if (reading->dropped > 0)
+        saveIndex();
+    return true;
+}
+
+// "index-unreadable-<unix seconds>.json", never over an earlier one: the file itself is moved
+// there, or with `copyOf` a copy of those bytes is written there.
+bool HistoryStore::keepAside(const QString &from, const QByteArray *copyOf)
+{
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(m_now().time_since_epoch()).count();
+    for (int n = 0; n < 100; ++n) {
+        const QString name =
+            QStringLiteral("index-unreadable-%1%2.json").arg(seconds).arg(n ? QStringLiteral("-%1").arg(n) : QString());
+        const QString to = m_folder + u'/' + name;
+        if (QFileInfo::exists(to))
+            continue;
+        return copyOf ? HistoryFiles::writeAtomically(to, *copyOf, false) : HistoryFiles::renameNoReplace(from, to);
+    }
+    return false;
+}
+
+void HistoryStore::reconcileFiles(bool indexFound)
+{
+    const bool owns = ownsFolder();
+    QHash<QUuid, QString> images;
+    QList<std::pair<std::optional<QUuid>, QString>> thumbnails;
+    const QStringList items =
+        QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &name : items) {
+        if (!name.endsWith(QStringLiteral(".png")))
+            continue;
+        const QStringView stem = QStringView(name).chopped(4);
+        if (stem.endsWith(u"-thumb")) {
+            thumbnails.append({HistoryId::parse(stem.chopped(6)), name});
+            continue;
+        }
+        const auto id = HistoryId::parse(stem);
+        if (!id)
+            continue;
+        // Paths are built from the canonical id, so a file named otherwise would never open.
+        const QString canonical = HistoryId::canonical(*id) + QStringLiteral(".png");
+        if (name == canonical
+            || (owns && HistoryFiles::renameNoReplace(m_folder + u'/' + name, m_folder + u'/' + canonical)))
+            images.insert(*id, m_folder + u'/' + canonical);
+    }
+
+    const qsizetype before = m_entries.size();
+    m_entries.removeIf([&](const HistoryEntry &e) { return !images.contains(e.id); });
+    bool changed = m_entries.size() != before;
+
+    QSet<QUuid> known;
+    known.reserve(m_entries.size());
+    for (const HistoryEntry &e : std::as_const(m_entries))
+        known.insert(e.id);
+    bool recovered = false;
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        if (known.contains(it.key()))
+            continue;
+        if (auto e = entry(it.value(), it.key())) {
+            m_entries.append(*e);
+            changed = recovered = true;
+        }
+    }
+
+    if (owns) {
+        for (const auto &[id, name] : std::as_const(thumbnails))
+            if (!id || !images.contains(*id))
+                QFile::remove(m_folder + u'/' + name);
+    }
+    if (!indexFound && recovered)
+        m_retentionHeld = true;
+    if (changed) {
+        HistoryIndex::sortNewestFirst(m_entries);
+        saveIndex();
+    }
+}
+
+std::optional<HistoryEntry> HistoryStore::entry(const QString &recoveredFrom, const QUuid &id)
+{
+    const auto header = HistoryFiles::readPngHeader(recoveredFrom);
+    if (!header)
+        return std::nullopt;
+    HistoryEntry e;
+    e.id = id;
+    const QDateTime created = HistoryFiles::creationTime(recoveredFrom);
+    e.date = HistoryEntry::referenceSeconds(created.isValid() ? created : QDateTime::currentDateTimeUtc());
+    e.pixelWidth = header->width;
+    e.pixelHeight = header->height;
+    e.scale = std::max(header->dotsPerInch.value_or(144.0) / 72.0, 1.0);
+    return e;
+}
+
+void HistoryStore::prune(std::chrono::system_clock::time_point now)
+{
+    if (!ownsFolder() || m_retentionHeld)
+        return;
+    const double cutoff = HistoryEntry::referenceSeconds(now) - double(m_keptDays) * 86400.0;
+    QList<HistoryEntry> kept, removed;
+    int counted = 0;
+    for (const HistoryEntry &e : std::as_const(m_entries)) {
+        if (e.starred) {
+            kept.append(e);
+        } else if (counted < maxCount && e.date >= cutoff) {
+            kept.append(e);
+            ++counted;
+        } else {
+            removed.append(e);
+        }
+    }
+    if (removed.isEmpty())
+        return;
+    m_entries = std::move(kept);
+    emit entriesChanged();
+    removeFilesInBackground(removed);
+    saveIndex();
+}
+
+int HistoryStore::expiredCount(int keepingDays, std::chrono::system_clock::time_point now) const
+{
+    const double cutoff = HistoryEntry::referenceSeconds(now) - double(keepingDays) * 86400.0;
+    return int(std::ranges::count_if(m_entries, [&](const HistoryEntry &e) { return !e.starred && e.date < cutoff; }));
+}
+
+void HistoryStore::setKeptDays(int days)
+{
+    m_keptDays = days;
+    prune(m_now());
+}

@@ -1,0 +1,82 @@
+// Thumbnails, full images and PNG bytes of stored captures, with the two memory caches.
+#include "History/HistoryStore.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QImage readImage(const QString &path)
+{
+    QImageReader reader(path);
+    return reader.read();
+}
+
+} // namespace
+
+QImage HistoryStore::cachedThumbnail(const QUuid &id) { return m_thumbnails.object(id).value_or(QImage()); }
+
+QImage HistoryStore::thumbnail(const QUuid &id)
+{
+    if (auto cached = m_thumbnails.object(id))
+        return *cached;
+    const QImage image = readImage(thumbnailPath(id));
+    if (image.isNull())
+        return {};
+    m_thumbnails.insert(id, image, std::max<qint64>(1, qint64(image.width()) * image.height() * 4));
+    return image;
+}
+
+QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
+{
+    if (auto cached = m_thumbnails.object(id))
+        return QtFuture::makeReadyFuture(*cached);
+    const int generation = m_cacheGeneration;
+    const bool rebuilds = ownsFolder();
+    return QtConcurrent::run(&m_work,
+                             [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id), rebuilds] {
+                                 QImage small = readImage(thumbnailFile);
+                                 if (!small.isNull())
+                                     return small;
+                                 small = thumbnail(readImage(imageFile), 480);
+                                 if (const QByteArray bytes = png(small, 1); rebuilds && !bytes.isEmpty())
+                                     HistoryFiles::writeAtomically(thumbnailFile, bytes);
+                                 return small;
+                             })
+        .then(this, [this, id, generation](const QImage &small) {
+            if (!small.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
+                m_thumbnails.insert(id, small, small.sizeInBytes());
+            return small;
+        });
+}
+
+QFuture<QImage> HistoryStore::image(const QUuid &id)
+{
+    if (auto cached = m_images.object(id))
+        return QtFuture::makeReadyFuture(*cached);
+    const int generation = m_cacheGeneration;
+    return QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] { return readImage(file); })
+        .then(this, [this, id, generation](const QImage &full) {
+            if (!full.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
+                m_images.insert(id, full, full.sizeInBytes());
+            return full;
+        });
+}
+
+QFuture<QByteArray> HistoryStore::pngData(const QUuid &id) const
+{
+    return QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray bytes = f.readAll();
+        return f.error() == QFileDevice::NoError ? bytes : QByteArray();
+    });
+}
+
+void HistoryStore::releaseImages()
+{
+    ++m_cacheGeneration;
+    m_images.clear();
+}

@@ -1,0 +1,59 @@
+// The recognised text of each entry, for search: one recognition at a time, in the background.
+#include "History/HistoryStore.h"
+
+#include "Recognition/TextRecognition.h"
+
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+// Paragraph text, read in background mode.
+HistoryStore::Recognizer HistoryStore::defaultRecognizer()
+{
+    return [](const QImage &image) {
+        return TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true);
+    };
+}
+
+void HistoryStore::recognizeText(const QUuid &id)
+{
+    m_recognitionQueue.enqueue(id);
+    recognizeNext();
+}
+
+// A failed recognition leaves the text absent, so the next launch tries that entry again.
+void HistoryStore::recognizeNext()
+{
+    while (!m_recognizing && !m_recognitionQueue.isEmpty()) {
+        const QUuid id = m_recognitionQueue.dequeue();
+        if (indexOf(id) < 0)
+            continue;
+        m_recognizing = true;
+        const auto finish = [this](const QUuid &id, std::optional<QString> text) {
+            m_recognizing = false;
+            const qsizetype i = indexOf(id);
+            if (text && i >= 0) {
+                m_entries[i].text = std::move(text);
+                emit entriesChanged();
+                saveIndex();
+            }
+            recognizeNext();
+        };
+        QtConcurrent::run(&m_work, [file = imagePath(id)] {
+            return QImageReader(file).read();
+        }).then(this, [this, id, finish](const QImage &image) {
+            if (image.isNull() || indexOf(id) < 0)
+                return finish(id, std::nullopt);
+            m_recognition = m_recognize(image);
+            m_recognition
+                .then(this,
+                      [id, finish](QFuture<QString> done) {
+                          try {
+                              finish(id, done.result());
+                          } catch (...) {
+                              finish(id, std::nullopt);
+                          }
+                      })
+                .onCanceled(this, [id, finish] { finish(id, std::nullopt); });
+        });
+    }
+}

@@ -1,0 +1,63 @@
+#include "Shell/AppMain.h"
+
+#include "Localization/Localization.h"
+#include "Shell/AppController.h"
+
+#include <csignal>
+#include <QApplication>
+#include <QImageReader>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT reach the event loop through a pipe, then take the app's one quit path.
+void routeTerminationSignals(AppController *controller)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
+    QObject::connect(notifier, &QSocketNotifier::activated, controller, [controller] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        controller->requestQuit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int runMirvelta(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Mirvelta"));
+    app.setApplicationVersion(QStringLiteral(MIRVELTA_VERSION));
+    app.setQuitOnLastWindowClosed(false);
+    // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
+    QImageReader::setAllocationLimit(2048);
+    AppLanguage::install();
+
+    // Lives until the event loop ends; its windows go before the application object does.
+    AppController controllerObject;
+    AppController *controller = &controllerObject;
+    routeTerminationSignals(controller);
+    const QStringList arguments = app.arguments();
+    QTimer::singleShot(0, controller,
+                       [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
+    return app.exec();
+}

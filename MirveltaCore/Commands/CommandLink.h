@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <QString>
+#include <vector>
+
+// What both ends of the command link agree on: identifiers, folders, the socket directory and its
+// files, the token format. Nothing is cached; every path is recomputed from the environment.
+namespace CommandLink {
+
+inline constexpr char bundleID[] = "app.mirvelta.mac";
+inline constexpr char cliSigningIdentifier[] = "app.mirvelta.mac.cli";
+inline constexpr char dataFolderName[] = "Mirvelta";
+#ifdef MIRVELTA_DEVELOPMENT
+inline constexpr bool isDevelopment = true;
+#else
+inline constexpr bool isDevelopment = false;
+#endif
+
+// $XDG_DATA_HOME/Mirvelta: the stores' shared data folder.
+QString dataFolder();
+
+// $XDG_RUNTIME_DIR/app.mirvelta.mac while the socket path fits the address, else ~/.mirvelta.
+// Only named here: the server creates the directory and checks its owner and mode.
+QString socketDirectory();
+QString socketPath();
+QString tokenPath();
+QString lockPath();
+
+// 64 lowercase hexadecimal characters from the kernel's random source; nothing when no secure
+// source gives bytes (a weak token is never made).
+std::optional<QString> generateToken();
+
+// Time depends only on the lengths. Two empty strings are not equal.
+bool constantTimeEqual(const QString &a, const QString &b);
+
+namespace detail {
+// Fills the whole buffer or reports failure; short reads and interruptions are continued.
+using RandomSource = std::function<bool(unsigned char *, size_t)>;
+bool kernelRandom(unsigned char *buffer, size_t size);
+bool fileRandom(const char *path, unsigned char *buffer, size_t size);
+std::optional<QString> tokenFrom(const std::vector<RandomSource> &sources);
+} // namespace detail
+
+} // namespace CommandLink

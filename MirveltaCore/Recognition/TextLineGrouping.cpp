@@ -1,0 +1,320 @@
+#include "Recognition/TextLineGrouping.h"
+
+#include "Recognition/TextRecognitionCharacters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace TextRecognition {
+namespace {
+
+// Element ⌊n/2⌋ of the ascending list: the upper middle for an even count.
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The first index whose element is not less than the value, so equal values go before their equals.
+void insertSorted(QList<double> &values, double value)
+{
+    qsizetype lo = 0, hi = values.size();
+    while (lo < hi) {
+        qsizetype mid = (lo + hi) / 2;
+        if (value > values.at(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    values.insert(lo, value);
+}
+
+struct Row {
+    Pieces items;
+    QList<double> sortedMidYs;
+    QList<double> sortedHeights;
+    double minY = 0;
+    double maxY = 0;
+
+    explicit Row(const Piece &p)
+        : items{p}
+        , sortedMidYs{p.box.center().y()}
+        , sortedHeights{p.box.height()}
+        , minY(p.box.top())
+        , maxY(p.box.bottom())
+    {}
+
+    // The median as counted from the bottom of the image: with y down, the lower of the two
+    // middles of the ascending list, so an even row sits where a y-up median would put it.
+    double centre() const
+    {
+        qsizetype n = sortedMidYs.size();
+        return sortedMidYs.at(n - 1 - n / 2);
+    }
+    double height() const { return sortedHeights.at(sortedHeights.size() / 2); }
+
+    void add(const Piece &p)
+    {
+        items.append(p);
+        insertSorted(sortedMidYs, p.box.center().y());
+        insertSorted(sortedHeights, p.box.height());
+        minY = std::min(minY, p.box.top());
+        maxY = std::max(maxY, p.box.bottom());
+    }
+};
+
+// Union by edges: unlike QRectF::united, a zero-sized box still counts.
+QRectF unionOf(const Pieces &pieces)
+{
+    double l = pieces.first().box.left(), t = pieces.first().box.top();
+    double r = pieces.first().box.right(), b = pieces.first().box.bottom();
+    for (const Piece &p : pieces) {
+        l = std::min(l, p.box.left());
+        t = std::min(t, p.box.top());
+        r = std::max(r, p.box.right());
+        b = std::max(b, p.box.bottom());
+    }
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+const QStringList sentenceEnds = {"。", "！", "？", "：", "；", ".", "!", "?", ":", ";"};
+const QStringList lineStartMarks = {"•", "·", "◦", "○", "●", "▪", "■", "□", "-", "–", "—", "*", ">", "。"};
+const QStringList closingListMarks = {"、", ")", "）"};
+
+bool isWhitespaceCharacter(const QString &c) { return isWhitespace(firstScalar(c).value_or(0)) && !c.isEmpty(); }
+bool isNumberCharacter(const QString &c) { return !c.isEmpty() && isNumeric(*firstScalar(c)); }
+
+// A leading number of 1 to 3 digits followed by a list mark ("3、", "2)", "1. Open") opens a new
+// paragraph; "1.5" and "12:30" do not.
+bool startsWithListNumber(const QStringList &chars)
+{
+    qsizetype run = 0;
+    while (run < chars.size() && isNumberCharacter(chars.at(run)))
+        ++run;
+    if (run < 1 || run > 3 || run == chars.size())
+        return false;
+    const QString &c = chars.at(run);
+    if (closingListMarks.contains(c))
+        return true;
+    if (c == "." || c == ":") {
+        if (run + 1 == chars.size())
+            return true;
+        return !isNumberCharacter(chars.at(run + 1));
+    }
+    return false;
+}
+
+QString rowText(const Pieces &row)
+{
+    QString text = row.first().text;
+    for (qsizetype i = 1; i < row.size(); ++i) {
+        const Piece &previous = row.at(i - 1), &piece = row.at(i);
+        double gap = piece.box.left() - previous.box.right();
+        double height = std::max(previous.box.height(), piece.box.height());
+        if (isCJKOrFullWidth(lastScalar(previous.text)) && isCJKOrFullWidth(firstScalar(piece.text))
+            && gap < 1.2 * height)
+            text += piece.text;
+        else
+            text += ' ' + piece.text;
+    }
+    return text;
+}
+
+double characterWidth(const QRectF &box, const QString &text)
+{
+    return box.width() / std::max(1.0, fullWidthUnits(text));
+}
+
+struct Column {
+    double rightEdge = 0;
+    double typicalLineGap = 0;
+};
+
+// Whether row `text`/`box` continues the paragraph that the previous row is in.
+bool continuesParagraph(const QString &previousText, const QRectF &previousBox, const QString &text, const QRectF &box,
+                        const Column &column)
+{
+    QStringList previousChars = characters(previousText);
+    if (previousChars.size() < 4)
+        return false;
+    QStringList chars = characters(text);
+    if (chars.isEmpty())
+        return false;
+    if (sentenceEnds.contains(previousChars.last()))
+        return false;
+    if (lineStartMarks.contains(chars.first()))
+        return false;
+    if (startsWithListNumber(chars))
+        return false;
+
+    double h = std::max(previousBox.height(), box.height());
+    if (!(h > 0))
+        return false;
+    if (std::fabs(previousBox.height() - box.height()) > 0.4 * h)
+        return false;
+    double gap = box.top() - previousBox.bottom();
+    if (gap > std::min(std::max(0.75 * h, column.typicalLineGap), 1.5 * h))
+        return false;
+
+    double cw = characterWidth(previousBox, previousText);
+    if (box.left() < previousBox.left() - 1.5 * cw || box.left() > previousBox.left() + 4 * cw)
+        return false;
+
+    double room = column.rightEdge - previousBox.right();
+    double allowance;
+    if (isCJKOrFullWidth(firstScalar(text))) {
+        allowance = 3.5 * cw;
+    } else {
+        QString firstWord;
+        for (const QString &c : chars) {
+            if (isWhitespaceCharacter(c) || isCJK(*firstScalar(c)))
+                break;
+            firstWord += c;
+        }
+        allowance = 1.5 * cw + std::max(1.0, fullWidthUnits(firstWord)) * characterWidth(box, text);
+    }
+    return room <= allowance;
+}
+
+} // namespace
+
+QList<Pieces> groupIntoRows(const Pieces &pieces)
+{
+    Pieces sorted = pieces;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Piece &a, const Piece &b) { return a.box.center().y() < b.box.center().y(); });
+
+    QList<Row> rows;
+    for (const Piece &piece : sorted) {
+        double ph = piece.box.height(), mid = piece.box.center().y();
+        std::optional<qsizetype> best;
+        double bestDistance = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Row &row = rows.at(i);
+            double rh = row.height();
+            double minH = std::min(ph, rh), maxH = std::max(ph, rh);
+            double overlap = std::min(piece.box.bottom(), row.maxY) - std::max(piece.box.top(), row.minY);
+            double d = std::fabs(row.centre() - mid);
+            bool candidate = (minH > 0 && overlap >= 0.45 * minH && d < 0.65 * maxH) || (maxH > 0 && d < 0.4 * maxH);
+            if (candidate && (!best || d < bestDistance)) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        if (best)
+            rows[*best].add(piece);
+        else
+            rows.append(Row(piece));
+    }
+
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.centre() < b.centre(); });
+    QList<Pieces> out;
+    for (Row &row : rows) {
+        std::stable_sort(row.items.begin(), row.items.end(),
+                         [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+        out.append(row.items);
+    }
+    return out;
+}
+
+QString lines(const Pieces &pieces)
+{
+    if (pieces.isEmpty())
+        return {};
+    if (pieces.size() < 6)
+        return formatSingleColumn(pieces);
+
+    // Look for the widest vertical gutter with at least three rows on each side.
+    Pieces s = pieces;
+    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    QList<double> heights;
+    for (const Piece &p : s)
+        heights.append(p.box.height());
+    double minimumGutter = std::max(2 * median(heights), 0.05);
+
+    std::optional<qsizetype> split;
+    double bestGap = 0;
+    double right = s.first().box.right();
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        double gap = s.at(i).box.left() - right;
+        if (gap >= minimumGutter && (!split || gap > bestGap) && groupIntoRows(s.mid(0, i)).size() >= 3
+            && groupIntoRows(s.mid(i)).size() >= 3) {
+            split = i;
+            bestGap = gap;
+        }
+        right = std::max(right, s.at(i).box.right());
+    }
+    if (!split)
+        return formatSingleColumn(pieces);
+
+    QString left = lines(s.mid(0, *split)), rest = lines(s.mid(*split));
+    if (!left.isEmpty() && !rest.isEmpty())
+        return left + '\n' + rest;
+    return left.isEmpty() ? rest : left;
+}
+
+QString formatSingleColumn(const Pieces &pieces)
+{
+    if (pieces.isEmpty())
+        return {};
+    QList<Pieces> rows = groupIntoRows(pieces);
+    QStringList texts;
+    QList<QRectF> boxes;
+    for (const Pieces &row : rows) {
+        texts.append(rowText(row));
+        boxes.append(unionOf(row));
+    }
+
+    Column column;
+    QList<double> rowHeights;
+    for (const QRectF &box : boxes) {
+        column.rightEdge = std::max(column.rightEdge, box.right());
+        rowHeights.append(box.height());
+    }
+    double medianRowHeight = median(rowHeights);
+    QList<double> gaps;
+    for (qsizetype k = 0; k + 1 < boxes.size(); ++k) {
+        double gap = boxes.at(k + 1).top() - boxes.at(k).bottom();
+        if (gap > 0 && gap < medianRowHeight)
+            gaps.append(gap);
+    }
+    column.typicalLineGap = gaps.isEmpty() ? 0 : 1.3 * median(gaps);
+
+    QStringList paragraphs{texts.first()};
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        if (continuesParagraph(texts.at(i - 1), boxes.at(i - 1), texts.at(i), boxes.at(i), column))
+            paragraphs.last() += joiner(paragraphs.last(), texts.at(i)) + texts.at(i);
+        else
+            paragraphs.append(texts.at(i));
+    }
+    for (QString &paragraph : paragraphs) {
+        if (paragraph.startsWith(u'。') && characters(paragraph).value(0) == "。")
+            paragraph.replace(0, 1, u'◦');
+    }
+    return paragraphs.join('\n');
+}
+
+QString joiner(const QString &before, const QString &after)
+{
+    std::optional<char32_t> last = lastScalar(before), first = firstScalar(after);
+    if (!last || !first)
+        return {};
+    if (isCJK(*last) && isCJK(*first))
+        return {};
+    if (isGeneralPunctuation(*last) || isGeneralPunctuation(*first)) {
+        auto plain = [](char32_t s) { return !isGeneralPunctuation(s) && !isWhitespace(s); };
+        QList<uint> a = before.toUcs4(), b = after.toUcs4();
+        auto lastPlain = std::find_if(a.rbegin(), a.rend(), plain);
+        auto firstPlain = std::find_if(b.begin(), b.end(), plain);
+        if (lastPlain != a.rend() && firstPlain != b.end() && isCJK(*lastPlain) && isCJK(*firstPlain))
+            return {};
+    }
+    if (isCJKPunctuationOrFullWidth(*last) || isCJKPunctuationOrFullWidth(*first))
+        return {};
+    if (characters(before).last() == "-")
+        return {};
+    return QStringLiteral(" ");
+}
+
+} // namespace TextRecognition

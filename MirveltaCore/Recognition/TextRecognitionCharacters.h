@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+// The Unicode classes that line joining and the Latin pass judge text by. Properties come from ICU
+// because QChar answers differently for some (it gives "一" and "十" no numeric type).
+namespace TextRecognition {
+
+// CJK symbols and punctuation, extension A, unified ideographs, half- and full-width forms and
+// extension B: the one definition every rule uses.
+bool isCJK(char32_t scalar);
+inline bool isCJKOrFullWidth(std::optional<char32_t> scalar) { return scalar && isCJK(*scalar); }
+// U+3000 to U+303F and U+FF00 to U+FFEF only.
+bool isCJKPunctuationOrFullWidth(char32_t scalar);
+// U+2010 to U+206F: dashes, quotation marks, ellipsis.
+bool isGeneralPunctuation(char32_t scalar);
+bool isWhitespace(char32_t scalar);
+bool isNumeric(char32_t scalar);
+bool isAlphabetic(char32_t scalar);
+
+std::optional<char32_t> firstScalar(const QString &text);
+std::optional<char32_t> lastScalar(const QString &text);
+
+// The text's extended grapheme clusters, in order.
+QStringList characters(const QString &text);
+
+// Width in full-width characters: 1 per CJK scalar, 0.33 per whitespace scalar, 0.55 for the rest.
+double fullWidthUnits(const QString &text);
+
+} // namespace TextRecognition

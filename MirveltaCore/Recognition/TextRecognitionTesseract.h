@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Recognition/TextRecognitionEngine.h"
+
+#include <memory>
+#include <QString>
+
+namespace TextRecognition {
+
+// The recogniser on Tesseract 5 (LSTM models eng, chi_sim, chi_tra). Keeps a pool of started
+// engines for each language set, since starting one costs about 0.3 s. Pixels are handed over in
+// memory: the library is never given a file name (it would fetch URLs and follow list files).
+class TesseractEngine : public Engine {
+public:
+    // `dataPath`: the folder of the *.traineddata files; empty for the system's.
+    explicit TesseractEngine(QString dataPath = {});
+    ~TesseractEngine() override;
+
+    Reading read(const QImage &image, Languages languages, const CancelCheck &cancelled) override;
+
+    // The engine that recognitions use unless they are given another.
+    static TesseractEngine &shared();
+
+private:
+    struct Pool;
+    std::unique_ptr<Pool> m_pool;
+};
+
+} // namespace TextRecognition

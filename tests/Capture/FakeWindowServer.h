@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ScreenAccess.h"
+#include "WindowServer.h"
+
+#include <functional>
+#include <QCoreApplication>
+#include <QHash>
+
+// A window server whose displays, windows and pixels the test sets. The screen image is one
+// QImage of the root; hidden windows disappear from it as soon as `pause` is called as often as
+// `repaintAfter` says.
+class FakeWindowServer : public WindowServer {
+public:
+    QList<DisplayInfo> displayList;
+    QList<WindowInfo> windowList;
+    QImage root; // what the screen shows, our windows included
+    QImage beneath; // what it shows once our windows are hidden
+    QHash<uint32_t, QImage> ownPixels; // what a compositor keeps per window
+    int repaintAfter = 1; // pauses until hidden windows leave the screen
+    bool compositor = true;
+    std::function<void(FakeWindowServer &)> onPause; // lets a test change things while waiting
+
+    int pauses = 0;
+    QList<QList<uint32_t>> hidden, restored;
+    QList<QRect> grabs;
+
+    QList<DisplayInfo> displays() override { return displayList; }
+    QList<WindowInfo> windows() override { return windowList; }
+    QList<WindowInfo> windowsOf(qint64 pid) override
+    {
+        QList<WindowInfo> own;
+        for (const WindowInfo &w : windowList) {
+            if (w.pid == pid)
+                own.append(w);
+        }
+        return own;
+    }
+    QSet<uint32_t> shownTopLevels(const QSet<uint32_t> &ids) override { return ids; }
+
+    QImage grab(const QRect &pixels) override
+    {
+        grabs.append(pixels);
+        const bool gone = !hidden.isEmpty() && hidden.size() > restored.size() && pausesSinceHide >= repaintAfter;
+        return (gone ? beneath : root).copy(pixels);
+    }
+    QImage grabWindow(const WindowInfo &window) override { return ownPixels.value(window.id); }
+    bool keepsPixels(const WindowInfo &window) override { return ownPixels.contains(window.id); }
+    bool composited() override { return compositor; }
+
+    void hide(const QList<uint32_t> &ids) override
+    {
+        hidden.append(ids);
+        pausesSinceHide = 0;
+    }
+    void restore(const QList<uint32_t> &ids) override { restored.append(ids); }
+    void pause(std::chrono::milliseconds) override
+    {
+        ++pauses;
+        ++pausesSinceHide;
+        if (onPause)
+            onPause(*this);
+    }
+
+private:
+    int pausesSinceHide = 0;
+};
+
+class FakeScreenAccess : public ScreenAccess {
+public:
+    bool refuses = false; // every capture comes back refused
+    bool preflight() override { return !refuses; }
+    bool declines(const QImage &) override { return refuses; }
+};
+
+inline DisplayInfo fakeDisplay(uint32_t id, QRect pixels, double scale)
+{
+    DisplayInfo d;
+    d.id = id;
+    d.pixels = pixels;
+    d.scale = scale;
+    d.frame = QRectF(pixels.x() / scale, pixels.y() / scale, pixels.width() / scale, pixels.height() / scale);
+    return d;
+}
+
+inline WindowInfo fakeWindow(uint32_t id, QRect pixels, int layer = WindowLayer::normal)
+{
+    WindowInfo w;
+    w.id = id;
+    w.topLevel = id;
+    w.pixels = pixels;
+    w.layer = layer;
+    w.onScreen = true;
+    w.pid = 4242;
+    w.app = QStringLiteral("Other");
+    w.bundleID = QStringLiteral("Other");
+    w.title = QStringLiteral("Window %1").arg(id);
+    return w;
+}
+
+inline WindowInfo ownWindow(uint32_t id, QRect pixels)
+{
+    WindowInfo w = fakeWindow(id, pixels);
+    w.pid = QCoreApplication::applicationPid();
+    return w;
+}

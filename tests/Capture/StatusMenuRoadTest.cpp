@@ -1,0 +1,157 @@
+// The real app beside a tray host: a person opens the status menu, picks copy or save, drags a
+// region, and another X client pastes the capture or the save folder holds it.
+#include "../TrayDriver.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TrayDriver;
+
+namespace {
+
+QStringList clipboardTargets()
+{
+    return QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, 2000))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+constexpr QRgb backdrop = 0xff3366cc;
+const QRect dragged(200, 200, 200, 120);
+
+class StatusMenuRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A known screen to capture.
+        run("xsetroot", {"-solid", "#3366cc"});
+        ASSERT_TRUE(tray.started());
+    }
+    void TearDown() override { stopApp(); }
+    void startApp(const QString &format)
+    {
+        QDir(config.path()).mkpath("Mirvelta");
+        QFile settings(config.filePath("Mirvelta/Mirvelta.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QStringLiteral(R"({"destinationBookmark": "%1", "imageFormat": "%2", "keepsHistory": false})")
+                           .arg(shots.path(), format)
+                           .toUtf8());
+        settings.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("XDG_DATA_HOME", data.path());
+        env.insert("LANGUAGE", "zh_CN");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+    void stopApp()
+    {
+        if (app.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(app.processId()), SIGTERM);
+        if (!app.waitForFinished(5000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+        // The next app's icon is looked for only once this one's is gone.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    }
+    // Opens the status menu and picks the row `downs` rows down from the top.
+    void pickRow(int downs)
+    {
+        QStringList keys;
+        for (int i = 0; i < downs; ++i)
+            keys << "Down";
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
+    }
+    // Drags the region once the overlay covers the screen.
+    void dragRegion()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        QTest::qWait(300);
+        const QPoint a = dragged.topLeft(), b = dragged.topLeft() + QPoint(dragged.width(), dragged.height());
+        xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1"});
+        xdotool({"mousemove", QString::number(a.x() + 40), QString::number(a.y() + 30)});
+        xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
+        xdotool({"mouseup", "1"});
+    }
+
+    TrayHost tray;
+    QTemporaryDir config, data, shots;
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(StatusMenuRoad, ARegionCopyIsPastedByAnotherClient)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    ASSERT_NO_FATAL_FAILURE(pickRow(1)); // 截图并复制
+    ASSERT_NO_FATAL_FAILURE(dragRegion());
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    EXPECT_TRUE(clipboardTargets().contains("image/tiff"));
+    for (const char *type : {"image/png", "image/tiff"}) {
+        const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", type, "-o"}, 5000));
+        ASSERT_FALSE(pasted.isNull()) << type;
+        EXPECT_EQ(pasted.size(), dragged.size()) << type;
+        EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop) << type;
+    }
+}
+
+TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^截图 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\.(\w+)$)"));
+    const std::pair<const char *, const char *> formats[] = {{"png", "png"}, {"jpeg", "jpg"}, {"webp", "webp"}};
+    for (const auto &[format, extension] : formats) {
+        ASSERT_NO_FATAL_FAILURE(startApp(format));
+        const auto before = QDir(shots.path()).entryList(QDir::Files).size();
+        ASSERT_NO_FATAL_FAILURE(pickRow(2)); // 截图并保存
+        ASSERT_NO_FATAL_FAILURE(dragRegion());
+        QStringList files;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                files = QDir(shots.path()).entryList(QDir::Files, QDir::Time);
+                return files.size() > before;
+            },
+            10000))
+            << format;
+        const auto m = name.match(files.first());
+        ASSERT_TRUE(m.hasMatch()) << files.first().toStdString();
+        EXPECT_EQ(m.captured(1), QString::fromLatin1(extension));
+        const QImage saved(QDir(shots.path()).filePath(files.first()));
+        EXPECT_EQ(saved.size(), dragged.size()) << format;
+        const QRgb centre = saved.pixel(saved.width() / 2, saved.height() / 2);
+        EXPECT_NEAR(qRed(centre), qRed(backdrop), 6) << format;
+        EXPECT_NEAR(qBlue(centre), qBlue(backdrop), 6) << format;
+        ASSERT_NO_FATAL_FAILURE(stopApp());
+    }
+    // Only the three captures: no temporary file is left behind.
+    EXPECT_EQ(QDir(shots.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    // Disabled rows are skipped: the third enabled row is 截取整屏, its first entry 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
+    ASSERT_FALSE(pasted.isNull());
+    const QStringList screen = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(QLatin1Char(' '));
+    ASSERT_EQ(screen.size(), 2);
+    EXPECT_EQ(pasted.size(), QSize(screen[0].toInt(), screen[1].toInt()));
+    // Where the menu and its submenu were (below the tray at the top right), only the backdrop shows.
+    const int right = pasted.width();
+    for (QPoint p : {QPoint(right / 2, pasted.height() / 2), QPoint(right - 100, 60), QPoint(right - 270, 215)})
+        EXPECT_EQ(pasted.pixel(p), backdrop) << p.x() << "," << p.y();
+}

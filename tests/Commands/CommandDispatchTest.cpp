@@ -1,0 +1,299 @@
+// Requests through the dispatch with a fake host: the setting, the limiter, the client probe,
+// the capture command's steps and the English replies for every failure.
+#include "Commands/CommandDispatch.h"
+#include "Commands/CommandError.h"
+#include "Commands/CommandMessages.h"
+#include "CommandTestSupport.h"
+#include "FakeCommandHost.h"
+#include "Localization/Localization.h"
+#include "ScreenAccess.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+namespace {
+
+using Command = CommandRequest::Command;
+
+class CommandDispatchTest : public ::testing::Test {
+protected:
+    CommandDispatchTest() : host(new FakeCommandHost), dispatch(std::unique_ptr<CommandHost>(host)) {}
+
+    static CommandResponse await(QFuture<CommandResponse> reply)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.isFinished(); }, 5000));
+        return reply.result();
+    }
+    CommandResponse run(const CommandRequest &request, CommandSession session = {})
+    {
+        return await(dispatch.handle(request, session));
+    }
+    static CommandRequest capture()
+    {
+        CommandRequest r(Command::capture);
+        r.display = 1;
+        return r;
+    }
+    static void settle() { QTest::qWait(20); }
+
+    FakeCommandHost *host;
+    CommandDispatch dispatch;
+};
+
+TEST_F(CommandDispatchTest, CommandsOffRefuseEveryCommand)
+{
+    host->allows = false;
+    for (Command c : {Command::windows, Command::capture, Command::ocr}) {
+        EXPECT_EQ(run(CommandRequest(c)), CommandResponse::failure(CommandDispatch::refusalMessage()));
+    }
+    EXPECT_EQ(dispatch.limiter().active(), 0);
+    EXPECT_TRUE(host->calls.isEmpty());
+}
+
+TEST_F(CommandDispatchTest, TwoJobsRunAtOnceAndTheListingNeverWaits)
+{
+    host->holdShots = true;
+    std::vector<QFuture<CommandResponse>> replies;
+    for (int i = 0; i < 3; ++i)
+        replies.push_back(dispatch.handle(capture(), {}));
+    settle();
+    EXPECT_EQ(host->heldShots.size(), 2u);
+    EXPECT_EQ(dispatch.limiter().waiting(), 1);
+
+    const CommandResponse listing = run(CommandRequest(Command::windows));
+    EXPECT_FALSE(listing.error);
+
+    host->releaseShot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->heldShots.size() == 2; })); // the third started
+    EXPECT_EQ(dispatch.limiter().active(), 2);
+    host->releaseShot();
+    host->releaseShot();
+    for (auto &reply : replies)
+        EXPECT_FALSE(await(reply).error);
+    EXPECT_EQ(dispatch.limiter().active(), 0);
+}
+
+TEST_F(CommandDispatchTest, TurningCommandsOffRefusesTheWaitingJobsAsTheirSlotsCome)
+{
+    host->holdShots = true;
+    auto first = dispatch.handle(capture(), {});
+    auto second = dispatch.handle(capture(), {});
+    auto third = dispatch.handle(capture(), {});
+    auto fourth = dispatch.handle(capture(), {});
+    settle();
+    ASSERT_EQ(host->heldShots.size(), 2u);
+    host->allows = false;
+    host->releaseShot();
+    EXPECT_FALSE(await(first).error);
+    // Each refused job passes its slot on at once.
+    EXPECT_EQ(await(third), CommandResponse::failure(CommandDispatch::refusalMessage()));
+    EXPECT_EQ(await(fourth), CommandResponse::failure(CommandDispatch::refusalMessage()));
+    EXPECT_EQ(dispatch.limiter().active(), 1);
+    host->releaseShot();
+    EXPECT_FALSE(await(second).error);
+    EXPECT_EQ(dispatch.limiter().active(), 0);
+    EXPECT_EQ(host->calls.count(QStringLiteral("screenshot")), 2);
+}
+
+TEST_F(CommandDispatchTest, ClientThatLeftWhileWaitingGetsNoCapture)
+{
+    host->holdShots = true;
+    auto a = dispatch.handle(capture(), {});
+    auto b = dispatch.handle(capture(), {});
+    bool waits = true;
+    auto late = dispatch.handle(capture(), {[&] { return waits; }});
+    settle();
+    waits = false;
+    host->releaseShot();
+    EXPECT_EQ(await(late), CommandResponse::failure(CommandDispatch::stoppedWaitingMessage()));
+    EXPECT_EQ(host->calls.count(QStringLiteral("screenshot")), 2);
+    host->releaseShot();
+    await(a);
+    await(b);
+}
+
+TEST_F(CommandDispatchTest, FailuresBecomeEnglishReplies)
+{
+    const struct {
+        std::function<void()> fail;
+        QString reply;
+    } cases[] = {
+        {[] { throw CaptureFailure(CaptureFailure::displayGone); }, "The display was disconnected."},
+        {[] { throw CaptureFailure(CaptureFailure::windowGone); }, "The window closed or is no longer visible."},
+        {[] { throw CaptureFailure(CaptureFailure::emptyFrame); },
+         "The capture came back empty. Make sure the window or area is visible."},
+        {[] { throw CaptureFailure(CaptureFailure::imageTooLarge); }, "The image is too large."},
+        {[] { throw CaptureFailure(CaptureFailure::folderUnavailable); },
+         "Mirvelta's save folder is unavailable. Choose it again in Mirvelta Settings."},
+        {[] { throw CaptureFailure(CaptureFailure::clipboardUnavailable); }, "Could not write to the clipboard."},
+        {[] { throw CaptureFailure(CaptureFailure::encodingFailed); }, "Could not make the PNG."},
+        {[] { throw CommandError("own refusal"); }, "own refusal"},
+        {[] { throw CommandToolError("bad mark", 2); }, "bad mark"},
+        {[] { throw std::runtime_error("something else"); }, "something else"},
+        {[] { throw ScreenCaptureDeclined(); }, CommandMessages::captureDeclined()},
+    };
+    for (const auto &c : cases) {
+        host->failShot = c.fail;
+        EXPECT_EQ(run(capture()), CommandResponse::failure(c.reply));
+    }
+    EXPECT_EQ(host->calls.count(QStringLiteral("declined")), 1);
+    EXPECT_EQ(dispatch.limiter().active(), 0);
+}
+
+TEST_F(CommandDispatchTest, CommandsWithoutAHandlerSaySo)
+{
+    EXPECT_EQ(run(CommandRequest(Command::ocr)),
+              CommandResponse::failure("This version of Mirvelta does not run the ocr command yet."));
+}
+
+// --- the capture command ---------------------------------------------------------------------------
+
+TEST_F(CommandDispatchTest, BareCaptureAnswersItsFactsAndTouchesNothing)
+{
+    const CommandResponse reply = run(capture());
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.width, 200);
+    EXPECT_EQ(reply.height, 100);
+    EXPECT_EQ(reply.scale, 2.0);
+    ASSERT_TRUE(reply.name);
+    EXPECT_TRUE(reply.name->endsWith(".png"));
+    ASSERT_TRUE(reply.display);
+    EXPECT_EQ(reply.display->index, 1);
+    EXPECT_FALSE(reply.window);
+    EXPECT_FALSE(reply.path);
+    EXPECT_FALSE(reply.png);
+    EXPECT_FALSE(reply.preview);
+    EXPECT_EQ(host->calls, QStringList({"screenshot", "succeeded", "flash"}));
+}
+
+TEST_F(CommandDispatchTest, RefusalsComeBeforeAnythingIsCaptured)
+{
+    CommandRequest save = capture();
+    save.save = true;
+    EXPECT_EQ(run(save),
+              CommandResponse::failure(
+                  "No save folder is set in Mirvelta. Choose one in Mirvelta Settings, or give an output path."));
+    host->access = false;
+    EXPECT_EQ(run(save), CommandResponse::failure(CommandMessages::screenPermissionNeeded()));
+    EXPECT_TRUE(host->calls.isEmpty()); // no capture, no flash
+}
+
+TEST_F(CommandDispatchTest, DressingFollowsTheRequestAndKeepsTheScale)
+{
+    host->dressedSize = QSize(300, 180);
+    CommandRequest framed = capture();
+    framed.frame = true;
+    const CommandResponse reply = run(framed);
+    EXPECT_TRUE(host->calls.contains("dress 1 0"));
+    EXPECT_EQ(reply.width, 300);
+    EXPECT_EQ(reply.height, 180);
+    EXPECT_EQ(reply.scale, 2.0);
+
+    host->calls.clear();
+    run(capture());
+    EXPECT_FALSE(host->calls.join(' ').contains("dress"));
+}
+
+TEST_F(CommandDispatchTest, SaveThenCopyThenImageBytes)
+{
+    host->folder = "/pictures";
+    host->shotSize = QSize(2000, 1000);
+    CommandRequest r = capture();
+    r.save = true;
+    r.copy = true;
+    r.image = true;
+    r.preview = 512;
+    const CommandResponse reply = run(r, {[] { return true; }});
+    ASSERT_FALSE(reply.error);
+    EXPECT_EQ(reply.path, QString("/pictures/shot.png"));
+    EXPECT_EQ(host->calls, QStringList({"screenshot", "succeeded", "flash", "save", "copy"}));
+    ASSERT_TRUE(reply.png);
+    EXPECT_EQ(QImage::fromData(*reply.png).size(), QSize(2000, 1000));
+    ASSERT_TRUE(reply.preview);
+    EXPECT_EQ(reply.previewType, QString("image/png"));
+    EXPECT_EQ(QImage::fromData(*reply.preview).size(), QSize(512, 256));
+}
+
+TEST_F(CommandDispatchTest, ClientThatLeftAfterTheCaptureGetsNoFileAndNoClipboard)
+{
+    host->folder = "/pictures";
+    host->holdShots = true;
+    bool waits = true;
+    CommandRequest r = capture();
+    r.save = true;
+    r.copy = true;
+    auto reply = dispatch.handle(r, {[&] { return waits; }});
+    settle();
+    waits = false; // gone while the screen was being read
+    host->releaseShot();
+    EXPECT_EQ(await(reply), CommandResponse::failure(CommandDispatch::stoppedWaitingMessage()));
+    EXPECT_FALSE(host->calls.contains("save"));
+    EXPECT_FALSE(host->calls.contains("copy"));
+}
+
+TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipboard)
+{
+    TemporaryRuntime runtime;
+    dispatch.serverOptions.toolPath = QCoreApplication::applicationFilePath();
+    dispatch.updateCommandServer();
+    ASSERT_TRUE(dispatch.server());
+    host->folder = "/pictures";
+    host->holdShots = true;
+    CommandRequest r = capture();
+    r.save = true;
+    r.copy = true;
+    QFile token(CommandLink::tokenPath());
+    ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+    {
+        TestClient client;
+        client.send(requestBytes(r, QString::fromUtf8(token.readAll())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host->heldShots.size() == 1; }));
+    } // hangs up while the screen is read
+    host->releaseShot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dispatch.limiter().active() == 0; }));
+    EXPECT_EQ(host->calls, QStringList({"screenshot", "succeeded", "flash"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dispatch.server()->activeClients() == 0; }));
+}
+
+// --- the server switch -----------------------------------------------------------------------------
+
+TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
+{
+    TemporaryRuntime runtime;
+    CommandServer other([](const CommandRequest &, const CommandSession &) { return QFuture<CommandResponse>(); });
+    other.start();
+    dispatch.updateCommandServer();
+    EXPECT_FALSE(dispatch.server());
+    EXPECT_TRUE(host->allows);
+    EXPECT_EQ(host->calls, QStringList({QStringLiteral("toast ") + L("另一个 Mirvelta 正在响应命令行，这个不会接管")}));
+}
+
+TEST_F(CommandDispatchTest, ServerFollowsTheSetting)
+{
+    TemporaryRuntime runtime;
+    dispatch.updateCommandServer();
+    ASSERT_TRUE(dispatch.server());
+    EXPECT_TRUE(QFile::exists(CommandLink::socketPath()));
+    host->allows = false;
+    dispatch.updateCommandServer();
+    EXPECT_FALSE(dispatch.server());
+    EXPECT_FALSE(QFile::exists(CommandLink::socketPath()));
+}
+
+TEST_F(CommandDispatchTest, StartFailureTurnsCommandsOffAndSaysWhy)
+{
+    TemporaryRuntime runtime;
+    // A file where the socket directory should be.
+    QFile blocker(runtime.path() + "/app.mirvelta.mac");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    dispatch.updateCommandServer();
+    EXPECT_FALSE(dispatch.server());
+    EXPECT_FALSE(host->allows);
+    ASSERT_EQ(host->calls.size(), 2);
+    EXPECT_EQ(host->calls[0], "off");
+    EXPECT_TRUE(host->calls[1].startsWith("toast ")) << host->calls[1].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The real app with commands allowed, driven by the real tool on the private X server.
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+using json = nlohmann::json;
+
+const QString tool = QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/mirvelta");
+const QString helperTitle = QStringLiteral("Command helper 4711");
+
+class CommandEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *dir : {"config/Mirvelta", "data", "cache", "state", "runtime"})
+            ASSERT_TRUE(QDir(root.path()).mkpath(dir));
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile settings(root.filePath("config/Mirvelta/Mirvelta.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"allowsCommands": true})");
+        settings.close();
+
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        env.insert("XDG_DATA_HOME", root.filePath("data"));
+        env.insert("XDG_CACHE_HOME", root.filePath("cache"));
+        env.insert("XDG_STATE_HOME", root.filePath("state"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+
+        // A window of another program that the listing must show.
+        helper.setWindowTitle(helperTitle);
+        helper.setStyleSheet("background: #3a7bd5");
+        helper.setGeometry(200, 150, 320, 200);
+        // A window manager that has only just started may drop the first map request: ask again.
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            helper.hide();
+            helper.show();
+            shown = QTest::qWaitForWindowExposed(&helper, 2000);
+        }
+        ASSERT_TRUE(shown);
+
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
+        ASSERT_TRUE(app.waitForStarted());
+        const QString socket = root.filePath("runtime/app.mirvelta.mac/cmd.sock");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) << "the app never served commands";
+    }
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            ::kill(pid_t(app.processId()), SIGTERM);
+            EXPECT_TRUE(app.waitForFinished(5000));
+        }
+        EXPECT_FALSE(QFile::exists(root.filePath("runtime/app.mirvelta.mac/cmd.sock")));
+    }
+
+    struct Run {
+        int status = -1;
+        QByteArray out, err;
+    };
+    Run runTool(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool, arguments);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        // The tool waits in its own process; the helper window here keeps answering the X server.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    QWidget helper;
+    QProcess app;
+};
+
+TEST_F(CommandEndToEnd, ToolListsCapturesAndServesMCP)
+{
+    const Run windows = runTool({"windows"});
+    EXPECT_EQ(windows.status, 0) << windows.err.toStdString();
+    EXPECT_TRUE(windows.out.contains(helperTitle.toUtf8())) << windows.out.toStdString();
+
+    // A whole-screen capture equals the screen as this process reads it.
+    const QString file = root.filePath("screen.png");
+    const Run capture = runTool({"capture", "-o", file});
+    ASSERT_EQ(capture.status, 0) << capture.err.toStdString();
+    const QImage shot = QImage(file).convertToFormat(QImage::Format_RGB32);
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), screen.size());
+    EXPECT_TRUE(shot == screen) << "the capture differs from the screen";
+
+    const Run mcp = runTool(
+        {"mcp"}, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+                 "\n"
+                 R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+                 "\n"
+                 R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+                 "\n"
+                 R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"capture","arguments":{"window":")"
+                     + helperTitle.toUtf8()
+                     + R"("}}})"
+                       "\n");
+    EXPECT_EQ(mcp.status, 0) << mcp.err.toStdString();
+    const QList<QByteArray> lines = mcp.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << mcp.out.toStdString();
+    std::vector<json> replies;
+    for (const QByteArray &line : lines) {
+        replies.push_back(json::parse(line.toStdString(), nullptr, false));
+        ASSERT_TRUE(replies.back().is_object()) << line.toStdString();
+        EXPECT_EQ(replies.back()["jsonrpc"], "2.0");
+    }
+    EXPECT_EQ(replies[0]["result"]["protocolVersion"], "2025-06-18");
+    std::vector<std::string> names;
+    for (const json &t : replies[1]["result"]["tools"]) {
+        names.push_back(t["name"]);
+        EXPECT_EQ(t["inputSchema"]["type"], "object");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"capture", "ocr", "windows", "view", "edit"}));
+
+    const json &result = replies[2]["result"];
+    EXPECT_EQ(result["isError"], false) << lines[2].toStdString();
+    const json &content = result["content"];
+    ASSERT_EQ(content.size(), 2u);
+    EXPECT_EQ(content[0]["type"], "image");
+    const std::string mime = content[0]["mimeType"];
+    EXPECT_TRUE(mime == "image/png" || mime == "image/jpeg") << mime;
+    const QImage picture =
+        QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(content[0]["data"].get<std::string>())));
+    EXPECT_EQ(picture.size(), helper.frameGeometry().size() * helper.devicePixelRatio());
+    const json summary = json::parse(content[1]["text"].get<std::string>());
+    EXPECT_EQ(summary["window"]["title"], helperTitle.toStdString());
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "Commands/CommandLink.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Sets (or, with null, removes) one environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value) : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+TEST(CommandLink, SocketDirectoryInRuntimeDirectory)
+{
+    ScopedEnv home("HOME", "/home/u");
+    for (const char *runtime : {"/run/user/1000", "/run/user/1000/"}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(CommandLink::socketDirectory(), "/run/user/1000/app.mirvelta.mac") << runtime;
+    }
+}
+
+TEST(CommandLink, SocketDirectoryLengthRule)
+{
+    ScopedEnv home("HOME", "/home/u");
+    // "/app.mirvelta.mac/cmd.sock" adds 26 bytes: 76 bytes of runtime directory give a 102-byte path.
+    const std::string fits = "/" + std::string(75, 'r');
+    {
+        ScopedEnv env("XDG_RUNTIME_DIR", fits.c_str());
+        EXPECT_EQ(CommandLink::socketPath().toUtf8().size(), 102);
+        EXPECT_EQ(CommandLink::socketDirectory(), QString::fromStdString(fits) + "/app.mirvelta.mac");
+    }
+    const std::string tooLong = fits + "r";
+    ScopedEnv env("XDG_RUNTIME_DIR", tooLong.c_str());
+    EXPECT_EQ(CommandLink::socketDirectory(), "/home/u/.mirvelta");
+}
+
+TEST(CommandLink, SocketDirectoryFallbacks)
+{
+    ScopedEnv home("HOME", "/home/u");
+    for (const char *runtime : {(const char *)nullptr, "", "relative/dir"}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(CommandLink::socketDirectory(), "/home/u/.mirvelta") << (runtime ? runtime : "(unset)");
+    }
+    // Without HOME the password database names the home directory; never a shared /tmp name.
+    ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv noHome("HOME", nullptr);
+    const passwd *pw = getpwuid(getuid());
+    ASSERT_TRUE(pw);
+    EXPECT_EQ(CommandLink::socketDirectory(), QString::fromLocal8Bit(pw->pw_dir) + "/.mirvelta");
+}
+
+TEST(CommandLink, FilesShareTheDirectory)
+{
+    ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/7");
+    EXPECT_EQ(CommandLink::socketPath(), "/run/user/7/app.mirvelta.mac/cmd.sock");
+    EXPECT_EQ(CommandLink::tokenPath(), "/run/user/7/app.mirvelta.mac/cmd.token");
+    EXPECT_EQ(CommandLink::lockPath(), "/run/user/7/app.mirvelta.mac/cmd.lock");
+}
+
+TEST(CommandLink, DataFolder)
+{
+    ScopedEnv env("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(CommandLink::dataFolder(), "/data/home/Mirvelta");
+}
+
+TEST(CommandLink, TokensAreFreshHex)
+{
+    const std::optional<QString> a = CommandLink::generateToken();
+    const std::optional<QString> b = CommandLink::generateToken();
+    ASSERT_TRUE(a && b);
+    const QRegularExpression hex("^[0-9a-f]{64}$");
+    EXPECT_TRUE(hex.match(*a).hasMatch()) << a->toStdString();
+    EXPECT_TRUE(hex.match(*b).hasMatch());
+    EXPECT_NE(*a, *b);
+}
+
+TEST(CommandLink, TokenSourcesFallBackAndNeverWeaken)
+{
+    using CommandLink::detail::RandomSource;
+    const RandomSource failing = [](unsigned char *, size_t) { return false; };
+    const RandomSource counting = [](unsigned char *buffer, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            buffer[i] = static_cast<unsigned char>(i * 8 + 1);
+        return true;
+    };
+    EXPECT_EQ(CommandLink::detail::tokenFrom({failing, failing}), std::nullopt);
+    const std::optional<QString> token = CommandLink::detail::tokenFrom({failing, counting});
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(token->startsWith("0109111921"));
+    EXPECT_TRUE(token->endsWith("f9"));
+}
+
+TEST(CommandLink, RandomFileReadsAcrossShortReadsAndRefusesShortFiles)
+{
+    unsigned char buffer[32];
+    EXPECT_FALSE(CommandLink::detail::fileRandom("/nonexistent/urandom", buffer, sizeof buffer));
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+    std::thread writer([&] {
+        unsigned char half[16] = {};
+        EXPECT_EQ(write(fds[1], half, 16), 16);
+        EXPECT_EQ(write(fds[1], half, 16), 16);
+        EXPECT_EQ(write(fds[1], half, 10), 10);
+        close(fds[1]);
+    });
+    EXPECT_TRUE(CommandLink::detail::fileRandom(path.c_str(), buffer, sizeof buffer));
+    writer.join();
+    // Only 10 bytes are left, then the end of the stream: no token from a short source.
+    EXPECT_FALSE(CommandLink::detail::fileRandom(path.c_str(), buffer, sizeof buffer));
+    close(fds[0]);
+}
+
+TEST(CommandLink, ConstantTimeEqual)
+{
+    const QString token(64, 'a');
+    EXPECT_FALSE(CommandLink::constantTimeEqual("", ""));
+    EXPECT_FALSE(CommandLink::constantTimeEqual("abc", "abcd"));
+    EXPECT_FALSE(CommandLink::constantTimeEqual("abc", "abd"));
+    EXPECT_TRUE(CommandLink::constantTimeEqual(token, QString(64, 'a')));
+    EXPECT_FALSE(CommandLink::constantTimeEqual(token, QString(63, 'a') + "b"));
+}

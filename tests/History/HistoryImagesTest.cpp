@@ -1,0 +1,123 @@
+#include "HistoryTestSupport.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+using namespace historytest;
+
+namespace {
+
+class HistoryImages : public HistoryFixture {
+protected:
+    std::unique_ptr<HistoryStore> storeWith(int count)
+    {
+        auto store = open();
+        for (int i = 0; i < count; ++i) {
+            now += seconds(1);
+            store->add(solidImage(600, 300), {}, 2, std::nullopt, std::nullopt);
+            EXPECT_TRUE(store->waitForPendingWrites());
+        }
+        settle(*store);
+        return store;
+    }
+    template <typename T> static T await(QFuture<T> future)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }));
+        return future.result();
+    }
+};
+
+} // namespace
+
+TEST_F(HistoryImages, MissingThumbnailIsRebuiltFromTheImage)
+{
+    const QUuid id = storeWith(1)->entries()[0].id;
+    ASSERT_TRUE(QFile::remove(path(thumbName(id))));
+    auto store = open();
+    EXPECT_TRUE(store->cachedThumbnail(id).isNull());
+    EXPECT_TRUE(store->thumbnail(id).isNull());
+    EXPECT_EQ(await(store->loadThumbnail(id)).size(), QSize(480, 240));
+    EXPECT_TRUE(QFileInfo::exists(path(thumbName(id))));
+    EXPECT_EQ(store->cachedThumbnail(id).size(), QSize(480, 240));
+    EXPECT_EQ(await(store->image(id)).size(), QSize(600, 300));
+    EXPECT_EQ(await(store->pngData(id)), readFile(path(imageName(id))));
+    EXPECT_TRUE(await(store->image(QUuid::createUuid())).isNull());
+    EXPECT_TRUE(await(store->pngData(QUuid::createUuid())).isEmpty());
+}
+
+TEST_F(HistoryImages, LateLoadsAreReturnedButNotCached)
+{
+    auto store = storeWith(2);
+    const QUuid kept = store->entries()[0].id, deleted = store->entries()[1].id;
+    store.reset();
+    store = open();
+
+    auto loading = store->loadThumbnail(kept);
+    store->releaseImages();
+    EXPECT_FALSE(await(loading).isNull());
+    EXPECT_TRUE(store->cachedThumbnail(kept).isNull());
+
+    auto loadingDeleted = store->loadThumbnail(deleted);
+    store->remove(deleted);
+    await(loadingDeleted);
+    EXPECT_TRUE(store->cachedThumbnail(deleted).isNull());
+
+    EXPECT_FALSE(store->thumbnail(kept).isNull());
+    EXPECT_FALSE(store->cachedThumbnail(kept).isNull());
+}
+
+TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
+{
+    auto store = storeWith(3);
+    QTRY_COMPARE(recognizer.requests.size(), 1);
+    const QList<HistoryEntry> added = store->entries();
+    // Queued in the order the adds finished: oldest first; the middle one goes before its turn.
+    store->remove(added[1].id);
+    recognizer.answer(0, "第一张");
+    QTRY_COMPARE(recognizer.requests.size(), 2);
+    settle(*store);
+    const int writes = store->indexWrites();
+    recognizer.fail(1);
+    QTest::qWait(20);
+    EXPECT_EQ(recognizer.requests.size(), 2);
+    EXPECT_EQ(recognizer.mostAtOnce, 1);
+    EXPECT_EQ(store->entries()[1].text, QString("第一张"));
+    EXPECT_FALSE(store->entries()[0].text);
+    EXPECT_EQ(store->indexWrites(), writes);
+    settle(*store);
+    EXPECT_EQ(indexOnDisk(), store->entries());
+
+    // The next launch tries again every entry that has no text.
+    store.reset();
+    FakeRecognizer again;
+    recognizer.requests.clear();
+    auto next = std::make_unique<HistoryStore>(
+        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function(), {}});
+    QTRY_COMPARE(again.requests.size(), 1);
+    again.answer(0, "");
+    QTRY_COMPARE(next->entries()[0].text, QString(""));
+    QTest::qWait(20);
+    EXPECT_EQ(again.requests.size(), 1);
+}
+
+TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
+{
+    QImage capture(720, 160, QImage::Format_RGB32);
+    capture.fill(Qt::white);
+    {
+        QPainter painter(&capture);
+        painter.setFont(QFont("Noto Sans CJK SC", 40));
+        painter.setPen(Qt::black);
+        painter.drawText(capture.rect(), Qt::AlignCenter, "截图历史 History");
+    }
+    HistoryStore store(7, {folder, dragFolder, {}, {}, {}});
+    store.add(capture, {}, 1, std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.waitForPendingWrites());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.entries()[0].text.has_value(); }, 60000));
+    EXPECT_TRUE(store.entries()[0].text->contains("历史")) << store.entries()[0].text->toStdString();
+    EXPECT_TRUE(store.entries()[0].text->contains("History")) << store.entries()[0].text->toStdString();
+    store.flush();
+    QTest::qWait(0);
+    store.flush();
+    EXPECT_EQ(indexOnDisk(), store.entries());
+}

@@ -1,0 +1,83 @@
+#include "Recognition/TextRecognition.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace TextRecognition;
+
+namespace {
+
+QImage blank(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+void expectLanguageUnavailable(const QString &dataPath, const QString &missing)
+{
+    TesseractEngine engine(dataPath);
+    QFuture<QString> future = recognize(blank({64, 32}, Qt::white), QImageIOHandler::TransformationNone, false, engine);
+    try {
+        future.result();
+        ADD_FAILURE() << "no error";
+    } catch (const RecognitionError &e) {
+        EXPECT_EQ(e.kind(), RecognitionError::languageUnavailable);
+        EXPECT_EQ(e.detail(), missing);
+        EXPECT_EQ(e.what(),
+                  "text recognition is unavailable: the language data " + missing.toStdString() + " cannot be loaded");
+    }
+}
+
+TEST(TesseractEngine, MissingLanguageDataIsAnErrorNotAnEmptyResult)
+{
+    QTemporaryDir empty;
+    expectLanguageUnavailable(empty.path(), "chi_sim+eng");
+
+    // The first language of a set loads, the second does not.
+    QTemporaryDir partial;
+    const QString system = "/usr/share/tesseract-ocr/5/tessdata/";
+    for (const char *file : {"chi_sim.traineddata", "chi_tra.traineddata"})
+        ASSERT_TRUE(QFile::link(system + file, partial.filePath(file)));
+    expectLanguageUnavailable(partial.path(), "eng");
+}
+
+TEST(TesseractEngine, AnImageWithoutTextGivesNothing)
+{
+    QImage dark = blank({300, 120}, QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(recognize(dark).result(), "");
+    EXPECT_TRUE(positions(blank({300, 120}, Qt::white)).result().isEmpty());
+}
+
+TEST(TesseractEngine, ReadsALineWhereItWasDrawn)
+{
+    // Light text on a dark ground close to the edge: the margin and the inversion both matter here.
+    QImage image = blank({420, 60}, QColor(0x1e, 0x1e, 0x1e));
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(24);
+    const QString text = "识别文字 Hello 2024";
+    QRect ink;
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(0xe8, 0xe8, 0xe8));
+        QPoint origin(12, 14 + QFontMetrics(font).ascent());
+        painter.drawText(origin, text);
+        ink = QFontMetrics(font).tightBoundingRect(text).translated(origin);
+    }
+    // As a capture of a 2x screen comes: with alpha and a device pixel ratio; boxes stay in pixels.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QList<TextLine> lines = positions(image).result();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].text, text);
+    QRect box(int(lines[0].x), int(lines[0].y), int(lines[0].width), int(lines[0].height));
+    EXPECT_LE((box.topLeft() - ink.topLeft()).manhattanLength(), 6) << ::testing::PrintToString(box);
+    EXPECT_LE((box.bottomRight() - ink.bottomRight()).manhattanLength(), 6) << ::testing::PrintToString(ink);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "Recognition/TextLineGrouping.h"
+#include "Recognition/TextRecognitionCharacters.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextRecognition;
+
+namespace {
+
+// Boxes are written as a y-up recogniser reports them (origin bottom-left) and turned into the
+// top-left space the code works in.
+Piece piece(const QString &text, double x, double yUp, double w, double h)
+{
+    return Piece{QRectF(x, 1 - yUp - h, w, h), text};
+}
+
+constexpr double rowHeight = 1.0 / 32;
+constexpr double rowStep = 1.0 / 32 + 1.0 / 64;
+constexpr double left = 0.0625, fullWidth = 0.875;
+
+// Row k of a column of rows 1/32 high with 1/64 between them, counted from the top.
+Piece row(int k, const QString &text, double x = left, double w = fullWidth)
+{
+    return piece(text, x, 0.8 - k * rowStep, w, rowHeight);
+}
+
+// Width units of Latin text: 0.33 per space, 0.55 for anything else.
+double latinUnits(const QString &text)
+{
+    double units = 0;
+    for (QChar c : text)
+        units += c == ' ' ? 0.33 : 0.55;
+    return units;
+}
+
+struct LinesCase {
+    const char *name;
+    Pieces pieces;
+    QString expected;
+};
+
+Pieces roomRule(const QString &nextText)
+{
+    const QString previous = "the previous row of text goes on";
+    double previousWidth = 0.02 * latinUnits(previous); // character width 0.02
+    double x = left + fullWidth - 0.1 - previousWidth; // ends 0.1 before the right edge
+    return {row(0, "A heading that sets the right edge."), row(1, previous, x, previousWidth),
+            row(2, nextText, x, 0.02 * latinUnits(nextText))};
+}
+
+Pieces twoColumns(int leftRows, int rightRows)
+{
+    Pieces pieces;
+    for (int k = 0; k < leftRows; ++k)
+        pieces << row(k, QString("左边一栏的第%1行").arg(QChar(u"一二三"[k])), 0.05, 0.4);
+    for (int k = 0; k < rightRows; ++k)
+        pieces << row(k, QString("右边一栏的第%1行").arg(QChar(u"一二三"[k])), 0.55, 0.4);
+    return pieces;
+}
+
+const LinesCase linesCases[] = {
+    {"no pieces", {}, ""},
+    {"CJK pieces close together join",
+     {piece("你好", 0.1, 0.5, 0.1, rowHeight), piece("世界", 0.23, 0.5, 0.1, rowHeight)},
+     "你好世界"},
+    {"CJK pieces far apart get a space",
+     {piece("你好", 0.1, 0.5, 0.1, rowHeight), piece("世界", 0.24, 0.5, 0.1, rowHeight)},
+     "你好 世界"},
+    {"CJK then Latin gets a space",
+     {piece("你好", 0.1, 0.5, 0.1, rowHeight), piece("World", 0.21, 0.5, 0.1, rowHeight)},
+     "你好 World"},
+    {"short CJK row ends the paragraph",
+     {row(0, "文字识别会把同一段落的多行合并成"), row(1, "一段而不是多行文字并", left, fullWidth * 10 / 16),
+      row(2, "下一段从这里开始的一行完整文字内")},
+     "文字识别会把同一段落的多行合并成一段而不是多行文字并\n下一段从这里开始的一行完整文字内"},
+    {"wrapped English joins with a space; a full stop ends the paragraph",
+     {row(0, "Recognized lines that wrap inside"), row(1, "one paragraph are joined by a space."),
+      row(2, "Next paragraph", left, 0.3)},
+     "Recognized lines that wrap inside one paragraph are joined by a space.\nNext paragraph"},
+    {"a hyphen at the end of a row stays and joins directly",
+     {row(0, "the text recog-"), row(1, "nition step", left, 0.4)},
+     "the text recog-nition step"},
+    {"list item, then a row after a short row",
+     {row(0, "Steps to follow in this order"), row(1, "1. Open the file", left, 0.35),
+      row(2, "1.5 million rows", left, 0.35)},
+     "Steps to follow in this order\n1. Open the file\n1.5 million rows"},
+    {"3、 starts a list item",
+     {row(0, "Meeting notes for the whole team on"), row(1, "3、项目进度", left, 0.3)},
+     "Meeting notes for the whole team on\n3、项目进度"},
+    {"2) starts a list item",
+     {row(0, "Meeting notes for the whole team on"), row(1, "2) the schedule", left, 0.3)},
+     "Meeting notes for the whole team on\n2) the schedule"},
+    {"4） starts a list item",
+     {row(0, "Meeting notes for the whole team on"), row(1, "4）预算", left, 0.3)},
+     "Meeting notes for the whole team on\n4）预算"},
+    {"a time is no list number",
+     {row(0, "Meeting notes for the whole team on"), row(1, "12:30 meeting", left, 0.3)},
+     "Meeting notes for the whole team on 12:30 meeting"},
+    {"a year is no list number",
+     {row(0, "Meeting notes for the whole team on"), row(1, "2024 report", left, 0.3)},
+     "Meeting notes for the whole team on 2024 report"},
+    {"a leading Chinese numeral counts as a number",
+     {row(0, "会议记录的第一部分是这样写的"), row(1, "三、预算安排", left, 0.3)},
+     "会议记录的第一部分是这样写的\n三、预算安排"},
+    {"a row of fewer than four characters ends its paragraph", {row(0, "目录"), row(1, "第一章")}, "目录\n第一章"},
+    {"a row of four characters does not by itself", {row(0, "Note"), row(1, "continues here")}, "Note continues here"},
+    {"line-start marks, and 。 becomes a hollow bullet",
+     {row(0, "。第一项", left, 0.2), row(1, "。第二项", left, 0.2)},
+     "◦第一项\n◦第二项"},
+    {"room rule: a short first word does not fill the room", roomRule("is the next row"),
+     "A heading that sets the right edge.\nthe previous row of text goes on\nis the next row"},
+    {"room rule: a long first word fills it", roomRule("internationalization of"),
+     "A heading that sets the right edge.\nthe previous row of text goes on internationalization of"},
+    {"two columns are read one after the other", twoColumns(3, 3),
+     "左边一栏的第一行左边一栏的第二行左边一栏的第三行\n右边一栏的第一行右边一栏的第二行右边一栏的第三行"},
+    {"a side of two rows is no column", twoColumns(3, 2),
+     "左边一栏的第一行 右边一栏的第一行左边一栏的第二行 右边一栏的第二行左边一栏的第三行"},
+    {"a table of three columns and two rows is not split",
+     {piece("Name", 0.05, 0.8, 0.2, rowHeight), piece("Price", 0.4, 0.8, 0.2, rowHeight),
+      piece("Stock", 0.75, 0.8, 0.2, rowHeight), piece("Apple", 0.05, 0.8 - rowStep, 0.2, rowHeight),
+      piece("3.50", 0.4, 0.8 - rowStep, 0.2, rowHeight), piece("12", 0.75, 0.8 - rowStep, 0.2, rowHeight)},
+     "Name Price Stock Apple 3.50 12"},
+    {"fewer than six pieces are never split",
+     {row(0, "Left one", 0.05, 0.2), row(0, "Right one", 0.75, 0.2), row(1, "Left two", 0.05, 0.2),
+      row(1, "Right two", 0.75, 0.2)},
+     "Left one Right one Left two Right two"},
+};
+
+class Lines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(Lines, ReadsTheParagraphs) { EXPECT_EQ(lines(GetParam().pieces), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(linesCases), [](const auto &info) {
+    QString name = info.param.name;
+    for (QChar &c : name)
+        c = c.isLetterOrNumber() && c.unicode() < 128 ? c : QChar('_');
+    return name.toStdString();
+});
+
+TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
+{
+    Piece lowRight = piece("d", 0.6, 0.4, 0.2, rowHeight), lowLeft = piece("c", 0.1, 0.401, 0.2, rowHeight);
+    Piece highRight = piece("b", 0.6, 0.6, 0.2, rowHeight), highLeft = piece("a", 0.1, 0.602, 0.2, rowHeight);
+    QList<Pieces> rows = groupIntoRows({lowRight, highRight, lowLeft, highLeft});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (Pieces{highLeft, highRight}));
+    EXPECT_EQ(rows[1], (Pieces{lowLeft, lowRight}));
+}
+
+struct JoinerCase {
+    const char *before, *after, *expected;
+};
+
+TEST(Joiner, PutsASpaceOnlyBetweenWords)
+{
+    const JoinerCase cases[] = {
+        {"他们说，", "Hello", ""}, {"他说“", "你好”", ""},   {"recog-", "nition", ""}, {"", "next", ""},
+        {"word", "", ""},          {"word—", "next", " "},   {"中文", "English", " "}, {"中文", "继续", ""},
+        {"end.", "Next", " "},     {"“Quote”", "next", " "},
+    };
+    for (const JoinerCase &c : cases)
+        EXPECT_EQ(joiner(c.before, c.after), QString(c.expected)) << c.before << " | " << c.after;
+}
+
+TEST(Characters, UseUnicodePropertiesAndGraphemeClusters)
+{
+    EXPECT_TRUE(isNumeric(U'一'));
+    EXPECT_TRUE(isNumeric(U'十'));
+    EXPECT_TRUE(isNumeric(U'٣'));
+    EXPECT_FALSE(isNumeric(U'a'));
+    EXPECT_TRUE(isWhitespace(U'\u3000'));
+    EXPECT_TRUE(isCJK(U'\U00020000'));
+    EXPECT_FALSE(isCJK(U'\u2E80'));
+    EXPECT_EQ(characters(QString::fromUtf8("e\xCC\x81x\xF0\xA0\x80\x80")),
+              (QStringList{"e\u0301", "x", QString::fromUtf8("\xF0\xA0\x80\x80")}));
+    EXPECT_EQ(lastScalar(QString::fromUtf8("a\xF0\xA0\x80\x80")), U'\U00020000');
+    EXPECT_DOUBLE_EQ(fullWidthUnits("中 a"), 1 + 0.33 + 0.55);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "Recognition/TextRecognitionLatin.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextRecognition;
+
+namespace {
+
+TEST(IsLatinOnly, NeedsALetterAndOnlyLatinOnes)
+{
+    for (const char *text : {"Hello", "Café", "A1", "well-known, 3 km", "Łódź"})
+        EXPECT_TRUE(isLatinOnly(QString::fromUtf8(text))) << text;
+    for (const char *text :
+         {"", "123", "...", "你好", "Hello 你好", "Ｈｅｌｌｏ", "Ωmega", "Việt", "Привет", "Hello。"})
+        EXPECT_FALSE(isLatinOnly(QString::fromUtf8(text))) << text;
+}
+
+const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);
+
+struct ReplaceCase {
+    const char *name;
+    QString firstText;
+    QList<Piece> second;
+    QString expected;
+};
+
+TEST(ReplacingLatin, TakesTheBestOverlappingLatinReading)
+{
+    const ReplaceCase cases[] = {
+        {"same box", "He1lo", {{firstBox, "Hello"}}, "Hello"},
+        {"shifted by 1/16: 7/9", "He1lo", {{firstBox.translated(0.0625, 0), "Hello"}}, "Hello"},
+        {"shifted by 1/4: 1/3", "He1lo", {{firstBox.translated(0.25, 0), "Hello"}}, "He1lo"},
+        {"second reads twice the width: 1/2", "He1lo", {{QRectF(0.125, 0.5, 1.0, 0.0625), "Hello"}}, "He1lo"},
+        {"second reads 1.5 times the width: 3/4", "He1lo", {{QRectF(0.125, 0.5, 0.75, 0.0625), "Hello"}}, "Hello"},
+        {"Chinese is never replaced", "你好", {{firstBox, "Hello"}}, "你好"},
+        {"a digits-only reading never replaces", "He1lo", {{firstBox, "123"}}, "He1lo"},
+        {"the better of two", "He1lo", {{firstBox.translated(0.0625, 0), "Worse"}, {firstBox, "Hello"}}, "Hello"},
+        {"the first of equal ones", "He1lo", {{firstBox, "First"}, {firstBox, "Second"}}, "First"},
+        {"no overlap", "He1lo", {{QRectF(0.125, 0.8, 0.5, 0.0625), "Hello"}}, "He1lo"},
+    };
+    for (const ReplaceCase &c : cases) {
+        Pieces first{{firstBox, c.firstText}, {QRectF(0, 0, 0.1, 0.1), "Other"}};
+        Pieces out = replacingLatin(first, c.second);
+        ASSERT_EQ(out.size(), 2) << c.name;
+        EXPECT_EQ(out[0].box, firstBox) << c.name;
+        EXPECT_EQ(out[0].text, c.expected) << c.name;
+        EXPECT_EQ(out[1], first[1]) << c.name;
+    }
+}
+
+TEST(ReplacingLatin, OneSecondPieceMayServeSeveralFirstPieces)
+{
+    Pieces first{{firstBox, "He1lo"}, {firstBox.translated(0.01, 0), "HeIlo"}};
+    Pieces out = replacingLatin(first, {{firstBox, "Hello"}});
+    EXPECT_EQ(out[0].text, "Hello");
+    EXPECT_EQ(out[1].text, "Hello");
+}
+
+} // namespace

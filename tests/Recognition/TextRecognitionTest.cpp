@@ -1,0 +1,287 @@
+#include "Recognition/TextRecognition.h"
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <QThreadPool>
+
+using namespace TextRecognition;
+
+namespace {
+
+// Stands in for the recogniser: answers each language set with a fixed reading, counts passes,
+// and can hold a pass until the test lets it go or the request is cancelled.
+class FakeEngine : public Engine {
+public:
+    std::map<Languages, Reading> readings;
+    std::map<Languages, RecognitionError> failures;
+    std::optional<Languages> holds; // the pass that waits
+    std::function<void(Languages)> afterRead; // runs as a pass finishes
+
+    Reading read(const QImage &image, Languages languages, const CancelCheck &cancelled) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_calls[languages];
+            m_sizes.append(image.size());
+            if (holds == languages) {
+                m_entered = true;
+                m_changed.notify_all();
+                while (!m_released && !cancelled())
+                    m_changed.wait_for(lock, std::chrono::milliseconds(1));
+                m_sawCancel = cancelled();
+            }
+        }
+        if (afterRead)
+            afterRead(languages);
+        if (auto f = failures.find(languages); f != failures.end())
+            throw f->second;
+        return readings[languages];
+    }
+
+    int calls(Languages languages)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls[languages];
+    }
+    QList<QSize> sizes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sizes;
+    }
+    bool sawCancel()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sawCancel;
+    }
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<Languages, int> m_calls;
+    QList<QSize> m_sizes;
+    bool m_entered = false, m_released = false, m_sawCancel = false;
+};
+
+const QImage image = [] {
+    QImage i(200, 100, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    return i;
+}();
+
+Piece at(double y, const QString &text) { return Piece{QRectF(0.1, y, 0.5, 0.05), text}; }
+
+template <typename T> T resultOf(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+struct PassCase {
+    const char *name;
+    bool inBackground;
+    QString firstText;
+    int englishPasses;
+    QString expected;
+};
+
+TEST(TextRecognition, RunsTheEnglishPassOnlyInTheForegroundAndOnlyForLatinText)
+{
+    const PassCase cases[] = {
+        {"Chinese in the foreground", false, "你好", 0, "你好"},
+        {"Latin in the foreground", false, "He1lo", 1, "Hello"},
+        {"Latin in the background", true, "He1lo", 0, "He1lo"},
+        {"Chinese in the background", true, "你好", 0, "你好"},
+    };
+    for (const PassCase &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "第一行"), at(0.3, c.firstText)}, 90};
+        engine.readings[Languages::traditionalEnglish] = {{at(0.1, "第一行")}, 80};
+        engine.readings[Languages::english] = {{at(0.3, "Hello")}, 90};
+        QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, c.inBackground, engine));
+        EXPECT_EQ(text, "第一行\n" + c.expected) << c.name;
+        EXPECT_EQ(engine.calls(Languages::simplifiedEnglish), 1) << c.name;
+        EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 1) << c.name;
+        EXPECT_EQ(engine.calls(Languages::english), c.englishPasses) << c.name;
+    }
+}
+
+TEST(TextRecognition, KeepsTheTraditionalReadingOnlyWhenClearlyMoreConfident)
+{
+    for (double traditionalConfidence : {80.0, 90.0, 90.0 + traditionalMargin, 90.0 + traditionalMargin + 0.1}) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "简体")}, 90};
+        engine.readings[Languages::traditionalEnglish] = {{at(0.1, "繁體")}, traditionalConfidence};
+        QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine));
+        EXPECT_EQ(text, traditionalConfidence > 90 + traditionalMargin ? "繁體" : "简体") << traditionalConfidence;
+    }
+}
+
+TEST(TextRecognition, NoTextIsAnEmptyResultNotAnError)
+{
+    FakeEngine engine;
+    EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)), "");
+    EXPECT_TRUE(resultOf(positions(image, engine)).isEmpty());
+}
+
+TEST(TextRecognition, AFailedPassFailsTheRequest)
+{
+    struct Case {
+        Languages failing;
+        RecognitionError::Kind kind;
+    } cases[] = {
+        {Languages::simplifiedEnglish, RecognitionError::languageUnavailable},
+        {Languages::traditionalEnglish, RecognitionError::languageUnavailable},
+        // The English pass failing throws away a good first reading.
+        {Languages::english, RecognitionError::engineFailed},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "Hello")}, 90};
+        engine.failures.emplace(c.failing, RecognitionError(c.kind, "x"));
+        QFuture<QString> future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
+        try {
+            future.result();
+            ADD_FAILURE() << "no error for language set " << int(c.failing);
+        } catch (const RecognitionError &e) {
+            EXPECT_EQ(e.kind(), c.kind);
+        }
+    }
+}
+
+TEST(TextRecognition, CancellingARunningPassStopsItAndDropsTheResult)
+{
+    for (Languages held : {Languages::simplifiedEnglish, Languages::english}) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "Hello")}, 90};
+        engine.holds = held;
+        QFuture<QString> future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
+        engine.waitUntilHeld();
+        future.cancel();
+        future.waitForFinished();
+        EXPECT_TRUE(future.isCanceled());
+        EXPECT_EQ(future.resultCount(), 0);
+        EXPECT_TRUE(engine.sawCancel());
+        EXPECT_EQ(engine.calls(Languages::english), held == Languages::english ? 1 : 0);
+    }
+}
+
+TEST(TextRecognition, ACancelledRequestEndsCancelledEvenWhenThePassSucceedsOrFails)
+{
+    for (bool fails : {false, true}) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "你好")}, 90};
+        if (fails)
+            engine.failures.emplace(Languages::traditionalEnglish, RecognitionError(RecognitionError::engineFailed));
+        QFuture<QString> future;
+        std::mutex started;
+        started.lock();
+        engine.afterRead = [&](Languages) {
+            std::lock_guard lock(started); // the future is assigned by now
+            future.cancel();
+        };
+        future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
+        started.unlock();
+        EXPECT_NO_THROW(future.waitForFinished()) << fails; // an error is not reported once cancelled
+        EXPECT_TRUE(future.isCanceled()) << fails;
+        EXPECT_EQ(future.resultCount(), 0) << fails;
+    }
+}
+
+TEST(TextRecognition, ARequestCancelledBeforeItStartsNeverReads)
+{
+    QThreadPool &pool = threadPool(false);
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    FakeEngine busy, idle;
+    busy.holds = Languages::simplifiedEnglish;
+    QFuture<QString> first = recognize(image, QImageIOHandler::TransformationNone, false, busy);
+    busy.waitUntilHeld();
+    QFuture<QString> second = recognize(image, QImageIOHandler::TransformationNone, false, idle);
+    second.cancel();
+    busy.release();
+    first.waitForFinished();
+    second.waitForFinished();
+    pool.setMaxThreadCount(threads);
+    EXPECT_FALSE(first.isCanceled());
+    EXPECT_TRUE(second.isCanceled());
+    EXPECT_TRUE(idle.sizes().isEmpty());
+}
+
+TEST(TextRecognition, TurnsTheImageBeforeReadingIt)
+{
+    FakeEngine engine;
+    resultOf(recognize(image, QImageIOHandler::TransformationRotate90, true, engine));
+    resultOf(recognize(image, QImageIOHandler::TransformationMirror, true, engine));
+    EXPECT_EQ(engine.sizes(), (QList<QSize>{{100, 200}, {100, 200}, {200, 100}, {200, 100}}));
+}
+
+TEST(TextRecognition, PositionsAreWholePixelsInRowOrder)
+{
+    FakeEngine engine;
+    QImage page(1024, 512, QImage::Format_RGB32);
+    // A y-up box (x 0.125, y 0.75, width 0.25, height 0.125) is (0.125, 0.125) from the top left.
+    Piece spec{QRectF(0.125, 0.125, 0.25, 0.125), "spec"};
+    Piece lowerLeft{QRectF(0.1, 0.6, 0.2, 0.05), "left"}, lowerRight{QRectF(0.5, 0.6, 0.2, 0.05), "right"};
+    engine.readings[Languages::simplifiedEnglish] = {{lowerRight, spec, lowerLeft}, 90};
+    engine.readings[Languages::english] = engine.readings[Languages::simplifiedEnglish];
+    QList<TextLine> lines = resultOf(positions(page, engine));
+    EXPECT_EQ(lines,
+              (QList<TextLine>{{"spec", 128, 64, 256, 64}, {"left", 102, 307, 206, 26}, {"right", 512, 307, 205, 26}}));
+}
+
+TEST(PixelLines, RoundOutwardsAndClipToTheImage)
+{
+    const QSize size(100, 50);
+    struct Case {
+        QRectF box;
+        std::optional<TextLine> expected;
+    } cases[] = {
+        {QRectF(0.104, 0.2, 0.098, 0.2), TextLine{"t", 10, 10, 11, 10}}, // x 10.4 to 20.2
+        {QRectF(0.9, 0.9, 0.3, 0.3), TextLine{"t", 90, 45, 10, 5}}, // past the edge
+        {QRectF(-0.1, -0.1, 0.2, 0.2), TextLine{"t", 0, 0, 10, 5}},
+        {QRectF(0.995, 0.2, 0.1, 0.2), TextLine{"t", 99, 10, 1, 10}},
+        {QRectF(1.0, 0.2, 0.1, 0.2), std::nullopt}, // nothing left once clipped
+        {QRectF(1.2, 0.2, 0.1, 0.2), std::nullopt},
+        {QRectF(0.2, 0.2, 0.0, 0.2), std::nullopt}, // no width
+    };
+    for (const Case &c : cases) {
+        QList<TextLine> lines = pixelLines({{c.box, "t"}}, size);
+        if (c.expected)
+            EXPECT_EQ(lines, QList<TextLine>{*c.expected}) << c.box.x();
+        else
+            EXPECT_TRUE(lines.isEmpty()) << c.box.x();
+    }
+}
+
+TEST(TextLine, RoundTripsThroughJson)
+{
+    TextLine line{"你好 World", 1, 2, 300, 40};
+    nlohmann::json j = line;
+    EXPECT_EQ(j.dump(), R"({"height":40,"text":"你好 World","width":300,"x":1,"y":2})");
+    EXPECT_EQ(j.get<TextLine>(), line);
+    EXPECT_THROW(nlohmann::json::parse(R"({"text":"a","x":1.5,"y":0,"width":1,"height":1})").get<TextLine>(),
+                 nlohmann::json::exception);
+    EXPECT_THROW(nlohmann::json::parse(R"({"text":"a","x":1,"y":0,"width":1})").get<TextLine>(),
+                 nlohmann::json::exception);
+    EXPECT_THROW(
+        nlohmann::json::parse(R"({"text":"a","x":18446744073709551615,"y":0,"width":1,"height":1})").get<TextLine>(),
+        nlohmann::json::exception);
+    EXPECT_EQ(nlohmann::json::parse(R"({"text":"a","x":1.0,"y":0,"width":1,"height":1})").get<TextLine>(),
+              (TextLine{"a", 1, 0, 1, 1}));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// Starts the real app executable beside a tray host and drives it as a person would.
+#include "../TrayDriver.h"
+
+#include <csignal>
+#include <QTemporaryDir>
+
+using namespace TrayDriver;
+
+namespace {
+
+// Both ways out are checked in one test, beside one tray host: a host restarted between tests
+// races with its own teardown.
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tray.started()); }
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    }
+    void startApp()
+    {
+        // The icon of the app started before must be gone before this one is looked for.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("LANGUAGE", "zh_CN");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+    void expectCleanExit()
+    {
+        ASSERT_TRUE(app.waitForFinished(5000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+    TrayHost tray;
+    QTemporaryDir config;
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(Launch, TrayIconMenuAndSigtermQuitCleanly)
+{
+    startApp();
+    // The last row of the menu is the quit row.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Return"}));
+    expectCleanExit();
+
+    startApp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
+    QTest::qWait(100);
+    ::kill(pid_t(app.processId()), SIGTERM);
+    expectCleanExit();
+}

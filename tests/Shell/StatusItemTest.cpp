@@ -1,0 +1,57 @@
+#include "Shell/StatusItem.h"
+#include "Shell/AppController.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTest>
+
+TEST(MenuBarGlyph, PupilsOnlyAtHighScale)
+{
+    // Centre of the left pupil, in design units (y down): (38.6, 40.8); eye hole edge at (31, 39).
+    const QImage low = StatusItem::menuBarGlyph(1, Qt::black);
+    const QImage high = StatusItem::menuBarGlyph(2, Qt::black);
+    EXPECT_EQ(low.size(), QSize(18, 18));
+    EXPECT_EQ(high.size(), QSize(36, 36));
+    auto alphaAt = [](const QImage &img, double x, double y) {
+        return qAlpha(img.pixel(int(x / 100 * img.width()), int(y / 100 * img.height())));
+    };
+    EXPECT_GT(alphaAt(high, 38.6, 40.8), 200); // pupil filled again
+    EXPECT_LT(alphaAt(high, 34, 35), 60); // inside the hole, outside the pupil
+    EXPECT_GT(alphaAt(high, 50, 20), 200); // head
+    EXPECT_GT(alphaAt(high, 50, 67), 200); // ledge
+    EXPECT_LT(alphaAt(high, 50, 90), 10); // below the ledge
+    EXPECT_TRUE(StatusItem::glyphHead(true).contains(QPointF(38.6, 40.8)));
+    EXPECT_FALSE(StatusItem::glyphHead(false).contains(QPointF(38.6, 40.8)));
+}
+
+TEST(StatusItem, VisibilityAndFlash)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    AppController controller;
+    controller.applicationDidFinishLaunching({});
+    StatusItem *item = controller.statusItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->look(), StatusItem::Look::plain);
+
+    controller.setShowsMenuBarIcon(false);
+    EXPECT_FALSE(item->isVisible());
+    controller.setStatusShowsRecording(true);
+    EXPECT_TRUE(item->isVisible()); // a hidden icon comes back while recording
+    EXPECT_EQ(item->look(), StatusItem::Look::recording);
+    EXPECT_EQ(item->toolTip(), "Mirvelta · 正在录屏");
+    controller.setStatusShowsRecording(false);
+    EXPECT_FALSE(item->isVisible());
+
+    // Two flashes: the tint lasts until the duration after the second.
+    controller.commandFlashDuration = std::chrono::milliseconds(150);
+    controller.flashCommandCapture();
+    QTest::qWait(100);
+    controller.flashCommandCapture();
+    QTest::qWait(100);
+    EXPECT_TRUE(controller.statusShowsCommandCapture());
+    EXPECT_EQ(item->look(), StatusItem::Look::commandFlash);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.statusShowsCommandCapture(); }, 1000));
+    EXPECT_FALSE(item->isVisible());
+}

@@ -1,0 +1,152 @@
+#include "Shell/StatusMenu.h"
+
+#include <gtest/gtest.h>
+#include <QMenu>
+
+namespace {
+
+StatusMenuState builtEverything()
+{
+    StatusMenuState s;
+    s.isBuilt = [](MenuAction, std::optional<CaptureAction>) { return true; };
+    return s;
+}
+
+const MenuRow *find(const QList<MenuRow> &rows, const QString &title)
+{
+    for (const MenuRow &r : rows) {
+        if (r.title == title)
+            return &r;
+        if (const MenuRow *child = find(r.children, title))
+            return child;
+    }
+    return nullptr;
+}
+
+QString outline(const QList<MenuRow> &rows)
+{
+    QStringList parts;
+    for (const MenuRow &r : rows)
+        parts << (r.separator ? QStringLiteral("-") : r.tag ? QString::number(r.tag->rawValue()) : r.title);
+    return parts.join(u' ');
+}
+
+} // namespace
+
+TEST(StatusMenu, IdleRowsInOrder)
+{
+    const auto rows = StatusMenu::build(builtEverything());
+    EXPECT_EQ(outline(rows), "1 2 9 5 6 - 3 4 - 7 截取整屏 - 截图历史 最近截图 - 设置… 退出 Mirvelta");
+    const MenuRow *full = find(rows, "截取整屏");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(outline(full->children), "1 2 - 7");
+    EXPECT_EQ(full->children[0].title, "复制到剪贴板");
+    EXPECT_EQ(full->children[3].title, "录制整个屏幕");
+    for (const MenuRow &r : rows) {
+        if (!r.separator) {
+            EXPECT_TRUE(r.enabled) << r.title.toStdString();
+        }
+    }
+    EXPECT_EQ(find(rows, "截图并复制")->action, MenuAction::fromMenu);
+}
+
+TEST(StatusMenu, RecordingPhases)
+{
+    struct Case {
+        RecordingPhase phase;
+        const char *title;
+        bool enabled;
+    } cases[] = {
+        {RecordingPhase::ready, "开始录屏", true},
+        {RecordingPhase::starting, "取消录屏", true},
+        {RecordingPhase::recording, "停止录屏", true},
+        {RecordingPhase::stopping, "正在完成录屏…", false},
+    };
+    for (const Case &c : cases) {
+        StatusMenuState s = builtEverything();
+        s.recordingPhase = c.phase;
+        const auto rows = StatusMenu::build(s);
+        EXPECT_EQ(rows[0].title, c.title);
+        EXPECT_EQ(rows[0].enabled, c.enabled) << c.title;
+        EXPECT_TRUE(rows[1].separator);
+        // While recording nothing starts a capture.
+        for (const char *title : {"截图并复制", "录屏", "复制到剪贴板", "截图历史"}) {
+            const MenuRow *r = find(rows, title);
+            ASSERT_TRUE(r) << title;
+            EXPECT_EQ(r->action, MenuAction::none) << title;
+            EXPECT_FALSE(r->enabled) << title;
+        }
+        EXPECT_FALSE(find(rows, "截取整屏")->enabled);
+        EXPECT_TRUE(find(rows, "退出 Mirvelta")->enabled);
+    }
+}
+
+TEST(StatusMenu, PinRows)
+{
+    StatusMenuState one = builtEverything();
+    one.pinsPerScreen = {1};
+    auto rows = StatusMenu::build(one);
+    EXPECT_FALSE(find(rows, "整理钉图"));
+    EXPECT_TRUE(find(rows, "清除全部钉图（1）"));
+
+    StatusMenuState apart = builtEverything();
+    apart.pinsPerScreen = {1, 1};
+    rows = StatusMenu::build(apart);
+    ASSERT_TRUE(find(rows, "整理钉图"));
+    EXPECT_FALSE(find(rows, "横向排列")->enabled);
+    EXPECT_FALSE(find(rows, "纵向排列")->enabled);
+    EXPECT_TRUE(find(rows, "清除全部钉图（2）"));
+
+    StatusMenuState together = builtEverything();
+    together.pinsPerScreen = {0, 2};
+    EXPECT_TRUE(find(StatusMenu::build(together), "横向排列")->enabled);
+}
+
+TEST(StatusMenu, PinsAreGroupedByTheScreenUnderTheirCentre)
+{
+    const QList<QRectF> screens{{0, 0, 1000, 800}, {1000, 0, 1000, 800}};
+    // The third pin's centre lies on no screen: it counts towards the main (second) screen.
+    const QList<QRectF> pins{{100, 100, 50, 50}, {1500, 100, 50, 50}, {5000, 5000, 10, 10}};
+    EXPECT_EQ(StatusMenu::pinsPerScreen(pins, screens, 1), QList<int>({1, 2}));
+}
+
+TEST(StatusMenu, UnbuiltRoadsAreListedDisabledAndUpdatesOnlyWhenAvailable)
+{
+    StatusMenuState s;
+    s.isBuilt = [](MenuAction a, std::optional<CaptureAction>) { return a == MenuAction::terminate; };
+    auto rows = StatusMenu::build(s);
+    EXPECT_FALSE(find(rows, "截图并复制")->enabled);
+    EXPECT_FALSE(find(rows, "设置…")->enabled);
+    EXPECT_TRUE(find(rows, "退出 Mirvelta")->enabled);
+    EXPECT_FALSE(find(rows, "检查更新…"));
+    s.updatesAvailable = true;
+    EXPECT_TRUE(find(StatusMenu::build(s), "检查更新…"));
+}
+
+TEST(StatusMenu, MainMenuRowsFollowTheSession)
+{
+    EXPECT_TRUE(StatusMenu::mainMenuEnabled(ActiveSession::idle));
+    EXPECT_TRUE(StatusMenu::mainMenuEnabled(ActiveSession::recording));
+    for (auto kind : {ActiveSession::busy, ActiveSession::selecting, ActiveSession::editing, ActiveSession::scrolling})
+        EXPECT_FALSE(StatusMenu::mainMenuEnabled(kind));
+}
+
+TEST(StatusMenu, QMenuRunsTheRowAction)
+{
+    std::optional<CaptureAction> got;
+    std::unique_ptr<QMenu> menu(StatusMenu::toMenu(StatusMenu::build(builtEverything()),
+                                                   [&](MenuAction a, std::optional<CaptureAction> tag) {
+                                                       if (a == MenuAction::fromMenu)
+                                                           got = tag;
+                                                   },
+                                                   {}));
+    QAction *pin = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->text() == "截图并钉住")
+            pin = a;
+    }
+    ASSERT_TRUE(pin);
+    pin->trigger();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->rawValue(), 5);
+}
