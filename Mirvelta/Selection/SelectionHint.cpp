@@ -60,8 +60,11 @@ SelectionHintRow selectionHint(CaptureAction action, const SelectionHintState &s
         release = L("松手后打开编辑台");
     else if (action.recognizesText())
         release = L("松手后识别文字");
+    // Release delivers at once while there is no in-place editor to annotate in.
+    else if (action.saves())
+        release = L("松手后保存到文件夹");
     else
-        release = L("松手后可标注");
+        release = L("松手后复制到剪贴板");
     const QString symbol = QStringLiteral("viewfinder");
     if (effectiveFree)
         return {symbol, L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + release};

@@ -39,7 +39,8 @@ bool withinDepth(const QByteArray &bytes)
 
 std::optional<json> parse(const QByteArray &bytes)
 {
-    if (!withinDepth(bytes))
+    // The parser takes a NUL byte for the end of its input and would accept whatever came before.
+    if (bytes.contains('\0') || !withinDepth(bytes))
         return std::nullopt;
     json value = json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (value.is_discarded())

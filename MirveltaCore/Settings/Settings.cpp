@@ -1,11 +1,22 @@
 #include "Settings/Settings.h"
 
+#include "Commands/CommandJson.h"
+#include "Logging/Logging.h"
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
@@ -75,21 +86,52 @@ json toJson(const QVariant &v)
     }
 }
 
+std::optional<json> parseObject(const QByteArray &bytes)
+{
+    std::optional<json> root = CommandJson::parse(bytes);
+    if (root && !root->is_object())
+        return std::nullopt;
+    return root;
+}
+
+struct FileState {
+    std::mutex mutex;
+    QString movedAside;
+    bool readOnly = false;
+    bool checked = false;
+};
+FileState &state()
+{
+    static FileState s;
+    return s;
+}
+
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 {
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
-    json root = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (root.is_discarded() || !root.is_object())
-        return false;
-    for (auto it = root.begin(); it != root.end(); ++it)
+    const std::optional<json> root = parseObject(bytes);
+    if (!root) {
+        // Edited into something unreadable while we run: keep it aside rather than have the next
+        // write replace it with only the keys this process holds.
+        auto *file = qobject_cast<QFile *>(&device);
+        if (!file || SettingsFile::instance().moveAside(file->fileName()).isEmpty()) {
+            if (file)
+                SettingsFile::instance().setReadOnly(file->fileName(), QStringLiteral("not valid JSON"));
+            return false;
+        }
+        return true;
+    }
+    for (auto it = root->begin(); it != root->end(); ++it)
         map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
     return true;
 }
 
 bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 {
+    if (SettingsFile::instance().isReadOnly())
+        return false;
     json root = json::object();
     for (auto it = map.begin(); it != map.end(); ++it)
         root[it.key().toStdString()] = toJson(it.value());
@@ -97,7 +139,123 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
     return device.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
+// The next free name beside `path` for a file that could not be read: never an earlier one.
+bool renameAside(const QString &path, QString &aside)
+{
+    const QFileInfo info(path);
+    const QString stem =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-")
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 1000; ++n) {
+        aside = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".json");
+        const QByteArray to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // No RENAME_NOREPLACE on this file system: a hard link never replaces either.
+        if (::link(from.constData(), to.constData()) == 0)
+            return ::unlink(from.constData()) == 0 || errno == ENOENT;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 } // namespace
+
+SettingsFile &SettingsFile::instance()
+{
+    static SettingsFile *file = new SettingsFile;
+    return *file;
+}
+
+QString SettingsFile::movedAside() const
+{
+    std::lock_guard lock(state().mutex);
+    return state().movedAside;
+}
+
+bool SettingsFile::isReadOnly() const
+{
+    std::lock_guard lock(state().mutex);
+    return state().readOnly;
+}
+
+void SettingsFile::setReadOnly(const QString &path, const QString &reason)
+{
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().readOnly)
+            return;
+        state().readOnly = true;
+    }
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("settings file %1 cannot be used (%2): settings are not saved in this launch")
+               .arg(path, reason);
+}
+
+QString SettingsFile::moveAside(const QString &path)
+{
+    QString aside;
+    if (!renameAside(path, aside)) {
+        qCWarning(lcSettings).noquote() << "could not move the unreadable settings file" << path
+                                        << "aside:" << std::strerror(errno);
+        return {};
+    }
+    qCWarning(lcSettings).noquote() << "settings file" << path << "was not valid JSON; moved to" << aside;
+    {
+        std::lock_guard lock(state().mutex);
+        state().movedAside = aside;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, aside] { emit fileMovedAside(aside); }, Qt::QueuedConnection);
+    return aside;
+}
+
+void SettingsFile::reset()
+{
+    std::lock_guard lock(state().mutex);
+    state().movedAside.clear();
+    state().readOnly = false;
+    state().checked = false;
+}
+
+void SettingsFile::check(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            setReadOnly(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            setReadOnly(path, QString::fromLocal8Bit(std::strerror(error)));
+            return;
+        }
+        break;
+    }
+    ::close(fd);
+    if (!bytes.trimmed().isEmpty() && !parseObject(bytes) && moveAside(path).isEmpty())
+        setReadOnly(path, QStringLiteral("not valid JSON"));
+}
 
 namespace Settings {
 
@@ -116,6 +274,14 @@ QString filePath()
 std::unique_ptr<QSettings> open()
 {
     QDir().mkpath(QFileInfo(filePath()).path());
+    {
+        std::unique_lock lock(state().mutex);
+        if (!state().checked) {
+            state().checked = true;
+            lock.unlock();
+            SettingsFile::instance().check(filePath());
+        }
+    }
     return std::make_unique<QSettings>(filePath(), jsonFormat());
 }
 

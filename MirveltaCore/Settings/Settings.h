@@ -2,9 +2,39 @@
 
 #include <memory>
 #include <optional>
+#include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+// What became of a settings file that could not be used. A file that is not valid JSON is moved
+// aside (never over an earlier one) and the settings go on from the defaults; a file that cannot be
+// read at all (permissions, I/O) makes the settings read-only for the rest of the launch, so a
+// write never replaces content we could not see.
+class SettingsFile : public QObject {
+    Q_OBJECT
+public:
+    static SettingsFile &instance();
+    // Where the last unreadable file went in this process; empty when none was moved.
+    QString movedAside() const;
+    bool isReadOnly() const;
+
+    // Classifies the file at `path` before any QSettings reads it: invalid JSON is moved aside, an
+    // unreadable file turns read-only on. Settings::open() runs it once per process.
+    void check(const QString &path);
+
+    // Internal: called by the JSON format's reader and writer.
+    QString moveAside(const QString &path);
+    void setReadOnly(const QString &path, const QString &reason);
+    // Forgets what this process saw, so a test can start again.
+    void reset();
+
+signals:
+    void fileMovedAside(const QString &aside);
+
+private:
+    SettingsFile() = default;
+};
 
 // The app's settings: QSettings in a JSON file, $XDG_CONFIG_HOME/Mirvelta/Mirvelta.json, so that
 // stored types (Boolean, number, text, list) survive and the readers' fallbacks can tell them apart.

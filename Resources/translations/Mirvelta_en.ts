@@ -272,8 +272,12 @@
       <translation>Recent Captures</translation>
     </message>
     <message>
-      <source>松手后可标注</source>
-      <translation>release to annotate</translation>
+      <source>松手后保存到文件夹</source>
+      <translation>release to save it to the folder</translation>
+    </message>
+    <message>
+      <source>松手后复制到剪贴板</source>
+      <translation>release to copy it to the clipboard</translation>
     </message>
     <message>
       <source>松手后打开编辑台</source>

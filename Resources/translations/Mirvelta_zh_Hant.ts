@@ -272,8 +272,12 @@
       <translation>最近截圖</translation>
     </message>
     <message>
-      <source>松手后可标注</source>
-      <translation>放開後可標註</translation>
+      <source>松手后保存到文件夹</source>
+      <translation>放開後儲存到資料夾</translation>
+    </message>
+    <message>
+      <source>松手后复制到剪贴板</source>
+      <translation>放開後拷貝到剪貼簿</translation>
     </message>
     <message>
       <source>松手后打开编辑台</source>

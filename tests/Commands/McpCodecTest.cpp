@@ -52,6 +52,12 @@ TEST(MCPCodec, DecodeRequestLine)
         EXPECT_EQ(decodeRequestLine(c.line), c.expected) << c.line;
 }
 
+TEST(MCPCodec, NulByteIsAParseError)
+{
+    const QByteArray line("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\0junk", 45);
+    EXPECT_EQ(decodeRequestLine(line), DecodedLine(Error{nullptr, -32700, parseError}));
+}
+
 TEST(MCPCodec, DeepNestingIsAParseError)
 {
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');

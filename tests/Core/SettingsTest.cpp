@@ -1,6 +1,9 @@
 #include "Settings/Settings.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 TEST(Settings, JsonFileKeepsTypes)
@@ -40,4 +43,98 @@ TEST(Settings, Readings)
     EXPECT_EQ(Settings::integer(14.7), 14);
     EXPECT_FALSE(Settings::integer("14"));
     EXPECT_FALSE(Settings::integer(QVariant()));
+}
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList asideFiles(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral("s.unreadable-*.json")}, QDir::Files, QDir::Name);
+}
+
+struct SettingsFileTest : ::testing::Test {
+    void SetUp() override { SettingsFile::instance().reset(); }
+    void TearDown() override { SettingsFile::instance().reset(); }
+    QTemporaryDir dir;
+    QString path = dir.filePath("s.json");
+};
+
+} // namespace
+
+// A hand-typed trailing comma must not cost the user every other setting at the next write.
+TEST_F(SettingsFileTest, InvalidFileIsMovedAsideBeforeAWrite)
+{
+    const QByteArray typed = R"({"imageFormat": "jpeg", "historyDays": 30,})";
+    write(path, typed);
+    QSignalSpy moved(&SettingsFile::instance(), &SettingsFile::fileMovedAside);
+    {
+        QSettings s(path, Settings::jsonFormat());
+        s.setValue("shotSelectionRatio", "square");
+    }
+    const QStringList aside = asideFiles(dir);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(dir.filePath(aside[0])), typed);
+    EXPECT_EQ(SettingsFile::instance().movedAside(), dir.filePath(aside[0]));
+    EXPECT_TRUE(moved.wait(1000));
+    QSettings s(path, Settings::jsonFormat());
+    EXPECT_EQ(s.value("shotSelectionRatio"), QVariant("square"));
+}
+
+TEST_F(SettingsFileTest, CheckMovesEachBadFileToANameOfItsOwn)
+{
+    const QList<QByteArray> bad = {"{\"a\": 1,}", "[1, 2]", QByteArray("{\"a\": 1}\0junk", 13)};
+    for (const QByteArray &bytes : bad) {
+        write(path, bytes);
+        SettingsFile::instance().check(path);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    const QStringList aside = asideFiles(dir);
+    ASSERT_EQ(aside.size(), bad.size());
+    QList<QByteArray> kept;
+    for (const QString &name : aside)
+        kept.append(contents(dir.filePath(name)));
+    for (const QByteArray &bytes : bad)
+        EXPECT_TRUE(kept.contains(bytes)) << bytes.toStdString();
+    EXPECT_FALSE(SettingsFile::instance().isReadOnly());
+}
+
+TEST_F(SettingsFileTest, GoodAndEmptyFilesAreLeftAlone)
+{
+    for (const QByteArray &bytes : {QByteArray(R"({"a": true})"), QByteArray("  \n")}) {
+        write(path, bytes);
+        SettingsFile::instance().check(path);
+        EXPECT_EQ(contents(path), bytes);
+    }
+    SettingsFile::instance().check(dir.filePath("missing.json"));
+    EXPECT_TRUE(asideFiles(dir).isEmpty());
+    EXPECT_FALSE(SettingsFile::instance().isReadOnly());
+}
+
+// A file that cannot be read is not known to be bad: nothing may be written over it that launch.
+TEST_F(SettingsFileTest, UnreadableFileMakesSettingsReadOnly)
+{
+    write(path, R"({"historyDays": 30})");
+    const QString blocked = dir.filePath("s.json/inner.json"); // ENOTDIR, as an I/O error would be
+    SettingsFile::instance().check(blocked);
+    EXPECT_TRUE(SettingsFile::instance().isReadOnly());
+    {
+        QSettings s(path, Settings::jsonFormat());
+        s.setValue("historyDays", 1);
+        s.sync();
+        EXPECT_NE(s.status(), QSettings::NoError);
+    }
+    EXPECT_EQ(contents(path), R"({"historyDays": 30})");
 }

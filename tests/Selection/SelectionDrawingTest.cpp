@@ -130,7 +130,10 @@ TEST(SelectionHint, RowsFollowActionHoverAndRatio)
          {"viewfinder", L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + L("松手后识别文字")}},
         {CaptureAction::quickSave,
          {false, true, {}, R::automatic, R::automatic},
-         {"viewfinder", L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + L("松手后可标注")}},
+         {"viewfinder", L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + L("松手后保存到文件夹")}},
+        {CaptureAction::quickCopy,
+         {false, true, {}, R::automatic, R::automatic},
+         {"viewfinder", L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + L("松手后复制到剪贴板")}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(selectionHint(c.action, c.state), c.row) << c.row.text.toStdString();
