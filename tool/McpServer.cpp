@@ -82,8 +82,6 @@ json tool(const char *name, const char *description, json properties, json requi
 json toolList()
 {
     json capture = targetProperties();
-    capture["frame"] = flag("Draw the device frame of the user's beautify style around the picture.");
-    capture["background"] = flag("Place the picture on the backdrop of the user's beautify style.");
     capture["save"] = flag("Also save the picture as a PNG into Mirvelta's save folder.");
     capture["copy"] = flag("Also put the picture on the clipboard.");
     capture["image"] = flag("Return the full-resolution PNG instead of a preview.");
@@ -199,8 +197,6 @@ CommandRequest request(const QString &name, const json &arguments)
             r.imagePath = text(arguments, "image_path");
             return r;
         }
-        r.frame = boolean(arguments, "frame");
-        r.background = boolean(arguments, "background");
         r.save = boolean(arguments, "save");
         r.copy = boolean(arguments, "copy");
         r.image = boolean(arguments, "image");

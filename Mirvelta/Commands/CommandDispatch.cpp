@@ -5,6 +5,7 @@
 #include "Commands/CommandJson.h"
 #include "Commands/CommandMessages.h"
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 
 #include <QPointer>
 
@@ -25,6 +26,13 @@ QString CommandDispatch::stoppedWaitingMessage()
     return QStringLiteral("The command stopped waiting for Mirvelta, so Mirvelta did not finish it. Try again.");
 }
 
+QString CommandDispatch::quittingMessage() { return QStringLiteral("Mirvelta is quitting."); }
+
+QString CommandDispatch::undressedMessage()
+{
+    return QStringLiteral("This version of Mirvelta does not run the frame and background options yet.");
+}
+
 // --- the server ------------------------------------------------------------------------------------
 
 void CommandDispatch::updateCommandServer()
@@ -40,7 +48,7 @@ void CommandDispatch::updateCommandServer()
     auto server = std::make_unique<CommandServer>(
         [self](const CommandRequest &request, const CommandSession &session) {
             if (!self)
-                return QtFuture::makeReadyFuture(CommandResponse::failure(QStringLiteral("Mirvelta is quitting.")));
+                return QtFuture::makeReadyFuture(CommandResponse::failure(quittingMessage()));
             return self->handle(request, session);
         },
         serverOptions);
@@ -93,17 +101,28 @@ QFuture<CommandResponse> CommandDispatch::handle(const CommandRequest &request, 
         return listing().then(this, answer);
 
     // A job holds its slot from before the second look at the setting until its reply is formed.
+    // The slot goes back in every outcome: a cancelled future skips later steps, so the slot is
+    // tied to the life of the step that would release it.
+    QPointer<CommandDispatch> self(this);
     return m_limiter.acquire()
         .then(this,
-              [this, request, session] {
+              [this, self, request, session, answer] {
+                  auto slot = std::shared_ptr<void>(nullptr, [self](void *) {
+                      if (self)
+                          self->m_limiter.release();
+                  });
                   requireCommandsAllowed();
                   requireWaitingClient(session);
-                  return job(request, session);
+                  return job(request, session).then(this, [slot, answer](QFuture<CommandResponse> done) {
+                      return answer(done);
+                  });
               })
         .unwrap()
-        .then(this, [this, answer](QFuture<CommandResponse> done) {
-            m_limiter.release();
-            return answer(done);
+        .then(this, answer)
+        .onCanceled(this, [] {
+            // Only quitting cancels a job: a waiter's slot or a capture's work was dropped.
+            qCInfo(lcCommands) << "a command job was cancelled; answering that Mirvelta is quitting";
+            return CommandResponse::failure(quittingMessage());
         });
 }
 

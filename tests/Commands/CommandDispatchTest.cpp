@@ -114,6 +114,28 @@ TEST_F(CommandDispatchTest, ClientThatLeftWhileWaitingGetsNoCapture)
     await(b);
 }
 
+// Cancelled work (quitting drops it) must still answer and give its slot back, or two such jobs
+// would leave every later command waiting for ever.
+TEST_F(CommandDispatchTest, CancelledJobsAnswerAndReleaseTheirSlots)
+{
+    host->holdShots = true;
+    auto a = dispatch.handle(capture(), {});
+    auto b = dispatch.handle(capture(), {});
+    settle();
+    ASSERT_EQ(host->heldShots.size(), 2u);
+    for (auto &promise : host->heldShots) {
+        promise->future().cancel();
+        promise->finish();
+    }
+    host->heldShots.clear();
+    EXPECT_EQ(await(a), CommandResponse::failure(CommandDispatch::quittingMessage()));
+    EXPECT_EQ(await(b), CommandResponse::failure(CommandDispatch::quittingMessage()));
+    EXPECT_EQ(dispatch.limiter().active(), 0);
+
+    host->holdShots = false;
+    EXPECT_FALSE(run(capture()).error);
+}
+
 TEST_F(CommandDispatchTest, FailuresBecomeEnglishReplies)
 {
     const struct {
@@ -180,19 +202,22 @@ TEST_F(CommandDispatchTest, RefusalsComeBeforeAnythingIsCaptured)
     EXPECT_TRUE(host->calls.isEmpty()); // no capture, no flash
 }
 
-TEST_F(CommandDispatchTest, DressingFollowsTheRequestAndKeepsTheScale)
+// Until captures can be dressed, asking for it is refused rather than answered with a plain picture.
+TEST_F(CommandDispatchTest, FrameAndBackgroundAreRefusedBeforeAnythingIsCaptured)
 {
-    host->dressedSize = QSize(300, 180);
-    CommandRequest framed = capture();
-    framed.frame = true;
-    const CommandResponse reply = run(framed);
-    EXPECT_TRUE(host->calls.contains("dress 1 0"));
-    EXPECT_EQ(reply.width, 300);
-    EXPECT_EQ(reply.height, 180);
-    EXPECT_EQ(reply.scale, 2.0);
+    for (auto [frame, background] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        CommandRequest dressed = capture();
+        dressed.frame = frame;
+        dressed.background = background;
+        EXPECT_EQ(run(dressed), CommandResponse::failure(CommandDispatch::undressedMessage()));
+    }
+    EXPECT_TRUE(host->calls.isEmpty());
+    EXPECT_EQ(dispatch.limiter().active(), 0);
 
-    host->calls.clear();
-    run(capture());
+    CommandRequest off = capture();
+    off.frame = false;
+    off.background = false;
+    EXPECT_FALSE(run(off).error);
     EXPECT_FALSE(host->calls.join(' ').contains("dress"));
 }
 

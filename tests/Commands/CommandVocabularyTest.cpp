@@ -55,9 +55,9 @@ TEST(CommandVocabulary, RejectedRequests)
 // The JSON parser stops at NUL: what follows must not ride along unseen, wherever the NUL sits.
 TEST(CommandVocabulary, RequestsWithANulByteAreRefused)
 {
-    for (const QByteArray &text : {QByteArray("{\"command\":\"windows\"}\0{\"command\":\"capture\", garbage", 51),
-                                   QByteArray("{\"command\":\"windows\"}\0", 22),
-                                   QByteArray("{\"command\":\"win\0dows\"}", 22)})
+    for (const QByteArray &text :
+         {QByteArray("{\"command\":\"windows\"}\0{\"command\":\"capture\", garbage", 51),
+          QByteArray("{\"command\":\"windows\"}\0", 22), QByteArray("{\"command\":\"win\0dows\"}", 22)})
         EXPECT_FALSE(CommandWire::decodeRequest(text)) << text.toStdString();
 }
 

@@ -121,11 +121,15 @@ TEST_F(ToolTest, MCPAnswersEachRequestOnALineOfItsOwn)
              R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"capture","arguments":{"display":0}}})"
              "\n"
              R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"windows"}})"
+             "\n"
+             R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"capture","arguments":{"frame":true}}})"
+             "\n"
+             R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})"
              "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << r.out.toStdString(); // the notification gets none
+    ASSERT_EQ(lines.size(), 8) << r.out.toStdString(); // the notification gets none
     std::vector<json> replies;
     for (const QString &line : lines)
         replies.push_back(json::parse(line.toStdString()));
@@ -138,6 +142,13 @@ TEST_F(ToolTest, MCPAnswersEachRequestOnALineOfItsOwn)
     EXPECT_EQ(replies[5]["result"]["isError"], true);
     EXPECT_TRUE(
         QString::fromStdString(replies[5]["result"]["content"][0]["text"]).startsWith("Mirvelta is not running"));
+    // Dressing does not run yet: the capture tool neither offers nor takes it.
+    EXPECT_EQ(replies[6]["result"]["content"][0]["text"], "capture does not take \"frame\".");
+    const json &tools = replies[7]["result"]["tools"];
+    const auto capture = std::find_if(tools.begin(), tools.end(), [](const json &t) { return t["name"] == "capture"; });
+    ASSERT_NE(capture, tools.end());
+    EXPECT_FALSE((*capture)["inputSchema"]["properties"].contains("frame"));
+    EXPECT_FALSE((*capture)["inputSchema"]["properties"].contains("background"));
 }
 
 } // namespace
