@@ -83,7 +83,8 @@ AppSettings::AppSettings(QSettings &preferences, QObject *parent) : QObject(pare
         QVariant read = f.read(stored);
         if (!read.isValid()) {
             if (stored.isValid())
-                qCWarning(lcSettings) << "stored" << f.key << "is unusable:" << stored << "- using" << f.fallback;
+                qCWarning(lcSettings) << "stored" << f.key << "is unusable:" << stored << "- using"
+                                      << f.stored(f.fallback).toString();
             read = f.fallback;
         }
         m_values[size_t(i)] = read;
