@@ -1,6 +1,5 @@
 #include "Commands/CommandAppHost.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
@@ -8,23 +7,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThreadPool>
-
-namespace {
-
-// Capture calls block until the X server answers, so they run off the main thread.
-QThreadPool &capturePool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
-} // namespace
 
 CommandAppHost::CommandAppHost(AppController &controller) : m_controller(controller) {}
 
-bool CommandAppHost::allowsCommands() const { return m_controller.allowsCommands(); }
-void CommandAppHost::turnOffCommands() { m_controller.setAllowsCommands(false); }
+bool CommandAppHost::allowsCommands() const { return m_controller.settings().allowsCommands(); }
+void CommandAppHost::turnOffCommands() { m_controller.settings().setAllowsCommands(false); }
 
 void CommandAppHost::showToast(const QString &text, const QString &symbol) { m_controller.toast().show(text, symbol); }
 
@@ -48,14 +35,11 @@ QList<CommandScreen> CommandAppHost::screens()
     return screens;
 }
 
-QFuture<QList<WindowCandidate>> CommandAppHost::windowCandidates()
-{
-    return runTask(capturePool(), [] { return CaptureEngine::windowCandidates(); });
-}
+QFuture<QList<WindowCandidate>> CommandAppHost::windowCandidates() { return m_controller.capture().windowCandidates(); }
 
 QFuture<CaptureEngine::Shot> CommandAppHost::screenshot(const CaptureTarget &target)
 {
-    return runTask(capturePool(), [target] { return CaptureEngine::screenshot(target); });
+    return m_controller.capture().screenshot(target);
 }
 
 QFuture<QImage> CommandAppHost::dress(const QImage &image, double scale, bool frame, bool background)

@@ -5,7 +5,7 @@
 class AppController;
 
 // The command handlers' way into the running app: the controller's settings and marks, the
-// screens, the capture engine and image output.
+// screens, the capture coordinator's engine calls and image output.
 class CommandAppHost : public CommandHost {
 public:
     explicit CommandAppHost(AppController &controller);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Capture/CaptureAction.h"
+#include "Selection/SelectionOverlay.h"
 
 #include <memory>
 #include <optional>
 #include <QPointer>
 #include <QUuid>
 
-class SelectionOverlay;
 class EditorSession;
 struct ScrollSession;
 
@@ -25,7 +25,7 @@ struct ActiveSession {
 
     Kind kind = idle;
     QUuid busyID;
-    SelectionOverlay *overlay = nullptr;
+    QPointer<SelectionOverlay> overlay; // goes null once the finished overlay is deleted
     std::optional<CaptureAction> action;
     EditorSession *editorSession = nullptr;
     std::shared_ptr<ScrollSession> scrollSession;
@@ -48,7 +48,7 @@ struct ActiveSession {
     }
 
     bool isIdle() const { return kind == idle; }
-    SelectionOverlay *selection() const { return kind == selecting ? overlay : nullptr; }
+    SelectionOverlay *selection() const { return kind == selecting ? overlay.data() : nullptr; }
     EditorSession *editor() const { return kind == editing ? editorSession : nullptr; }
     ScrollSession *scroll() const { return kind == scrolling ? scrollSession.get() : nullptr; }
     RecordingSession *recordingRecord() const { return kind == recording ? recordingSession.get() : nullptr; }

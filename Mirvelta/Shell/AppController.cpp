@@ -1,28 +1,31 @@
 #include "Shell/AppController.h"
 
+#include "Capture/CaptureAppHost.h"
 #include "History/HistoryStore.h"
+#include "Logging/Logging.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
-#include "Shell/ScreenContaining.h"
 #include "Shell/StatusItem.h"
-#include "X11Displays.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
+#include <QPromise>
 
-AppController::AppController(QObject *parent)
-    : QObject(parent), m_preferences(Settings::open()), m_language(AppLanguage::choice())
+AppController::AppController(QObject *parent) : AppController(Options{}, parent) {}
+
+AppController::AppController(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_preferences(Settings::open()), m_language(AppLanguage::choice())
 {
-    // Values are assigned directly: no change path runs and nothing is written back.
-    m_settings = ControllerSettings::read(*m_preferences);
+    // The settings are read, not assigned: no change path runs and nothing is written back.
+    m_settings = std::make_unique<AppSettings>(*m_preferences);
+    connect(m_settings.get(), &AppSettings::written, this, &AppController::settingWritten);
     m_toast = std::make_unique<Toast>();
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
-    m_history = std::make_unique<HistoryStore>(m_settings.historyDays);
+    m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
+    m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     createCommands();
     m_commandFlashTimer.setSingleShot(true);
     connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
@@ -52,7 +55,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     stopCommandServer();
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
-    m_history->flush(deadline);
+    if (!m_history->flush(deadline))
+        qCWarning(lcShell) << "quitting before the history index was saved";
     AppLanguage::openAgainAfterQuitting();
 }
 
@@ -63,93 +67,22 @@ void AppController::requestQuit()
     // Captures still being written, then the index, get at most three seconds in all: a stuck disk
     // must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
-    m_history->waitForPendingWrites(deadline);
+    if (!m_history->waitForPendingWrites(deadline))
+        qCWarning(lcShell) << "quitting before every capture reached the history";
     applicationWillTerminate(deadline);
     QCoreApplication::quit();
 }
 
 // --- persisted settings -------------------------------------------------------------------------
 
-void AppController::writeBool(const char *key, bool value)
+void AppController::settingWritten(AppSettings::Key key)
 {
-    m_preferences->setValue(QLatin1String(key), value);
-    m_preferences->sync();
-}
-
-void AppController::setShowsMenuBarIcon(bool on)
-{
-    m_settings.showsMenuBarIcon = on;
-    emit showsMenuBarIconChanged();
-    writeBool("showsMenuBarIcon", on);
-    updateStatusVisibility();
-}
-
-void AppController::setPlaysCaptureSound(bool on)
-{
-    m_settings.playsCaptureSound = on;
-    emit playsCaptureSoundChanged();
-    writeBool("playsCaptureSound", on);
-}
-
-void AppController::setFreezesScreen(bool on)
-{
-    m_settings.freezesScreen = on;
-    emit freezesScreenChanged();
-    writeBool("freezesScreen", on);
-}
-
-void AppController::setOpensRecognizedText(bool on)
-{
-    m_settings.opensRecognizedText = on;
-    emit opensRecognizedTextChanged();
-    writeBool("opensRecognizedText", on);
-}
-
-void AppController::setKeepsHistory(bool on)
-{
-    // Turning it off keeps what is stored; captures made meanwhile are just not added.
-    m_settings.keepsHistory = on;
-    emit keepsHistoryChanged();
-    writeBool("keepsHistory", on);
-}
-
-void AppController::setShowsDockIcon(bool on)
-{
-    const bool previous = m_settings.showsDockIcon;
-    m_settings.showsDockIcon = on;
-    emit showsDockIconChanged();
-    if (on == previous)
-        return;
-    // Taskbar presence applies to the app's ordinary windows, which come with the settings window.
-    writeBool("showsDockIcon", on);
-}
-
-void AppController::setAllowsCommands(bool on)
-{
-    const bool previous = m_settings.allowsCommands;
-    m_settings.allowsCommands = on;
-    emit allowsCommandsChanged();
-    if (on == previous)
-        return;
-    writeBool("allowsCommands", on);
-    updateCommandServer();
-}
-
-void AppController::setImageFormat(ImageFormat format)
-{
-    m_settings.imageFormat = format;
-    emit imageFormatChanged();
-    m_preferences->setValue(QLatin1String(ImageFormats::defaultsKey), ImageFormats::rawValue(format));
-    m_preferences->sync();
-}
-
-void AppController::setHistoryDays(int days)
-{
-    m_settings.historyDays = days;
-    emit historyDaysChanged();
-    m_preferences->setValue(QStringLiteral("historyDays"), days);
-    m_preferences->sync();
-    m_history->setKeptDays(days);
+    switch (key) {
+    case AppSettings::Key::showsMenuBarIcon: updateStatusVisibility(); break;
+    case AppSettings::Key::historyDays: m_history->setKeptDays(m_settings->historyDays()); break;
+    case AppSettings::Key::allowsCommands: updateCommandServer(); break;
+    default: break;
+    }
 }
 
 void AppController::setSettingsPage(int page)
@@ -180,7 +113,7 @@ void AppController::updateStatusButton()
 {
     if (!m_statusItem)
         return;
-    const bool visible = m_settings.showsMenuBarIcon || m_statusShowsRecording || m_statusShowsCommandCapture;
+    const bool visible = m_settings->showsMenuBarIcon() || m_statusShowsRecording || m_statusShowsCommandCapture;
     StatusItem::Look look = StatusItem::Look::plain;
     if (m_statusShowsRecording)
         look = StatusItem::Look::recording;
@@ -201,7 +134,7 @@ void AppController::flashCommandCapture()
     m_commandFlashTimer.stop();
     m_statusShowsCommandCapture = true;
     updateStatusButton();
-    m_commandFlashTimer.start(commandFlashDuration);
+    m_commandFlashTimer.start(m_options.commandFlashDuration);
 }
 
 void AppController::captureSucceeded()
@@ -255,12 +188,10 @@ void AppController::updateMenu()
 
 bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const
 {
-    // Copy and save go straight to their output; the other actions wait for their own subsystems.
-    const bool copiesOrSaves = tag && (*tag == CaptureAction::quickCopy || *tag == CaptureAction::quickSave);
     switch (action) {
     case MenuAction::terminate: return true;
     case MenuAction::fromMenu:
-    case MenuAction::fullScreenFromMenu: return copiesOrSaves;
+    case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
     }
 }
@@ -268,59 +199,49 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
 void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
 {
     switch (action) {
-    case MenuAction::fromMenu: fromMenu(tag); break;
-    case MenuAction::fullScreenFromMenu: fullScreenFromMenu(tag); break;
+    case MenuAction::fromMenu: m_capture->fromMenu(tag); break;
+    case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
     case MenuAction::terminate: requestQuit(); break;
     default: break;
     }
 }
 
-void AppController::fromMenu(std::optional<CaptureAction> tag)
-{
-    if (tag)
-        start(*tag);
-}
-
-void AppController::fullScreenFromMenu(std::optional<CaptureAction> tag)
-{
-    if (!tag)
-        return;
-    QScreen *screen = screenContaining(QCursor::pos());
-    const auto displayID = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
-    if (!displayID) {
-        showError(CaptureFailure(CaptureFailure::displayGone));
-        return;
-    }
-    start(*tag, CaptureTarget::display(*displayID));
-}
-
 // --- errors and alerts ----------------------------------------------------------------------------
 
-void AppController::showError(const std::exception &error)
+QFuture<void> AppController::showError(const std::exception &error)
 {
     if (auto *failure = dynamic_cast<const CaptureFailure *>(&error))
-        showError(failure->errorDescription());
-    else
-        showError(QString::fromUtf8(error.what()));
+        return showError(failure->errorDescription());
+    return showError(QString::fromUtf8(error.what()));
 }
 
-void AppController::showError(const QString &message)
+QFuture<void> AppController::showError(const QString &message)
 {
-    QMessageBox alert(QMessageBox::Warning, L("Mirvelta 无法完成操作"), message);
-    alert.setText(L("Mirvelta 无法完成操作"));
-    alert.setInformativeText(message);
-    alert.addButton(L("好"), QMessageBox::AcceptRole);
-    runModalAlert(alert);
+    auto *alert = new QMessageBox(QMessageBox::Warning, L("Mirvelta 无法完成操作"), message);
+    alert->setText(L("Mirvelta 无法完成操作"));
+    alert->setInformativeText(message);
+    alert->addButton(L("好"), QMessageBox::AcceptRole);
+    return showAlert(alert).then([](QMessageBox::ButtonRole) {});
 }
 
-int AppController::runModalAlert(QMessageBox &alert)
+QFuture<QMessageBox::ButtonRole> AppController::showAlert(QMessageBox *alert)
 {
+    auto answer = std::make_shared<QPromise<QMessageBox::ButtonRole>>();
+    answer->start();
     ++m_modalDepth;
-    if (onAlertShown)
-        QTimer::singleShot(0, &alert, [this, &alert] { onAlertShown(alert); });
-    const int result = alert.exec();
-    --m_modalDepth;
-    return result;
+    connect(alert, &QDialog::finished, this, [this, alert, answer] {
+        --m_modalDepth;
+        QAbstractButton *button = alert->clickedButton();
+        answer->addResult(button ? alert->buttonRole(button) : QMessageBox::InvalidRole);
+        answer->finish();
+        alert->deleteLater();
+    });
+    // As modal as exec() makes it; open() would tie it to a parent window it does not have.
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->show();
+    if (m_options.onAlertShown)
+        QTimer::singleShot(0, alert, [this, alert] { m_options.onAlertShown(*alert); });
+    return answer->future();
 }
 
 // --- main menu ------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "Shell/AppMain.h"
 
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 #include "Shell/AppController.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <QApplication>
 #include <QImageReader>
 #include <QSocketNotifier>
@@ -24,20 +27,25 @@ void onTerminationSignal(int)
 // SIGTERM and SIGINT reach the event loop through a pipe, then take the app's one quit path.
 void routeTerminationSignals(AppController *controller)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qCWarning(lcShell) << "SIGTERM and SIGINT will end the app without its quit steps:" << strerror(errno);
         return;
+    }
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
     QObject::connect(notifier, &QSocketNotifier::activated, controller, [controller] {
         char byte;
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        if (::read(signalPipe[0], &byte, 1) != 1)
+            qCWarning(lcShell) << "could not read the signal byte:" << strerror(errno);
         controller->requestQuit();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT}) {
+        if (::sigaction(signal, &action, nullptr) != 0)
+            qCWarning(lcShell) << "could not route signal" << signal << "to the quit path:" << strerror(errno);
+    }
 }
 
 } // namespace

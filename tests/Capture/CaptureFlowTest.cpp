@@ -1,4 +1,4 @@
-// The controller's capture roads against a fake window server: what reaches the clipboard, the save
+// The capture roads against a fake window server: what reaches the clipboard, the save
 // folder, the toast, the sound and the history.
 #include "Capture/CaptureEngine.h"
 #include "CaptureFailureOf.h"
@@ -64,8 +64,13 @@ protected:
         server->root = pattern(64, 48);
         CaptureEngine::usePlatform(server, access);
         CaptureSound::setPlayer([this] { ++sounds; });
-        controller = std::make_unique<AppController>();
-        controller->screenshotDelay = std::chrono::milliseconds(0);
+        AppController::Options options;
+        options.capture.screenshotDelay = std::chrono::milliseconds(0);
+        options.onAlertShown = [this](QMessageBox &alert) {
+            if (answer)
+                answer(alert);
+        };
+        controller = std::make_unique<AppController>(std::move(options));
     }
     void TearDown() override
     {
@@ -88,11 +93,15 @@ protected:
     void useFolder(const QString &path) { controller->preferences().setValue(OutputFolder::defaultsKey, path); }
     QStringList filesIn(const QString &folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
+    CaptureCoordinator &capture() { return controller->capture(); }
+
     QList<std::pair<const char *, QByteArray>> environment;
     QTemporaryDir config, data, shots;
     std::shared_ptr<FakeWindowServer> server = std::make_shared<FakeWindowServer>();
     std::shared_ptr<FakeScreenAccess> access = std::make_shared<FakeScreenAccess>();
     std::unique_ptr<AppController> controller;
+    // How the test answers each alert.
+    std::function<void(QMessageBox &)> answer;
     int sounds = 0;
 };
 
@@ -100,7 +109,7 @@ protected:
 
 TEST_F(CaptureFlow, AWholeScreenCopyReachesTheClipboardThenSoundsToastsAndKeepsHistory)
 {
-    controller->start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
     EXPECT_EQ(controller->activeSession().kind, ActiveSession::busy);
     EXPECT_EQ(sounds, 0);
     ASSERT_TRUE(settles());
@@ -112,12 +121,36 @@ TEST_F(CaptureFlow, AWholeScreenCopyReachesTheClipboardThenSoundsToastsAndKeepsH
     EXPECT_EQ(historyCount(), 1);
 }
 
+TEST_F(CaptureFlow, NoCaptureStartsWhileAModalOrAnotherCaptureIsUnderway)
+{
+    const struct {
+        const char *what;
+        std::function<void()> enter, leave;
+    } cases[] = {
+        {"a modal dialog", [&] { controller->enterModal(); }, [&] { controller->leaveModal(); }},
+        {"another capture", [&] { controller->setActiveSession(ActiveSession::makeBusy(QUuid::createUuid())); },
+         [&] { controller->setActiveSession(ActiveSession::makeIdle()); }},
+    };
+    for (const auto &c : cases) {
+        c.enter();
+        const QUuid before = controller->activeSession().busyID;
+        capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
+        EXPECT_EQ(controller->activeSession().busyID, before) << c.what;
+        c.leave();
+    }
+    // Once nothing is underway a start goes through, and it is the only capture made.
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(historyCount(), 1);
+}
+
 TEST_F(CaptureFlow, SavingWithoutAFolderAsksOnceAndACancelledChoiceDeliversNothing)
 {
-    controller->start(CaptureAction::quickSave, CaptureTarget::display(1));
+    capture().start(CaptureAction::quickSave, CaptureTarget::display(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->folder().isChoosing(); }, 10000));
     // While the chooser is up nothing else starts.
-    controller->start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
     controller->folder().panel()->reject();
     ASSERT_TRUE(settles());
     EXPECT_EQ(sounds, 0);
@@ -130,8 +163,8 @@ TEST_F(CaptureFlow, ASaveIsNamedForTheCaptureAndWebpTooWideFallsBackToPng)
     server->displayList = {fakeDisplay(1, QRect(0, 0, 16384, 4), 1)};
     server->root = pattern(16384, 4);
     useFolder(shots.path());
-    controller->setImageFormat(ImageFormat::webp);
-    controller->start(CaptureAction::quickSave, CaptureTarget::display(1));
+    controller->settings().setImageFormat(ImageFormat::webp);
+    capture().start(CaptureAction::quickSave, CaptureTarget::display(1));
     ASSERT_TRUE(settles());
     const QStringList files = filesIn(shots.path());
     ASSERT_EQ(files.size(), 1);
@@ -139,7 +172,7 @@ TEST_F(CaptureFlow, ASaveIsNamedForTheCaptureAndWebpTooWideFallsBackToPng)
     EXPECT_TRUE(name.match(files.first()).hasMatch()) << files.first().toStdString();
     EXPECT_EQ(toastText(*controller), QStringLiteral("超过 WebP 的尺寸上限，已存为 PNG"));
     EXPECT_EQ(controller->toast().openURL(), QDir(shots.path()).filePath(files.first()));
-    EXPECT_EQ(controller->folderURL(), shots.path());
+    EXPECT_EQ(capture().folderURL(), shots.path());
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(historyCount(), 1);
 }
@@ -148,7 +181,7 @@ TEST_F(CaptureFlow, AFailedSaveKeepsTheCaptureOnTheClipboardAndOffersSaveAs)
 {
     useFolder(folderTooDeepToWriteIn(shots.path()));
     QString told;
-    controller->onAlertShown = [&](QMessageBox &alert) {
+    answer = [&](QMessageBox &alert) {
         told = alert.text() + QLatin1Char('\n') + alert.informativeText();
         // Choose Save As, then name the file in the dialog that follows.
         QTimer::singleShot(0, [&] {
@@ -163,7 +196,7 @@ TEST_F(CaptureFlow, AFailedSaveKeepsTheCaptureOnTheClipboardAndOffersSaveAs)
                 b->click();
         }
     };
-    controller->start(CaptureAction::quickSave, CaptureTarget::display(1));
+    capture().start(CaptureAction::quickSave, CaptureTarget::display(1));
     ASSERT_TRUE(settles());
     EXPECT_TRUE(told.contains(QStringLiteral("截图没有保存")));
     EXPECT_TRUE(told.contains(QStringLiteral("剪贴板"))) << told.toStdString();
@@ -180,26 +213,31 @@ TEST_F(CaptureFlow, ACaptureFailureIsShownAndNothingIsDelivered)
 {
     server->displayList.clear();
     QString told;
-    controller->onAlertShown = [&](QMessageBox &alert) {
+    int depth = 0;
+    answer = [&](QMessageBox &alert) {
         told = alert.informativeText();
+        depth = controller->modalDepth();
         alert.accept();
     };
-    controller->start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    // The capture stays busy until the alert is answered.
     ASSERT_TRUE(settles());
     EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(depth, 1); // no capture starts while it is up
+    EXPECT_EQ(controller->modalDepth(), 0);
     EXPECT_EQ(sounds, 0);
     EXPECT_EQ(historyCount(), 0);
 }
 
 TEST_F(CaptureFlow, AOneShotTaskNeverClearsAStateItDidNotSet)
 {
-    controller->start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    QFuture<void> task = capture().takeScreenshot(CaptureTarget::display(1), CaptureAction::quickCopy, std::nullopt);
     ASSERT_EQ(controller->activeSession().kind, ActiveSession::busy);
     // Another flow takes over before the task ends.
     controller->setActiveSession(ActiveSession::makeBusy(QUuid::createUuid()));
     const QUuid other = controller->activeSession().busyID;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sounds == 1; }, 10000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isFinished(); }, 10000));
+    EXPECT_EQ(sounds, 1);
     EXPECT_EQ(controller->activeSession().busyID, other);
     controller->setActiveSession(ActiveSession::makeIdle());
 }
@@ -212,7 +250,7 @@ TEST_F(CaptureFlow, AFrozenScreenGivesTheSelectionWithoutANewCapture)
     const QRectF frame = screen->geometry();
     const QImage frozen = pattern(int(frame.width() * 2), int(frame.height() * 2));
     auto picture = [&](const SelectionResult &r) {
-        auto f = controller->shot(r);
+        auto f = capture().shot(r);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 5000));
         return f.result();
     };
@@ -226,7 +264,7 @@ TEST_F(CaptureFlow, AFrozenScreenGivesTheSelectionWithoutANewCapture)
     EXPECT_EQ(part.region, region);
     EXPECT_TRUE(server->grabs.isEmpty());
 
-    auto outside = controller->shot(
+    auto outside = capture().shot(
         SelectionResult(CaptureTarget::display(1, QRectF(-50, -50, 10, 10)), screen, region, std::nullopt, frozen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outside.isFinished(); }, 5000));
     EXPECT_EQ(failureOf([&] { outside.waitForFinished(); }), CaptureFailure::emptyFrame);
@@ -239,14 +277,13 @@ TEST_F(CaptureFlow, AWindowThatIsGoneFallsBackToTheFrozenScreenOrFails)
     // Half of the window lies beyond the screen's left edge.
     const QRectF region(frame.x() - 20, frame.y() + 10, 60, 30);
     const QImage frozen = pattern(int(frame.width()), int(frame.height()));
-    auto withFrozen =
-        controller->shot(SelectionResult(CaptureTarget::window(99), screen, region, std::nullopt, frozen));
+    auto withFrozen = capture().shot(SelectionResult(CaptureTarget::window(99), screen, region, std::nullopt, frozen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return withFrozen.isFinished(); }, 5000));
     const SelectionShot cut = withFrozen.result();
     EXPECT_EQ(cut.region, QRectF(frame.x(), frame.y() + 10, 40, 30));
     EXPECT_EQ(cut.image, frozen.copy(0, 10, 40, 30));
 
-    auto without = controller->shot(SelectionResult(CaptureTarget::window(99), screen, region, std::nullopt));
+    auto without = capture().shot(SelectionResult(CaptureTarget::window(99), screen, region, std::nullopt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return without.isFinished(); }, 5000));
     EXPECT_EQ(failureOf([&] { without.waitForFinished(); }), CaptureFailure::windowGone);
 }

@@ -28,13 +28,15 @@ TEST(StatusItem, VisibilityAndFlash)
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    AppController controller;
+    AppController::Options options;
+    options.commandFlashDuration = std::chrono::milliseconds(150);
+    AppController controller(options);
     controller.applicationDidFinishLaunching({});
     StatusItem *item = controller.statusItem();
     ASSERT_TRUE(item);
     EXPECT_EQ(item->look(), StatusItem::Look::plain);
 
-    controller.setShowsMenuBarIcon(false);
+    controller.settings().setShowsMenuBarIcon(false);
     EXPECT_FALSE(item->isVisible());
     controller.setStatusShowsRecording(true);
     EXPECT_TRUE(item->isVisible()); // a hidden icon comes back while recording
@@ -44,7 +46,6 @@ TEST(StatusItem, VisibilityAndFlash)
     EXPECT_FALSE(item->isVisible());
 
     // Two flashes: the tint lasts until the duration after the second.
-    controller.commandFlashDuration = std::chrono::milliseconds(150);
     controller.flashCommandCapture();
     QTest::qWait(100);
     controller.flashCommandCapture();

@@ -1,30 +1,37 @@
 // The roads that begin with the selection overlay, and the picture of a finished selection.
-#include "Shell/AppController.h"
+#include "Capture/CaptureCoordinator.h"
 
-#include "Capture/CaptureEngine.h"
 #include "Capture/DeliveryTask.h"
+#include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
 
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QPromise>
 #include <QScreen>
-#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
 QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 
+void giveFocusBack(const std::optional<RunningApplication> &app)
+{
+    if (app && !app->activate())
+        qCWarning(lcCapture) << "could not give the focus back to" << app->name;
+}
+
 } // namespace
 
-void AppController::startSelection(CaptureAction action)
+void CaptureCoordinator::startSelection(CaptureAction action)
 {
-    if (!isRoadBuilt(MenuAction::fromMenu, action))
+    if (!isBuilt(action))
         return;
-    QPointer<AppController> self(this);
+    QPointer<CaptureCoordinator> self(this);
     auto overlayRef = std::make_shared<QPointer<SelectionOverlay>>();
     auto *overlay = new SelectionOverlay(
-        action, freezesScreen(),
+        action, m_host->freezesScreen(),
         [self, overlayRef, action](std::optional<SelectionResult> result) {
             if (self)
                 self->selectionCompleted(*overlayRef, action, std::move(result));
@@ -36,6 +43,8 @@ void AppController::startSelection(CaptureAction action)
                 std::rethrow_exception(error);
             } catch (const std::exception &e) {
                 self->reportCaptureError(e);
+            } catch (...) {
+                qCWarning(lcCapture) << "the selection overlay failed with an unknown error";
             }
         });
     *overlayRef = overlay;
@@ -43,15 +52,15 @@ void AppController::startSelection(CaptureAction action)
     selecting.kind = ActiveSession::selecting;
     selecting.overlay = overlay;
     selecting.action = action;
-    setActiveSession(selecting);
+    m_host->setActiveSession(selecting);
     overlay->show();
 }
 
-void AppController::selectionCompleted(SelectionOverlay *overlay, CaptureAction action,
-                                       std::optional<SelectionResult> result)
+void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAction action,
+                                            std::optional<SelectionResult> result)
 {
-    if (overlay && m_activeSession.selection() == overlay)
-        setActiveSession(ActiveSession::makeIdle());
+    if (overlay && m_host->activeSession().selection() == overlay)
+        m_host->setActiveSession(ActiveSession::makeIdle());
     if (overlay)
         overlay->deleteLater();
     if (!result)
@@ -68,7 +77,7 @@ void AppController::selectionCompleted(SelectionOverlay *overlay, CaptureAction 
     deliverSelection(*result, action);
 }
 
-void AppController::deliverSelection(const SelectionResult &result, CaptureAction action)
+void CaptureCoordinator::deliverSelection(const SelectionResult &result, CaptureAction action)
 {
     const QUuid id = beginOneShot();
     // The panel kept up for an editor is not needed: the selection goes out as it is.
@@ -84,21 +93,18 @@ void AppController::deliverSelection(const SelectionResult &result, CaptureActio
                   try {
                       picture = f.result();
                   } catch (const std::exception &e) {
-                      if (app)
-                          app->activate();
-                      reportCaptureError(e);
-                      return done();
+                      giveFocusBack(app);
+                      return reportCaptureError(e);
                   }
-                  captureSucceeded();
-                  if (app)
-                      app->activate();
+                  m_host->captureSucceeded();
+                  giveFocusBack(app);
                   return outputShot(picture.image, picture.scale, action, picture.region, app);
               })
         .unwrap()
-        .then(this, [this, id](QFuture<void>) { endOneShot(id); });
+        .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
 }
 
-QFuture<SelectionShot> AppController::shot(const SelectionResult &result)
+QFuture<SelectionShot> CaptureCoordinator::shot(const SelectionResult &result)
 {
     const QRectF frame = result.screen ? QRectF(result.screen->geometry()) : QRectF();
     const QRectF region = result.region;
@@ -126,12 +132,7 @@ QFuture<SelectionShot> AppController::shot(const SelectionResult &result)
         fallbackScale = scale;
     }
     QFuture<void> redrawn = target.isWindow() ? restoreLookOfOwnWindow(target.asWindow()->windowID) : done();
-    return redrawn
-        .then(this,
-              [target](QFuture<void>) {
-                  return runTask(*QThreadPool::globalInstance(),
-                                 [target] { return CaptureEngine::screenshot(target); });
-              })
+    return redrawn.then(this, [this, target](QFuture<void>) { return screenshot(target); })
         .unwrap()
         .then(this, [frozen, frame, region, fallbackScale](QFuture<CaptureEngine::Shot> f) {
             try {
@@ -146,7 +147,7 @@ QFuture<SelectionShot> AppController::shot(const SelectionResult &result)
         });
 }
 
-QFuture<void> AppController::restoreLookOfOwnWindow(uint32_t windowNumber)
+QFuture<void> CaptureCoordinator::restoreLookOfOwnWindow(uint32_t windowNumber)
 {
     QWidget *window = m_keyWindowAtStart;
     if (!window || !window->isVisible() || window->isActiveWindow() || uint32_t(window->winId()) != windowNumber)

@@ -1,0 +1,33 @@
+#include "Capture/CaptureAppHost.h"
+
+#include "Shell/AppController.h"
+#include "Shell/CaptureSound.h"
+
+CaptureAppHost::CaptureAppHost(AppController &controller) : m_controller(controller) {}
+
+const ActiveSession &CaptureAppHost::activeSession() const { return m_controller.activeSession(); }
+void CaptureAppHost::setActiveSession(ActiveSession session) { m_controller.setActiveSession(std::move(session)); }
+
+bool CaptureAppHost::freezesScreen() const { return m_controller.settings().freezesScreen(); }
+bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keepsHistory(); }
+ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
+
+void CaptureAppHost::playCaptureSound()
+{
+    if (m_controller.settings().playsCaptureSound())
+        CaptureSound::play();
+}
+
+Toast &CaptureAppHost::toast() { return m_controller.toast(); }
+OutputFolder &CaptureAppHost::folder() { return m_controller.folder(); }
+HistoryStore &CaptureAppHost::history() { return m_controller.history(); }
+
+void CaptureAppHost::refreshScreenPermission() { m_controller.refreshScreenPermission(); }
+void CaptureAppHost::captureSucceeded() { m_controller.captureSucceeded(); }
+void CaptureAppHost::markCaptureDeclined() { m_controller.markCaptureDeclined(); }
+
+QFuture<void> CaptureAppHost::showError(const std::exception &error) { return m_controller.showError(error); }
+QFuture<QMessageBox::ButtonRole> CaptureAppHost::showAlert(QMessageBox *alert) { return m_controller.showAlert(alert); }
+int CaptureAppHost::modalDepth() const { return m_controller.modalDepth(); }
+void CaptureAppHost::enterModal() { m_controller.enterModal(); }
+void CaptureAppHost::leaveModal() { m_controller.leaveModal(); }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Capture/CaptureHost.h"
+
+class AppController;
+
+// The capture roads' way into the running app: the controller's capture state, settings, stores,
+// toast, error routine and screen-permission marks.
+class CaptureAppHost : public CaptureHost {
+public:
+    explicit CaptureAppHost(AppController &controller);
+
+    const ActiveSession &activeSession() const override;
+    void setActiveSession(ActiveSession session) override;
+    bool freezesScreen() const override;
+    bool keepsHistory() const override;
+    ImageFormat imageFormat() const override;
+    void playCaptureSound() override;
+    Toast &toast() override;
+    OutputFolder &folder() override;
+    HistoryStore &history() override;
+    void refreshScreenPermission() override;
+    void captureSucceeded() override;
+    void markCaptureDeclined() override;
+    QFuture<void> showError(const std::exception &error) override;
+    QFuture<QMessageBox::ButtonRole> showAlert(QMessageBox *alert) override;
+    int modalDepth() const override;
+    void enterModal() override;
+    void leaveModal() override;
+
+private:
+    AppController &m_controller;
+};

@@ -1,0 +1,177 @@
+// Starts, busy tasks and the direct screenshot.
+#include "Capture/CaptureCoordinator.h"
+
+#include "Capture/DeliveryTask.h"
+#include "Logging/Logging.h"
+#include "Output/OutputFolder.h"
+#include "ScreenAccess.h"
+#include "Shell/ScreenContaining.h"
+#include "Shell/Toast.h"
+#include "X11Displays.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// Capture calls block until the X server answers, so they run off the main thread.
+QThreadPool &capturePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// The frame of the screen that shows a whole display; none for any other target.
+std::optional<QRectF> wholeDisplayFrame(const CaptureTarget &target)
+{
+    const auto *display = target.asDisplay();
+    if (!display || display->rect)
+        return std::nullopt;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (X11Displays::captureDisplayID(screen) == display->displayID)
+            return QRectF(screen->geometry());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CaptureCoordinator::CaptureCoordinator(std::unique_ptr<CaptureHost> host, Options options, QObject *parent)
+    : QObject(parent), m_host(std::move(host)), m_options(options)
+{}
+
+CaptureCoordinator::~CaptureCoordinator() = default;
+
+bool CaptureCoordinator::isBuilt(CaptureAction action)
+{
+    // Copy and save go straight to their output; the other actions wait for their own subsystems.
+    return action == CaptureAction::quickCopy || action == CaptureAction::quickSave;
+}
+
+// --- starts -------------------------------------------------------------------------------------
+
+void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget> directTarget)
+{
+    // The history browser and the recording come with their own roads.
+    if (action.showsHistory() || action.records())
+        return;
+    // A refused start says nothing at all.
+    if (!m_host->activeSession().isIdle() || m_host->folder().isChoosing() || m_host->modalDepth() > 0
+        || QApplication::activeModalWidget())
+        return;
+    m_keyWindowAtStart =
+        QGuiApplication::applicationState() == Qt::ApplicationActive ? QApplication::activeWindow() : nullptr;
+    if (!ScreenAccess::system()->preflight()) {
+        qCWarning(lcCapture) << "the session does not let the app read the screen";
+        m_host->markCaptureDeclined();
+        return;
+    }
+    m_host->refreshScreenPermission();
+    m_host->toast().close();
+    if (!directTarget) {
+        startSelection(action);
+        return;
+    }
+    takeScreenshot(*directTarget, action, std::nullopt);
+}
+
+void CaptureCoordinator::fromMenu(std::optional<CaptureAction> tag)
+{
+    if (tag)
+        start(*tag);
+}
+
+void CaptureCoordinator::fullScreenFromMenu(std::optional<CaptureAction> tag)
+{
+    if (!tag)
+        return;
+    QScreen *screen = screenContaining(QCursor::pos());
+    const auto displayID = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
+    if (!displayID) {
+        m_host->showError(CaptureFailure(CaptureFailure::displayGone));
+        return;
+    }
+    start(*tag, CaptureTarget::display(*displayID));
+}
+
+// --- busy tasks ---------------------------------------------------------------------------------
+
+QUuid CaptureCoordinator::beginOneShot()
+{
+    const QUuid id = QUuid::createUuid();
+    if (m_host->activeSession().isIdle())
+        m_host->setActiveSession(ActiveSession::makeBusy(id));
+    return id;
+}
+
+void CaptureCoordinator::endOneShot(const QUuid &id, QFuture<void> road)
+{
+    // Every failure a road knows of was shown on its way; anything else is at least logged.
+    try {
+        road.waitForFinished();
+    } catch (const std::exception &e) {
+        qCWarning(lcCapture) << "a capture ended with an unexpected failure:" << e.what();
+    } catch (...) {
+        qCWarning(lcCapture) << "a capture ended with an unexpected failure";
+    }
+    // Another flow may have taken the state meanwhile; only our own busy state is cleared.
+    const ActiveSession &session = m_host->activeSession();
+    if (session.kind == ActiveSession::busy && session.busyID == id)
+        m_host->setActiveSession(ActiveSession::makeIdle());
+}
+
+QFuture<void> CaptureCoordinator::reportCaptureError(const std::exception &error)
+{
+    if (CaptureEngine::isUserDeclined(error)) {
+        qCWarning(lcCapture) << "the session declined a screen capture";
+        m_host->markCaptureDeclined();
+        return QtFuture::makeReadyFuture();
+    }
+    return m_host->showError(error);
+}
+
+// --- the direct screenshot -----------------------------------------------------------------------
+
+QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, CaptureAction action,
+                                                 std::optional<RunningApplication> previousApp)
+{
+    const QUuid id = beginOneShot();
+    // The menu or panel that started the capture must be off the screen first.
+    auto delay = std::make_shared<QPromise<void>>();
+    delay->start();
+    QTimer::singleShot(m_options.screenshotDelay, this, [delay] { delay->finish(); });
+    return delay->future()
+        .then(this, [this, target] { return screenshot(target); })
+        .unwrap()
+        .then(this,
+              [this, target, action, previousApp](QFuture<CaptureEngine::Shot> captured) -> QFuture<void> {
+                  CaptureEngine::Shot shot;
+                  try {
+                      shot = captured.result();
+                  } catch (const std::exception &e) {
+                      return reportCaptureError(e);
+                  }
+                  m_host->captureSucceeded();
+                  const auto app = previousApp ? previousApp : X11Focus::frontmost();
+                  return outputShot(shot.image, shot.scale, action, wholeDisplayFrame(target), app);
+              })
+        .unwrap()
+        .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
+}
+
+// --- the engine ---------------------------------------------------------------------------------
+
+QFuture<CaptureEngine::Shot> CaptureCoordinator::screenshot(const CaptureTarget &target)
+{
+    return runTask(capturePool(), [target] { return CaptureEngine::screenshot(target); });
+}
+
+QFuture<QList<WindowCandidate>> CaptureCoordinator::windowCandidates()
+{
+    return runTask(capturePool(), [] { return CaptureEngine::windowCandidates(); });
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Capture/CaptureAction.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/CaptureHost.h"
+#include "Capture/Delivery.h"
+#include "Geometry/CaptureTarget.h"
+#include "X11Focus.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+class QWidget;
+class SelectionOverlay;
+struct SelectionResult;
+
+// The capture roads, from a trigger to the clipboard or a file: the start checks, the selection
+// overlay or the direct screenshot, the picture of a finished selection, delivery by copy or save,
+// keeping a capture whose delivery failed, the shutter and the history. Every road runs as a busy
+// task of the app's one capture state. Main thread only.
+//
+// CaptureCoordinator.cpp: starts, busy tasks and the direct screenshot; CaptureCoordinatorSelection.cpp:
+// the roads through the selection overlay; CaptureCoordinatorDelivery.cpp: copy, save, Save As.
+class CaptureCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // How long a direct screenshot waits for the menu that started it to leave the screen.
+        std::chrono::milliseconds screenshotDelay{85};
+    };
+
+    CaptureCoordinator(std::unique_ptr<CaptureHost> host, Options options, QObject *parent = nullptr);
+    ~CaptureCoordinator() override;
+
+    // Whether this build has the road of an action that the menus start.
+    static bool isBuilt(CaptureAction action);
+
+    // The entry of every trigger: through the selection overlay, or straight to `directTarget`.
+    // A start that may not begin now does nothing and says nothing.
+    void start(CaptureAction action, std::optional<CaptureTarget> directTarget = std::nullopt);
+    // The status menu's rows: a selection, or the whole screen under the pointer.
+    void fromMenu(std::optional<CaptureAction> tag);
+    void fullScreenFromMenu(std::optional<CaptureAction> tag);
+
+    // The direct screenshot as a busy task; the future finishes once the task has ended.
+    QFuture<void> takeScreenshot(const CaptureTarget &target, CaptureAction action,
+                                 std::optional<RunningApplication> previousApp);
+    // The pixels of a finished selection: from the frozen screen where it shows them, else fresh.
+    QFuture<SelectionShot> shot(const SelectionResult &result);
+    QFuture<ReadyShot> ready(const QImage &image, double scale, bool isLong);
+    // Clipboard or save folder by the action; none when the folder choice was cancelled.
+    QFuture<std::optional<Delivered>> deliver(const QImage &image, double scale, CaptureAction action);
+    QFuture<bool> saveAs(const QImage &image, double scale);
+
+    // The save folder last delivered to or chosen.
+    QString folderURL() const { return m_folderURL; }
+    void chooseOutputFolder();
+
+    // Engine captures start here and nowhere else; off the main thread.
+    QFuture<CaptureEngine::Shot> screenshot(const CaptureTarget &target);
+    QFuture<QList<WindowCandidate>> windowCandidates();
+
+signals:
+    void folderURLChanged();
+
+private:
+    QUuid beginOneShot();
+    void endOneShot(const QUuid &id, QFuture<void> road);
+    QFuture<void> reportCaptureError(const std::exception &error);
+
+    void startSelection(CaptureAction action);
+    void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
+    void deliverSelection(const SelectionResult &result, CaptureAction action);
+    QFuture<void> restoreLookOfOwnWindow(uint32_t windowNumber);
+
+    QFuture<void> outputShot(const QImage &image, double scale, CaptureAction action, std::optional<QRectF> region,
+                             std::optional<RunningApplication> app);
+    void finishDelivery(const QImage &clean, const QByteArray &png, double scale, std::optional<QRectF> region,
+                        const std::optional<RunningApplication> &app);
+    QFuture<void> keepAfterFailedDelivery(const ReadyShot &shot, double scale, CaptureAction action,
+                                          const std::exception &error, std::optional<QRectF> region,
+                                          std::optional<RunningApplication> app);
+    void setFolderURL(const QString &folder);
+
+    std::unique_ptr<CaptureHost> m_host;
+    Options m_options;
+    QPointer<QWidget> m_keyWindowAtStart;
+    QString m_folderURL;
+};
