@@ -2,7 +2,6 @@
 #include "Shell/AppController.h"
 
 #include "Capture/CaptureEngine.h"
-#include "Capture/DeliveryTask.h"
 #include "History/HistoryStore.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
@@ -102,7 +101,7 @@ void AppController::takeScreenshot(const CaptureTarget &target, CaptureAction ac
     const QUuid id = beginOneShot();
     // The menu or panel that started the capture must be off the screen first.
     QTimer::singleShot(screenshotDelay, this, [this, id, target, action, previousApp] {
-        runTask(*QThreadPool::globalInstance(), [target] { return CaptureEngine::screenshot(target); })
+        CaptureEngine::capture(target)
             .then(this,
                   [this, target, action, previousApp](QFuture<CaptureEngine::Shot> captured) -> QFuture<void> {
                       CaptureEngine::Shot shot;

@@ -2,8 +2,8 @@
 #include "Shell/AppController.h"
 
 #include "Capture/CaptureEngine.h"
-#include "Capture/DeliveryTask.h"
 #include "Selection/SelectionOverlay.h"
+#include "Shell/WorkPools.h"
 
 #include <algorithm>
 #include <QElapsedTimer>
@@ -126,12 +126,7 @@ QFuture<SelectionShot> AppController::shot(const SelectionResult &result)
         fallbackScale = scale;
     }
     QFuture<void> redrawn = target.isWindow() ? restoreLookOfOwnWindow(target.asWindow()->windowID) : done();
-    return redrawn
-        .then(this,
-              [target](QFuture<void>) {
-                  return runTask(*QThreadPool::globalInstance(),
-                                 [target] { return CaptureEngine::screenshot(target); });
-              })
+    return redrawn.then(this, [target](QFuture<void>) { return CaptureEngine::capture(target); })
         .unwrap()
         .then(this, [frozen, frame, region, fallbackScale](QFuture<CaptureEngine::Shot> f) {
             try {

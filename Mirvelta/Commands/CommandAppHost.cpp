@@ -1,25 +1,14 @@
 #include "Commands/CommandAppHost.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
+#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThreadPool>
-
-namespace {
-
-// Capture calls block until the X server answers, so they run off the main thread.
-QThreadPool &capturePool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
-} // namespace
 
 CommandAppHost::CommandAppHost(AppController &controller) : m_controller(controller) {}
 
@@ -50,12 +39,12 @@ QList<CommandScreen> CommandAppHost::screens()
 
 QFuture<QList<WindowCandidate>> CommandAppHost::windowCandidates()
 {
-    return runTask(capturePool(), [] { return CaptureEngine::windowCandidates(); });
+    return runTask(WorkPools::capture(), [] { return CaptureEngine::windowCandidates(); });
 }
 
 QFuture<CaptureEngine::Shot> CommandAppHost::screenshot(const CaptureTarget &target)
 {
-    return runTask(capturePool(), [target] { return CaptureEngine::screenshot(target); });
+    return CaptureEngine::capture(target);
 }
 
 QFuture<QImage> CommandAppHost::dress(const QImage &image, double scale, bool frame, bool background)

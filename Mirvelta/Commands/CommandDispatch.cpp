@@ -1,10 +1,10 @@
 #include "Commands/CommandDispatch.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Commands/CommandError.h"
 #include "Commands/CommandJson.h"
 #include "Commands/CommandMessages.h"
 #include "Localization/Localization.h"
+#include "Shell/WorkPools.h"
 
 #include <QPointer>
 

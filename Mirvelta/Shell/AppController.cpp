@@ -5,6 +5,7 @@
 #include "Settings/Settings.h"
 #include "Shell/ScreenContaining.h"
 #include "Shell/StatusItem.h"
+#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     stopCommandServer();
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
+    WorkPools::shutDown(deadline);
     m_history->flush(deadline);
     AppLanguage::openAgainAfterQuitting();
 }
