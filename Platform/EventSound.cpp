@@ -2,6 +2,9 @@
 
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
 #include <canberra.h>
 #include <cstring>
 #include <memory>
@@ -13,7 +16,7 @@ namespace {
 xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
 {
     auto cookie = xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(xcb_intern_atom_reply(c, cookie, nullptr), &free);
+    const X11Reply<xcb_intern_atom_reply_t> reply = x11Reply(xcb_intern_atom_reply, c, cookie);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -28,15 +31,17 @@ QByteArray xsettingsProperty()
     const xcb_atom_t settings = internAtom(c, "_XSETTINGS_SETTINGS");
     if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE)
         return {};
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &free);
+    const X11Reply<xcb_get_selection_owner_reply_t> owner =
+        x11Reply(xcb_get_selection_owner_reply, c, xcb_get_selection_owner(c, selection));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return {};
     // Settings are small; a quarter of a megabyte is far more than any daemon writes.
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, owner->owner, settings, settings, 0, 65536), nullptr), &free);
-    if (!reply || reply->format != 8)
+    const X11Reply<xcb_get_property_reply_t> reply =
+        x11Reply(xcb_get_property_reply, c, xcb_get_property(c, 0, owner->owner, settings, settings, 0, 65536));
+    if (!reply || reply->format != 8) {
+        qCInfo(lcPlatform) << "The settings daemon's property is unreadable: event sounds stay on";
         return {};
+    }
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
 }
@@ -45,8 +50,10 @@ ca_context *context()
 {
     static ca_context *shared = [] {
         ca_context *c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS)
+        if (const int error = ca_context_create(&c); error != CA_SUCCESS) {
+            qCWarning(lcPlatform) << "No sound context:" << ca_strerror(error);
             return static_cast<ca_context *>(nullptr);
+        }
         ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Mirvelta", CA_PROP_APPLICATION_ID, "app.mirvelta",
                                 nullptr);
         return c;
@@ -125,9 +132,11 @@ bool play(const char *eventID, const QString &description)
     constexpr uint32_t playID = 1;
     ca_context_cancel(c, playID);
     const QByteArray text = description.toUtf8();
-    return ca_context_play(c, playID, CA_PROP_EVENT_ID, eventID, CA_PROP_EVENT_DESCRIPTION, text.constData(),
-                           CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", nullptr)
-           == CA_SUCCESS;
+    const int error = ca_context_play(c, playID, CA_PROP_EVENT_ID, eventID, CA_PROP_EVENT_DESCRIPTION, text.constData(),
+                                      CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", nullptr);
+    if (error != CA_SUCCESS)
+        qCInfo(lcPlatform) << "Event sound" << eventID << "not played:" << ca_strerror(error);
+    return error == CA_SUCCESS;
 }
 
 } // namespace EventSound

@@ -1,6 +1,9 @@
 #include "FileManager.h"
 
+#include "Logging/Logging.h"
+
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -26,6 +29,7 @@ void reveal(const QString &path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
+        qCInfo(lcPlatform) << "No session bus: opening the folder instead of showing the file";
         openFolderOf(path);
         return;
     }
@@ -37,8 +41,11 @@ void reveal(const QString &path)
     // Asynchronous: a file manager that is slow to start must not hold up the interface.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path] {
-        if (watcher->isError())
+        if (watcher->isError()) {
+            qCInfo(lcPlatform) << "No file manager showed the file (" << watcher->error().message()
+                               << "): opening its folder";
             openFolderOf(path);
+        }
         watcher->deleteLater();
     });
 }

@@ -2,6 +2,9 @@
 
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
 #include <cstring>
 #include <mutex>
 #include <xcb/randr.h>
@@ -13,29 +16,27 @@ bool isXWayland(X11Connection &x)
 {
     xcb_connection_t *c = x.get();
     const char name[] = "XWAYLAND";
-    xcb_query_extension_reply_t *ext =
-        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-    const bool hasExtension = ext && ext->present;
-    free(ext);
-    if (hasExtension)
+    const X11Reply<xcb_query_extension_reply_t> ext =
+        x11Reply(xcb_query_extension_reply, c, xcb_query_extension(c, sizeof name - 1, name));
+    if (ext && ext->present)
         return true;
     bool named = false;
-    xcb_randr_get_screen_resources_current_reply_t *res =
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
-    if (!res)
+    const X11Reply<xcb_randr_get_screen_resources_current_reply_t> res =
+        x11Reply(xcb_randr_get_screen_resources_current_reply, c, xcb_randr_get_screen_resources_current(c, x.root()));
+    if (!res) {
+        qCWarning(lcPlatform) << "RandR outputs unreadable: the server is taken for a plain X server";
         return false;
-    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(res);
-    const int count = xcb_randr_get_screen_resources_current_outputs_length(res);
-    for (int i = 0; i < count && !named; ++i) {
-        xcb_randr_get_output_info_reply_t *o = xcb_randr_get_output_info_reply(
-            c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr);
-        if (o) {
-            const int length = xcb_randr_get_output_info_name_length(o);
-            named = length >= 8 && std::memcmp(xcb_randr_get_output_info_name(o), name, 8) == 0;
-        }
-        free(o);
     }
-    free(res);
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(res.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(res.get());
+    for (int i = 0; i < count && !named; ++i) {
+        const X11Reply<xcb_randr_get_output_info_reply_t> o = x11Reply(
+            xcb_randr_get_output_info_reply, c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp));
+        if (o) {
+            const int length = xcb_randr_get_output_info_name_length(o.get());
+            named = length >= 8 && std::memcmp(xcb_randr_get_output_info_name(o.get()), name, 8) == 0;
+        }
+    }
     return named;
 }
 
@@ -48,16 +49,17 @@ public:
             return true;
         // One row across the middle of the root is enough to see whether anything shows.
         const xcb_screen_t *s = x->screen();
-        xcb_get_image_reply_t *r =
-            xcb_get_image_reply(x->get(),
-                                xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0,
-                                              int16_t(s->height_in_pixels / 2), s->width_in_pixels, 1, ~0u),
-                                nullptr);
-        if (!r)
+        const X11Reply<xcb_get_image_reply_t> r =
+            x11Reply(xcb_get_image_reply, x->get(),
+                     xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0, int16_t(s->height_in_pixels / 2),
+                                   s->width_in_pixels, 1, ~0u));
+        if (!r) {
+            qCWarning(lcPlatform) << "The screen could not be read: capture counts as refused";
             return false;
-        const bool black = xcb_get_image_data_length(r) >= s->width_in_pixels * 4
-                           && isBlackImage(QImage(xcb_get_image_data(r), s->width_in_pixels, 1, QImage::Format_RGB32));
-        free(r);
+        }
+        const bool black =
+            xcb_get_image_data_length(r.get()) >= s->width_in_pixels * 4
+            && isBlackImage(QImage(xcb_get_image_data(r.get()), s->width_in_pixels, 1, QImage::Format_RGB32));
         return !black;
     }
 

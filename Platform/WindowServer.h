@@ -73,7 +73,8 @@ public:
 };
 
 // What the capture engine asks of the desktop. The X11 implementation is WindowServer::system();
-// tests put fakes in its place. Every member may be called from any thread.
+// tests put fakes in its place. Every member may be called from any thread but hide and restore,
+// which change the app's own windows and so belong to the GUI thread.
 class WindowServer {
 public:
     virtual ~WindowServer() = default;
@@ -100,7 +101,8 @@ public:
     // transparent pixel shows black.
     virtual bool composited() = 0;
 
-    // Takes the windows off the screen, and puts them back as they were.
+    // Takes the windows off the screen, and puts them back as they were. GUI thread only: Qt's
+    // windows change through Qt, so that what Qt believes of them stays true.
     virtual void hide(const QList<uint32_t> &ids) = 0;
     virtual void restore(const QList<uint32_t> &ids) = 0;
 

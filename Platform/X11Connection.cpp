@@ -1,5 +1,8 @@
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -46,25 +49,40 @@ const char *const atomNames[X11Connection::AtomCount] = {
 
 std::mutex sharedLock;
 std::shared_ptr<X11Connection> sharedConnection;
+bool reportedUnreachable = false; // under sharedLock: said once, not on every request
 
 } // namespace
+
+void X11Replies::logDropped(const xcb_generic_error_t &error)
+{
+    qCDebug(lcPlatform) << "X request failed: error" << error.error_code << "of request" << error.major_code << "/"
+                        << error.minor_code;
+}
 
 std::shared_ptr<X11Connection> X11Connection::shared()
 {
     std::lock_guard lock(sharedLock);
     if (sharedConnection && !sharedConnection->broken())
         return sharedConnection;
+    if (sharedConnection)
+        qCWarning(lcPlatform) << "The connection to the X server broke; connecting again";
     sharedConnection.reset();
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
+        if (!reportedUnreachable)
+            qCWarning(lcPlatform) << "No X server answers at" << qgetenv("DISPLAY");
+        reportedUnreachable = true;
         if (c)
             xcb_disconnect(c);
         return nullptr;
     }
+    reportedUnreachable = false;
     sharedConnection.reset(new X11Connection(c, screenNumber));
-    if (!sharedConnection->m_screen)
+    if (!sharedConnection->m_screen) {
+        qCWarning(lcPlatform) << "The X server has no screen" << screenNumber;
         sharedConnection.reset();
+    }
     return sharedConnection;
 }
 
@@ -97,24 +115,26 @@ X11Connection::X11Connection(xcb_connection_t *c, int screenNumber) : m_connecti
         randrCookie = xcb_randr_query_version(c, 1, 5);
 
     for (int i = 0; i < AtomCount; ++i) {
-        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        const X11Reply<xcb_intern_atom_reply_t> r = x11Reply(xcb_intern_atom_reply, c, cookies[i]);
         m_atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
+        if (!r)
+            qCWarning(lcPlatform) << "The X server did not name atom" << (atomNames[i] ? atomNames[i] : cmName.c_str());
     }
     if (shm && shm->present) {
-        xcb_shm_query_version_reply_t *r = xcb_shm_query_version_reply(c, shmCookie, nullptr);
-        m_hasShm = r != nullptr;
-        free(r);
+        m_hasShm = x11Reply(xcb_shm_query_version_reply, c, shmCookie) != nullptr;
+        if (!m_hasShm)
+            qCWarning(lcPlatform) << "MIT-SHM did not answer; pixels come through plain GetImage";
     }
     if (composite && composite->present) {
-        xcb_composite_query_version_reply_t *r = xcb_composite_query_version_reply(c, compositeCookie, nullptr);
+        const X11Reply<xcb_composite_query_version_reply_t> r =
+            x11Reply(xcb_composite_query_version_reply, c, compositeCookie);
         m_hasComposite = r && (r->major_version > 0 || r->minor_version >= 2);
-        free(r);
     }
+    if (!m_hasComposite)
+        qCInfo(lcPlatform) << "No Composite 0.2: covered windows cannot be captured whole";
     if (randr && randr->present) {
-        xcb_randr_query_version_reply_t *r = xcb_randr_query_version_reply(c, randrCookie, nullptr);
+        const X11Reply<xcb_randr_query_version_reply_t> r = x11Reply(xcb_randr_query_version_reply, c, randrCookie);
         m_hasRandr15 = r && (r->major_version > 1 || r->minor_version >= 5);
-        free(r);
         m_randrFirstEvent = randr->first_event;
         // The only events this connection asks for.
         xcb_randr_select_input(c, m_screen->root,
@@ -122,6 +142,8 @@ X11Connection::X11Connection(xcb_connection_t *c, int screenNumber) : m_connecti
                                    | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         xcb_flush(c);
     }
+    if (!m_hasRandr15)
+        qCInfo(lcPlatform) << "No RandR 1.5: the whole root window is one display";
     static std::atomic<uint64_t> serials{0};
     m_serial = ++serials;
 }
@@ -142,14 +164,15 @@ int X11Connection::bitsPerPixel(uint8_t depth) const
 uint64_t X11Connection::screenGeneration()
 {
     std::lock_guard lock(m_eventLock);
-    // Errors of requests sent without waiting for an answer arrive here too, and are dropped.
-    while (xcb_generic_event_t *e = xcb_poll_for_event(m_connection)) {
+    // Errors of requests sent without waiting for an answer arrive here too.
+    while (const X11Reply<xcb_generic_event_t> e{xcb_poll_for_event(m_connection)}) {
         const uint8_t type = e->response_type & 0x7F;
-        if (m_randrFirstEvent
-            && (type == m_randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
-                || type == m_randrFirstEvent + XCB_RANDR_NOTIFY))
+        if (type == 0)
+            X11Replies::logDropped(*reinterpret_cast<const xcb_generic_error_t *>(e.get()));
+        else if (m_randrFirstEvent
+                 && (type == m_randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                     || type == m_randrFirstEvent + XCB_RANDR_NOTIFY))
             ++m_screenGeneration;
-        free(e);
     }
     return m_screenGeneration;
 }
@@ -161,11 +184,9 @@ bool X11Connection::lsbFirst() const
 
 bool X11Connection::compositorRunning() const
 {
-    xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, atom(NetWmCmSelection)), nullptr);
-    const bool running = r && r->owner != XCB_WINDOW_NONE;
-    free(r);
-    return running;
+    const X11Reply<xcb_get_selection_owner_reply_t> r = x11Reply(
+        xcb_get_selection_owner_reply, m_connection, xcb_get_selection_owner(m_connection, atom(NetWmCmSelection)));
+    return r && r->owner != XCB_WINDOW_NONE;
 }
 
 X11PropertyRequest::X11PropertyRequest(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
@@ -203,15 +224,16 @@ bool X11PropertyRequest::read(uint8_t format, QByteArray *data, xcb_atom_t *type
     if (!m_pending)
         return false;
     m_pending = false;
-    xcb_get_property_reply_t *r = xcb_get_property_reply(m_connection, m_cookie, nullptr);
+    // Refused for a window that is gone: a race with its client, logged at debug level.
+    const X11Reply<xcb_get_property_reply_t> r = x11Reply(xcb_get_property_reply, m_connection, m_cookie);
     if (!r)
         return false;
     const bool ok = r->type != XCB_ATOM_NONE && r->format == format;
     if (ok && type)
         *type = r->type;
     if (ok)
-        *data = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
-    free(r);
+        *data = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                           xcb_get_property_value_length(r.get()));
     return ok;
 }
 

@@ -2,6 +2,9 @@
 
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
 #include <cmath>
 #include <mutex>
 #include <QCoreApplication>
@@ -16,8 +19,9 @@ namespace X11Displays {
 
 namespace {
 
-// Worker threads must not touch QScreen objects (the GUI thread may delete them), so the GUI
-// thread copies what they report here whenever a screen changes.
+// Worker threads must not touch QScreen objects (the GUI thread may delete them). The GUI thread
+// copies what they report here at start and whenever Qt reports a screen change (Qt follows the
+// server's RandR notifications); workers only read the copy and never wait for the GUI thread.
 class ScreenTable : public QObject {
 public:
     static ScreenTable *instance()
@@ -25,9 +29,14 @@ public:
         static ScreenTable *table = nullptr;
         static QMutex creation;
         QMutexLocker lock(&creation);
-        if (!table && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!table && app) {
             table = new ScreenTable;
-            table->moveToThread(qApp->thread());
+            if (QThread::currentThread() == app->thread())
+                table->refresh();
+            else
+                table->moveToThread(app->thread());
+            // The application may still be under construction: the signals are joined from its loop.
             QMetaObject::invokeMethod(
                 table, [] { instance()->watch(); }, Qt::QueuedConnection);
         }
@@ -36,25 +45,20 @@ public:
 
     QList<ScreenEntry> entries()
     {
-        const bool onGuiThread = QThread::currentThread() == qApp->thread();
-        {
-            QMutexLocker lock(&m_lock);
-            if (m_filled && !onGuiThread)
-                return m_entries;
-        }
-        if (onGuiThread)
+        if (QThread::currentThread() == thread())
             refresh();
-        else
-            QMetaObject::invokeMethod(
-                this, [this] { refresh(); }, Qt::BlockingQueuedConnection);
         QMutexLocker lock(&m_lock);
+        if (!m_filled && !m_reportedEmpty) {
+            m_reportedEmpty = true;
+            qCWarning(lcPlatform) << "Displays read before the GUI thread listed its screens: scale 1 assumed";
+        }
         return m_entries;
     }
 
 private:
     void watch()
     {
-        if (m_watching)
+        if (m_watching || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return;
         m_watching = true;
         connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *s) {
@@ -75,24 +79,25 @@ private:
         connect(s, &QScreen::logicalDotsPerInchChanged, this, [this] { refresh(); });
     }
 
+    // GUI thread only.
     void refresh()
     {
-        watch();
         QList<ScreenEntry> list;
         for (QScreen *s : QGuiApplication::screens())
             list.append({s->name(), QRectF(s->geometry()), s->devicePixelRatio()});
         QMutexLocker lock(&m_lock);
+        m_filled = m_filled || !list.isEmpty();
         m_entries = list;
-        m_filled = true;
     }
 
     QMutex m_lock;
     QList<ScreenEntry> m_entries;
     bool m_filled = false;
+    bool m_reportedEmpty = false;
     bool m_watching = false;
 };
 
-// Created with the application, so that the table is filled before any worker asks for it.
+// Created with the application, on its thread, so that the table is filled before any worker reads it.
 void createScreenTable() { ScreenTable::instance(); }
 Q_COREAPP_STARTUP_FUNCTION(createScreenTable)
 
@@ -121,11 +126,16 @@ QList<Monitor> monitors(X11Connection &x)
     xcb_connection_t *c = x.get();
     QList<Monitor> list;
     if (x.hasRandr15()) {
-        xcb_randr_get_monitors_reply_t *r =
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr);
+        X11Error error;
+        const X11Reply<xcb_randr_get_monitors_reply_t> r =
+            x11Reply(xcb_randr_get_monitors_reply, c, xcb_randr_get_monitors(c, x.root(), 1), &error);
+        if (!r)
+            qCWarning(lcPlatform) << "RandR did not list the monitors (error" << (error ? error->error_code : 0)
+                                  << "): the whole root window is one display";
         if (r) {
             QList<xcb_get_atom_name_cookie_t> names;
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem; xcb_randr_monitor_info_next(&it)) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t *m = it.data;
                 const xcb_randr_output_t *outputs = xcb_randr_monitor_info_outputs(m);
                 const xcb_randr_output_t output = m->nOutput > 0 ? outputs[0] : XCB_NONE;
@@ -137,12 +147,12 @@ QList<Monitor> monitors(X11Connection &x)
                 names.append(xcb_get_atom_name(c, m->name));
             }
             for (qsizetype i = 0; i < list.size(); ++i) {
-                xcb_get_atom_name_reply_t *n = xcb_get_atom_name_reply(c, names[i], nullptr);
-                if (n)
-                    list[i].name = QString::fromUtf8(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
-                free(n);
+                if (const X11Reply<xcb_get_atom_name_reply_t> n = x11Reply(xcb_get_atom_name_reply, c, names[i]))
+                    list[i].name =
+                        QString::fromUtf8(xcb_get_atom_name_name(n.get()), xcb_get_atom_name_name_length(n.get()));
+                else
+                    qCWarning(lcPlatform) << "RandR monitor" << list[i].id << "has no name: matched by its area";
             }
-            free(r);
         }
     }
     if (list.isEmpty()) {
@@ -159,35 +169,37 @@ QList<double> refreshRates(X11Connection &x, const QList<Monitor> &list)
     QList<double> rates(list.size(), 0.0);
     if (!x.hasRandr15())
         return rates;
-    xcb_randr_get_screen_resources_current_reply_t *res =
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr);
-    if (!res)
+    const X11Reply<xcb_randr_get_screen_resources_current_reply_t> res =
+        x11Reply(xcb_randr_get_screen_resources_current_reply, c, xcb_randr_get_screen_resources_current(c, x.root()));
+    if (!res) {
+        qCWarning(lcPlatform) << "RandR screen resources unreadable: refresh rates unknown";
         return rates;
+    }
     QList<xcb_randr_get_output_info_cookie_t> outputCookies;
     for (const Monitor &m : list)
         outputCookies.append(xcb_randr_get_output_info(c, m.output, res->config_timestamp));
     QList<xcb_randr_crtc_t> crtcs;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        xcb_randr_get_output_info_reply_t *o = xcb_randr_get_output_info_reply(c, outputCookies[i], nullptr);
+        // A monitor without an output has no rate to read; its request fails by design.
+        const X11Reply<xcb_randr_get_output_info_reply_t> o =
+            x11Reply(xcb_randr_get_output_info_reply, c, outputCookies[i]);
         crtcs.append(o ? o->crtc : XCB_NONE);
-        free(o);
     }
     QList<xcb_randr_get_crtc_info_cookie_t> crtcCookies;
     for (xcb_randr_crtc_t crtc : crtcs)
         crtcCookies.append(xcb_randr_get_crtc_info(c, crtc, res->config_timestamp));
-    const xcb_randr_mode_info_t *modes = xcb_randr_get_screen_resources_current_modes(res);
-    const int modeCount = xcb_randr_get_screen_resources_current_modes_length(res);
+    const xcb_randr_mode_info_t *modes = xcb_randr_get_screen_resources_current_modes(res.get());
+    const int modeCount = xcb_randr_get_screen_resources_current_modes_length(res.get());
     for (qsizetype i = 0; i < list.size(); ++i) {
-        xcb_randr_get_crtc_info_reply_t *crtc = xcb_randr_get_crtc_info_reply(c, crtcCookies[i], nullptr);
+        const X11Reply<xcb_randr_get_crtc_info_reply_t> crtc =
+            x11Reply(xcb_randr_get_crtc_info_reply, c, crtcCookies[i]);
         if (crtc && crtc->mode != XCB_NONE) {
             for (int m = 0; m < modeCount; ++m) {
                 if (modes[m].id == crtc->mode)
                     rates[i] = refreshRateOf(modes[m]);
             }
         }
-        free(crtc);
     }
-    free(res);
     return rates;
 }
 

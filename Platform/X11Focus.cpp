@@ -2,6 +2,8 @@
 
 #include "X11Connection.h"
 
+#include "X11Reply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <QByteArray>
@@ -12,10 +14,9 @@ namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return atom;
+    const X11Reply<xcb_intern_atom_reply_t> r =
+        x11Reply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_atom_t activeWindowAtom(xcb_connection_t *c)

@@ -2,7 +2,12 @@
 
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -23,6 +28,12 @@ struct ShmSegment {
     void *address = nullptr;
     size_t size = 0;
 };
+
+void logFailedRead(const xcb_generic_error_t *error, xcb_drawable_t drawable, const QRect &area)
+{
+    qCWarning(lcPlatform) << "GetImage of" << area << "of drawable" << drawable << "failed: error"
+                          << (error ? error->error_code : 0);
+}
 
 } // namespace
 
@@ -86,22 +97,28 @@ private:
     ShmSegment *create(size_t bytes)
     {
         const int shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (shmid < 0)
+        if (shmid < 0) {
+            qCWarning(lcPlatform) << "No shared memory segment of" << bytes << "bytes:" << strerror(errno)
+                                  << "- this capture goes through plain GetImage";
             return nullptr;
+        }
         void *address = shmat(shmid, nullptr, 0);
         if (address == reinterpret_cast<void *>(-1)) {
+            qCWarning(lcPlatform) << "Shared memory not attached:" << strerror(errno)
+                                  << "- this capture goes through plain GetImage";
             shmctl(shmid, IPC_RMID, nullptr);
             return nullptr;
         }
         xcb_connection_t *c = m_x->get();
         const xcb_shm_seg_t id = xcb_generate_id(c);
-        xcb_generic_error_t *error = xcb_request_check(c, xcb_shm_attach_checked(c, id, uint32_t(shmid), 0));
+        const X11Error error(xcb_request_check(c, xcb_shm_attach_checked(c, id, uint32_t(shmid), 0)));
         // Once both sides are attached the segment can be marked for removal: it then goes away
         // with the last detach, even if this process dies.
         shmctl(shmid, IPC_RMID, nullptr);
         if (error) {
             // A server on another host or in another IPC namespace cannot attach our memory.
-            free(error);
+            qCWarning(lcPlatform) << "The X server cannot attach our shared memory (error" << error->error_code
+                                  << "); captures go through plain GetImage from now on";
             shmdt(address);
             std::lock_guard lock(m_lock);
             m_unusable = true;
@@ -151,29 +168,36 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
 
     if (m_pool && bytes >= shmThreshold) {
         if (ShmSegment *segment = m_pool->take(bytes)) {
-            xcb_shm_get_image_reply_t *r = xcb_shm_get_image_reply(
-                c,
-                xcb_shm_get_image(c, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(w), uint16_t(h), ~0u,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
-                nullptr);
+            X11Error error;
+            const X11Reply<xcb_shm_get_image_reply_t> r =
+                x11Reply(xcb_shm_get_image_reply, c,
+                         xcb_shm_get_image(c, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(w), uint16_t(h),
+                                           ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
+                         &error);
             if (!r) {
+                logFailedRead(error.get(), drawable, area);
                 ShmPool::release(segment);
                 return {};
             }
-            free(r);
             return QImage(static_cast<uchar *>(segment->address), w, h, w * 4, format, &ShmPool::release, segment);
         }
     }
-    xcb_get_image_reply_t *r =
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
-                                          uint16_t(w), uint16_t(h), ~0u),
-                            nullptr);
-    if (!r || size_t(xcb_get_image_data_length(r)) < bytes) {
-        free(r);
+    X11Error error;
+    X11Reply<xcb_get_image_reply_t> r =
+        x11Reply(xcb_get_image_reply, c,
+                 xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                               uint16_t(w), uint16_t(h), ~0u),
+                 &error);
+    if (!r) {
+        logFailedRead(error.get(), drawable, area);
         return {};
     }
-    return QImage(xcb_get_image_data(r), w, h, w * 4, format, &free, r);
+    if (size_t(xcb_get_image_data_length(r.get())) < bytes) {
+        qCWarning(lcPlatform) << "GetImage gave" << xcb_get_image_data_length(r.get()) << "bytes for" << area;
+        return {};
+    }
+    uchar *data = xcb_get_image_data(r.get());
+    return QImage(data, w, h, w * 4, format, &free, r.release());
 }
 
 QImage X11Pixels::grabRedirected(xcb_window_t topLevel, const QRect &area)
@@ -183,23 +207,24 @@ QImage X11Pixels::grabRedirected(xcb_window_t topLevel, const QRect &area)
     xcb_connection_t *c = m_x->get();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const xcb_get_geometry_cookie_t windowCookie = xcb_get_geometry(c, topLevel);
-    xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap));
-    xcb_get_geometry_reply_t *window = xcb_get_geometry_reply(c, windowCookie, nullptr);
+    const X11Error error(xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
+    X11Error windowError;
+    const X11Reply<xcb_get_geometry_reply_t> window = x11Reply(xcb_get_geometry_reply, c, windowCookie, &windowError);
     if (error || !window) {
-        // Not redirected: nothing keeps the window's pixels apart from the screen.
-        free(error);
-        free(window);
+        // Not redirected (a BadMatch), or gone: nothing keeps the window's pixels apart from the screen.
+        qCDebug(lcPlatform) << "No kept pixels of window" << topLevel << "error"
+                            << (error         ? error->error_code
+                                : windowError ? windowError->error_code
+                                              : 0);
         return {};
     }
-    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr);
+    const X11Reply<xcb_get_geometry_reply_t> g = x11Reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, pixmap));
     QImage image;
     if (g) {
         // The pixmap starts at the window's outer corner, its border included.
         const QRect inPixmap = area.translated(-window->x, -window->y).intersected(QRect(0, 0, g->width, g->height));
         image = grab(pixmap, inPixmap, g->depth);
     }
-    free(g);
-    free(window);
     xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
     return image;
@@ -211,9 +236,9 @@ bool X11Pixels::isRedirected(xcb_window_t topLevel)
         return false;
     xcb_connection_t *c = m_x->get();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap));
-    if (error) {
-        free(error);
+    if (const X11Error error{xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap))}) {
+        // BadMatch: the window is not redirected, which is the answer, not a failure.
+        qCDebug(lcPlatform) << "Window" << topLevel << "not redirected: error" << error->error_code;
         return false;
     }
     xcb_free_pixmap(c, pixmap);

@@ -2,6 +2,9 @@
 
 #include "X11Connection.h"
 
+#include "Logging/Logging.h"
+#include "X11Reply.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -100,7 +103,7 @@ QHash<xcb_window_t, xcb_window_t> topLevelsOf(X11Connection &x, const QList<xcb_
         for (auto it = current.cbegin(); it != current.cend(); ++it)
             cookies.append({it.key(), xcb_query_tree(c, it.value())});
         for (const auto &[w, cookie] : cookies) {
-            xcb_query_tree_reply_t *r = xcb_query_tree_reply(c, cookie, nullptr);
+            const X11Reply<xcb_query_tree_reply_t> r = x11Reply(xcb_query_tree_reply, c, cookie);
             if (!r) {
                 current.remove(w);
             } else if (r->parent == x.root() || r->parent == XCB_WINDOW_NONE) {
@@ -109,7 +112,6 @@ QHash<xcb_window_t, xcb_window_t> topLevelsOf(X11Connection &x, const QList<xcb_
             } else {
                 current[w] = r->parent;
             }
-            free(r);
         }
     }
     return result;
@@ -149,10 +151,11 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     X11PropertyRequest desktopRequest(c, root, x.atom(X11Connection::NetCurrentDesktop), XCB_ATOM_CARDINAL, 1);
 
     QList<xcb_window_t> rootChildren; // bottom to top
-    if (xcb_query_tree_reply_t *r = xcb_query_tree_reply(c, treeCookie, nullptr)) {
-        const xcb_window_t *children = xcb_query_tree_children(r);
-        rootChildren = QList<xcb_window_t>(children, children + xcb_query_tree_children_length(r));
-        free(r);
+    if (const X11Reply<xcb_query_tree_reply_t> r = x11Reply(xcb_query_tree_reply, c, treeCookie)) {
+        const xcb_window_t *children = xcb_query_tree_children(r.get());
+        rootChildren = QList<xcb_window_t>(children, children + xcb_query_tree_children_length(r.get()));
+    } else {
+        qCWarning(lcPlatform) << "The root window's children are unreadable: only managed windows are listed";
     }
     QByteArray stackingBytes;
     const bool managed = stackingRequest.read(32, &stackingBytes);
@@ -178,11 +181,11 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     for (xcb_window_t client : clients)
         entries.append({client, 0, false});
     for (qsizetype i = 0; i < rootChildren.size(); ++i) {
-        xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, childCookies[i], nullptr);
+        const X11Reply<xcb_get_window_attributes_reply_t> a =
+            x11Reply(xcb_get_window_attributes_reply, c, childCookies[i]);
         if (a && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && a->map_state == XCB_MAP_STATE_VIEWABLE
             && (a->override_redirect || !managed) && !clients.contains(rootChildren[i]))
             entries.append({rootChildren[i], rootChildren[i], a->override_redirect != 0});
-        free(a);
     }
     if (process) {
         entries.removeIf([&](const Entry &e) {
@@ -238,14 +241,14 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
         Requests &r = requests[size_t(i)];
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(c, r.attributes, nullptr);
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, r.geometry, nullptr);
-        xcb_translate_coordinates_reply_t *position = xcb_translate_coordinates_reply(c, r.position, nullptr);
+        const X11Reply<xcb_get_window_attributes_reply_t> attributes =
+            x11Reply(xcb_get_window_attributes_reply, c, r.attributes);
+        const X11Reply<xcb_get_geometry_reply_t> geometry = x11Reply(xcb_get_geometry_reply, c, r.geometry);
+        const X11Reply<xcb_translate_coordinates_reply_t> position =
+            x11Reply(xcb_translate_coordinates_reply, c, r.position);
         if (!attributes || !geometry || !position) {
             // Gone while we listed it. The property replies are discarded with their requests.
-            free(attributes);
-            free(geometry);
-            free(position);
+            qCDebug(lcPlatform) << "Window" << e.client << "went away while it was listed";
             continue;
         }
         WindowInfo w;
@@ -254,9 +257,6 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
         w.pixels = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.translucent = geometry->depth == 32;
         bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        free(geometry);
-        free(position);
 
         const QList<uint32_t> extents = r.extents.cardinals();
         if (extents.size() == 4
@@ -322,9 +322,8 @@ QSet<uint32_t> shownTopLevels(X11Connection &x, const QSet<uint32_t> &ids)
     const std::optional<uint32_t> current = currentRequest.cardinal();
     QSet<uint32_t> result;
     for (Requests &r : requests) {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, r.tree, nullptr);
+        const X11Reply<xcb_query_tree_reply_t> tree = x11Reply(xcb_query_tree_reply, c, r.tree);
         const bool topLevel = tree && (tree->parent == x.root() || clients.contains(r.id));
-        free(tree);
         // A window not managed yet has no desktop: it is about to show on the current one.
         const std::optional<uint32_t> desktop = r.desktop.cardinal();
         if (topLevel && (!desktop || !current || *desktop == 0xFFFFFFFFu || *desktop == *current))

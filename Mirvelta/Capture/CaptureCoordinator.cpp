@@ -1,12 +1,12 @@
 // Starts, busy tasks and the direct screenshot.
 #include "Capture/CaptureCoordinator.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Logging/Logging.h"
 #include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
 #include "Shell/ScreenContaining.h"
 #include "Shell/Toast.h"
+#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QApplication>
@@ -14,17 +14,9 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
-
-// Capture calls block until the X server answers, so they run off the main thread.
-QThreadPool &capturePool()
-{
-    static QThreadPool pool;
-    return pool;
-}
 
 // The frame of the screen that shows a whole display; none for any other target.
 std::optional<QRectF> wholeDisplayFrame(const CaptureTarget &target)
@@ -168,10 +160,10 @@ QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, Ca
 
 QFuture<CaptureEngine::Shot> CaptureCoordinator::screenshot(const CaptureTarget &target)
 {
-    return runTask(capturePool(), [target] { return CaptureEngine::screenshot(target); });
+    return CaptureEngine::capture(target);
 }
 
 QFuture<QList<WindowCandidate>> CaptureCoordinator::windowCandidates()
 {
-    return runTask(capturePool(), [] { return CaptureEngine::windowCandidates(); });
+    return runTask(WorkPools::capture(), [] { return CaptureEngine::windowCandidates(); });
 }

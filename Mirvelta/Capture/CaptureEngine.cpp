@@ -1,15 +1,19 @@
 #include "Capture/CaptureEngine.h"
 
 #include "Geometry/ScreenGeometry.h"
+#include "Logging/Logging.h"
 #include "ScreenAccess.h"
+#include "Shell/WorkPools.h"
 #include "WindowServer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QtConcurrent/QtConcurrentMap>
@@ -61,9 +65,6 @@ QSet<uint32_t> &ownWindowsState()
     static QSet<uint32_t> windows;
     return windows;
 }
-
-// Hiding our windows for one capture and showing them again must not interleave with another.
-std::mutex hidingLock;
 
 bool isOwn(const WindowInfo &w) { return w.pid && *w.pid == QCoreApplication::applicationPid(); }
 
@@ -139,8 +140,10 @@ bool showsContent(WindowServer &server, const WindowInfo &window)
     if (!window.translucent || !server.composited())
         return true;
     const QImage image = server.grabWindow(window);
-    if (image.isNull())
+    if (image.isNull()) {
+        qCDebug(lcCapture) << "Window" << window.id << "could not be probed: counted as showing content";
         return true;
+    }
     const QImage probe =
         image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
     int count = 0;
@@ -150,19 +153,6 @@ bool showsContent(WindowServer &server, const WindowInfo &window)
             count += qAlpha(line[x]) >= 25;
     }
     return count * 50 >= 577;
-}
-
-QSet<uint32_t> ownWindowsShownFromAnyThread()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!qobject_cast<QGuiApplication *>(app))
-        return {};
-    if (QThread::currentThread() == app->thread())
-        return ownWindowsShown();
-    QSet<uint32_t> shown;
-    QMetaObject::invokeMethod(
-        app, [&shown] { shown = ownWindowsShown(); }, Qt::BlockingQueuedConnection);
-    return shown;
 }
 
 bool sameIn(const QImage &a, const QImage &b, const QRect &r)
@@ -176,25 +166,6 @@ bool sameIn(const QImage &a, const QImage &b, const QRect &r)
     return true;
 }
 
-// Our windows on screen, as listed while no capture had any of them hidden: a listing made while
-// windows are away would miss them.
-struct OwnListing {
-    QList<WindowInfo> windows;
-    uint64_t generation = 1; // odd: not known to be clean
-};
-
-// Odd while a capture has windows of ours hidden; grows with every hide and every restore.
-std::atomic<uint64_t> hidingGeneration{0};
-
-OwnListing listOwnWindows(WindowServer &server)
-{
-    const uint64_t before = hidingGeneration.load();
-    OwnListing listing{server.windowsOf(QCoreApplication::applicationPid()), before};
-    if (hidingGeneration.load() != before)
-        listing.generation = 1;
-    return listing;
-}
-
 QSet<uint32_t> idsOnScreen(const QList<WindowInfo> &windows)
 {
     QSet<uint32_t> ids;
@@ -205,61 +176,97 @@ QSet<uint32_t> idsOnScreen(const QList<WindowInfo> &windows)
     return ids;
 }
 
-// Puts the hidden windows back however the capture ends.
-struct Restorer {
-    WindowServer &server;
+QList<WindowInfo> ownOf(const QList<WindowInfo> &windows)
+{
+    QList<WindowInfo> own;
+    std::copy_if(windows.begin(), windows.end(), std::back_inserter(own), isOwn);
+    return own;
+}
+
+// Turns the pixels read into the shot, or throws.
+using Finish = std::function<Shot(const QImage &)>;
+
+// Our windows in the way of a read, and what the read shows with them.
+struct Hiding {
+    QRect area; // root pixels
     QList<uint32_t> ids;
-    ~Restorer()
-    {
-        server.restore(ids);
-        ++hidingGeneration;
-    }
+    QList<QRect> spots; // where they are, in area coordinates
+    QImage before;
+    Finish finish;
 };
 
-// Root pixels of `area` without the app's own windows, except `kept`. X11 shows our windows like
-// any other, so those over the area are taken off the screen for the capture, and the capture
-// waits (boundedly) until the screen shows what lies beneath them.
-QImage grabLeavingOut(WindowServer &server, const QRect &area, const QSet<uint32_t> &kept,
-                      const OwnListing *listed = nullptr)
+// The first part of a capture: the shot itself, or the windows to take off the screen first.
+struct Prepared {
+    std::optional<Shot> shot;
+    Hiding hiding;
+};
+
+// Reads `area`, unless windows of `own` but `kept` lie over it: then leaves them to be hidden.
+Prepared read(WindowServer &server, const QRect &area, const QList<WindowInfo> &own, const QSet<uint32_t> &kept,
+              Finish finish)
 {
-    std::lock_guard lock(hidingLock);
-    const OwnListing own = listed && listed->generation % 2 == 0 && listed->generation == hidingGeneration.load()
-                               ? *listed
-                               : listOwnWindows(server);
-    QList<uint32_t> hidden;
-    QList<QRect> spots; // in image coordinates
-    for (const WindowInfo &w : own.windows) {
+    Prepared prepared;
+    Hiding &h = prepared.hiding;
+    for (const WindowInfo &w : own) {
         if (w.onScreen && !kept.contains(w.id) && w.pixels.intersects(area)) {
-            hidden.append(w.id);
-            spots.append(w.pixels.intersected(area).translated(-area.topLeft()));
+            h.ids.append(w.id);
+            h.spots.append(w.pixels.intersected(area).translated(-area.topLeft()));
         }
     }
-    const QImage before = server.grab(area);
-    if (hidden.isEmpty() || before.isNull())
-        return before;
+    const QImage image = server.grab(area);
+    if (h.ids.isEmpty() || image.isNull()) {
+        prepared.shot = finish(image);
+        return prepared;
+    }
+    h.area = area;
+    h.before = image;
+    h.finish = std::move(finish);
+    return prepared;
+}
 
-    ++hidingGeneration;
-    server.hide(hidden);
-    const Restorer restorer{server, hidden};
+// Reads the area once our windows have left it: the spots they covered differ from before and have
+// settled. Waits boundedly; a window that never seems to leave is logged and the last read kept.
+QImage readWhenGone(WindowServer &server, const Hiding &h)
+{
     QImage previous, latest;
     for (int i = 0; i < ownWindowWaits; ++i) {
         server.pause(ownWindowWaitStep);
-        latest = server.grab(area);
-        if (latest.isNull() || latest.size() != before.size() || latest.format() != before.format())
+        latest = server.grab(h.area);
+        if (latest.isNull() || latest.size() != h.before.size() || latest.format() != h.before.format())
             return latest;
         const bool gone =
-            std::all_of(spots.begin(), spots.end(), [&](const QRect &r) { return !sameIn(latest, before, r); });
-        const bool settled = !previous.isNull() && std::all_of(spots.begin(), spots.end(), [&](const QRect &r) {
+            std::all_of(h.spots.begin(), h.spots.end(), [&](const QRect &r) { return !sameIn(latest, h.before, r); });
+        const bool settled = !previous.isNull() && std::all_of(h.spots.begin(), h.spots.end(), [&](const QRect &r) {
             return sameIn(latest, previous, r);
         });
         if (gone && settled)
-            break;
+            return latest;
         previous = latest;
     }
+    qCWarning(lcCapture) << "Windows" << h.ids << "did not visibly leave" << h.area << "within"
+                         << ownWindowWaits * ownWindowWaitStep.count() << "ms; captured as the screen is";
     return latest;
 }
 
-Setup configure(WindowServer &server, const CaptureTarget &target, bool showsOwnWindows, OwnListing *ownOut = nullptr)
+Finish checked(const Platform &p, double scale)
+{
+    return [access = p.access, scale](const QImage &image) {
+        if (!image.isNull() && access->declines(image))
+            throw ScreenCaptureDeclined();
+        if (image.isNull() || image.width() < 1 || image.height() < 1)
+            throw CaptureFailure(CaptureFailure::emptyFrame);
+        return Shot{image, scale};
+    };
+}
+
+struct Configured {
+    Setup setup;
+    QList<WindowInfo> own; // our windows as listed for it
+};
+
+// `shownByApp`: our windows that Qt shows, which the server may not list yet.
+Configured configure(WindowServer &server, const CaptureTarget &target, bool showsOwnWindows,
+                     const QSet<uint32_t> &shownByApp)
 {
     if (const CaptureTarget::Window *t = target.asWindow()) {
         const QList<WindowInfo> windows = server.windows();
@@ -269,7 +276,7 @@ Setup configure(WindowServer &server, const CaptureTarget &target, bool showsOwn
         if (w->pixels.isEmpty())
             throw CaptureFailure(CaptureFailure::emptyFrame);
         const DisplayInfo *d = displayShowing(w->pixels, server.displays());
-        return {target, w->pixels.size(), std::nullopt, d ? d->scale : 1.0, {}};
+        return {{target, w->pixels.size(), std::nullopt, d ? d->scale : 1.0, {}}, {}};
     }
 
     const CaptureTarget::Display *t = target.asDisplay();
@@ -277,21 +284,23 @@ Setup configure(WindowServer &server, const CaptureTarget &target, bool showsOwn
     if (!findDisplay(t->displayID, displays))
         throw CaptureFailure(CaptureFailure::displayGone);
     const QSet<uint32_t> capturable = capturableOwnWindows();
-    OwnListing own = listOwnWindows(server);
-    QSet<uint32_t> listed = idsOnScreen(own.windows);
+    QList<WindowInfo> own = server.windowsOf(QCoreApplication::applicationPid());
+    QSet<uint32_t> listed = idsOnScreen(own);
 
     // A window the app has just shown may not be mapped yet; wait for it a little.
     QSet<uint32_t> expected;
     if (listed.isEmpty() || (showsOwnWindows && !capturable.isEmpty()))
-        expected = ownWindowsShownFromAnyThread();
+        expected = shownByApp;
     QSet<uint32_t> missing = expected - listed;
     for (int waits = 0; !missing.isEmpty() && waits < ownWindowWaits; ++waits) {
         server.pause(ownWindowWaitStep);
         displays = server.displays();
-        own = listOwnWindows(server);
-        listed = idsOnScreen(own.windows);
+        own = server.windowsOf(QCoreApplication::applicationPid());
+        listed = idsOnScreen(own);
         missing = expected - listed;
     }
+    if (!missing.isEmpty())
+        qCInfo(lcCapture) << "Windows" << missing << "were not mapped in time: none of ours is kept";
     const DisplayInfo *d = findDisplay(t->displayID, displays);
     if (!d)
         throw CaptureFailure(CaptureFailure::displayGone);
@@ -306,46 +315,192 @@ Setup configure(WindowServer &server, const CaptureTarget &target, bool showsOwn
     }
     if (setup.size.isEmpty())
         throw CaptureFailure(CaptureFailure::emptyFrame);
-    if (ownOut)
-        *ownOut = std::move(own);
-    return setup;
+    return {setup, own};
 }
 
-Shot capture(const Platform &p, const Setup &setup, const OwnListing *own = nullptr)
+// `own`: our windows to leave out of the picture, null to read the screen as it is.
+Prepared prepare(const Platform &p, const Setup &setup, const QList<WindowInfo> *own)
 {
     WindowServer &server = *p.server;
-    QImage image;
     if (const CaptureTarget::Window *t = setup.target.asWindow()) {
         const QList<WindowInfo> windows = server.windows();
         const WindowInfo *w = findWindow(t->windowID, windows);
         if (!w || !w->onScreen)
             throw CaptureFailure(CaptureFailure::windowGone);
-        image = server.grabWindow(*w);
-        if (image.isNull()) {
-            // Without a compositing manager only the screen holds the window's pixels.
-            if (coveredOrOutside(*w, windows, server.displays()))
-                throw CaptureFailure(CaptureFailure::windowGone);
-            image = grabLeavingOut(server, w->pixels, {w->id});
-            if (!image.isNull() && p.access->declines(image))
-                throw ScreenCaptureDeclined();
-        }
-    } else {
-        const QList<DisplayInfo> displays = server.displays();
-        const DisplayInfo *d = findDisplay(setup.target.asDisplay()->displayID, displays);
-        if (!d)
-            throw CaptureFailure(CaptureFailure::displayGone);
-        QRect area = d->pixels;
-        if (setup.crop)
-            area = setup.crop->translated(d->pixels.topLeft()).intersected(d->pixels);
-        if (area.isEmpty())
-            throw CaptureFailure(CaptureFailure::emptyFrame);
-        image = grabLeavingOut(server, area, setup.keptOwnWindows, own);
-        if (!image.isNull() && p.access->declines(image))
-            throw ScreenCaptureDeclined();
+        const QImage image = server.grabWindow(*w);
+        if (!image.isNull())
+            return {Shot{image, setup.scale}, {}};
+        // Without a compositing manager only the screen holds the window's pixels.
+        if (coveredOrOutside(*w, windows, server.displays()))
+            throw CaptureFailure(CaptureFailure::windowGone);
+        return read(server, w->pixels, own ? ownOf(windows) : QList<WindowInfo>(), {w->id}, checked(p, setup.scale));
     }
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
+    const QList<DisplayInfo> displays = server.displays();
+    const DisplayInfo *d = findDisplay(setup.target.asDisplay()->displayID, displays);
+    if (!d)
+        throw CaptureFailure(CaptureFailure::displayGone);
+    QRect area = d->pixels;
+    if (setup.crop)
+        area = setup.crop->translated(d->pixels.topLeft()).intersected(d->pixels);
+    if (area.isEmpty())
         throw CaptureFailure(CaptureFailure::emptyFrame);
-    return {image, setup.scale};
+    return read(server, area, own ? *own : QList<WindowInfo>(), setup.keptOwnWindows, checked(p, setup.scale));
+}
+
+Prepared prepareSelection(const Platform &p, const Setup &setup, const QRectF &selection, const QList<WindowInfo> *own)
+{
+    const CaptureTarget::Display *t = setup.target.asDisplay();
+    if (!t)
+        throw CaptureFailure(CaptureFailure::emptyFrame);
+    const QList<DisplayInfo> displays = p.server->displays();
+    const DisplayInfo *d = findDisplay(t->displayID, displays);
+    if (!d)
+        throw CaptureFailure(CaptureFailure::displayGone);
+    const double s = setup.scale;
+    const QSize size(std::max(1L, std::lround(selection.width() * s)),
+                     std::max(1L, std::lround(selection.height() * s)));
+    const QRect outward(QPoint(int(std::floor(selection.left() * s)), int(std::floor(selection.top() * s))),
+                        QPoint(int(std::ceil(selection.right() * s)) - 1, int(std::ceil(selection.bottom() * s)) - 1));
+    const QRect inside = outward.intersected(QRect(QPoint(0, 0), d->pixels.size()));
+    if (inside.isEmpty())
+        throw CaptureFailure(CaptureFailure::emptyFrame);
+    const Finish finish = [access = p.access, inside, outward, size, s](const QImage &read) {
+        if (read.isNull())
+            throw CaptureFailure(CaptureFailure::emptyFrame);
+        if (access->declines(read))
+            throw ScreenCaptureDeclined();
+        QImage image = read;
+        if (inside != outward) {
+            // Beyond the display there is nothing to show: black.
+            QImage whole(outward.size(), image.format());
+            whole.fill(Qt::black);
+            const QPoint at = inside.topLeft() - outward.topLeft();
+            const int bytesPerPixel = image.depth() / 8;
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(whole.scanLine(at.y() + y) + at.x() * bytesPerPixel, image.constScanLine(y),
+                            size_t(image.width()) * size_t(bytesPerPixel));
+            image = whole;
+        }
+        if (image.size() != size)
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Shot{image, s};
+    };
+    return read(*p.server, inside.translated(d->pixels.topLeft()), own ? *own : QList<WindowInfo>(),
+                setup.keptOwnWindows, finish);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Captures on the GUI thread, one at a time: a capture's listing of our windows, their hiding and
+// their restoring never interleave with another's.
+class Turns : public QObject {
+public:
+    // `start` runs on the GUI thread when the turn comes; the turn passes on when its future ends.
+    // GUI thread state only: m_waiting and m_busy.
+    template <typename T> QFuture<T> add(std::function<QFuture<T>()> start)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        QFuture<T> future = promise->future();
+        auto job = [this, promise, start = std::move(start)] {
+            QFuture<T> running;
+            try {
+                running = start();
+            } catch (...) {
+                running = failedTask<T>(std::current_exception());
+            }
+            auto *watcher = new QFutureWatcher<T>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
+                watcher->deleteLater();
+                settle(watcher->future(), *promise);
+                m_busy = false;
+                next();
+            });
+            watcher->setFuture(running);
+        };
+        // Asked from another thread, the turn is taken on the GUI thread all the same.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job = std::move(job)]() mutable {
+                m_waiting.push_back(std::move(job));
+                next();
+            },
+            onGuiThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        return future;
+    }
+
+    static Turns &instance()
+    {
+        // Never deleted: a capture may still be under way when the application object goes.
+        static Turns *turns = [] {
+            auto *t = new Turns;
+            t->moveToThread(QCoreApplication::instance()->thread());
+            return t;
+        }();
+        return *turns;
+    }
+
+private:
+    void next()
+    {
+        if (m_busy || m_waiting.empty())
+            return;
+        m_busy = true;
+        const std::function<void()> job = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        job();
+    }
+
+    template <typename T> static void settle(QFuture<T> done, QPromise<T> &promise)
+    {
+        try {
+            done.waitForFinished(); // rethrows what the capture threw
+            if (done.resultCount() > 0)
+                promise.addResult(done.result());
+            else
+                promise.future().cancel();
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+    }
+
+    std::deque<std::function<void()>> m_waiting;
+    bool m_busy = false;
+};
+
+// Runs on the GUI thread, in the capture's turn: `prepare` on the capture pool, then, when our
+// windows are in the way, their hiding here, the read there once they are gone, and their restoring
+// here again, whatever became of the read.
+QFuture<Shot> captureInTurn(const std::function<Prepared(const Platform &, const QSet<uint32_t> &)> &prepare,
+                            bool asksForShownWindows)
+{
+    return Turns::instance().add<Shot>([prepare, asksForShownWindows] {
+        const Platform p = platform();
+        const QSet<uint32_t> shown = asksForShownWindows ? ownWindowsShown() : QSet<uint32_t>();
+        return runTask(WorkPools::capture(), [p, prepare, shown] { return prepare(p, shown); })
+            .then(qApp,
+                  [p](const Prepared &prepared) {
+                      if (prepared.shot)
+                          return QtFuture::makeReadyFuture(*prepared.shot);
+                      const Hiding h = prepared.hiding;
+                      p.server->hide(h.ids);
+                      return runTask(WorkPools::capture(), [p, h] { return h.finish(readWhenGone(*p.server, h)); })
+                          .then(qApp, [p, ids = h.ids](QFuture<Shot> read) {
+                              try {
+                                  p.server->restore(ids);
+                              } catch (const std::exception &e) {
+                                  qCWarning(lcCapture) << "Windows" << ids << "not put back:" << e.what();
+                              }
+                              return read.result();
+                          });
+                  })
+            .unwrap();
+    });
 }
 
 } // namespace
@@ -401,7 +556,7 @@ QList<WindowCandidate> windowCandidates()
     }
     const std::shared_ptr<WindowServer> server = p.server;
     const QList<bool> shows = QtConcurrent::blockingMapped<QList<bool>>(
-        probed, [server](const WindowInfo &w) { return showsContent(*server, w); });
+        &WorkPools::capture(), probed, [server](const WindowInfo &w) { return showsContent(*server, w); });
     QSet<uint32_t> empty;
     for (qsizetype i = 0; i < probed.size(); ++i) {
         if (!shows[i])
@@ -464,58 +619,54 @@ void modifyCapturableOwnWindows(const std::function<void(QSet<uint32_t> &)> &cha
 
 // --- capture ---
 
-Setup configuration(const CaptureTarget &target, bool showsOwnWindows)
+QFuture<Setup> configuration(const CaptureTarget &target, bool showsOwnWindows)
 {
-    return configure(*platform().server, target, showsOwnWindows);
+    return Turns::instance().add<Setup>([target, showsOwnWindows] {
+        const Platform p = platform();
+        const QSet<uint32_t> shown = target.isDisplay() ? ownWindowsShown() : QSet<uint32_t>();
+        return runTask(WorkPools::capture(), [p, target, showsOwnWindows, shown] {
+            return configure(*p.server, target, showsOwnWindows, shown).setup;
+        });
+    });
 }
 
-Shot screenshot(const Setup &setup) { return capture(platform(), setup); }
-
-Shot screenshot(const CaptureTarget &target)
+QFuture<Shot> capture(const Setup &setup)
 {
-    const Platform p = platform();
-    OwnListing own;
-    const Setup setup = configure(*p.server, target, true, &own);
-    return capture(p, setup, &own);
+    return captureInTurn(
+        [setup](const Platform &p, const QSet<uint32_t> &) {
+            const QList<WindowInfo> own = setup.target.isDisplay()
+                                              ? p.server->windowsOf(QCoreApplication::applicationPid())
+                                              : QList<WindowInfo>();
+            return prepare(p, setup, &own);
+        },
+        false);
 }
+
+QFuture<Shot> capture(const CaptureTarget &target)
+{
+    return captureInTurn(
+        [target](const Platform &p, const QSet<uint32_t> &shown) {
+            const Configured c = configure(*p.server, target, true, shown);
+            return prepare(p, c.setup, &c.own);
+        },
+        target.isDisplay());
+}
+
+QFuture<Shot> capture(const Setup &setup, const QRectF &selection)
+{
+    return captureInTurn(
+        [setup, selection](const Platform &p, const QSet<uint32_t> &) {
+            const QList<WindowInfo> own = p.server->windowsOf(QCoreApplication::applicationPid());
+            return prepareSelection(p, setup, selection, &own);
+        },
+        false);
+}
+
+Shot screenshot(const Setup &setup) { return *prepare(platform(), setup, nullptr).shot; }
 
 Shot screenshot(const Setup &setup, const QRectF &selection)
 {
-    const Platform p = platform();
-    const CaptureTarget::Display *t = setup.target.asDisplay();
-    if (!t)
-        throw CaptureFailure(CaptureFailure::emptyFrame);
-    const QList<DisplayInfo> displays = p.server->displays();
-    const DisplayInfo *d = findDisplay(t->displayID, displays);
-    if (!d)
-        throw CaptureFailure(CaptureFailure::displayGone);
-    const double s = setup.scale;
-    const QSize size(std::max(1L, std::lround(selection.width() * s)),
-                     std::max(1L, std::lround(selection.height() * s)));
-    const QRect outward(QPoint(int(std::floor(selection.left() * s)), int(std::floor(selection.top() * s))),
-                        QPoint(int(std::ceil(selection.right() * s)) - 1, int(std::ceil(selection.bottom() * s)) - 1));
-    const QRect inside = outward.intersected(QRect(QPoint(0, 0), d->pixels.size()));
-    if (inside.isEmpty())
-        throw CaptureFailure(CaptureFailure::emptyFrame);
-    QImage image = grabLeavingOut(*p.server, inside.translated(d->pixels.topLeft()), setup.keptOwnWindows);
-    if (image.isNull())
-        throw CaptureFailure(CaptureFailure::emptyFrame);
-    if (p.access->declines(image))
-        throw ScreenCaptureDeclined();
-    if (inside != outward) {
-        // Beyond the display there is nothing to show: black.
-        QImage whole(outward.size(), image.format());
-        whole.fill(Qt::black);
-        const QPoint at = inside.topLeft() - outward.topLeft();
-        const int bytesPerPixel = image.depth() / 8;
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(whole.scanLine(at.y() + y) + at.x() * bytesPerPixel, image.constScanLine(y),
-                        size_t(image.width()) * size_t(bytesPerPixel));
-        image = whole;
-    }
-    if (image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return {image, s};
+    return *prepareSelection(platform(), setup, selection, nullptr).shot;
 }
 
 std::optional<QImage> crop(const QImage &image, const QRectF &rect, double scale)

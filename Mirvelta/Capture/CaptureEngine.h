@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -19,15 +20,13 @@ class ScreenAccess;
 class WindowServer;
 
 // Lists windows and takes single images of a display, a region of a display or a window.
-// Every function may be called from any thread unless it says otherwise; a call blocks until it
-// is done, so callers on the GUI thread run it through QtConcurrent. A display capture may ask
-// the GUI thread which of the app's windows it shows, so the GUI thread must never block waiting
-// for a capture running elsewhere. Failures are thrown: CaptureFailure, ScreenCaptureDeclined
-// (see isUserDeclined) or WindowServerUnavailable.
+// Failures are thrown, or reach the returned future: CaptureFailure, ScreenCaptureDeclined (see
+// isUserDeclined) or WindowServerUnavailable.
 //
-// The X server shows the app's own windows like any other. Over the captured area they are taken
-// off the screen for the capture and put back; callers that can capture before showing a window
-// (the selection overlay's frozen screen) should do so.
+// The X server shows the app's own windows like any other. A capture started with `capture` takes
+// those over the captured area off the screen and puts them back: the GUI thread decides which and
+// hides and restores them, the capture pool reads the pixels and never waits for the GUI thread.
+// Callers that can capture before showing a window (the selection overlay's frozen screen) should.
 namespace CaptureEngine {
 
 // A prepared capture of one target, reusable while the display or window exists.
@@ -44,7 +43,7 @@ struct Shot {
     double scale = 1;
 };
 
-// --- windows ---
+// --- windows (any thread) ---
 
 // The windows worth offering for a one-click window capture, front to back.
 QList<WindowCandidate> windowCandidates();
@@ -62,15 +61,24 @@ void setCapturableOwnWindows(const QSet<uint32_t> &windows);
 // One locked read-modify-write, so concurrent changes are never lost.
 void modifyCapturableOwnWindows(const std::function<void(QSet<uint32_t> &)> &change);
 
-// --- capture ---
+// --- capture, started on the GUI thread ---
+// Captures take turns, so that one's hiding never overlaps another's listing. The futures report
+// on the GUI thread; never wait for one off it.
 
-Setup configuration(const CaptureTarget &target, bool showsOwnWindows);
-// The setup's target as it is on screen now.
-Shot screenshot(const Setup &setup);
+// A window the app has just shown may not be mapped yet: a display setup waits for it a little.
+QFuture<Setup> configuration(const CaptureTarget &target, bool showsOwnWindows);
+// The setup's target as it is on screen now, without the app's windows it does not keep.
+QFuture<Shot> capture(const Setup &setup);
 // Always keeps the capturable own windows.
-Shot screenshot(const CaptureTarget &target);
+QFuture<Shot> capture(const CaptureTarget &target);
 // A rectangle of a whole-display setup, in display points, scaled to
 // max(1, round(width × scale)) × max(1, round(height × scale)) pixels.
+QFuture<Shot> capture(const Setup &setup, const QRectF &selection);
+
+// --- pixels only (any thread; blocks) ---
+// The same reads with the screen as it is, the app's windows included: for callers that have
+// taken their windows off the screen already, or show none.
+Shot screenshot(const Setup &setup);
 Shot screenshot(const Setup &setup, const QRectF &selection);
 
 // The pixels of `rect` (points, top-left origin) of an image at `scale` pixels per point, as an

@@ -3,6 +3,7 @@
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
+#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QGuiApplication>

@@ -2,12 +2,11 @@
 // dressed, saved and copied, answered with its facts and, on request, its PNG or a preview.
 #include "Commands/CommandDispatch.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Commands/CommandError.h"
 #include "Commands/CommandMessages.h"
 #include "Output/ImageOutput.h"
+#include "Shell/WorkPools.h"
 
-#include <QThreadPool>
 
 namespace {
 
@@ -97,7 +96,7 @@ QFuture<CommandResponse> CommandDispatch::capture(const CommandRequest &request,
                   const bool wantsPNG = isOn(run->request.image);
                   if (!wantsPNG && !run->request.preview)
                       return QtFuture::makeReadyFuture(run->reply);
-                  return runTask(*QThreadPool::globalInstance(), [run, wantsPNG] {
+                  return runTask(WorkPools::encoding(), [run, wantsPNG] {
                       CommandResponse reply = run->reply;
                       if (wantsPNG)
                           reply.png = ImageOutput::encode(run->image, run->scale);

@@ -1,11 +1,11 @@
 #include "Commands/CommandDispatch.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Commands/CommandError.h"
 #include "Commands/CommandJson.h"
 #include "Commands/CommandMessages.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
+#include "Shell/WorkPools.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "Output/ImageOutput.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Localization/Localization.h"
+#include "Shell/WorkPools.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -134,16 +134,7 @@ QString fileName(bool isLong, const QDateTime &date)
     return prefix + date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz"));
 }
 
-QThreadPool &queue()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setObjectName(QStringLiteral("app.mirvelta.output"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
+QThreadPool &queue() { return WorkPools::output(); }
 
 Saved saveNow(const QImage &image, double scale, const QString &folder, bool isLong, ImageFormat format,
               const QDateTime &date)

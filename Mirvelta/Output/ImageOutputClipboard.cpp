@@ -1,7 +1,7 @@
 #include "Output/ImageOutput.h"
 
-#include "Capture/DeliveryTask.h"
 #include "Geometry/CaptureTarget.h"
+#include "Shell/WorkPools.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ void copyText(const QString &text)
 
 QFuture<QByteArray> copy(const QImage &image, double scale)
 {
-    QThreadPool &pool = *QThreadPool::globalInstance();
+    QThreadPool &pool = WorkPools::encoding();
     QList<QFuture<QByteArray>> encodes{
         runTask(pool, [image, scale] { return encode(image, scale, ContentType::png); }),
         runTask(pool, [image, scale] { return encode(image, scale, ContentType::tiff); }),
@@ -68,7 +68,7 @@ QFuture<QByteArray> copy(const QImage &image, double scale)
 
 QFuture<void> copy(const QByteArray &png, double scale)
 {
-    return runTask(*QThreadPool::globalInstance(),
+    return runTask(WorkPools::encoding(),
                    [png, scale] {
                        const QImage image = QImage::fromData(png, "PNG");
                        if (image.isNull())

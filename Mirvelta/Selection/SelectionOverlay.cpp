@@ -7,15 +7,14 @@
 #include "Selection/SelectionLog.h"
 #include "Selection/SelectionSurface.h"
 #include "Selection/SelectionViews.h"
+#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QCursor>
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QtConcurrent>
 #include <QTimer>
 #include <QWindow>
 
@@ -57,36 +56,12 @@ QString describe(const QRectF &r)
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// The error a background call threw: QtConcurrent wraps whatever is not a QException.
-std::exception_ptr thrownError()
-{
-    const std::exception_ptr error = std::current_exception();
-    try {
-        std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapped) {
-        return wrapped.exception() ? wrapped.exception() : error;
-    } catch (...) {
-        return error;
-    }
-}
-
-// A call that runs off the GUI thread and reports back on it, unless the overlay is gone by then.
-template <typename T, typename Done> void runInBackground(QObject *owner, std::function<T()> work, Done done)
-{
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, owner, [watcher, done] {
-        watcher->deleteLater();
-        done(watcher->future());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
 } // namespace
 
 SelectionPlatform SelectionPlatform::system()
 {
     SelectionPlatform p;
-    p.screenshot = [](const CaptureTarget &t) { return CaptureEngine::screenshot(t); };
+    p.screenshot = [](const CaptureTarget &t) { return CaptureEngine::capture(t); };
     p.windowCandidates = [] { return CaptureEngine::windowCandidates(); };
     p.isUserDeclined = [](const std::exception_ptr &e) { return CaptureEngine::isUserDeclined(e); };
     p.displayID = [](const QScreen *s) { return X11Displays::captureDisplayID(s); };
@@ -224,9 +199,9 @@ void SelectionOverlay::loadSnapshot(SelectionSurface *surface)
     const uint32_t id = *entry->displayID;
     ++m_snapshotsPending;
     QPointer<SelectionSurface> weakSurface(surface);
-    runInBackground<CaptureEngine::Shot>(
-        this, [screenshot = m_platform.screenshot, id] { return screenshot(CaptureTarget::display(id)); },
-        [this, weakSurface, started](const QFuture<CaptureEngine::Shot> &future) {
+    // Reported here unless the overlay is gone by then.
+    m_platform.screenshot(CaptureTarget::display(id))
+        .then(this, [this, weakSurface, started](QFuture<CaptureEngine::Shot> future) {
             --m_snapshotsPending;
             if (m_finished)
                 return;
@@ -234,7 +209,7 @@ void SelectionOverlay::loadSnapshot(SelectionSurface *surface)
             try {
                 shot = future.result();
             } catch (...) {
-                snapshotFailed(thrownError());
+                snapshotFailed(std::current_exception());
                 return;
             }
             snapshotArrived(weakSurface, shot, started);
@@ -318,15 +293,15 @@ void SelectionOverlay::takeKeyboard()
 
 void SelectionOverlay::loadCandidates()
 {
-    runInBackground<QList<WindowCandidate>>(
-        this, m_platform.windowCandidates, [this](const QFuture<QList<WindowCandidate>> &future) {
+    runTask(WorkPools::capture(), m_platform.windowCandidates)
+        .then(this, [this](QFuture<QList<WindowCandidate>> future) {
             if (m_finished)
                 return;
             QList<WindowCandidate> list;
             try {
                 list = future.result();
             } catch (...) {
-                const std::exception_ptr error = thrownError();
+                const std::exception_ptr error = std::current_exception();
                 if (m_platform.isUserDeclined && m_platform.isUserDeclined(error)) {
                     declined(error);
                     return;

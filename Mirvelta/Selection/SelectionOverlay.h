@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,8 @@ class SelectionSurface;
 
 // What the overlay asks of the desktop; tests put fakes in its place.
 struct SelectionPlatform {
-    // Whole-display pictures and the window list; both run off the GUI thread.
-    std::function<CaptureEngine::Shot(const CaptureTarget &)> screenshot;
+    // A whole-display picture, asked on the GUI thread; the window list, run off it.
+    std::function<QFuture<CaptureEngine::Shot>(const CaptureTarget &)> screenshot;
     std::function<QList<WindowCandidate>()> windowCandidates;
     std::function<bool(const std::exception_ptr &)> isUserDeclined;
     std::function<std::optional<uint32_t>(const QScreen *)> displayID;

@@ -6,6 +6,7 @@
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
 #include "Shell/StatusItem.h"
+#include "Shell/WorkPools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,7 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     stopCommandServer();
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
+    WorkPools::shutDown(deadline);
     if (!m_history->flush(deadline))
         qCWarning(lcShell) << "quitting before the history index was saved";
     AppLanguage::openAgainAfterQuitting();

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <QFuture>
 #include <QGuiApplication>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -37,19 +38,46 @@ void floorShmGetImage(benchmark::State &state)
     xcb_disconnect(c);
 }
 
+// The future's result with the GUI thread's loop running, as the app gets it.
+template <typename T> T awaited(QFuture<T> future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return future.result();
+}
+
+std::string sizeLabel(const DisplayInfo &display)
+{
+    return std::to_string(display.pixels.width()) + "x" + std::to_string(display.pixels.height());
+}
+
+// Started on the GUI thread, read on the capture pool, reported back on the GUI thread.
 void captureEngineDisplay(benchmark::State &state)
 {
     const DisplayInfo display = WindowServer::system()->displays().first();
     const CaptureTarget target = CaptureTarget::display(display.id);
     for (auto _ : state) {
-        const CaptureEngine::Shot shot = CaptureEngine::screenshot(target);
+        const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(target));
         benchmark::DoNotOptimize(shot.image.constBits());
     }
-    state.SetLabel(std::to_string(display.pixels.width()) + "x" + std::to_string(display.pixels.height()));
+    state.SetLabel(sizeLabel(display));
+}
+
+// The pixel read alone, on the calling thread, from a setup made once.
+void captureEnginePixelsOnly(benchmark::State &state)
+{
+    const DisplayInfo display = WindowServer::system()->displays().first();
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(display.id), true));
+    for (auto _ : state) {
+        const CaptureEngine::Shot shot = CaptureEngine::screenshot(setup);
+        benchmark::DoNotOptimize(shot.image.constBits());
+    }
+    state.SetLabel(sizeLabel(display));
 }
 
 BENCHMARK(floorShmGetImage)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(captureEngineDisplay)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(captureEnginePixelsOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

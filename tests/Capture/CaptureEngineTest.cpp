@@ -1,9 +1,13 @@
 // The capture engine's rules, against a fake window server (no X server needed).
 #include "Capture/CaptureEngine.h"
+#include "Awaited.h"
 #include "CaptureFailureOf.h"
 #include "FakeWindowServer.h"
+#include "Shell/WorkPools.h"
 
 #include <gtest/gtest.h>
+#include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 #include <thread>
@@ -50,7 +54,12 @@ protected:
         server->root = numbered(QSize(2000, 1000));
         server->beneath = filled(QSize(2000, 1000), qRgb(0, 0, 255));
     }
-    void TearDown() override { CaptureEngine::usePlatform(nullptr, nullptr); }
+    void TearDown() override
+    {
+        CaptureEngine::usePlatform(nullptr, nullptr);
+        EXPECT_EQ(server->offGuiChanges, 0) << "our windows changed off the GUI thread";
+        EXPECT_EQ(server->guiWaits, 0) << "the GUI thread waited for the screen";
+    }
 
     QList<uint32_t> candidateIDs()
     {
@@ -281,29 +290,32 @@ TEST_F(CaptureEngineRules, RegionCropIsOutwardToWholePixelsAndClipped)
     for (const Case &c : cases) {
         const CaptureTarget target = CaptureTarget::display(7, c.points);
         if (c.crop) {
-            const CaptureEngine::Setup setup = CaptureEngine::configuration(target, true);
+            const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(target, true));
             EXPECT_EQ(setup.crop, c.crop);
             EXPECT_EQ(setup.scale, 2.0);
             EXPECT_EQ(setup.size, QSize(2000, 1000));
-            const CaptureEngine::Shot shot = CaptureEngine::screenshot(target);
-            EXPECT_EQ(shot.image, server->root.copy(*c.crop));
+            EXPECT_EQ(awaited(CaptureEngine::capture(target)).image, server->root.copy(*c.crop));
+            EXPECT_EQ(CaptureEngine::screenshot(setup).image, server->root.copy(*c.crop));
         } else {
-            EXPECT_EQ(failureOf([&] { CaptureEngine::configuration(target, true); }), CaptureFailure::emptyFrame);
+            EXPECT_EQ(failureOf([&] { awaited(CaptureEngine::configuration(target, true)); }),
+                      CaptureFailure::emptyFrame);
         }
     }
 }
 
 TEST_F(CaptureEngineRules, MissingTargetsAreGone)
 {
-    EXPECT_EQ(failureOf([] { CaptureEngine::screenshot(CaptureTarget::display(8)); }), CaptureFailure::displayGone);
-    EXPECT_EQ(failureOf([] { CaptureEngine::screenshot(CaptureTarget::window(8)); }), CaptureFailure::windowGone);
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::capture(CaptureTarget::display(8))); }),
+              CaptureFailure::displayGone);
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::capture(CaptureTarget::window(8))); }), CaptureFailure::windowGone);
     WindowInfo minimised = fakeWindow(8, QRect(0, 0, 100, 100));
     minimised.onScreen = false;
     server->windowList = {minimised};
-    EXPECT_EQ(failureOf([] { CaptureEngine::screenshot(CaptureTarget::window(8)); }), CaptureFailure::windowGone);
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::capture(CaptureTarget::window(8))); }), CaptureFailure::windowGone);
     // A setup outlives its display.
-    const CaptureEngine::Setup setup = CaptureEngine::configuration(CaptureTarget::display(7), true);
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), true));
     server->displayList.clear();
+    EXPECT_EQ(failureOf([&] { awaited(CaptureEngine::capture(setup)); }), CaptureFailure::displayGone);
     EXPECT_EQ(failureOf([&] { CaptureEngine::screenshot(setup); }), CaptureFailure::displayGone);
 }
 
@@ -327,7 +339,7 @@ TEST_F(CaptureEngineRules, WaitsBoundedlyForOwnWindowsNotYetListed)
             s.windowList = {ownWindow(shown.id(), QRect(5000, 0, 10, 10))};
     };
     CaptureEngine::setCapturableOwnWindows({shown.id()});
-    CaptureEngine::Setup setup = CaptureEngine::configuration(CaptureTarget::display(7), true);
+    CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), true));
     EXPECT_EQ(server->pauses, 3);
     EXPECT_EQ(setup.keptOwnWindows, QSet<uint32_t>{shown.id()});
 
@@ -335,14 +347,14 @@ TEST_F(CaptureEngineRules, WaitsBoundedlyForOwnWindowsNotYetListed)
     server->pauses = 0;
     server->windowList.clear();
     server->onPause = nullptr;
-    setup = CaptureEngine::configuration(CaptureTarget::display(7), true);
+    setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), true));
     EXPECT_EQ(server->pauses, CaptureEngine::ownWindowWaits);
     EXPECT_TRUE(setup.keptOwnWindows.isEmpty());
 
     // Without own windows asked for and one of ours listed, nothing is awaited.
     server->pauses = 0;
     server->windowList = {ownWindow(99, QRect(5000, 0, 10, 10))};
-    setup = CaptureEngine::configuration(CaptureTarget::display(7), false);
+    setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), false));
     EXPECT_EQ(server->pauses, 0);
     EXPECT_TRUE(setup.keptOwnWindows.isEmpty());
 }
@@ -351,7 +363,7 @@ TEST_F(CaptureEngineRules, DisplayGoneWhileWaiting)
 {
     ShownWindow shown;
     server->onPause = [](FakeWindowServer &s) { s.displayList.clear(); };
-    EXPECT_EQ(failureOf([] { CaptureEngine::configuration(CaptureTarget::display(7), true); }),
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::configuration(CaptureTarget::display(7), true)); }),
               CaptureFailure::displayGone);
 }
 
@@ -361,7 +373,7 @@ TEST_F(CaptureEngineRules, OwnWindowsOverTheAreaAreHiddenForTheCaptureAndRestore
 {
     server->windowList = {ownWindow(1, QRect(100, 100, 50, 50)), ownWindow(2, QRect(1500, 800, 50, 50)),
                           fakeWindow(3, QRect(0, 0, 300, 300))};
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::display(7, QRectF(0, 0, 200, 200)));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::display(7, QRectF(0, 0, 200, 200))));
     EXPECT_EQ(shot.image, server->beneath.copy(0, 0, 400, 400));
     EXPECT_EQ(server->hidden, QList<QList<uint32_t>>{{1}});
     EXPECT_EQ(server->restored, server->hidden);
@@ -374,7 +386,7 @@ TEST_F(CaptureEngineRules, NothingIsHiddenWhenNoOwnWindowIsOverTheArea)
     server->windowList = {ownWindow(1, QRect(1500, 800, 50, 50))};
     CaptureEngine::setCapturableOwnWindows({2});
     server->windowList.append(ownWindow(2, QRect(0, 0, 50, 50)));
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::display(7, QRectF(0, 0, 200, 200)));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::display(7, QRectF(0, 0, 200, 200))));
     EXPECT_EQ(shot.image, server->root.copy(0, 0, 400, 400));
     EXPECT_TRUE(server->hidden.isEmpty());
     EXPECT_EQ(server->pauses, 0);
@@ -384,7 +396,7 @@ TEST_F(CaptureEngineRules, HidingWaitsAtMostSixteenStepsAndAlwaysRestores)
 {
     server->windowList = {ownWindow(1, QRect(100, 100, 50, 50))};
     server->repaintAfter = 1000;
-    CaptureEngine::screenshot(CaptureTarget::display(7));
+    awaited(CaptureEngine::capture(CaptureTarget::display(7)));
     EXPECT_EQ(server->pauses, CaptureEngine::ownWindowWaits);
     EXPECT_EQ(server->restored.size(), 1);
 
@@ -393,8 +405,67 @@ TEST_F(CaptureEngineRules, HidingWaitsAtMostSixteenStepsAndAlwaysRestores)
     server->restored.clear();
     server->repaintAfter = 1;
     server->onPause = [](FakeWindowServer &s) { s.beneath = QImage(); };
-    EXPECT_EQ(failureOf([] { CaptureEngine::screenshot(CaptureTarget::display(7)); }), CaptureFailure::emptyFrame);
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::capture(CaptureTarget::display(7))); }),
+              CaptureFailure::emptyFrame);
     EXPECT_EQ(server->restored, server->hidden);
+}
+
+TEST_F(CaptureEngineRules, CapturesTakeTurnsHidingOurWindows)
+{
+    server->windowList = {ownWindow(1, QRect(100, 100, 50, 50))};
+    const QFuture<CaptureEngine::Shot> first = CaptureEngine::capture(CaptureTarget::display(7));
+    const QFuture<CaptureEngine::Shot> second = CaptureEngine::capture(CaptureTarget::display(7));
+    awaited(second);
+    EXPECT_TRUE(first.isFinished());
+    // Each lists our windows while none is away, and puts back what it took.
+    EXPECT_EQ(server->calls, QStringList({"list", "hide", "restore", "list", "hide", "restore"}));
+}
+
+TEST_F(CaptureEngineRules, PixelReadsLeaveOurWindowsAsTheyAre)
+{
+    server->windowList = {ownWindow(1, QRect(100, 100, 50, 50))};
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), false));
+    EXPECT_EQ(CaptureEngine::screenshot(setup).image, server->root);
+    EXPECT_EQ(CaptureEngine::screenshot(setup, QRectF(0, 0, 100, 100)).image, server->root.copy(0, 0, 200, 200));
+    EXPECT_TRUE(server->hidden.isEmpty());
+    // Through the GUI thread the window leaves the picture.
+    EXPECT_EQ(awaited(CaptureEngine::capture(setup, QRectF(0, 0, 100, 100))).image,
+              server->beneath.copy(0, 0, 200, 200));
+    EXPECT_EQ(server->restored, QList<QList<uint32_t>>{{1}});
+}
+
+// --- quitting ---
+
+TEST_F(CaptureEngineRules, QuittingWhileACaptureRunsNeedsNoGuiThread)
+{
+    ShownWindow shown; // shown by Qt; the slow server lists it only after three waits
+    server->onPause = [&](FakeWindowServer &s) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (s.pauses == 3)
+            s.windowList = {ownWindow(shown.id(), QRect(100, 100, 50, 50))};
+    };
+    server->repaintAfter = 1000; // the window never seems to go: the whole bounded wait
+    const QFuture<CaptureEngine::Shot> shot = CaptureEngine::capture(CaptureTarget::display(7));
+    // The GUI thread waits in the quit path while the capture waits for our window to be listed ...
+    EXPECT_TRUE(WorkPools::shutDown(QDeadlineTimer(10000)));
+    // ... and again while it waits for the hidden window to leave the screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->hidden.isEmpty(); }, 10000));
+    EXPECT_TRUE(WorkPools::shutDown(QDeadlineTimer(10000)));
+    awaited(shot);
+    EXPECT_EQ(server->restored, QList<QList<uint32_t>>{{shown.id()}});
+}
+
+TEST_F(CaptureEngineRules, AReadThatHangsIsLeftBehindAtTheQuitDeadline)
+{
+    QSemaphore stuck;
+    server->onGrab = [&] {
+        stuck.acquire();
+        stuck.release();
+    };
+    const QFuture<CaptureEngine::Shot> shot = CaptureEngine::capture(CaptureTarget::display(7));
+    EXPECT_FALSE(WorkPools::shutDown(QDeadlineTimer(50)));
+    stuck.release();
+    EXPECT_EQ(awaited(shot).image, server->root);
 }
 
 // --- window capture ---
@@ -404,18 +475,18 @@ TEST_F(CaptureEngineRules, WindowCapturePrefersTheCompositorsPixels)
     const WindowInfo target = fakeWindow(1, QRect(100, 100, 600, 400));
     const WindowInfo over = fakeWindow(2, QRect(600, 400, 300, 300));
     server->windowList = {over, target};
-    EXPECT_EQ(failureOf([] { CaptureEngine::screenshot(CaptureTarget::window(1)); }), CaptureFailure::windowGone);
+    EXPECT_EQ(failureOf([] { awaited(CaptureEngine::capture(CaptureTarget::window(1))); }), CaptureFailure::windowGone);
 
     const QImage own = filled(QSize(600, 400), qRgb(9, 9, 9));
     server->ownPixels.insert(1, own);
-    CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::window(1));
+    CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::window(1)));
     EXPECT_EQ(shot.image, own);
     EXPECT_EQ(shot.scale, 2.0);
 
     // Uncovered and not kept: cut from the screen, with our window over it taken away.
     server->ownPixels.clear();
     server->windowList = {ownWindow(5, QRect(150, 150, 10, 10)), target};
-    shot = CaptureEngine::screenshot(CaptureTarget::window(1));
+    shot = awaited(CaptureEngine::capture(CaptureTarget::window(1)));
     EXPECT_EQ(shot.image, server->beneath.copy(target.pixels));
     EXPECT_EQ(server->hidden, QList<QList<uint32_t>>{{5}});
 }
@@ -424,7 +495,7 @@ TEST_F(CaptureEngineRules, WindowCapturePrefersTheCompositorsPixels)
 
 TEST_F(CaptureEngineRules, SelectionCapturesHaveTheRequestedPixelSize)
 {
-    const CaptureEngine::Setup setup = CaptureEngine::configuration(CaptureTarget::display(7), true);
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(7), true));
     struct Case {
         QRectF selection;
         QSize size;
@@ -435,13 +506,13 @@ TEST_F(CaptureEngineRules, SelectionCapturesHaveTheRequestedPixelSize)
         {QRectF(990, 495, 20, 10), QSize(40, 20)},
     };
     for (const Case &c : cases) {
-        const CaptureEngine::Shot shot = CaptureEngine::screenshot(setup, c.selection);
+        const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(setup, c.selection));
         EXPECT_EQ(shot.image.size(), c.size) << c.selection.x();
         EXPECT_EQ(shot.scale, 2.0);
     }
-    EXPECT_EQ(CaptureEngine::screenshot(setup, QRectF(10, 10, 20, 10)).image, server->root.copy(20, 20, 40, 20));
+    EXPECT_EQ(awaited(CaptureEngine::capture(setup, QRectF(10, 10, 20, 10))).image, server->root.copy(20, 20, 40, 20));
     // Past the display's edge there is nothing: black.
-    const QImage edge = CaptureEngine::screenshot(setup, QRectF(990, 495, 20, 10)).image;
+    const QImage edge = awaited(CaptureEngine::capture(setup, QRectF(990, 495, 20, 10))).image;
     EXPECT_EQ(edge.pixel(0, 0), server->root.pixel(1980, 990));
     EXPECT_EQ(edge.pixel(39, 19), qRgb(0, 0, 0));
 }
@@ -472,7 +543,7 @@ TEST_F(CaptureEngineRules, RefusedCapturesAreRecognisedAsDeclined)
 {
     access->refuses = true;
     try {
-        CaptureEngine::screenshot(CaptureTarget::display(7));
+        awaited(CaptureEngine::capture(CaptureTarget::display(7)));
         FAIL() << "expected a refusal";
     } catch (const std::exception &e) {
         EXPECT_TRUE(CaptureEngine::isUserDeclined(e));

@@ -3,13 +3,18 @@
 #include "ScreenAccess.h"
 #include "WindowServer.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <QCoreApplication>
 #include <QHash>
+#include <QStringList>
+#include <QThread>
 
 // A window server whose displays, windows and pixels the test sets. The screen image is one
 // QImage of the root; hidden windows disappear from it as soon as `pause` is called as often as
-// `repaintAfter` says.
+// `repaintAfter` says. It counts breaches of the thread rule: windows hidden or restored off the
+// GUI thread, waits on it.
 class FakeWindowServer : public WindowServer {
 public:
     QList<DisplayInfo> displayList;
@@ -20,15 +25,19 @@ public:
     int repaintAfter = 1; // pauses until hidden windows leave the screen
     bool compositor = true;
     std::function<void(FakeWindowServer &)> onPause; // lets a test change things while waiting
+    std::function<void()> onGrab; // lets a test make reading slow
 
     int pauses = 0;
     QList<QList<uint32_t>> hidden, restored;
     QList<QRect> grabs;
+    QStringList calls; // "list", "hide" and "restore", in order
+    std::atomic<int> offGuiChanges{0}, guiWaits{0};
 
     QList<DisplayInfo> displays() override { return displayList; }
     QList<WindowInfo> windows() override { return windowList; }
     QList<WindowInfo> windowsOf(qint64 pid) override
     {
+        note(QStringLiteral("list"));
         QList<WindowInfo> own;
         for (const WindowInfo &w : windowList) {
             if (w.pid == pid)
@@ -40,6 +49,8 @@ public:
 
     QImage grab(const QRect &pixels) override
     {
+        if (onGrab)
+            onGrab();
         grabs.append(pixels);
         const bool gone = !hidden.isEmpty() && hidden.size() > restored.size() && pausesSinceHide >= repaintAfter;
         return (gone ? beneath : root).copy(pixels);
@@ -50,12 +61,20 @@ public:
 
     void hide(const QList<uint32_t> &ids) override
     {
+        offGuiChanges += !onGuiThread();
+        note(QStringLiteral("hide"));
         hidden.append(ids);
         pausesSinceHide = 0;
     }
-    void restore(const QList<uint32_t> &ids) override { restored.append(ids); }
+    void restore(const QList<uint32_t> &ids) override
+    {
+        offGuiChanges += !onGuiThread();
+        note(QStringLiteral("restore"));
+        restored.append(ids);
+    }
     void pause(std::chrono::milliseconds) override
     {
+        guiWaits += onGuiThread();
         ++pauses;
         ++pausesSinceHide;
         if (onPause)
@@ -63,6 +82,14 @@ public:
     }
 
 private:
+    static bool onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    void note(const QString &call)
+    {
+        std::lock_guard lock(callsLock);
+        calls.append(call);
+    }
+
+    std::mutex callsLock;
     int pausesSinceHide = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "HelperWindow.h"
 
 #include "Capture/CaptureEngine.h"
+#include "X11Reply.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -176,6 +177,14 @@ QRect clientGeometry(uint32_t window)
     free(g);
     free(t);
     return r;
+}
+
+bool isViewable(uint32_t window)
+{
+    xcb_connection_t *c = connection();
+    const X11Reply<xcb_get_window_attributes_reply_t> a =
+        x11Reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void waitForServer()

@@ -38,6 +38,8 @@ private:
 void setWindowCardinal(uint32_t window, const char *property, std::optional<uint32_t> value);
 // The window manager's _NET_ACTIVE_WINDOW; 0 when none.
 uint32_t activeWindow();
+// Whether the server shows the window: it and its ancestors are mapped.
+bool isViewable(uint32_t window);
 // Root pixels of a window's client area.
 QRect clientGeometry(uint32_t window);
 // Returns once the window manager handles new windows (it may drop the first map requests while

@@ -1,4 +1,5 @@
 // Captures at two pixels per point: Qt's points and the root's pixels part here.
+#include "Awaited.h"
 #include "Capture/CaptureEngine.h"
 #include "HelperWindow.h"
 #include "Pattern.h"
@@ -30,7 +31,7 @@ TEST_F(ScaledCapture, DisplaysAreInPointsAndCapturesInPixels)
     EXPECT_EQ(display.scale, 2.0);
     EXPECT_EQ(display.frame, QRectF(QGuiApplication::primaryScreen()->geometry()));
     EXPECT_EQ(display.frame.size() * 2, QSizeF(display.pixels.size()));
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::display(display.id));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::display(display.id)));
     EXPECT_EQ(shot.image.size(), display.pixels.size());
     EXPECT_EQ(shot.scale, 2.0);
 }
@@ -41,7 +42,7 @@ TEST_F(ScaledCapture, RegionIsCutOutwardToWholePixels)
     const QRect client = clientGeometry(window.id());
     // (110.25, 60.5) to (160.55, 80.7) points: pixels 220.5..321.1 and 121..161.4.
     const CaptureEngine::Shot shot =
-        CaptureEngine::screenshot(CaptureTarget::display(display.id, QRectF(110.25, 60.5, 50.3, 20.2)));
+        awaited(CaptureEngine::capture(CaptureTarget::display(display.id, QRectF(110.25, 60.5, 50.3, 20.2))));
     ASSERT_EQ(shot.image.size(), QSize(102, 41));
     for (int y = 0; y < 41; ++y) {
         for (int x = 0; x < 102; ++x) {
@@ -55,9 +56,9 @@ TEST_F(ScaledCapture, RegionIsCutOutwardToWholePixels)
     EXPECT_EQ(sliver->size(), QSize(1, 10));
     EXPECT_EQ(sliver->pixel(0, 0), shot.image.pixel(20, 6));
 
-    const CaptureEngine::Setup setup = CaptureEngine::configuration(CaptureTarget::display(display.id), true);
-    EXPECT_EQ(CaptureEngine::screenshot(setup, QRectF(110.5, 60.5, 0.3, 0.3)).image.size(), QSize(1, 1));
-    EXPECT_EQ(CaptureEngine::screenshot(setup, QRectF(110, 60, 20, 10)).image.size(), QSize(40, 20));
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(display.id), true));
+    EXPECT_EQ(awaited(CaptureEngine::capture(setup, QRectF(110.5, 60.5, 0.3, 0.3))).image.size(), QSize(1, 1));
+    EXPECT_EQ(awaited(CaptureEngine::capture(setup, QRectF(110, 60, 20, 10))).image.size(), QSize(40, 20));
 }
 
 TEST_F(ScaledCapture, WindowsAreMeasuredInPoints)
@@ -72,7 +73,7 @@ TEST_F(ScaledCapture, WindowsAreMeasuredInPoints)
     EXPECT_FALSE(bounds.contains(narrow.id())); // 44.5 points wide
     EXPECT_TRUE(bounds.contains(wide.id()));
 
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::window(window.id()));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::window(window.id())));
     EXPECT_EQ(shot.image.size(), QSize(300, 200));
     EXPECT_EQ(shot.scale, 2.0);
 }

@@ -1,4 +1,5 @@
 // Captures of a real X server (the private Xvfb with openbox of scripts/test).
+#include "Awaited.h"
 #include "Capture/CaptureEngine.h"
 #include "CaptureFailureOf.h"
 #include "HelperWindow.h"
@@ -83,17 +84,17 @@ TEST_F(X11Capture, DisplayRegionAndWindowCapturesArePixelExact)
     ASSERT_EQ(client.size(), QSize(300, 200));
     const DisplayInfo display = firstDisplay();
 
-    const CaptureEngine::Shot whole = CaptureEngine::screenshot(CaptureTarget::display(display.id));
+    const CaptureEngine::Shot whole = awaited(CaptureEngine::capture(CaptureTarget::display(display.id)));
     EXPECT_EQ(whole.image.size(), display.pixels.size());
     EXPECT_EQ(whole.scale, 1.0);
     EXPECT_EQ(expectPattern(whole.image, display.pixels.topLeft(), client, 3), 300 * 200);
 
     const QRectF region(client.x() + 10, client.y() + 5, 100, 50);
-    const CaptureEngine::Shot part = CaptureEngine::screenshot(CaptureTarget::display(display.id, region));
+    const CaptureEngine::Shot part = awaited(CaptureEngine::capture(CaptureTarget::display(display.id, region)));
     EXPECT_EQ(part.image.size(), QSize(100, 50));
     EXPECT_EQ(expectPattern(part.image, region.topLeft().toPoint(), client, 3), 100 * 50);
 
-    const CaptureEngine::Shot own = CaptureEngine::screenshot(CaptureTarget::window(window.id()));
+    const CaptureEngine::Shot own = awaited(CaptureEngine::capture(CaptureTarget::window(window.id())));
     EXPECT_EQ(own.image.size(), QSize(300, 200));
     EXPECT_EQ(expectPattern(own.image, client.topLeft(), client, 3), 300 * 200);
 }
@@ -103,12 +104,13 @@ TEST_F(X11Capture, RegionPastTheDisplayEdgeIsClippedAndOneWhollyOutsideIsEmpty)
     const DisplayInfo display = firstDisplay();
     const QSizeF size = display.frame.size();
     const CaptureEngine::Shot clipped =
-        CaptureEngine::screenshot(CaptureTarget::display(display.id, QRectF(size.width() - 40, 10, 100, 20)));
+        awaited(CaptureEngine::capture(CaptureTarget::display(display.id, QRectF(size.width() - 40, 10, 100, 20))));
     EXPECT_EQ(clipped.image.size(), QSize(40, 20));
-    EXPECT_EQ(failureOf([&] {
-                  CaptureEngine::screenshot(CaptureTarget::display(display.id, QRectF(size.width() + 5, 10, 100, 20)));
-              }),
-              CaptureFailure::emptyFrame);
+    EXPECT_EQ(
+        failureOf([&] {
+            awaited(CaptureEngine::capture(CaptureTarget::display(display.id, QRectF(size.width() + 5, 10, 100, 20))));
+        }),
+        CaptureFailure::emptyFrame);
 }
 
 TEST_F(X11Capture, CoveredWindowNeedsACompositorToBeCapturedWhole)
@@ -121,12 +123,12 @@ TEST_F(X11Capture, CoveredWindowNeedsACompositorToBeCapturedWhole)
     // out of its frozen screen image instead.
     EXPECT_FALSE(CaptureEngine::isFullyShown(below.id()));
     EXPECT_TRUE(CaptureEngine::isFullyShown(above.id()));
-    EXPECT_EQ(failureOf([&] { CaptureEngine::screenshot(CaptureTarget::window(below.id())); }),
+    EXPECT_EQ(failureOf([&] { awaited(CaptureEngine::capture(CaptureTarget::window(below.id()))); }),
               CaptureFailure::windowGone);
 
     Compositor compositor;
     EXPECT_TRUE(CaptureEngine::isFullyShown(below.id()));
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::window(below.id()));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::window(below.id())));
     EXPECT_EQ(shot.image.size(), QSize(300, 200));
     EXPECT_EQ(expectPattern(shot.image, belowClient.topLeft(), belowClient, 4), 300 * 200);
 }
@@ -141,7 +143,7 @@ TEST_F(X11Capture, WindowPastTheScreenEdgeIsCapturedWholeUnderACompositor)
 
     Compositor compositor;
     EXPECT_TRUE(CaptureEngine::isFullyShown(window.id()));
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::window(window.id()));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::window(window.id())));
     EXPECT_EQ(shot.image.size(), QSize(250, 100));
     EXPECT_EQ(expectPattern(shot.image, geometry.topLeft(), geometry, 6), 250 * 100);
 }
@@ -149,7 +151,7 @@ TEST_F(X11Capture, WindowPastTheScreenEdgeIsCapturedWholeUnderACompositor)
 TEST_F(X11Capture, BogusOrClosedTargetsAreGone)
 {
     auto expectFailure = [](const CaptureTarget &target, CaptureFailure::Kind kind) {
-        EXPECT_EQ(failureOf([&] { CaptureEngine::screenshot(target); }), kind);
+        EXPECT_EQ(failureOf([&] { awaited(CaptureEngine::capture(target)); }), kind);
     };
     expectFailure(CaptureTarget::display(0xDEAD), CaptureFailure::displayGone);
     expectFailure(CaptureTarget::window(0xDEAD), CaptureFailure::windowGone);
@@ -190,18 +192,22 @@ TEST_P(OwnPanel, IsLeftOutOfDisplayCapturesAndComesBack)
     ASSERT_TRUE(screenShows(inside, qRgb(255, 0, 0)));
     const DisplayInfo display = firstDisplay();
 
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::display(display.id));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::display(display.id)));
     EXPECT_EQ(expectPattern(shot.image, display.pixels.topLeft(), belowClient, 7), 400 * 300);
     EXPECT_TRUE(screenShows(inside, qRgb(255, 0, 0))) << "the panel did not come back";
+    // Back as Qt sees it, and as the server does.
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->windowHandle()->isVisible());
+    EXPECT_EQ(panel->windowHandle()->opacity(), 1.0);
+    EXPECT_TRUE(isViewable(uint32_t(panel->winId())));
 
     // Registered as capturable it stays in, unless the caller leaves own windows out.
     CaptureEngine::setCapturableOwnWindows({uint32_t(panel->winId())});
-    const CaptureEngine::Shot kept = CaptureEngine::screenshot(CaptureTarget::display(display.id));
+    const CaptureEngine::Shot kept = awaited(CaptureEngine::capture(CaptureTarget::display(display.id)));
     EXPECT_EQ(kept.image.pixel(inside) & 0xFFFFFF, 0xFF0000u);
-    const CaptureEngine::Setup setup = CaptureEngine::configuration(CaptureTarget::display(display.id), false);
+    const CaptureEngine::Setup setup = awaited(CaptureEngine::configuration(CaptureTarget::display(display.id), false));
     EXPECT_TRUE(setup.keptOwnWindows.isEmpty());
-    const CaptureEngine::Shot left = CaptureEngine::screenshot(setup);
+    const CaptureEngine::Shot left = awaited(CaptureEngine::capture(setup));
     EXPECT_EQ(expectPattern(left.image, display.pixels.topLeft(), belowClient, 7), 400 * 300);
 }
 
@@ -224,7 +230,7 @@ TEST_F(X11Capture, PanelComingBackDoesNotTakeTheFocus)
         QThread::msleep(5);
     ASSERT_EQ(activeWindow(), focused.id());
 
-    CaptureEngine::screenshot(CaptureTarget::display(WindowServer::system()->displays().first().id));
+    awaited(CaptureEngine::capture(CaptureTarget::display(WindowServer::system()->displays().first().id)));
     ASSERT_TRUE(screenShows(QPoint(200, 190), qRgb(255, 0, 0)));
     waitForServer();
     EXPECT_EQ(activeWindow(), focused.id());

@@ -1,4 +1,5 @@
 // The window candidates of a real X server, with helper windows of every kind the rules tell apart.
+#include "Awaited.h"
 #include "Capture/CaptureEngine.h"
 #include "HelperWindow.h"
 #include "Pattern.h"
@@ -56,7 +57,7 @@ TEST_F(X11WindowList, DecoratedWindowIsListedWithItsFrame)
     EXPECT_TRUE(c->bounds.contains(QRectF(client)));
     EXPECT_LT(c->bounds.top(), client.top());
 
-    const CaptureEngine::Shot shot = CaptureEngine::screenshot(CaptureTarget::window(window.id()));
+    const CaptureEngine::Shot shot = awaited(CaptureEngine::capture(CaptureTarget::window(window.id())));
     EXPECT_EQ(QSizeF(shot.image.size()), c->bounds.size());
     const QPoint at = client.topLeft() - c->bounds.topLeft().toPoint();
     for (QPoint p : {QPoint(0, 0), QPoint(299, 199), QPoint(123, 45)})

@@ -7,6 +7,7 @@
 #include "Selection/SelectionRatioBar.h"
 #include "Selection/SelectionSurface.h"
 #include "Settings/Settings.h"
+#include "Shell/WorkPools.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -33,13 +34,15 @@ struct FakeDesk {
         SelectionPlatform p;
         const QSize size = QGuiApplication::primaryScreen()->geometry().size();
         p.screenshot = [size, gate = shotGate, declines = declines](const CaptureTarget &) {
-            gate->acquire();
-            gate->release();
-            if (declines)
-                throw ScreenCaptureDeclined();
-            QImage img(size, QImage::Format_RGB32);
-            img.fill(QColor(40, 90, 160));
-            return CaptureEngine::Shot{img, 1};
+            return runTask(WorkPools::capture(), [size, gate, declines] {
+                gate->acquire();
+                gate->release();
+                if (declines)
+                    throw ScreenCaptureDeclined();
+                QImage img(size, QImage::Format_RGB32);
+                img.fill(QColor(40, 90, 160));
+                return CaptureEngine::Shot{img, 1};
+            });
         };
         p.windowCandidates = [list = candidates, gate = listGate] {
             gate->acquire();

@@ -2,10 +2,29 @@
 
 #include <exception>
 #include <memory>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 #include <type_traits>
+
+// The app's background work runs on these pools, started with runTask. Results come back to the
+// GUI thread through QFuture::then(context, ...); work never waits for the GUI thread.
+namespace WorkPools {
+
+// Reading the screen and the window list: the threads mostly wait for the X server.
+QThreadPool &capture();
+// Encoding pictures for the clipboard and for command replies: one thread per core.
+QThreadPool &encoding();
+// Writing captures to files, one at a time in the order asked.
+QThreadPool &output();
+
+// At quit: waits for the capture, encoding and output pools in that order (what is captured is
+// encoded, what is encoded is written), all within `deadline`. Work still running then is left to
+// the process's exit; false when there was some. The pools stay usable.
+bool shutDown(QDeadlineTimer deadline);
+
+} // namespace WorkPools
 
 // Runs blocking work on a pool and hands back a future. Unlike QtConcurrent::run, a thrown error
 // reaches the continuations as it was thrown (a CaptureFailure stays a CaptureFailure), so the
