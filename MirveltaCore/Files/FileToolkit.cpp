@@ -172,7 +172,10 @@ Status writeAll(int fd, QByteArrayView bytes)
 
 PendingFile::PendingFile(int folder, const QString &name, QByteArrayView bytes, mode_t mode) : m_folder(folder)
 {
-    const auto [part, fileName] = split(name);
+    auto [part, fileName] = split(name);
+    // The temporary's name adds 13 bytes; a name near the file system's limit is shortened for it.
+    while (encoded(fileName).size() > 200)
+        fileName.chop(fileName.back().isLowSurrogate() ? 2 : 1);
     Descriptor fd;
     for (int attempt = 0; attempt < 8 && !fd.isOpen(); ++attempt) {
         m_temporary = part + u'.' + fileName + u'.' + randomTag() + QStringLiteral(".part");

@@ -115,6 +115,14 @@ TEST_F(FileToolkitTest, WriteAtomicallyReplacesOrKeepsAndLeavesNoTemporary)
     }
 }
 
+TEST_F(FileToolkitTest, ANameAtTheFileSystemsLimitStillGetsATemporary)
+{
+    const QString longest = QString(83, u'长') + ".png";
+    ASSERT_EQ(QFile::encodeName(longest).size(), 253);
+    ASSERT_TRUE(writeAtomically(path(longest), "bytes"));
+    EXPECT_EQ(names(), QStringList{longest});
+}
+
 TEST_F(FileToolkitTest, WriteThroughAFolderDescriptorStaysInThatFolder)
 {
     Descriptor folder(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
