@@ -1,10 +1,14 @@
 #include "Commands/CommandPeer.h"
 
+#include "Files/FileToolkit.h"
+#include "Logging/Logging.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -46,10 +50,13 @@ int peerPidfd(int fd, pid_t pid)
 // The pid a pidfd stands for, from its fdinfo; -1 once the process has been reaped.
 std::optional<pid_t> pidOf(int pidfd)
 {
-    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(pidfd));
-    if (!info.open(QIODevice::ReadOnly))
+    const QString path = QStringLiteral("/proc/self/fdinfo/%1").arg(pidfd);
+    QByteArray info;
+    if (const FileToolkit::Status read = FileToolkit::readWholeFile(path, 65536, info); !read) {
+        qCWarning(lcCommands) << "could not read" << path << read;
         return std::nullopt;
-    const QList<QByteArray> lines = info.readAll().split('\n');
+    }
+    const QList<QByteArray> lines = info.split('\n');
     for (const QByteArray &line : lines) {
         if (!line.startsWith("Pid:"))
             continue;
@@ -88,21 +95,37 @@ QString installedToolPath() { return QCoreApplication::applicationDirPath() + QL
 bool runsTool(int fd, const QString &toolPath)
 {
     const auto tool = identity(QFile::encodeName(toolPath));
+    if (!tool) {
+        qCWarning(lcCommands) << "no tool is installed at" << toolPath << "; every command client is refused";
+        return false;
+    }
     const auto cred = credentials(fd);
-    if (!tool || !cred || cred->pid <= 0)
+    if (!cred || cred->pid <= 0) {
+        qCDebug(lcCommands) << "the peer's credentials cannot be read";
         return false;
-    const int pidfd = peerPidfd(fd, cred->pid);
-    if (pidfd < 0)
+    }
+    const FileToolkit::Descriptor pidfd(peerPidfd(fd, cred->pid));
+    if (!pidfd.isOpen()) {
+        qCDebug(lcCommands) << "peer" << cred->pid << "cannot be held while it is checked";
         return false;
-    bool passes = pidOf(pidfd) == cred->pid;
-    if (passes) {
-        const auto exe = identity(QByteArray("/proc/") + QByteArray::number(cred->pid) + "/exe");
-        passes = exe && exe->dev == tool->dev && exe->ino == tool->ino;
+    }
+    if (pidOf(pidfd.get()) != cred->pid) {
+        qCDebug(lcCommands) << "peer" << cred->pid << "exited before it was checked";
+        return false;
+    }
+    const QString exePath = QStringLiteral("/proc/%1/exe").arg(cred->pid);
+    const auto exe = identity(QFile::encodeName(exePath));
+    if (!exe || exe->dev != tool->dev || exe->ino != tool->ino) {
+        qCDebug(lcCommands) << "peer" << cred->pid << "runs" << QFileInfo(exePath).symLinkTarget() << "instead of"
+                            << toolPath;
+        return false;
     }
     // Still alive after the read: the pid was not handed on to another process meanwhile.
-    passes = passes && pidfdAlive(pidfd);
-    ::close(pidfd);
-    return passes;
+    if (!pidfdAlive(pidfd.get())) {
+        qCDebug(lcCommands) << "peer" << cred->pid << "exited while it was checked";
+        return false;
+    }
+    return true;
 }
 
 } // namespace CommandPeer

@@ -3,6 +3,8 @@
 #include "Commands/CommandLink.h"
 #include "Commands/CommandPeer.h"
 #include "Commands/SocketIO.h"
+#include "Files/FileToolkit.h"
+#include "Logging/Logging.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,17 +12,17 @@
 #include <optional>
 #include <poll.h>
 #include <QCoreApplication>
-#include <QFile>
 #include <QThreadPool>
-#include <QUuid>
 #include <set>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+using FileToolkit::Descriptor;
+using FileToolkit::Status;
 
 namespace {
 
@@ -28,7 +30,6 @@ constexpr char socketName[] = "cmd.sock";
 constexpr char tokenName[] = "cmd.token";
 constexpr char lockName[] = "cmd.lock";
 constexpr int backlog = 16;
-constexpr double tokenWriteTimeout = 5;
 constexpr int connectionTimeoutSeconds = 30;
 
 // Connections of every server in this process, so that quitting can cut them. A descriptor is
@@ -82,17 +83,32 @@ bool probe(int fd)
     }
 }
 
-// Parents first, each made 0700 when it is new; existing ones are left as they are.
-int makeDirectories(const QByteArray &path)
+[[noreturn]] void failStart(const char *what, const QString &where, Status status)
 {
-    for (qsizetype i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        const QByteArray part = path.left(i);
-        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return 0;
+    qCWarning(lcCommands) << "commands cannot be served:" << what << where << status;
+    throw CommandServer::StartFailure(status.error());
+}
+
+// Binds the socket, makes it 0600 and listens; then makes the accept loop's wake-up descriptor.
+Status listenOn(int dirFd, const sockaddr_un &address, Descriptor &listener, Descriptor &wake, bool &bound)
+{
+    listener.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener.isOpen())
+        return Status::lastError();
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), SocketIO::addressLength) != 0)
+        return Status::lastError();
+    bound = true;
+    if (::fchmodat(dirFd, socketName, 0600, 0) != 0 || ::listen(listener.get(), backlog) != 0)
+        return Status::lastError();
+    wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    return wake.isOpen() ? Status() : Status::lastError();
+}
+
+// Removes one of the run's files; a file that stays is only logged, the next start replaces it.
+void removeRunFile(int dirFd, const char *name)
+{
+    if (const Status removed = FileToolkit::removeFile(dirFd, QLatin1String(name)); !removed)
+        qCWarning(lcCommands) << "could not remove" << name << "from the command folder" << removed;
 }
 
 } // namespace
@@ -159,13 +175,17 @@ private:
     int m_fd;
 };
 
+// Whether the reply arrives does not matter: the connection closes and counts down either way.
+void deliver(const std::shared_ptr<Connection> &connection, const QByteArray &bytes)
+{
+    if (!SocketIO::writeAll(connection->fd(), bytes, connection->core->options.writeTimeout))
+        qCDebug(lcCommands) << "a reply did not reach its client, which left or stopped reading";
+    connection->close();
+}
+
 void writeReply(const std::shared_ptr<Connection> &connection, const QByteArray &bytes)
 {
-    writePool().start([connection, bytes] {
-        // Whether it arrives does not matter: the connection closes and counts down either way.
-        SocketIO::writeAll(connection->fd(), bytes, connection->core->options.writeTimeout);
-        connection->close();
-    });
+    writePool().start([connection, bytes] { deliver(connection, bytes); });
 }
 
 QByteArray encodeReply(const CommandResponse &response)
@@ -185,10 +205,10 @@ void handle(const std::shared_ptr<Connection> &connection, const CommandRequest 
         try {
             bytes = encodeReply(done.result());
         } catch (const std::exception &error) {
+            qCDebug(lcCommands) << "a command failed:" << error.what();
             bytes = encodeReply(CommandResponse::failure(QString::fromUtf8(error.what())));
         }
-        SocketIO::writeAll(connection->fd(), bytes, connection->core->options.writeTimeout);
-        connection->close();
+        deliver(connection, bytes);
     });
 }
 
@@ -198,8 +218,12 @@ void serve(const std::shared_ptr<Connection> &connection)
         const CommandServer::Options &options = connection->core->options;
         const std::optional<QByteArray> bytes =
             SocketIO::readAll(connection->fd(), options.requestLimit, options.readTimeout);
-        if (!bytes)
-            return; // too large, too slow or broken: closed without a reply
+        if (!bytes) {
+            qCWarning(lcCommands) << "closed a command connection without a reply: its request was over"
+                                  << options.requestLimit << "bytes, not complete within" << options.readTimeout
+                                  << "seconds, or broken";
+            return;
+        }
         QString token;
         {
             std::lock_guard lock(connection->core->mutex);
@@ -207,16 +231,20 @@ void serve(const std::shared_ptr<Connection> &connection)
         }
         const std::optional<CommandRequest> request = CommandWire::decodeRequest(*bytes);
         if (!request) {
+            qCInfo(lcCommands) << "a request that this version does not understand got the mismatch reply";
             writeReply(connection, encodeReply(CommandResponse::failure(CommandServer::mismatchMessage())));
             return;
         }
         if (!request->token || token.isEmpty() || !CommandLink::constantTimeEqual(*request->token, token)) {
+            qCWarning(lcCommands) << "refused a request without the current token";
             writeReply(connection, encodeReply(CommandResponse::failure(CommandServer::unauthorizedMessage())));
             return;
         }
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
+        if (!app) {
+            qCWarning(lcCommands) << "a request came while the app is gone; closed without a reply";
             return;
+        }
         QMetaObject::invokeMethod(
             app, [connection, request = *request] { handle(connection, request); }, Qt::QueuedConnection);
     });
@@ -272,124 +300,71 @@ int CommandServer::activeClients() const
 void CommandServer::start()
 {
     stop();
-    const QByteArray directory = QFile::encodeName(CommandLink::socketDirectory());
-    const QByteArray socketPath = directory + '/' + socketName;
+    const QString directory = CommandLink::socketDirectory();
+    const QString socketPath = directory + u'/' + QLatin1String(socketName);
 
-    // The directory must be a real directory of ours, checked on a descriptor that did not follow
-    // a link, so nothing is swapped in between the check and the use.
-    if (const int error = makeDirectories(directory))
-        throw StartFailure(error);
-    int dirFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        throw StartFailure(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
-    auto fail = [&](int error, int *lockFd = nullptr) {
-        if (lockFd)
-            closeQuietly(*lockFd);
-        closeQuietly(dirFd);
-        throw StartFailure(error);
-    };
-    struct stat st {};
-    if (::fstat(dirFd, &st) != 0)
-        fail(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        fail(EACCES);
-    if (::fchmod(dirFd, 0700) != 0)
-        fail(errno);
+    // A real directory of ours, checked on a descriptor that did not follow a link; every file of
+    // the run is reached through that descriptor, so nothing swapped in after the check is used.
+    Descriptor dir;
+    if (const Status opened = FileToolkit::openPrivateFolder(directory, dir); !opened)
+        failStart("the command folder cannot be used", directory, opened);
 
-    const std::optional<sockaddr_un> address = SocketIO::address(QFile::decodeName(socketPath));
+    const std::optional<sockaddr_un> address = SocketIO::address(socketPath);
     if (!address)
-        fail(ENAMETOOLONG);
+        failStart("the socket path is too long", socketPath, Status::failure(ENAMETOOLONG));
 
-    int lockFd = ::openat(dirFd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        fail(errno);
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        closeQuietly(lockFd);
-        closeQuietly(dirFd);
-        if (error == EWOULDBLOCK)
+    Descriptor lock;
+    if (const Status locked = FileToolkit::lockExclusively(dir.get(), QLatin1String(lockName), lock); !locked) {
+        if (locked.error() == EWOULDBLOCK) {
+            qCInfo(lcCommands) << "another instance holds" << CommandLink::lockPath() << "and answers commands";
             throw AlreadyAnswering();
-        throw StartFailure(error);
+        }
+        failStart("could not lock", CommandLink::lockPath(), locked);
     }
 
     // A live server of an instance that lost its lock file still answers: leave it be.
-    if (const int probeFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); probeFd >= 0) {
-        const bool answered =
-            ::connect(probeFd, reinterpret_cast<const sockaddr *>(&*address), SocketIO::addressLength) == 0;
-        ::close(probeFd);
-        if (answered) {
-            closeQuietly(lockFd);
-            closeQuietly(dirFd);
+    if (const Descriptor asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); asking.isOpen()) {
+        if (::connect(asking.get(), reinterpret_cast<const sockaddr *>(&*address), SocketIO::addressLength) == 0) {
+            qCInfo(lcCommands) << "another instance answers on" << socketPath;
             throw AlreadyAnswering();
         }
     }
 
     const std::optional<QString> token = CommandLink::generateToken();
     if (!token)
-        fail(EIO, &lockFd);
-    {
-        const QByteArray temporary = ".cmd.token." + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
-        const int tokenFd =
-            ::openat(dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (tokenFd < 0)
-            fail(errno, &lockFd);
-        const bool written = SocketIO::writeAll(tokenFd, token->toUtf8(), tokenWriteTimeout);
-        const bool closed = ::close(tokenFd) == 0;
-        int error = written && closed ? 0 : EIO;
-        if (!error && ::renameat(dirFd, temporary.constData(), dirFd, tokenName) != 0)
-            error = errno;
-        if (error) {
-            ::unlinkat(dirFd, temporary.constData(), 0);
-            fail(error, &lockFd);
-        }
-    }
+        failStart("no secure random source gave a token", {}, Status::failure(EIO));
+    if (const Status written = FileToolkit::writeAtomically(dir.get(), QLatin1String(tokenName), token->toUtf8());
+        !written)
+        failStart("could not write the token", CommandLink::tokenPath(), written);
 
-    ::unlinkat(dirFd, socketName, 0);
-    int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    {
-        int error = listenFd < 0 ? errno : 0;
-        bool bound = false;
-        if (!error) {
-            if (::bind(listenFd, reinterpret_cast<const sockaddr *>(&*address), SocketIO::addressLength) != 0)
-                error = errno;
-            else
-                bound = true;
-        }
-        if (!error && ::fchmodat(dirFd, socketName, 0600, 0) != 0)
-            error = errno;
-        if (!error && ::listen(listenFd, backlog) != 0)
-            error = errno;
-        if (error) {
-            closeQuietly(listenFd);
-            if (bound)
-                ::unlinkat(dirFd, socketName, 0);
-            ::unlinkat(dirFd, tokenName, 0);
-            fail(error, &lockFd);
-        }
+    // What is left of an earlier run that did not stop; bind says so when it cannot go.
+    removeRunFile(dir.get(), socketName);
+    Descriptor listener, wake;
+    bool bound = false;
+    if (const Status listening = listenOn(dir.get(), *address, listener, wake, bound); !listening) {
+        listener.reset();
+        if (bound)
+            removeRunFile(dir.get(), socketName);
+        removeRunFile(dir.get(), tokenName);
+        failStart("could not listen on", socketPath, listening);
     }
 
     std::optional<std::pair<dev_t, ino_t>> identity;
-    if (::fstatat(dirFd, socketName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    struct stat st {};
+    if (::fstatat(dir.get(), socketName, &st, AT_SYMLINK_NOFOLLOW) == 0)
         identity = std::pair{st.st_dev, st.st_ino};
+    SocketIO::setNonBlocking(listener.get());
+    qCInfo(lcCommands) << "answering commands on" << socketPath;
 
-    SocketIO::setNonBlocking(listenFd);
-    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
-        const int error = errno;
-        closeQuietly(listenFd);
-        ::unlinkat(dirFd, socketName, 0);
-        ::unlinkat(dirFd, tokenName, 0);
-        fail(error, &lockFd);
-    }
-
-    std::lock_guard lock(m_core->mutex);
-    m_core->listenFd = listenFd;
-    m_core->wakeFd = wakeFd;
-    m_core->dirFd = dirFd;
-    m_core->lockFd = lockFd;
+    std::lock_guard guard(m_core->mutex);
+    m_core->listenFd = listener.release();
+    m_core->wakeFd = wake.release();
+    m_core->dirFd = dir.release();
+    m_core->lockFd = lock.release();
     m_core->socketIdentity = identity;
     m_core->token = *token;
-    m_core->acceptThread = std::thread([this, listenFd, wakeFd] { acceptLoop(listenFd, wakeFd); });
+    m_core->acceptThread =
+        std::thread([this, listenFd = m_core->listenFd, wakeFd = m_core->wakeFd] { acceptLoop(listenFd, wakeFd); });
 }
 
 void CommandServer::acceptLoop(int listenFd, int wakeFd)
@@ -401,21 +376,38 @@ void CommandServer::acceptLoop(int listenFd, int wakeFd)
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
+            const Status failed = Status::lastError();
+            qCWarning(lcCommands) << "the command server stops taking connections:" << failed;
             return;
         }
         if (fds[1].revents)
             return;
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
+                // EAGAIN: every waiting connection is taken. Anything else is tried again at the next poll.
+                if (const Status failed = Status::lastError();
+                    failed.error() != EAGAIN && failed.error() != EWOULDBLOCK && failed.error() != EINTR)
+                    qCWarning(lcCommands) << "could not accept a command connection:" << failed;
                 break;
-            if (CommandPeer::userID(fd) != ownUser || !CommandPeer::runsTool(fd, *core->options.toolPath)) {
+            }
+            if (const std::optional<uid_t> user = CommandPeer::userID(fd); user != ownUser) {
+                qCWarning(lcCommands) << "refused a command connection from another user"
+                                      << (user ? QString::number(*user) : QStringLiteral("(unknown)"));
+                ::close(fd);
+                continue;
+            }
+            if (!CommandPeer::runsTool(fd, *core->options.toolPath)) {
+                qCWarning(lcCommands) << "refused a command connection from a program other than"
+                                      << *core->options.toolPath;
                 ::close(fd);
                 continue;
             }
             {
                 std::lock_guard lock(core->mutex);
                 if (core->activeClients >= core->options.maxClients) {
+                    qCInfo(lcCommands) << "refused a command connection:" << core->activeClients
+                                       << "clients are served already";
                     ::close(fd);
                     continue;
                 }
@@ -454,8 +446,9 @@ void CommandServer::stop()
     // The files go only while the socket there is still ours; another instance may have taken over.
     if (identity && dirFd >= 0 && ::fstatat(dirFd, socketName, &st, AT_SYMLINK_NOFOLLOW) == 0
         && std::pair{st.st_dev, st.st_ino} == *identity) {
-        ::unlinkat(dirFd, socketName, 0);
-        ::unlinkat(dirFd, tokenName, 0);
+        removeRunFile(dirFd, socketName);
+        removeRunFile(dirFd, tokenName);
+        qCInfo(lcCommands) << "stopped answering commands";
     }
     closeQuietly(dirFd);
     closeQuietly(lockFd); // releases the flock; the lock file stays

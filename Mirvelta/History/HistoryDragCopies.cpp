@@ -1,17 +1,20 @@
 #include "History/HistoryDragCopies.h"
 
 #include "History/HistoryEntry.h"
-#include "History/HistoryFiles.h"
 #include "History/HistoryStore.h"
+#include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 
+#include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using FileToolkit::Descriptor;
+using FileToolkit::Status;
 
 namespace {
 
@@ -22,78 +25,90 @@ bool isOwnFolder(int dirfd, const char *name)
     return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-bool prepareBase(const QString &base)
-{
-    const QByteArray name = QFile::encodeName(base);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) == 0 && !isOwnFolder(AT_FDCWD, name.constData()))
-        return false;
-    return HistoryFiles::makePrivateFolder(base) && isOwnFolder(AT_FDCWD, name.constData());
-}
-
 bool isCopyName(const char *name)
 {
     const QString n = QFile::decodeName(name);
-    return n.endsWith(QStringLiteral(".png")) || HistoryFiles::isTemporaryName(n);
+    return n.endsWith(QStringLiteral(".png")) || FileToolkit::isTemporaryName(n);
 }
 
 // Deletes the PNG copies in one per-drag folder, then the folder if nothing else is left in it.
 void removeCopyFolder(int basefd, const char *name)
 {
     const int fd = ::openat(basefd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR *dir = ::fdopendir(fd);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
-        ::close(fd);
+        const Status failed = Status::lastError();
+        qCWarning(lcHistory) << "could not open the drag copy folder" << name << failed;
+        if (fd >= 0)
+            ::close(fd);
         return;
     }
     while (const dirent *item = ::readdir(dir)) {
         struct stat st {};
-        if (isCopyName(item->d_name) && ::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode))
-            ::unlinkat(fd, item->d_name, 0);
+        if (!isCopyName(item->d_name) || ::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode))
+            continue;
+        if (const Status removed = FileToolkit::removeFile(fd, QFile::decodeName(item->d_name)); !removed)
+            qCWarning(lcHistory) << "could not remove the drag copy" << item->d_name << removed;
     }
     ::closedir(dir);
-    ::unlinkat(basefd, name, AT_REMOVEDIR);
+    // Anything else in there (not ours to remove) keeps the folder.
+    if (::unlinkat(basefd, name, AT_REMOVEDIR) != 0 && errno != ENOTEMPTY && errno != EEXIST) {
+        const Status failed = Status::lastError();
+        qCWarning(lcHistory) << "could not remove the drag copy folder" << name << failed;
+    }
 }
 
 } // namespace
 
-QString HistoryDragCopies::defaultFolder()
-{
-    return HistoryFiles::userTemporaryFolder() + QStringLiteral("/Mirvelta Drag");
-}
+QString HistoryDragCopies::defaultFolder() { return FileToolkit::runtimeFolder() + QStringLiteral("/Mirvelta Drag"); }
 
 std::optional<QString> HistoryDragCopies::makeCopy(const QString &base, const QString &source, const QString &name,
                                                    TimePoint now)
 {
     removeOlderThan(base, std::chrono::seconds(600), now);
-    if (!prepareBase(base))
+    Descriptor baseFolder;
+    if (const Status opened = FileToolkit::openPrivateFolder(base, baseFolder); !opened) {
+        qCWarning(lcHistory) << "the drag copy folder" << base << "cannot be used" << opened;
         return std::nullopt;
-    const QString folder = base + u'/' + HistoryId::canonical(QUuid::createUuid());
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+    }
+    const QString subfolder = HistoryId::canonical(QUuid::createUuid());
+    const QByteArray encodedSubfolder = QFile::encodeName(subfolder);
+    Descriptor folder;
+    if (::mkdirat(baseFolder.get(), encodedSubfolder.constData(), 0700) == 0)
+        folder.reset(
+            ::openat(baseFolder.get(), encodedSubfolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        const Status failed = Status::lastError();
+        qCWarning(lcHistory) << "could not make a drag copy folder in" << base << failed;
         return std::nullopt;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    QByteArray bytes;
+    if (const Status read = FileToolkit::readWholeFile(source, HistoryStore::imageFileLimit, bytes); !read) {
+        qCWarning(lcHistory) << "could not read" << source << "for a drag copy" << read;
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    }
+    const QString fileName = name + QStringLiteral(".png");
+    if (const Status written = FileToolkit::writeAtomically(folder.get(), fileName, bytes, FileToolkit::Existing::keep);
+        !written) {
+        qCWarning(lcHistory) << "could not write the drag copy" << fileName << "in" << base << written;
         return std::nullopt;
-    const QString destination = folder + u'/' + name + QStringLiteral(".png");
-    if (!HistoryFiles::writeAtomically(destination, bytes, false))
-        return std::nullopt;
-    return destination;
+    }
+    return base + u'/' + subfolder + u'/' + fileName;
 }
 
 void HistoryDragCopies::removeOlderThan(const QString &base, std::chrono::seconds age, TimePoint now)
 {
     const int basefd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (basefd < 0)
+    if (basefd < 0) {
+        if (const Status failed = Status::lastError(); failed.error() != ENOENT)
+            qCWarning(lcHistory) << "could not open the drag copy folder" << base << failed;
         return;
+    }
     struct stat baseStat {};
     DIR *dir = ::fstat(basefd, &baseStat) == 0 && baseStat.st_uid == ::geteuid() ? ::fdopendir(basefd) : nullptr;
     if (!dir) {
+        qCWarning(lcHistory) << "the drag copy folder" << base << "is not ours to clean up";
         ::close(basefd);
         return;
     }
@@ -105,7 +120,8 @@ void HistoryDragCopies::removeOlderThan(const QString &base, std::chrono::second
         if (!id || HistoryId::canonical(*id) != name || !isOwnFolder(basefd, item->d_name))
             continue;
         struct stat st {};
-        ::fstatat(basefd, item->d_name, &st, AT_SYMLINK_NOFOLLOW);
+        if (::fstatat(basefd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         const auto changed = TimePoint(std::chrono::duration_cast<TimePoint::duration>(
             std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
         if (changed <= cutoff)

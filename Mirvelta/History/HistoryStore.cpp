@@ -3,42 +3,22 @@
 
 #include "Commands/CommandLink.h"
 #include "History/HistoryDragCopies.h"
+#include "Logging/Logging.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
-#include <unistd.h>
+
+using FileToolkit::Existing;
+using FileToolkit::Status;
 
 namespace {
 
 constexpr const char *indexName = "index.json";
-
-enum class FileRead { ok, missing, failed };
-
-FileRead readFile(const QString &path, QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::missing : FileRead::failed;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return FileRead::failed;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return FileRead::ok;
-}
+// Far beyond any index of HistoryStore::maxCount entries with their text, yet a bound on what a
+// damaged or foreign file makes the parser take in.
+constexpr qsizetype indexLimit = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -57,7 +37,7 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
     m_work.setThreadPriority(QThread::LowPriority);
     m_writeIndexFile =
         environment.writeIndexFile ? environment.writeIndexFile : [](const QString &path, const QByteArray &bytes) {
-            return HistoryFiles::writeAtomically(path, bytes);
+            return FileToolkit::writeAtomically(path, bytes);
         };
     m_writer->setMaxThreadCount(1);
     m_writer->setThreadPriority(QThread::LowPriority);
@@ -94,16 +74,16 @@ HistoryStore::~HistoryStore()
 
 void HistoryStore::prepareFolder()
 {
-    if (!HistoryFiles::makePrivateFolder(m_folder))
+    if (const Status made = FileToolkit::makePrivateFolder(m_folder); !made) {
+        qCWarning(lcHistory) << "the history folder" << m_folder << "cannot be used; nothing is kept this run" << made;
         return;
+    }
     m_lock = std::make_unique<HistoryFiles::FolderLock>(m_folder);
     if (!ownsFolder())
         return;
     // Temporaries of writes that a crash interrupted.
-    const QStringList items = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : items)
-        if (HistoryFiles::isTemporaryName(name))
-            QFile::remove(m_folder + u'/' + name);
+    if (const Status cleaned = FileToolkit::removeTemporaries(m_folder); !cleaned)
+        qCWarning(lcHistory) << "could not look for leftover temporaries in" << m_folder << cleaned;
 }
 
 // Fills `entries` from the index; false when there is no index file. An index that exists but
@@ -113,16 +93,20 @@ bool HistoryStore::loadIndex()
 {
     const QString path = m_folder + u'/' + QLatin1String(indexName);
     QByteArray bytes;
-    const FileRead read = readFile(path, bytes);
-    if (read == FileRead::missing)
+    const Status read = FileToolkit::readWholeFile(path, indexLimit, bytes);
+    if (read.error() == ENOENT)
         return false;
-    if (read == FileRead::failed) {
+    if (!read) {
+        qCWarning(lcHistory) << "the history index" << path << "cannot be read; it is kept as it is" << read;
         m_indexLocked = true;
         m_retentionHeld = true;
         return true;
     }
     auto reading = HistoryIndex::decode(bytes);
     if (!reading || reading->dropped > 0) {
+        qCWarning(lcHistory) << "the history index" << path
+                             << (reading ? "has entries that cannot be read" : "is no readable index")
+                             << "; it is kept aside and retention waits for the next launch";
         m_retentionHeld = true;
         if (ownsFolder() && !keepAside(path, reading ? &bytes : nullptr))
             m_indexLocked = true;
@@ -147,8 +131,17 @@ bool HistoryStore::keepAside(const QString &from, const QByteArray *copyOf)
         const QString to = m_folder + u'/' + name;
         if (QFileInfo::exists(to))
             continue;
-        return copyOf ? HistoryFiles::writeAtomically(to, *copyOf, false) : HistoryFiles::renameNoReplace(from, to);
+        const Status kept =
+            copyOf ? FileToolkit::writeAtomically(to, *copyOf, Existing::keep) : FileToolkit::renameNoReplace(from, to);
+        if (!kept) {
+            qCWarning(lcHistory) << "could not keep the history index aside as" << to
+                                 << "; it is left in place and not written over" << kept;
+            return false;
+        }
+        qCInfo(lcHistory) << "kept the history index aside as" << to;
+        return true;
     }
+    qCWarning(lcHistory) << "no free name to keep the history index aside; it is left in place and not written over";
     return false;
 }
 
@@ -172,9 +165,17 @@ void HistoryStore::reconcileFiles(bool indexFound)
             continue;
         // Paths are built from the canonical id, so a file named otherwise would never open.
         const QString canonical = HistoryId::canonical(*id) + QStringLiteral(".png");
-        if (name == canonical
-            || (owns && HistoryFiles::renameNoReplace(m_folder + u'/' + name, m_folder + u'/' + canonical)))
-            images.insert(*id, m_folder + u'/' + canonical);
+        if (name != canonical) {
+            if (!owns)
+                continue;
+            if (const Status renamed =
+                    FileToolkit::renameNoReplace(m_folder + u'/' + name, m_folder + u'/' + canonical);
+                !renamed) {
+                qCWarning(lcHistory) << "could not rename the history image" << name << "to" << canonical << renamed;
+                continue;
+            }
+        }
+        images.insert(*id, m_folder + u'/' + canonical);
     }
 
     const qsizetype before = m_entries.size();
@@ -196,9 +197,12 @@ void HistoryStore::reconcileFiles(bool indexFound)
     }
 
     if (owns) {
-        for (const auto &[id, name] : std::as_const(thumbnails))
-            if (!id || !images.contains(*id))
-                QFile::remove(m_folder + u'/' + name);
+        for (const auto &[id, name] : std::as_const(thumbnails)) {
+            if (id && images.contains(*id))
+                continue;
+            if (const Status removed = FileToolkit::removeFile(m_folder + u'/' + name); !removed)
+                qCWarning(lcHistory) << "could not remove the stray thumbnail" << name << removed;
+        }
     }
     if (!indexFound && recovered)
         m_retentionHeld = true;
@@ -211,8 +215,10 @@ void HistoryStore::reconcileFiles(bool indexFound)
 std::optional<HistoryEntry> HistoryStore::entry(const QString &recoveredFrom, const QUuid &id)
 {
     const auto header = HistoryFiles::readPngHeader(recoveredFrom);
-    if (!header)
+    if (!header) {
+        qCWarning(lcHistory) << "the file" << recoveredFrom << "is no PNG and stays out of the history";
         return std::nullopt;
+    }
     HistoryEntry e;
     e.id = id;
     const QDateTime created = HistoryFiles::creationTime(recoveredFrom);

@@ -46,10 +46,12 @@ public:
         Clock now; // the wall clock
         Recognizer recognize;
         // Writes the index file atomically; tests stand in a slow or stuck disk.
-        std::function<bool(const QString &path, const QByteArray &bytes)> writeIndexFile;
+        std::function<FileToolkit::Status(const QString &path, const QByteArray &bytes)> writeIndexFile;
     };
 
     static constexpr int maxCount = 200;
+    // Stored PNGs of very long captures are large, but never this large.
+    static constexpr qsizetype imageFileLimit = qsizetype(1) << 31;
     static constexpr std::array<int, 3> dayChoices{1, 7, 30};
 
     // Opens the history: prepares the folder, loads the index, makes it agree with the files on
@@ -129,6 +131,8 @@ private:
     void removeFilesInBackground(const QList<HistoryEntry> &entries);
     qsizetype indexOf(const QUuid &id) const;
 
+    // Null when the file is missing (a thumbnail not yet made) or cannot be decoded.
+    static QImage readImage(const QString &path);
     static Recognizer defaultRecognizer();
     void recognizeText(const QUuid &id);
     void recognizeNext();
@@ -161,5 +165,5 @@ private:
     // Utility work (writing new captures, thumbnails, recognition input), and the one-thread writer.
     QThreadPool m_work;
     std::unique_ptr<QThreadPool> m_writer = std::make_unique<QThreadPool>();
-    std::function<bool(const QString &, const QByteArray &)> m_writeIndexFile;
+    std::function<FileToolkit::Status(const QString &, const QByteArray &)> m_writeIndexFile;
 };

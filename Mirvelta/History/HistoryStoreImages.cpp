@@ -1,19 +1,20 @@
 // Thumbnails, full images and PNG bytes of stored captures, with the two memory caches.
 #include "History/HistoryStore.h"
 
-#include <QFile>
+#include "Logging/Logging.h"
+
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-QImage readImage(const QString &path)
+QImage HistoryStore::readImage(const QString &path)
 {
     QImageReader reader(path);
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull() && QFileInfo::exists(path))
+        qCWarning(lcHistory) << "could not read the image" << path << ":" << reader.errorString();
+    return image;
 }
-
-} // namespace
 
 QImage HistoryStore::cachedThumbnail(const QUuid &id) { return m_thumbnails.object(id).value_or(QImage()); }
 
@@ -34,16 +35,20 @@ QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
         return QtFuture::makeReadyFuture(*cached);
     const int generation = m_cacheGeneration;
     const bool rebuilds = ownsFolder();
-    return QtConcurrent::run(&m_work,
-                             [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id), rebuilds] {
-                                 QImage small = readImage(thumbnailFile);
-                                 if (!small.isNull())
-                                     return small;
-                                 small = thumbnail(readImage(imageFile), 480);
-                                 if (const QByteArray bytes = png(small, 1); rebuilds && !bytes.isEmpty())
-                                     HistoryFiles::writeAtomically(thumbnailFile, bytes);
-                                 return small;
-                             })
+    return QtConcurrent::run(
+               &m_work,
+               [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id), rebuilds] {
+                   QImage small = readImage(thumbnailFile);
+                   if (!small.isNull())
+                       return small;
+                   small = thumbnail(readImage(imageFile), 480);
+                   const QByteArray bytes = png(small, 1);
+                   if (!rebuilds || bytes.isEmpty())
+                       return small;
+                   if (const FileToolkit::Status saved = FileToolkit::writeAtomically(thumbnailFile, bytes); !saved)
+                       qCWarning(lcHistory) << "could not write the thumbnail" << thumbnailFile << saved;
+                   return small;
+               })
         .then(this, [this, id, generation](const QImage &small) {
             if (!small.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
                 m_thumbnails.insert(id, small, small.sizeInBytes());
@@ -67,11 +72,12 @@ QFuture<QImage> HistoryStore::image(const QUuid &id)
 QFuture<QByteArray> HistoryStore::pngData(const QUuid &id) const
 {
     return QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (const FileToolkit::Status read = FileToolkit::readWholeFile(file, imageFileLimit, bytes); !read) {
+            qCWarning(lcHistory) << "could not read the capture" << file << read;
             return QByteArray();
-        QByteArray bytes = f.readAll();
-        return f.error() == QFileDevice::NoError ? bytes : QByteArray();
+        }
+        return bytes;
     });
 }
 

@@ -1,6 +1,7 @@
 // The recognised text of each entry, for search: one recognition at a time, in the background.
 #include "History/HistoryStore.h"
 
+#include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
 
 #include <QImageReader>
@@ -39,7 +40,7 @@ void HistoryStore::recognizeNext()
             recognizeNext();
         };
         QtConcurrent::run(&m_work, [file = imagePath(id)] {
-            return QImageReader(file).read();
+            return readImage(file);
         }).then(this, [this, id, finish](const QImage &image) {
             if (image.isNull() || indexOf(id) < 0)
                 return finish(id, std::nullopt);
@@ -49,11 +50,18 @@ void HistoryStore::recognizeNext()
                       [id, finish](QFuture<QString> done) {
                           try {
                               finish(id, done.result());
+                          } catch (const std::exception &error) {
+                              qCWarning(lcHistory) << "text recognition failed for" << id << ":" << error.what();
+                              finish(id, std::nullopt);
                           } catch (...) {
+                              qCWarning(lcHistory) << "text recognition failed for" << id;
                               finish(id, std::nullopt);
                           }
                       })
-                .onCanceled(this, [id, finish] { finish(id, std::nullopt); });
+                .onCanceled(this, [id, finish] {
+                    qCDebug(lcHistory) << "text recognition for" << id << "was cancelled";
+                    finish(id, std::nullopt);
+                });
         });
     }
 }

@@ -1,12 +1,12 @@
 // Adding captures, the coalesced index save, and removing entries with their files.
 #include "History/HistoryStore.h"
 
+#include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 
 #include <cmath>
 #include <QColorSpace>
 #include <QEventLoop>
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
@@ -26,7 +26,8 @@ QByteArray HistoryStore::png(const QImage &image, double scale)
 {
     try {
         return ImageOutput::encode(image, scale);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcHistory) << "could not encode a" << image.size() << "image as PNG:" << error.what();
         return {};
     }
 }
@@ -71,12 +72,20 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
                                 thumbnailFile = thumbnailPath(entry.id)] {
         Written written;
         const QByteArray bytes = given.isEmpty() ? HistoryStore::png(image, scale) : given;
-        if (bytes.isEmpty() || !HistoryFiles::writeAtomically(imageFile, bytes))
+        if (bytes.isEmpty())
             return written;
+        if (const FileToolkit::Status saved = FileToolkit::writeAtomically(imageFile, bytes); !saved) {
+            qCWarning(lcHistory) << "could not write the capture" << imageFile << "; it stays out of the history"
+                                 << saved;
+            return written;
+        }
         written.image = true;
         written.thumbnail = thumbnail(image, thumbnailSide);
-        if (const QByteArray small = HistoryStore::png(written.thumbnail, 1); !small.isEmpty())
-            HistoryFiles::writeAtomically(thumbnailFile, small);
+        if (const QByteArray small = HistoryStore::png(written.thumbnail, 1); !small.isEmpty()) {
+            // A missing thumbnail file is made again from the image when it is first shown.
+            if (const FileToolkit::Status saved = FileToolkit::writeAtomically(thumbnailFile, small); !saved)
+                qCWarning(lcHistory) << "could not write the thumbnail" << thumbnailFile << saved;
+        }
         return written;
     }).then(this, [this, entry, generation](const Written &written) {
         if (written.image && generation != m_clearGeneration) {
@@ -138,7 +147,9 @@ void HistoryStore::writeIndex(const QList<HistoryEntry> &entries)
 {
     ++m_indexWrites;
     m_writer->start([entries, path = m_folder + QStringLiteral("/index.json"), write = m_writeIndexFile] {
-        write(path, HistoryIndex::encode(entries));
+        // The old index stays whole; the next change writes the full list again.
+        if (const FileToolkit::Status saved = write(path, HistoryIndex::encode(entries)); !saved)
+            qCWarning(lcHistory) << "could not write the history index" << path << saved;
     });
 }
 
@@ -218,7 +229,9 @@ void HistoryStore::removeFilesInBackground(const QList<HistoryEntry> &entries)
     if (files.isEmpty())
         return;
     m_writer->start([files] {
-        for (const QString &file : files)
-            QFile::remove(file);
+        for (const QString &file : files) {
+            if (const FileToolkit::Status removed = FileToolkit::removeFile(file); !removed)
+                qCWarning(lcHistory) << "could not remove" << file << removed;
+        }
     });
 }

@@ -3,11 +3,21 @@
 #include <optional>
 #include <QImage>
 #include <QList>
+#include <QMetaEnum>
+#include <QObject>
 #include <QSize>
 #include <QString>
 
-// The file format of saved images; stored by raw value under "imageFormat".
-enum class ImageFormat { png, jpeg, webp };
+namespace ImageFormats {
+Q_NAMESPACE
+
+// The file format of saved images; stored under "imageFormat" by its enumerator's name.
+enum class Format { png, jpeg, webp };
+Q_ENUM_NS(Format)
+
+} // namespace ImageFormats
+
+using ImageFormat = ImageFormats::Format;
 
 namespace ImageFormats {
 inline constexpr const char *defaultsKey = "imageFormat";
@@ -20,20 +30,16 @@ inline QList<ImageFormat> allCases() { return {ImageFormat::png, ImageFormat::jp
 
 inline QString rawValue(ImageFormat f)
 {
-    switch (f) {
-    case ImageFormat::png: return QStringLiteral("png");
-    case ImageFormat::jpeg: return QStringLiteral("jpeg");
-    case ImageFormat::webp: return QStringLiteral("webp");
-    }
-    return {};
+    return QString::fromLatin1(QMetaEnum::fromType<ImageFormat>().valueToKey(int(f)));
 }
 
-// Exactly the three raw values, case-sensitive.
+// Exactly the enumerators' names, case-sensitive; no scoped or numeric forms.
 inline std::optional<ImageFormat> fromRawValue(const QString &raw)
 {
-    for (ImageFormat f : allCases()) {
-        if (rawValue(f) == raw)
-            return f;
+    const QMetaEnum names = QMetaEnum::fromType<ImageFormat>();
+    for (int i = 0; i < names.keyCount(); ++i) {
+        if (raw == QLatin1String(names.key(i)))
+            return ImageFormat(names.value(i));
     }
     return std::nullopt;
 }

@@ -1,89 +1,37 @@
 #include "Output/ImageOutput.h"
 
+#include "Files/FileToolkit.h"
 #include "Localization/Localization.h"
 #include "Shell/WorkPools.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
+#include <functional>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
-#include <unistd.h>
+
+using FileToolkit::Existing;
+using FileToolkit::PendingFile;
 
 namespace {
 
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-QString temporaryIn(const QString &folder)
-{
-    return QDir(folder).filePath(QStringLiteral(".mirvelta-%1.tmp").arg(uuidText()));
-}
+// Saved captures are the user's documents: readable as the umask allows, like any file they make.
+constexpr mode_t documentMode = 0666;
 
-// Creates `path`, which must not exist yet, with the bytes, flushed to the disk. Nothing is left
-// behind on failure; the error names `shownAs`, the file the user asked for, not the hidden one.
-void writeNew(const QString &path, const QByteArray &bytes, const QString &shownAs)
+// The bytes as a hidden temporary in the target's folder; a failure names the file the user asked
+// for, not the hidden one.
+void writePending(const PendingFile &file, const QString &shownAs)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw ImageOutput::FileError(shownAs, errno);
-    qsizetype done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += n;
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error) {
-        ::unlink(native.constData());
-        throw ImageOutput::FileError(shownAs, error);
-    }
-}
-
-// Moves `from` to `to` unless `to` exists (then EEXIST). 0 on success, else the error.
-int moveNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int error = errno;
-    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
-        return error;
-    // A file system without that flag: a hard link fails on an existing name as well.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return 0;
-    }
-    error = errno;
-    if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP)
-        return error;
-    // No hard links either: claim the name exclusively, then move over that empty file of ours.
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    if (::rename(source.constData(), target.constData()) == 0)
-        return 0;
-    error = errno;
-    ::unlink(target.constData());
-    return error;
+    if (const FileToolkit::Status written = file.written(); !written)
+        throw ImageOutput::FileError(shownAs, written.error());
 }
 
 QString nameFilter(ImageFormat format)
@@ -101,13 +49,19 @@ bool isImageExtension(const QString &extension)
     return ImageFormats::fromFileExtension(extension) || others.contains(extension.toLower());
 }
 
-bool confirmsReplacing(const QString &path)
+// Asks whether an existing file may be replaced; `answer` gets the choice once the box is closed.
+void askToReplace(const QString &path, std::function<void(bool)> answer)
 {
-    QMessageBox ask(QMessageBox::Warning, L("另存为"), L("“%@”已存在。要替换它吗？", QFileInfo(path).fileName()));
-    QPushButton *replace = ask.addButton(L("替换"), QMessageBox::DestructiveRole);
-    ask.addButton(L("取消"), QMessageBox::RejectRole);
-    ask.exec();
-    return ask.clickedButton() == replace;
+    auto *ask =
+        new QMessageBox(QMessageBox::Warning, L("另存为"), L("“%@”已存在。要替换它吗？", QFileInfo(path).fileName()));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *replace = ask->addButton(L("替换"), QMessageBox::DestructiveRole);
+    ask->addButton(L("取消"), QMessageBox::RejectRole);
+    QObject::connect(ask, &QMessageBox::finished, ask,
+                     [ask, replace, answer = std::move(answer)] { answer(ask->clickedButton() == replace); });
+    // Modal to the whole app, as a blocking exec() would be, without a nested event loop.
+    ask->setWindowModality(Qt::ApplicationModal);
+    ask->show();
 }
 
 } // namespace
@@ -145,18 +99,15 @@ Saved saveNow(const QImage &image, double scale, const QString &folder, bool isL
     const QString suffix = QStringLiteral(".") + ImageFormats::fileExtension(used);
     const QDir dir(folder);
     QString target = dir.filePath(stem + suffix);
-    const QString temporary = temporaryIn(folder);
-    writeNew(temporary, bytes, target);
-
-    int error = moveNoReplace(temporary, target);
-    if (error == EEXIST) {
+    PendingFile file(target, bytes, documentMode);
+    writePending(file, target);
+    FileToolkit::Status placed = file.place(target, Existing::keep);
+    if (placed.error() == EEXIST) {
         target = dir.filePath(stem + QStringLiteral(" ") + uuidText().left(8) + suffix);
-        error = moveNoReplace(temporary, target);
+        placed = file.place(target, Existing::keep);
     }
-    if (error) {
-        ::unlink(QFile::encodeName(temporary).constData());
-        throw FileError(target, error);
-    }
+    if (!placed)
+        throw FileError(target, placed.error());
     return {target, used == ImageFormat::png ? bytes : QByteArray()};
 }
 
@@ -194,38 +145,56 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
     for (ImageFormat f : offered)
         filters << nameFilter(f);
 
-    QFileDialog dialog;
-    dialog.setWindowTitle(L("另存为"));
-    dialog.setLabelText(QFileDialog::Accept, L("存储"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
+    auto *dialog = new QFileDialog;
+    dialog->setWindowTitle(L("另存为"));
+    dialog->setLabelText(QFileDialog::Accept, L("存储"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
     if (auto start = startingIn ? startingIn : desktopFolder())
-        dialog.setDirectory(*start);
-    dialog.selectFile(fileName(false) + QStringLiteral(".") + ImageFormats::fileExtension(first));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QtFuture::makeReadyFuture(std::optional<QString>());
+        dialog->setDirectory(*start);
+    dialog->selectFile(fileName(false) + QStringLiteral(".") + ImageFormats::fileExtension(first));
 
-    const QString chosen = dialog.selectedFiles().first();
-    const qsizetype filter = filters.indexOf(dialog.selectedNameFilter());
-    const SaveAsTarget target = saveAsTarget(chosen, offered.value(filter < 0 ? 0 : filter, first), image.size());
-    // The dialog asked about the name it was given; a changed name is asked about here.
-    if (target.path != chosen && QFileInfo::exists(target.path) && !confirmsReplacing(target.path))
-        return QtFuture::makeReadyFuture(std::optional<QString>());
+    // Settles once the dialog, and a question about replacing, have been answered.
+    auto chosen = std::make_shared<QPromise<std::optional<SaveAsTarget>>>();
+    chosen->start();
+    const auto settle = [chosen](std::optional<SaveAsTarget> target) {
+        chosen->addResult(std::move(target));
+        chosen->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, offered, filters, first, settle, size = image.size()](int result) {
+                         dialog->deleteLater();
+                         const QStringList picked = dialog->selectedFiles();
+                         if (result != QDialog::Accepted || picked.isEmpty())
+                             return settle(std::nullopt);
+                         const qsizetype filter = filters.indexOf(dialog->selectedNameFilter());
+                         const SaveAsTarget target =
+                             saveAsTarget(picked.first(), offered.value(filter < 0 ? 0 : filter, first), size);
+                         // The dialog asked about the name it was given; a changed name is asked about here.
+                         if (target.path != picked.first() && QFileInfo::exists(target.path))
+                             return askToReplace(target.path, [settle, target](bool replace) {
+                                 settle(replace ? std::optional(target) : std::nullopt);
+                             });
+                         settle(target);
+                     });
+    // Modal to the whole app, as a blocking exec() would be, without a nested event loop.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 
-    return runTask(queue(), [image, scale, target]() -> std::optional<QString> {
-        const QByteArray bytes = encode(image, scale, target.format);
-        const QString temporary = temporaryIn(QFileInfo(target.path).absolutePath());
-        writeNew(temporary, bytes, target.path);
-        // The user agreed to replace an existing file of that name.
-        if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.path).constData()) != 0) {
-            const int error = errno;
-            ::unlink(QFile::encodeName(temporary).constData());
-            throw FileError(target.path, error);
-        }
-        return target.path;
-    });
+    return chosen->future().then(
+        &queue(), [image, scale](const std::optional<SaveAsTarget> &target) -> std::optional<QString> {
+            if (!target)
+                return std::nullopt;
+            const QByteArray bytes = encode(image, scale, target->format);
+            PendingFile file(target->path, bytes, documentMode);
+            writePending(file, target->path);
+            // The user agreed to replace an existing file of that name.
+            if (const FileToolkit::Status placed = file.place(target->path, Existing::replace); !placed)
+                throw FileError(target->path, placed.error());
+            return target->path;
+        });
 }
 
 } // namespace ImageOutput

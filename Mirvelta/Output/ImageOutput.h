@@ -84,8 +84,9 @@ struct SaveAsTarget {
 };
 SaveAsTarget saveAsTarget(const QString &chosen, ImageFormat format, QSize pixels);
 
-// Asks for a name in a modal save dialog (main thread), then encodes and writes on the queue,
-// replacing a file the user agreed to replace. None when the user cancelled.
+// Asks for a name in a modal save dialog (called on the main thread, which it does not block), then
+// encodes and writes on the queue, replacing a file the user agreed to replace. None when the
+// user cancelled.
 QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const std::optional<QString> &startingIn,
                                        ImageFormat format = ImageFormat::png);
 

@@ -2,6 +2,7 @@
 
 #include "Geometry/CaptureTarget.h"
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "Settings/Settings.h"
 
@@ -50,8 +51,12 @@ OutputFolder::~OutputFolder()
 std::optional<QString> OutputFolder::url() const
 {
     const auto stored = Settings::text(m_defaults.value(QLatin1String(defaultsKey)));
-    if (!stored || !QDir::isAbsolutePath(*stored) || !isUsableDirectory(*stored))
+    if (!stored)
         return std::nullopt;
+    if (!QDir::isAbsolutePath(*stored) || !isUsableDirectory(*stored)) {
+        qCDebug(lcOutput) << "the stored save folder" << *stored << "is not usable now";
+        return std::nullopt;
+    }
     return QDir::cleanPath(*stored);
 }
 
@@ -145,6 +150,9 @@ void OutputFolder::panelFinished(QFileDialog *dialog, bool accepted)
         } else {
             m_defaults.setValue(QLatin1String(defaultsKey), path);
             m_defaults.sync();
+            // The folder is used this run either way; only the next launch would ask again.
+            if (m_defaults.status() != QSettings::NoError)
+                qCWarning(lcOutput) << "could not store the save folder" << path << "in" << m_defaults.fileName();
             folder = path;
         }
     }

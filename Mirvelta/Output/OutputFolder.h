@@ -22,7 +22,7 @@ class OutputFolder : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char *defaultsKey = "destinationBookmark";
+    static constexpr const char *defaultsKey = "destinationPath";
     using WritableCheck = std::function<bool(const QString &path)>;
 
     explicit OutputFolder(QSettings &defaults, QObject *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "Commands/CommandLink.h"
 
+#include "Files/FileToolkit.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <QStandardPaths>
 #include <sys/random.h>
 #include <unistd.h>
@@ -13,26 +13,10 @@ namespace CommandLink {
 
 namespace {
 constexpr size_t tokenBytes = 32;
-// The address holds 104 bytes with its terminating zero on every platform the tool runs on.
+// sun_path holds 108 bytes here, but POSIX leaves its size open and some socket libraries allow
+// less. Staying at 102 keeps the address valid for any client of the link; a runtime folder too
+// long for that costs only the fallback to the home folder.
 constexpr qsizetype maxSocketPathBytes = 102;
-
-// $HOME, else the password database's entry of the real user.
-QString homeDirectory()
-{
-    const char *home = std::getenv("HOME");
-    if (home && *home)
-        return QString::fromLocal8Bit(home);
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    passwd entry{};
-    passwd *found = nullptr;
-    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (found && found->pw_dir)
-        return QString::fromLocal8Bit(found->pw_dir);
-    return {};
-}
-
 } // namespace
 
 QString dataFolder()
@@ -43,17 +27,12 @@ QString dataFolder()
 
 QString socketDirectory()
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    // A relative runtime directory is invalid by the base-directory rules and is ignored.
-    if (runtime && runtime[0] == '/') {
-        QString dir = QString::fromLocal8Bit(runtime);
-        if (!dir.endsWith(QLatin1Char('/')))
-            dir += QLatin1Char('/');
-        dir += QLatin1String(bundleID);
+    if (const auto runtime = FileToolkit::xdgRuntimeFolder()) {
+        const QString dir = *runtime + QLatin1Char('/') + QLatin1String(socketFolderName);
         if ((dir + QLatin1String("/cmd.sock")).toUtf8().size() <= maxSocketPathBytes)
             return dir;
     }
-    return homeDirectory() + QLatin1String("/.mirvelta");
+    return FileToolkit::homeFolder() + QLatin1String("/.mirvelta");
 }
 
 QString socketPath() { return socketDirectory() + QLatin1String("/cmd.sock"); }
@@ -77,19 +56,8 @@ bool kernelRandom(unsigned char *buffer, size_t size)
 
 bool fileRandom(const char *path, unsigned char *buffer, size_t size)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, buffer + done, size - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fd);
-    return done == size;
+    const FileToolkit::Descriptor fd(open(path, O_RDONLY | O_CLOEXEC));
+    return fd.isOpen() && FileToolkit::readExactly(fd.get(), buffer, size).ok();
 }
 
 std::optional<QString> tokenFrom(const std::vector<RandomSource> &sources)

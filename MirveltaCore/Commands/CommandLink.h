@@ -13,6 +13,8 @@ namespace CommandLink {
 inline constexpr char bundleID[] = "app.mirvelta.mac";
 inline constexpr char cliSigningIdentifier[] = "app.mirvelta.mac.cli";
 inline constexpr char dataFolderName[] = "Mirvelta";
+// The socket folder's name inside the runtime folder.
+inline constexpr char socketFolderName[] = "mirvelta";
 #ifdef MIRVELTA_DEVELOPMENT
 inline constexpr bool isDevelopment = true;
 #else
@@ -22,7 +24,7 @@ inline constexpr bool isDevelopment = false;
 // $XDG_DATA_HOME/Mirvelta: the stores' shared data folder.
 QString dataFolder();
 
-// $XDG_RUNTIME_DIR/app.mirvelta.mac while the socket path fits the address, else ~/.mirvelta.
+// $XDG_RUNTIME_DIR/mirvelta while the socket path fits the address, else ~/.mirvelta.
 // Only named here: the server creates the directory and checks its owner and mode.
 QString socketDirectory();
 QString socketPath();

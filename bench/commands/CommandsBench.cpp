@@ -123,7 +123,7 @@ void benchWholeCaptures(int runs)
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(binary + QStringLiteral("Mirvelta"), {});
-    if (!QTest::qWaitFor([&] { return QFile::exists(root.filePath("runtime/app.mirvelta.mac/cmd.sock")); }, 10000)) {
+    if (!QTest::qWaitFor([&] { return QFile::exists(root.filePath("runtime/mirvelta/cmd.sock")); }, 10000)) {
         std::printf("the app did not start serving commands\n");
         return;
     }

@@ -31,6 +31,10 @@ void seed(const QTemporaryDir &root, int count)
     const QByteArray png = HistoryStore::png(tiny, 2);
     QList<HistoryEntry> entries;
     const auto now = system_clock::now();
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        if (const FileToolkit::Status written = FileToolkit::writeAtomically(path, bytes); !written)
+            qFatal("could not seed %s: %s", qPrintable(path), qPrintable(written.description()));
+    };
     for (int i = 0; i < count; ++i) {
         HistoryEntry e;
         e.id = QUuid::createUuid();
@@ -42,11 +46,11 @@ void seed(const QTemporaryDir &root, int count)
         e.pixelHeight = 1800;
         e.starred = true;
         e.text = QStringLiteral("第 %1 张截图里识别出的文字，用来搜索").arg(i);
-        HistoryFiles::writeAtomically(folder + u'/' + HistoryId::canonical(e.id) + ".png", png);
-        HistoryFiles::writeAtomically(folder + u'/' + HistoryId::canonical(e.id) + "-thumb.png", png);
+        put(folder + u'/' + HistoryId::canonical(e.id) + ".png", png);
+        put(folder + u'/' + HistoryId::canonical(e.id) + "-thumb.png", png);
         entries << e;
     }
-    HistoryFiles::writeAtomically(folder + "/index.json", HistoryIndex::encode(entries));
+    put(folder + "/index.json", HistoryIndex::encode(entries));
 }
 
 void BM_OpenHistory(benchmark::State &state)

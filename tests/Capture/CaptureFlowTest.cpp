@@ -188,6 +188,9 @@ TEST_F(CaptureFlow, AFailedSaveKeepsTheCaptureOnTheClipboardAndOffersSaveAs)
             (void)QTest::qWaitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }, 5000);
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
+            // The dialog leaves the name field alone while the user is typing in it.
+            if (QWidget *typing = QApplication::focusWidget())
+                typing->clearFocus();
             dialog->selectFile(QDir(shots.path()).filePath("kept"));
             QMetaObject::invokeMethod(dialog, "accept");
         });
@@ -203,7 +206,7 @@ TEST_F(CaptureFlow, AFailedSaveKeepsTheCaptureOnTheClipboardAndOffersSaveAs)
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clip && clip->hasFormat("image/png"));
     EXPECT_EQ(QImage::fromData(clip->data("image/png")).convertToFormat(QImage::Format_RGB32), server->root);
-    EXPECT_TRUE(filesIn(shots.path()).contains(QStringLiteral("kept.png")));
+    EXPECT_TRUE(filesIn(shots.path()).contains(QStringLiteral("kept.png"))) << filesIn(shots.path()).join(',').toStdString();
     EXPECT_EQ(sounds, 1); // for the file written through Save As, not for the failed save
     EXPECT_EQ(toastText(*controller), QStringLiteral("截图已保存"));
     EXPECT_EQ(controller->modalDepth(), 0);

@@ -39,7 +39,7 @@ protected:
         QDir(config.path()).mkpath("Mirvelta");
         QFile settings(config.filePath("Mirvelta/Mirvelta.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(QStringLiteral(R"({"destinationBookmark": "%1", "imageFormat": "%2", "keepsHistory": false})")
+        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": false})")
                            .arg(shots.path(), format)
                            .toUtf8());
         settings.close();

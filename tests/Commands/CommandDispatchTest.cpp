@@ -311,7 +311,7 @@ TEST_F(CommandDispatchTest, StartFailureTurnsCommandsOffAndSaysWhy)
 {
     TemporaryRuntime runtime;
     // A file where the socket directory should be.
-    QFile blocker(runtime.path() + "/app.mirvelta.mac");
+    QFile blocker(runtime.path() + "/mirvelta");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     dispatch.updateCommandServer();
     EXPECT_FALSE(dispatch.server());

@@ -56,7 +56,7 @@ protected:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
         ASSERT_TRUE(app.waitForStarted());
-        const QString socket = root.filePath("runtime/app.mirvelta.mac/cmd.sock");
+        const QString socket = root.filePath("runtime/mirvelta/cmd.sock");
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) << "the app never served commands";
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
             ::kill(pid_t(app.processId()), SIGTERM);
             EXPECT_TRUE(app.waitForFinished(5000));
         }
-        EXPECT_FALSE(QFile::exists(root.filePath("runtime/app.mirvelta.mac/cmd.sock")));
+        EXPECT_FALSE(QFile::exists(root.filePath("runtime/mirvelta/cmd.sock")));
     }
 
     struct Run {

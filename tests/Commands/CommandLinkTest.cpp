@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
@@ -36,36 +38,60 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A real runtime folder whose path is exactly `length` bytes long.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(qsizetype length)
+    {
+        const QString base = m_root.path() + "/";
+        EXPECT_LT(base.size(), length) << "the temporary folder's path is too long for this test";
+        path = base + QString(length - base.size(), 'r');
+        EXPECT_TRUE(QDir().mkdir(path)) << path.toStdString();
+    }
+    QString path;
+
+private:
+    QTemporaryDir m_root;
+};
+
 } // namespace
 
 TEST(CommandLink, SocketDirectoryInRuntimeDirectory)
 {
     ScopedEnv home("HOME", "/home/u");
-    for (const char *runtime : {"/run/user/1000", "/run/user/1000/"}) {
-        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-        EXPECT_EQ(CommandLink::socketDirectory(), "/run/user/1000/app.mirvelta.mac") << runtime;
+    const RuntimeFolder runtime(60);
+    for (const QString &given : {runtime.path, runtime.path + "/", runtime.path + "//"}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", given.toUtf8().constData());
+        EXPECT_EQ(CommandLink::socketDirectory(), runtime.path + "/mirvelta") << given.toStdString();
+        EXPECT_EQ(CommandLink::socketPath(), runtime.path + "/mirvelta/cmd.sock");
+        EXPECT_EQ(CommandLink::tokenPath(), runtime.path + "/mirvelta/cmd.token");
+        EXPECT_EQ(CommandLink::lockPath(), runtime.path + "/mirvelta/cmd.lock");
     }
 }
 
 TEST(CommandLink, SocketDirectoryLengthRule)
 {
     ScopedEnv home("HOME", "/home/u");
-    // "/app.mirvelta.mac/cmd.sock" adds 26 bytes: 76 bytes of runtime directory give a 102-byte path.
-    const std::string fits = "/" + std::string(75, 'r');
+    // "/mirvelta/cmd.sock" adds 18 bytes: 84 bytes of runtime folder give a 102-byte path.
+    const RuntimeFolder fits(84);
     {
-        ScopedEnv env("XDG_RUNTIME_DIR", fits.c_str());
+        ScopedEnv env("XDG_RUNTIME_DIR", fits.path.toUtf8().constData());
         EXPECT_EQ(CommandLink::socketPath().toUtf8().size(), 102);
-        EXPECT_EQ(CommandLink::socketDirectory(), QString::fromStdString(fits) + "/app.mirvelta.mac");
+        EXPECT_EQ(CommandLink::socketDirectory(), fits.path + "/mirvelta");
     }
-    const std::string tooLong = fits + "r";
-    ScopedEnv env("XDG_RUNTIME_DIR", tooLong.c_str());
+    const RuntimeFolder tooLong(85);
+    ScopedEnv env("XDG_RUNTIME_DIR", tooLong.path.toUtf8().constData());
     EXPECT_EQ(CommandLink::socketDirectory(), "/home/u/.mirvelta");
 }
 
 TEST(CommandLink, SocketDirectoryFallbacks)
 {
     ScopedEnv home("HOME", "/home/u");
-    for (const char *runtime : {(const char *)nullptr, "", "relative/dir"}) {
+    QTemporaryDir root;
+    const QString plainFile = root.filePath("file");
+    ASSERT_TRUE(QFile(plainFile).open(QIODevice::WriteOnly));
+    const QByteArray missing = QFile::encodeName(root.filePath("gone")), file = QFile::encodeName(plainFile);
+    for (const char *runtime : {(const char *)nullptr, "", "relative/dir", missing.constData(), file.constData()}) {
         ScopedEnv env("XDG_RUNTIME_DIR", runtime);
         EXPECT_EQ(CommandLink::socketDirectory(), "/home/u/.mirvelta") << (runtime ? runtime : "(unset)");
     }
@@ -75,14 +101,6 @@ TEST(CommandLink, SocketDirectoryFallbacks)
     const passwd *pw = getpwuid(getuid());
     ASSERT_TRUE(pw);
     EXPECT_EQ(CommandLink::socketDirectory(), QString::fromLocal8Bit(pw->pw_dir) + "/.mirvelta");
-}
-
-TEST(CommandLink, FilesShareTheDirectory)
-{
-    ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/7");
-    EXPECT_EQ(CommandLink::socketPath(), "/run/user/7/app.mirvelta.mac/cmd.sock");
-    EXPECT_EQ(CommandLink::tokenPath(), "/run/user/7/app.mirvelta.mac/cmd.token");
-    EXPECT_EQ(CommandLink::lockPath(), "/run/user/7/app.mirvelta.mac/cmd.lock");
 }
 
 TEST(CommandLink, DataFolder)

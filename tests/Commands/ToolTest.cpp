@@ -58,7 +58,7 @@ TEST_F(ToolTest, ExitStatusesAndMessages)
 
 TEST_F(ToolTest, SendsNoTokenIntoAFolderOthersCanReach)
 {
-    const QString dir = runtime.path() + "/app.mirvelta.mac";
+    const QString dir = CommandLink::socketDirectory();
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
     const ToolRun r = tool({"windows"});
@@ -70,7 +70,7 @@ TEST_F(ToolTest, SendsNoTokenToAServerOfAnotherUser)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to serve as another user";
-    const QString dir = runtime.path() + "/app.mirvelta.mac";
+    const QString dir = CommandLink::socketDirectory();
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0700), 0);
     QFile token(dir + "/cmd.token");

@@ -158,7 +158,7 @@ TEST_F(HistoryWriting, FlushIsBoundedWhenTheDiskHangs)
     env.writeIndexFile = [release](const QString &file, const QByteArray &bytes) {
         while (!*release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return HistoryFiles::writeAtomically(file, bytes);
+        return FileToolkit::writeAtomically(file, bytes);
     };
     auto store = std::make_unique<HistoryStore>(7, env);
     store->add(solidImage(4, 4), {}, 1, std::nullopt, std::nullopt);

@@ -3,13 +3,17 @@
 #include "Geometry/CaptureTarget.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -305,6 +309,59 @@ TEST_F(Saving, BackToBackSavesOnTheQueueGetDistinctFiles)
         names.insert(s.result().file);
     EXPECT_EQ(names.size(), 4);
     EXPECT_EQ(files().size(), 4);
+}
+
+// The modal window of type T once it shows; the dialogs come without a nested event loop.
+template <typename T> T *modal()
+{
+    (void)QTest::qWaitFor([] { return qobject_cast<T *>(QApplication::activeModalWidget()); }, 5000);
+    return qobject_cast<T *>(QApplication::activeModalWidget());
+}
+
+TEST_F(Saving, SaveAsAsksBeforeReplacingAFileItsNameWasChangedTo)
+{
+    struct Case {
+        const char *name;
+        bool accepted;
+        QMessageBox::ButtonRole answer;
+        bool replaced;
+    } cases[] = {
+        {"replace", true, QMessageBox::DestructiveRole, true},
+        {"keep", true, QMessageBox::RejectRole, false},
+        {"dialog cancelled", false, QMessageBox::InvalidRole, false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QString taken = QDir(folder.path()).filePath("shot.png");
+        {
+            QFile f(taken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        QFuture<std::optional<QString>> saving = ImageOutput::saveAs(sample(), 1, folder.path(), ImageFormat::png);
+        auto *dialog = modal<QFileDialog>();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_FALSE(saving.isFinished());
+        if (!c.accepted) {
+            QMetaObject::invokeMethod(dialog, "reject");
+        } else {
+            // "shot" gets the PNG extension, and that name is taken.
+            dialog->selectFile(QDir(folder.path()).filePath("shot"));
+            QMetaObject::invokeMethod(dialog, "accept");
+            auto *ask = modal<QMessageBox>();
+            ASSERT_TRUE(ask) << c.name;
+            for (QAbstractButton *b : ask->buttons()) {
+                if (ask->buttonRole(b) == c.answer)
+                    b->click();
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saving.isFinished(); }, 10000)) << c.name;
+        EXPECT_EQ(saving.result(), c.replaced ? std::optional(taken) : std::nullopt) << c.name;
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().startsWith("\x89PNG"), c.replaced) << c.name;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"}) << c.name;
+    }
 }
 
 TEST(SaveAs, TypedExtensionWinsWhenItFitsElseTheChosenTypeIsAddedOrReplaces)

@@ -1,0 +1,318 @@
+#include "Files/FileToolkit.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace FileToolkit;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+class FileToolkitTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QStringList names() const
+    {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QTemporaryDir dir;
+};
+
+// Counts interruptions so a test can tell that its signals reached the blocked call.
+std::atomic<int> interruptions{0};
+void countInterruption(int) { ++interruptions; }
+
+// SIGUSR1 interrupts blocking calls of this process (no SA_RESTART) for the scope.
+class InterruptingSignal {
+public:
+    InterruptingSignal()
+    {
+        struct sigaction action {};
+        action.sa_handler = countInterruption;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGUSR1, &action, &m_old);
+        interruptions = 0;
+    }
+    ~InterruptingSignal() { ::sigaction(SIGUSR1, &m_old, nullptr); }
+
+private:
+    struct sigaction m_old {};
+};
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    return bytes;
+}
+
+// Lets the other thread reach its blocking call before the signal comes.
+void interruptSoon(pthread_t thread)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::pthread_kill(thread, SIGUSR1);
+}
+
+} // namespace
+
+TEST_F(FileToolkitTest, WriteAtomicallyReplacesOrKeepsAndLeavesNoTemporary)
+{
+    struct Case {
+        const char *name;
+        bool exists;
+        Existing existing;
+        int error;
+        QByteArray after;
+    } cases[] = {
+        {"new, replace", false, Existing::replace, 0, "new"},
+        {"new, keep", false, Existing::keep, 0, "new"},
+        {"taken, replace", true, Existing::replace, 0, "new"},
+        {"taken, keep", true, Existing::keep, EEXIST, "old"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QString target = folder.filePath("file.json");
+        if (c.exists)
+            put(target, "old");
+        const Status written = writeAtomically(target, "new", c.existing);
+        EXPECT_EQ(written.error(), c.error) << c.name;
+        EXPECT_EQ(contents(target), c.after) << c.name;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file.json"}) << c.name;
+        if (!c.exists) {
+            EXPECT_EQ(modeOf(target), 0600) << c.name;
+        }
+    }
+}
+
+TEST_F(FileToolkitTest, ANameAtTheFileSystemsLimitStillGetsATemporary)
+{
+    const QString longest = QString(83, u'长') + ".png";
+    ASSERT_EQ(QFile::encodeName(longest).size(), 253);
+    ASSERT_TRUE(writeAtomically(path(longest), "bytes"));
+    EXPECT_EQ(names(), QStringList{longest});
+}
+
+TEST_F(FileToolkitTest, WriteThroughAFolderDescriptorStaysInThatFolder)
+{
+    Descriptor folder(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.isOpen());
+    ASSERT_TRUE(writeAtomically(folder.get(), "token", "secret"));
+    EXPECT_EQ(contents(path("token")), "secret");
+    EXPECT_EQ(names(), QStringList{"token"});
+}
+
+TEST_F(FileToolkitTest, AFailedWriteLeavesNoTemporaryAndTheOldFileWhole)
+{
+    put(path("index.json"), "old index");
+    // The file-size limit makes the kernel stop the write part way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status written = writeAtomically(path("index.json"), pattern(65536));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(written.error(), EFBIG);
+    EXPECT_EQ(contents(path("index.json")), "old index");
+    EXPECT_EQ(names(), QStringList{"index.json"});
+}
+
+TEST_F(FileToolkitTest, AFailedRenameRemovesTheTemporary)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    const Status written = writeAtomically(path("taken"), "bytes");
+    EXPECT_EQ(written.error(), EISDIR);
+    EXPECT_EQ(names(), QStringList{"taken"});
+    EXPECT_TRUE(QDir(path("taken")).isEmpty());
+}
+
+TEST_F(FileToolkitTest, PendingFileTriesAnotherNameWhenTheFirstIsTaken)
+{
+    put(path("a.png"), "theirs");
+    {
+        PendingFile file(path("a.png"), "ours", 0644);
+        ASSERT_TRUE(file.written());
+        EXPECT_TRUE(isTemporaryName(QFileInfo(file.temporaryName()).fileName()));
+        EXPECT_EQ(file.place(path("a.png"), Existing::keep).error(), EEXIST);
+        EXPECT_TRUE(file.place(path("a 2.png"), Existing::keep));
+    }
+    EXPECT_EQ(contents(path("a.png")), "theirs");
+    EXPECT_EQ(contents(path("a 2.png")), "ours");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(path("a 2.png")), int(0644 & ~mask));
+    EXPECT_EQ(names(), (QStringList{"a 2.png", "a.png"}));
+}
+
+TEST_F(FileToolkitTest, RenameNoReplace)
+{
+    put(path("from"), "from");
+    put(path("to"), "to");
+    EXPECT_EQ(renameNoReplace(path("from"), path("to")).error(), EEXIST);
+    EXPECT_EQ(contents(path("from")), "from");
+    EXPECT_EQ(contents(path("to")), "to");
+    EXPECT_TRUE(renameNoReplace(path("from"), path("free")));
+    EXPECT_EQ(names(), (QStringList{"free", "to"}));
+}
+
+TEST_F(FileToolkitTest, PrivateFolderIsMadeOrTightenedAndNeverReachedThroughALink)
+{
+    // New folders and their new parents are 0700; an existing parent is left as it is.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("open"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("open")).constData(), 0755), 0);
+    ASSERT_TRUE(makePrivateFolder(path("open/new/deeper")));
+    EXPECT_EQ(modeOf(path("open")), 0755);
+    EXPECT_EQ(modeOf(path("open/new")), 0700);
+    EXPECT_EQ(modeOf(path("open/new/deeper")), 0700);
+    // An existing folder of ours is tightened.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("open")).constData(), 0755), 0);
+    Descriptor opened;
+    ASSERT_TRUE(openPrivateFolder(path("open"), opened));
+    EXPECT_TRUE(opened.isOpen());
+    EXPECT_EQ(modeOf(path("open")), 0700);
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("elsewhere")).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("link")));
+    put(path("file"), "x");
+    for (const char *refused : {"link", "file"}) {
+        Descriptor folder;
+        EXPECT_EQ(openPrivateFolder(path(refused), folder).error(), EACCES) << refused;
+        EXPECT_FALSE(folder.isOpen()) << refused;
+    }
+    EXPECT_EQ(modeOf(path("elsewhere")), 0755);
+
+    if (::geteuid() != 0)
+        return;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("theirs"));
+    ASSERT_EQ(::chown(QFile::encodeName(path("theirs")).constData(), 65534, 65534), 0);
+    EXPECT_EQ(makePrivateFolder(path("theirs")).error(), EACCES);
+}
+
+TEST_F(FileToolkitTest, ReadWholeFileKnowsItsLimitAndReadsOnlyRegularFiles)
+{
+    put(path("ten"), "0123456789");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    struct Case {
+        const char *name;
+        qsizetype limit;
+        int error;
+    } cases[] = {
+        {"ten", 10, 0}, {"ten", 9, EFBIG}, {"missing", 10, ENOENT}, {"folder", 10, EISDIR}, {"fifo", 10, EINVAL},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = "before";
+        const Status read = readWholeFile(path(c.name), c.limit, bytes);
+        EXPECT_EQ(read.error(), c.error) << c.name << " " << c.limit;
+        EXPECT_EQ(bytes, c.error ? QByteArray("before") : QByteArray("0123456789")) << c.name;
+    }
+    // Files that report no size are read to their end.
+    QByteArray status;
+    ASSERT_TRUE(readWholeFile("/proc/self/status", 1 << 20, status));
+    EXPECT_TRUE(status.startsWith("Name:"));
+}
+
+TEST_F(FileToolkitTest, LockIsExclusiveAndNeverTakenThroughALink)
+{
+    Descriptor folder(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor first, second;
+    ASSERT_TRUE(lockExclusively(folder.get(), "cmd.lock", first));
+    EXPECT_EQ(lockExclusively(folder.get(), "cmd.lock", second).error(), EWOULDBLOCK);
+    EXPECT_FALSE(second.isOpen());
+    first.reset();
+    EXPECT_TRUE(lockExclusively(folder.get(), "cmd.lock", second));
+    EXPECT_EQ(modeOf(path("cmd.lock")), 0600);
+
+    ASSERT_TRUE(QFile::link(path("target"), path("linked.lock")));
+    Descriptor linked;
+    EXPECT_EQ(lockExclusively(folder.get(), "linked.lock", linked).error(), ELOOP);
+    EXPECT_FALSE(QFileInfo::exists(path("target")));
+}
+
+TEST(FileToolkitIO, WriteAllGoesOnAfterInterruptionsAndShortWrites)
+{
+    InterruptingSignal signal;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // Far more than the pipe holds: the first signal cuts a write short, later ones find a write
+    // that has not written anything yet (EINTR).
+    const QByteArray sent = pattern(1 << 20);
+    const pthread_t writer = ::pthread_self();
+    QByteArray received;
+    std::thread reader([&] {
+        for (int i = 0; i < 3; ++i)
+            interruptSoon(writer);
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+            received.append(chunk, n);
+    });
+    const Status written = writeAll(fds[1], sent);
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    EXPECT_TRUE(written) << written.description().toStdString();
+    EXPECT_EQ(received, sent);
+    EXPECT_GT(interruptions, 0);
+}
+
+TEST(FileToolkitIO, ReadExactlyGoesOnAfterInterruptionsAndShortReadsButNotPastTheEnd)
+{
+    InterruptingSignal signal;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const QByteArray sent = pattern(10000);
+    const pthread_t readerThread = ::pthread_self();
+    std::thread writer([&] {
+        // Each piece comes after a signal has found the reader waiting for it.
+        for (qsizetype at = 0; at < sent.size(); at += 1000) {
+            interruptSoon(readerThread);
+            if (::write(fds[1], sent.constData() + at, 1000) != 1000)
+                break;
+        }
+        ::close(fds[1]);
+    });
+    QByteArray got(sent.size(), '\0');
+    const Status read = readExactly(fds[0], got.data(), size_t(got.size()));
+    writer.join();
+    EXPECT_TRUE(read) << read.description().toStdString();
+    EXPECT_EQ(got, sent);
+    EXPECT_GT(interruptions, 0);
+    char more;
+    EXPECT_EQ(readExactly(fds[0], &more, 1).error(), ENODATA);
+    ::close(fds[0]);
+}
