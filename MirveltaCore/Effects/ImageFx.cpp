@@ -1,0 +1,267 @@
+#include "Effects/ImageFx.h"
+
+#include "Logging/Logging.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <QColorSpace>
+#include <vector>
+
+namespace ImageFx {
+
+namespace {
+
+// Four channels in one vector register (GCC and clang); the loops below run on whole pixels.
+typedef float Pixel __attribute__((vector_size(16)));
+
+// One box of the cascade: the taps within `radius` weigh 1, the two next ones `edge` (0 to 1), so
+// the variance can match any target, not only those of whole widths.
+struct Box {
+    int radius = 0;
+    float edge = 0;
+    float scale = 1;
+};
+
+// Three passes: a cost per pixel that does not grow with sigma, close to a Gaussian on average
+// (within a level), though a full-contrast edge or a fine periodic pattern can differ by a few levels.
+std::array<Box, 3> boxesFor(double sigma)
+{
+    const double variance = sigma * sigma / 3;
+    const int radius = int(std::floor((std::sqrt(1 + 12 * variance) - 1) / 2));
+    const double l = radius;
+    const double edge =
+        (variance * (2 * l + 1) - l * (l + 1) * (2 * l + 1) / 3) / (2 * (l + 1) * (l + 1) - 2 * variance);
+    Box box{radius, float(edge), float(1 / (2 * l + 1 + 2 * edge))};
+    return {box, box, box};
+}
+
+bool isOpaqueFormat(QImage::Format format) { return format == QImage::Format_RGB32; }
+
+// The image as ARGB32_Premultiplied or RGB32, the two layouts the loops read.
+QImage readable(const QImage &source)
+{
+    if (source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_RGB32)
+        return source;
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+inline Pixel load(uint32_t p, uint32_t alphaMask)
+{
+    p |= alphaMask;
+    return Pixel{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};
+}
+
+inline uint32_t store(Pixel v)
+{
+    const auto channel = [](float f) { return uint32_t(std::clamp(f + 0.5f, 0.0f, 255.0f)); };
+    const uint32_t a = channel(v[3]);
+    // Premultiplied colour never exceeds alpha; float rounding must not make it.
+    return std::min(channel(v[0]), a) | std::min(channel(v[1]), a) << 8 | std::min(channel(v[2]), a) << 16 | a << 24;
+}
+
+// Blurs every row of `src` (rows of `width` pixels) along the row and writes the result transposed
+// into `dst`, whose rows are the source's columns. Run twice, it blurs both axes with row loops only.
+void blurRowsTransposed(const uint32_t *src, qsizetype srcStride, int width, int height, uint32_t *dst,
+                        qsizetype dstStride, const std::array<Box, 3> &boxes, uint32_t alphaMask)
+{
+    int reach = 0;
+    int guard = 0;
+    for (const Box &b : boxes) {
+        reach += b.radius + 1;
+        guard = std::max(guard, b.radius + 1);
+    }
+    // Each side: room for the spread of all passes (made of the extended edge), plus a guard that
+    // the passes read but never write.
+    const int pad = reach + guard;
+    const int length = width + 2 * pad;
+    std::vector<Pixel> a(size_t(length), Pixel{0, 0, 0, 0});
+    std::vector<Pixel> b(size_t(length), Pixel{0, 0, 0, 0});
+
+    constexpr int blockRows = 16;
+    std::vector<uint32_t> block(size_t(blockRows) * size_t(width));
+
+    for (int y0 = 0; y0 < height; y0 += blockRows) {
+        const int rows = std::min(blockRows, height - y0);
+        for (int r = 0; r < rows; ++r) {
+            const uint32_t *line = src + (y0 + r) * srcStride;
+            const Pixel first = load(line[0], alphaMask);
+            const Pixel last = load(line[width - 1], alphaMask);
+            for (int i = 0; i < pad; ++i) {
+                a[size_t(i)] = first;
+                a[size_t(pad + width + i)] = last;
+            }
+            for (int x = 0; x < width; ++x)
+                a[size_t(pad + x)] = load(line[x], alphaMask);
+
+            Pixel *in = a.data();
+            Pixel *out = b.data();
+            for (const Box &box : boxes) {
+                const int l = box.radius;
+                const Pixel edge = Pixel{1, 1, 1, 1} * box.edge;
+                const Pixel scale = Pixel{1, 1, 1, 1} * box.scale;
+                Pixel sum{0, 0, 0, 0};
+                for (int i = guard - l; i <= guard + l; ++i)
+                    sum += in[i];
+                for (int x = guard; x < length - guard; ++x) {
+                    const Pixel outer = in[x - l - 1] + in[x + l + 1];
+                    out[x] = (sum + edge * outer) * scale;
+                    sum += in[x + l + 1] - in[x - l];
+                }
+                std::swap(in, out);
+            }
+            uint32_t *row = block.data() + size_t(r) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                row[x] = store(in[pad + x]);
+        }
+        // Columns of the block become runs of `rows` pixels in the destination: one cache line each.
+        for (int x = 0; x < width; ++x) {
+            uint32_t *column = dst + x * dstStride + y0;
+            for (int r = 0; r < rows; ++r)
+                column[r] = block[size_t(r) * size_t(width) + size_t(x)];
+        }
+    }
+}
+
+QImage newImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        qCWarning(lcOutput) << "no memory for an image of" << size;
+    return image;
+}
+
+} // namespace
+
+QImage view(const QImage &image, const QRect &rect)
+{
+    const QRect r = rect & image.rect();
+    if (r.isEmpty())
+        return {};
+    if (image.depth() != 32)
+        return image.copy(r);
+    const uchar *start = image.constBits() + qsizetype(r.y()) * image.bytesPerLine() + qsizetype(r.x()) * 4;
+    QImage shared(start, r.width(), r.height(), image.bytesPerLine(), image.format());
+    shared.setColorSpace(image.colorSpace());
+    return shared;
+}
+
+QImage gaussianBlur(const QImage &source, double sigma)
+{
+    if (source.isNull())
+        return {};
+    const QImage in = readable(source);
+    const int width = in.width();
+    const int height = in.height();
+    QImage result = newImage(in.size());
+    if (result.isNull())
+        return {};
+    result.setColorSpace(source.colorSpace());
+    const uint32_t alphaMask = isOpaqueFormat(in.format()) ? 0xff000000u : 0;
+    if (!(sigma > 0) || !std::isfinite(sigma)) {
+        for (int y = 0; y < height; ++y) {
+            const auto *from = reinterpret_cast<const uint32_t *>(in.constScanLine(y));
+            auto *to = reinterpret_cast<uint32_t *>(result.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                to[x] = from[x] | alphaMask;
+        }
+        return result;
+    }
+    const std::array<Box, 3> boxes = boxesFor(sigma);
+    // Columns of the source as rows.
+    std::vector<uint32_t> transposed(size_t(width) * size_t(height));
+    blurRowsTransposed(reinterpret_cast<const uint32_t *>(in.constBits()), in.bytesPerLine() / 4, width, height,
+                       transposed.data(), height, boxes, alphaMask);
+    blurRowsTransposed(transposed.data(), height, height, width, reinterpret_cast<uint32_t *>(result.bits()),
+                       result.bytesPerLine() / 4, boxes, 0);
+    return result;
+}
+
+Shadow dropShadow(const QImage &source, double blur, const QColor &color)
+{
+    if (source.isNull())
+        return {};
+    const double sigma = std::max(shadowSigma(blur), 0.0);
+    const int margin = int(std::ceil(3 * sigma));
+    QImage shape = newImage(source.size() + QSize(2 * margin, 2 * margin));
+    if (shape.isNull())
+        return {};
+    shape.fill(0);
+    const QImage in = readable(source);
+    const uint32_t alphaMask = isOpaqueFormat(in.format()) ? 0xff000000u : 0;
+    const QRgb tint = color.rgba();
+    const uint32_t ta = uint32_t(qAlpha(tint));
+    const uint32_t tr = uint32_t(qRed(tint)) * ta, tg = uint32_t(qGreen(tint)) * ta, tb = uint32_t(qBlue(tint)) * ta;
+    for (int y = 0; y < in.height(); ++y) {
+        const auto *from = reinterpret_cast<const uint32_t *>(in.constScanLine(y));
+        auto *to = reinterpret_cast<uint32_t *>(shape.scanLine(y + margin)) + margin;
+        for (int x = 0; x < in.width(); ++x) {
+            const uint32_t alpha = (from[x] | alphaMask) >> 24;
+            // Colour premultiplied by the tint's alpha and the source's, each product over 255².
+            const auto part = [alpha](uint32_t c) { return (c * alpha + 32512) / 65025; };
+            to[x] = part(tb) | part(tg) << 8 | part(tr) << 16 | part(ta * 255) << 24;
+        }
+    }
+    return {gaussianBlur(shape, sigma), margin};
+}
+
+QImage pixelate(const QImage &source, QSize blocks)
+{
+    if (source.isNull() || blocks.isEmpty())
+        return {};
+    const QImage in = readable(source);
+    const int width = in.width();
+    const int height = in.height();
+    const int columns = std::min(blocks.width(), width);
+    const int rows = std::min(blocks.height(), height);
+    QImage result = newImage(QSize(columns, rows));
+    if (result.isNull())
+        return {};
+    result.setColorSpace(source.colorSpace());
+    const uint32_t alphaMask = isOpaqueFormat(in.format()) ? 0xff000000u : 0;
+
+    // Block edges at whole pixels; every block at least one pixel wide and high.
+    const auto edges = [](int extent, int count) {
+        std::vector<int> e(size_t(count) + 1);
+        for (int i = 0; i <= count; ++i)
+            e[size_t(i)] = int(qint64(extent) * i / count);
+        return e;
+    };
+    const std::vector<int> xs = edges(width, columns);
+    const std::vector<int> ys = edges(height, rows);
+    std::vector<uint64_t> sums(size_t(columns) * 4);
+    for (int j = 0; j < rows; ++j) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = ys[size_t(j)]; y < ys[size_t(j) + 1]; ++y) {
+            const auto *line = reinterpret_cast<const uint32_t *>(in.constScanLine(y));
+            for (int i = 0; i < columns; ++i) {
+                uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+                for (int x = xs[size_t(i)]; x < xs[size_t(i) + 1]; ++x) {
+                    const uint32_t p = line[x] | alphaMask;
+                    c0 += p & 0xff;
+                    c1 += (p >> 8) & 0xff;
+                    c2 += (p >> 16) & 0xff;
+                    c3 += p >> 24;
+                }
+                uint64_t *s = &sums[size_t(i) * 4];
+                s[0] += c0;
+                s[1] += c1;
+                s[2] += c2;
+                s[3] += c3;
+            }
+        }
+        auto *out = reinterpret_cast<uint32_t *>(result.scanLine(j));
+        const uint64_t blockHeight = uint64_t(ys[size_t(j) + 1] - ys[size_t(j)]);
+        for (int i = 0; i < columns; ++i) {
+            const uint64_t count = blockHeight * uint64_t(xs[size_t(i) + 1] - xs[size_t(i)]);
+            const uint64_t *s = &sums[size_t(i) * 4];
+            const auto mean = [count](uint64_t total) { return uint32_t((total + count / 2) / count); };
+            out[i] = mean(s[0]) | mean(s[1]) << 8 | mean(s[2]) << 16 | mean(s[3]) << 24;
+        }
+    }
+    return result;
+}
+
+} // namespace ImageFx
