@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <QColorSpace>
 #include <vector>
 
@@ -62,65 +63,129 @@ inline uint32_t store(Pixel v)
     return std::min(channel(v[0]), a) | std::min(channel(v[1]), a) << 8 | std::min(channel(v[2]), a) << 16 | a << 24;
 }
 
-// Blurs every row of `src` (rows of `width` pixels) along the row and writes the result transposed
-// into `dst`, whose rows are the source's columns. Run twice, it blurs both axes with row loops only.
-void blurRowsTransposed(const uint32_t *src, qsizetype srcStride, int width, int height, uint32_t *dst,
-                        qsizetype dstStride, const std::array<Box, 3> &boxes, uint32_t alphaMask)
+// Lines of pixels side by side: element (i, lane) of a buffer is at i * stride + lane. The passes
+// take four lanes at a time: each lane's running sum is a chain of dependent additions, and four
+// independent chains keep the processor busy.
+constexpr int lanes = 4;
+
+struct Reach {
+    int pad = 0;   // positions on each side of a line, made of its extended end pixels
+    int guard = 0; // positions at each end that the passes read but never write
+};
+
+Reach reachOf(const std::array<Box, 3> &boxes)
 {
-    int reach = 0;
-    int guard = 0;
+    Reach r;
     for (const Box &b : boxes) {
-        reach += b.radius + 1;
-        guard = std::max(guard, b.radius + 1);
+        r.pad += b.radius + 1;
+        r.guard = std::max(r.guard, b.radius + 1);
     }
-    // Each side: room for the spread of all passes (made of the extended edge), plus a guard that
-    // the passes read but never write.
-    const int pad = reach + guard;
-    const int length = width + 2 * pad;
-    std::vector<Pixel> a(size_t(length), Pixel{0, 0, 0, 0});
-    std::vector<Pixel> b(size_t(length), Pixel{0, 0, 0, 0});
+    // The passes' results are exact where none of them read an unwritten guard position.
+    r.pad += r.guard;
+    return r;
+}
 
-    constexpr int blockRows = 16;
-    std::vector<uint32_t> block(size_t(blockRows) * size_t(width));
-
-    for (int y0 = 0; y0 < height; y0 += blockRows) {
-        const int rows = std::min(blockRows, height - y0);
-        for (int r = 0; r < rows; ++r) {
-            const uint32_t *line = src + (y0 + r) * srcStride;
-            const Pixel first = load(line[0], alphaMask);
-            const Pixel last = load(line[width - 1], alphaMask);
-            for (int i = 0; i < pad; ++i) {
-                a[size_t(i)] = first;
-                a[size_t(pad + width + i)] = last;
+// Runs the three passes over lines of `length` positions; the result ends up in `b`.
+void runPasses(Pixel *a, Pixel *b, int length, int stride, const Reach &reach, const std::array<Box, 3> &boxes)
+{
+    for (int offset = 0; offset < stride; offset += lanes) {
+        const Pixel *in = a + offset;
+        Pixel *out = b + offset;
+        Pixel *spare = a + offset;
+        for (const Box &box : boxes) {
+            const int l = box.radius;
+            const Pixel edge = Pixel{1, 1, 1, 1} * box.edge;
+            const Pixel scale = Pixel{1, 1, 1, 1} * box.scale;
+            // Locals, not an array, so the running sums stay in registers.
+            Pixel s0{}, s1{}, s2{}, s3{};
+            for (int i = reach.guard - l; i <= reach.guard + l; ++i) {
+                s0 += in[i * stride];
+                s1 += in[i * stride + 1];
+                s2 += in[i * stride + 2];
+                s3 += in[i * stride + 3];
             }
-            for (int x = 0; x < width; ++x)
-                a[size_t(pad + x)] = load(line[x], alphaMask);
-
-            Pixel *in = a.data();
-            Pixel *out = b.data();
-            for (const Box &box : boxes) {
-                const int l = box.radius;
-                const Pixel edge = Pixel{1, 1, 1, 1} * box.edge;
-                const Pixel scale = Pixel{1, 1, 1, 1} * box.scale;
-                Pixel sum{0, 0, 0, 0};
-                for (int i = guard - l; i <= guard + l; ++i)
-                    sum += in[i];
-                for (int x = guard; x < length - guard; ++x) {
-                    const Pixel outer = in[x - l - 1] + in[x + l + 1];
-                    out[x] = (sum + edge * outer) * scale;
-                    sum += in[x + l + 1] - in[x - l];
-                }
-                std::swap(in, out);
+            for (int x = reach.guard; x < length - reach.guard; ++x) {
+                const Pixel *before = in + (x - l - 1) * stride;
+                const Pixel *after = in + (x + l + 1) * stride;
+                const Pixel *leaving = in + (x - l) * stride;
+                Pixel *result = out + x * stride;
+                result[0] = (s0 + edge * (before[0] + after[0])) * scale;
+                result[1] = (s1 + edge * (before[1] + after[1])) * scale;
+                result[2] = (s2 + edge * (before[2] + after[2])) * scale;
+                result[3] = (s3 + edge * (before[3] + after[3])) * scale;
+                s0 += after[0] - leaving[0];
+                s1 += after[1] - leaving[1];
+                s2 += after[2] - leaving[2];
+                s3 += after[3] - leaving[3];
             }
-            uint32_t *row = block.data() + size_t(r) * size_t(width);
-            for (int x = 0; x < width; ++x)
-                row[x] = store(in[pad + x]);
+            std::swap(spare, out);
+            in = spare;
         }
-        // Columns of the block become runs of `rows` pixels in the destination: one cache line each.
-        for (int x = 0; x < width; ++x) {
-            uint32_t *column = dst + x * dstStride + y0;
-            for (int r = 0; r < rows; ++r)
-                column[r] = block[size_t(r) * size_t(width) + size_t(x)];
+    }
+}
+
+// Extends every lane's line by its end pixels.
+void extendEnds(Pixel *line, int count, int stride, int pad)
+{
+    for (int lane = 0; lane < stride; ++lane) {
+        const Pixel first = line[pad * stride + lane];
+        const Pixel last = line[(pad + count - 1) * stride + lane];
+        for (int i = 0; i < pad; ++i) {
+            line[i * stride + lane] = first;
+            line[(pad + count + i) * stride + lane] = last;
+        }
+    }
+}
+
+// Rows four at a time, from `source` into `result`.
+void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &boxes, uint32_t alphaMask)
+{
+    const int width = source.width();
+    const int height = source.height();
+    const Reach reach = reachOf(boxes);
+    const int length = width + 2 * reach.pad;
+    std::vector<Pixel> a(size_t(length) * lanes), b(size_t(length) * lanes);
+    for (int y0 = 0; y0 < height; y0 += lanes) {
+        for (int lane = 0; lane < lanes; ++lane) {
+            // Lanes past the last row repeat it; their results are not kept.
+            const auto *line = reinterpret_cast<const uint32_t *>(source.constScanLine(std::min(y0 + lane, height - 1)));
+            for (int x = 0; x < width; ++x)
+                a[size_t((reach.pad + x) * lanes + lane)] = load(line[x], alphaMask);
+        }
+        extendEnds(a.data(), width, lanes, reach.pad);
+        runPasses(a.data(), b.data(), length, lanes, reach, boxes);
+        for (int lane = 0; lane < lanes && y0 + lane < height; ++lane) {
+            auto *line = reinterpret_cast<uint32_t *>(result.scanLine(y0 + lane));
+            for (int x = 0; x < width; ++x)
+                line[x] = store(b[size_t((reach.pad + x) * lanes + lane)]);
+        }
+    }
+}
+
+// Columns sixteen at a time, in place: a visit to a row reads or writes one cache line of it.
+void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
+{
+    constexpr int strip = 16;
+    const int width = image.width();
+    const int height = image.height();
+    const Reach reach = reachOf(boxes);
+    const int length = height + 2 * reach.pad;
+    std::vector<Pixel> a(size_t(length) * strip), b(size_t(length) * strip);
+    for (int x0 = 0; x0 < width; x0 += strip) {
+        const int columns = std::min(strip, width - x0);
+        for (int y = 0; y < height; ++y) {
+            const auto *line = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+            Pixel *to = a.data() + size_t(reach.pad + y) * strip;
+            for (int lane = 0; lane < strip; ++lane)
+                to[lane] = load(line[x0 + std::min(lane, columns - 1)], 0);
+        }
+        extendEnds(a.data(), height, strip, reach.pad);
+        runPasses(a.data(), b.data(), length, strip, reach, boxes);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+            const Pixel *from = b.data() + size_t(reach.pad + y) * strip;
+            for (int lane = 0; lane < columns; ++lane)
+                line[x0 + lane] = store(from[lane]);
         }
     }
 }
@@ -170,12 +235,8 @@ QImage gaussianBlur(const QImage &source, double sigma)
         return result;
     }
     const std::array<Box, 3> boxes = boxesFor(sigma);
-    // Columns of the source as rows.
-    std::vector<uint32_t> transposed(size_t(width) * size_t(height));
-    blurRowsTransposed(reinterpret_cast<const uint32_t *>(in.constBits()), in.bytesPerLine() / 4, width, height,
-                       transposed.data(), height, boxes, alphaMask);
-    blurRowsTransposed(transposed.data(), height, height, width, reinterpret_cast<uint32_t *>(result.bits()),
-                       result.bytesPerLine() / 4, boxes, 0);
+    blurRows(in, result, boxes, alphaMask);
+    blurColumns(result, boxes);
     return result;
 }
 
