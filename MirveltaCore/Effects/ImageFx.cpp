@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <QColorSpace>
 #include <vector>
@@ -49,6 +52,27 @@ QImage readable(const QImage &source)
     return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+#if defined(__SSE2__)
+
+inline Pixel load(uint32_t p, uint32_t alphaMask)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(p | alphaMask));
+    return Pixel(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+}
+
+inline uint32_t store(Pixel v)
+{
+    // Premultiplied colour never exceeds alpha; float rounding must not make it.
+    const __m128 alpha = _mm_shuffle_ps(__m128(v), __m128(v), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i whole = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(__m128(v), alpha), _mm_set1_ps(0.5f)));
+    // Saturating packs clamp to 0..255.
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+#else
+
 inline Pixel load(uint32_t p, uint32_t alphaMask)
 {
     p |= alphaMask;
@@ -63,13 +87,15 @@ inline uint32_t store(Pixel v)
     return std::min(channel(v[0]), a) | std::min(channel(v[1]), a) << 8 | std::min(channel(v[2]), a) << 16 | a << 24;
 }
 
+#endif
+
 // Lines of pixels side by side: element (i, lane) of a buffer is at i * stride + lane. The passes
 // take four lanes at a time: each lane's running sum is a chain of dependent additions, and four
 // independent chains keep the processor busy.
 constexpr int lanes = 4;
 
 struct Reach {
-    int pad = 0;   // positions on each side of a line, made of its extended end pixels
+    int pad = 0; // positions on each side of a line, made of its extended end pixels
     int guard = 0; // positions at each end that the passes read but never write
 };
 
@@ -148,7 +174,8 @@ void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &bo
     for (int y0 = 0; y0 < height; y0 += lanes) {
         for (int lane = 0; lane < lanes; ++lane) {
             // Lanes past the last row repeat it; their results are not kept.
-            const auto *line = reinterpret_cast<const uint32_t *>(source.constScanLine(std::min(y0 + lane, height - 1)));
+            const auto *line =
+                reinterpret_cast<const uint32_t *>(source.constScanLine(std::min(y0 + lane, height - 1)));
             for (int x = 0; x < width; ++x)
                 a[size_t((reach.pad + x) * lanes + lane)] = load(line[x], alphaMask);
         }
@@ -234,7 +261,9 @@ QImage gaussianBlur(const QImage &source, double sigma)
         }
         return result;
     }
-    const std::array<Box, 3> boxes = boxesFor(sigma);
+    // Far beyond the picture's size a larger sigma changes next to nothing, but the padding of
+    // every line grows with it: a bound keeps absurd values from asking for absurd memory.
+    const std::array<Box, 3> boxes = boxesFor(std::min(sigma, 4.0 * std::max(width, height) + 4));
     blurRows(in, result, boxes, alphaMask);
     blurColumns(result, boxes);
     return result;

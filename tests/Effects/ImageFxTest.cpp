@@ -123,9 +123,12 @@ TEST(ImageFx, EdgesAreExtendedNotFaded)
 {
     QImage flat(40, 30, QImage::Format_ARGB32_Premultiplied);
     flat.fill(qRgb(10, 200, 90));
-    const QImage blurred = ImageFx::gaussianBlur(flat, 6);
-    for (QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 0)})
-        EXPECT_EQ(blurred.pixel(p), flat.pixel(p));
+    // An absurd sigma costs no more memory than a large one.
+    for (double sigma : {6.0, 1e12}) {
+        const QImage blurred = ImageFx::gaussianBlur(flat, sigma);
+        for (QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 0)})
+            EXPECT_EQ(blurred.pixel(p), flat.pixel(p)) << sigma;
+    }
     // Half black, half white: the far columns keep their own colour.
     QImage halves(60, 10, QImage::Format_RGB32);
     for (int x = 0; x < 60; ++x)
