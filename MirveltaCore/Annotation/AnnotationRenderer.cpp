@@ -229,6 +229,25 @@ bool mapsPixelForPixel(const QPainter &painter, const QImage &base, QSizeF size)
            && std::abs(t.m12()) < 0.001 && std::abs(t.m21()) < 0.001;
 }
 
+// The base over (0, 0, size). Where it lands pixel for pixel on whole device pixels it is copied
+// there untransformed, which is Qt's fastest way; otherwise it is scaled.
+void drawBase(QPainter &painter, const QImage &base, QSizeF size)
+{
+    const QTransform t = painter.combinedTransform();
+    const QPointF origin = t.map(QPointF(0, 0));
+    const bool upright = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
+    const bool whole =
+        std::abs(origin.x() - std::round(origin.x())) < 0.01 && std::abs(origin.y() - std::round(origin.y())) < 0.01;
+    if (upright && whole && mapsPixelForPixel(painter, base, size)) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), base);
+        painter.restore();
+        return;
+    }
+    painter.drawImage(QRectF(QPointF(0, 0), size), base);
+}
+
 } // namespace
 
 QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches)
@@ -265,7 +284,7 @@ void draw(QPainter &painter, const QImage &base, QSizeF size, std::span<const An
     painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !mapsPixelForPixel(painter, base, size));
     if (drawsBase)
-        painter.drawImage(QRectF(QPointF(0, 0), size), base);
+        drawBase(painter, base, size);
 
     for (size_t i = 0; i < marks.size(); ++i) {
         if (marks[i]->as<Annotation::Mosaic>()) {
