@@ -64,6 +64,9 @@ TEST(AnnotationRenderer, EveryKindAtScaleOneAndTwo)
         {"arrow",
          {mark(Annotation::Arrow{{20, 50}, {180, 50}}, 0)},
          {{{100, 50.5}, red}, {{100, 52}, white}, {{170, 52.5}, red}, {{170, 48}, red}, {{182, 50}, white}}},
+        {"short arrow, head no longer than the arrow",
+         {mark(Annotation::Arrow{{100, 50}, {110, 50}}, 0)},
+         {{{104, 51.5}, red}, {{98.5, 52.5}, white}, {{111, 50}, white}}},
         {"pencil",
          {mark(Annotation::Pencil{{{20, 20}, {60, 60}, {100, 20}}})},
          {{{40, 40}, red}, {{80, 40}, red}, {{60, 30}, white}}},
@@ -241,4 +244,26 @@ TEST(AnnotationRenderer, StepCaptionFlipsAtTheRightEdge)
         AnnotationRenderer::render(whiteBase(1), drawing, std::vector{mark(Annotation::Step{1, {185, 50}, "abc"})});
     EXPECT_TRUE(near(at(image, {165, 50}, 1), red));
     EXPECT_TRUE(near(at(image, {199.5, 55}, 1), white));
+}
+
+TEST(AnnotationRenderer, DimmingFollowsTheBaseOutline)
+{
+    // Left half of the base transparent: with the base drawn, only its opaque part is dimmed.
+    QImage base(200, 100, QImage::Format_ARGB32_Premultiplied);
+    base.fill(Qt::transparent);
+    QPainter(&base).fillRect(100, 0, 100, 100, Qt::white);
+    const std::vector marks{mark(Annotation::Highlight{{150, 40, 20, 20}})};
+    const QImage drawn = AnnotationRenderer::render(base, drawing, marks);
+    EXPECT_EQ(qAlpha(drawn.pixel(50, 50)), 0);
+    EXPECT_TRUE(near(drawn.pixelColor(120, 50), halfDimmed));
+    EXPECT_TRUE(near(drawn.pixelColor(160, 50), white));
+
+    // Without the base, the layer dims the whole drawing.
+    QImage overlay(200, 100, QImage::Format_ARGB32_Premultiplied);
+    overlay.fill(Qt::transparent);
+    QPainter painter(&overlay);
+    AnnotationRenderer::draw(painter, base, drawing, marks, nullptr, false, false);
+    painter.end();
+    EXPECT_EQ(qAlpha(overlay.pixel(50, 50)), 128);
+    EXPECT_EQ(qAlpha(overlay.pixel(160, 50)), 0);
 }
