@@ -1,7 +1,8 @@
 // Rendering marks onto a large capture (cold and warm cover cache), one canvas frame while a frosted
 // cover is dragged, one frame of a selection drag over committed frosted covers, and the blur alone
 // beside a textbook separable Gaussian. `--write-blur-picture FILE` writes the blur's picture as raw
-// RGBA bytes for ImageMagick (bench/annotation/run).
+// RGBA bytes for ImageMagick (bench/annotation/run). CPU times are the whole process's: Qt spreads large
+// fills and blends over its own threads.
 #include "Annotation/AnnotationRenderer.h"
 #include "Annotation/AnnotationStyle.h"
 #include "Effects/ImageFx.h"
@@ -95,7 +96,7 @@ void BM_RenderMixedMarks(benchmark::State &state)
     }
     state.SetLabel(warm ? "warm cover cache" : "cold cover cache");
 }
-BENCHMARK(BM_RenderMixedMarks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMixedMarks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A canvas of 1440 × 900 points on a screen of 2 pixels per point, as the editor paints it.
 struct Canvas {
@@ -127,7 +128,12 @@ void BM_DraftFrostedCoverFrame(benchmark::State &state)
     }
     state.SetLabel(dirtyOnly ? "invalidated area" : "whole canvas");
 }
-BENCHMARK(BM_DraftFrostedCoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DraftFrostedCoverFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One frame while the selection frame is dragged: five committed size-2 frosted covers, all made
 // afresh (live), the whole canvas repainted.
@@ -145,7 +151,7 @@ void BM_SelectionDragFrame(benchmark::State &state)
         benchmark::DoNotOptimize(canvas.device.constBits());
     }
 }
-BENCHMARK(BM_SelectionDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectionDragFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 QImage blurPicture() { return capture({2880, 1800}).convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 
@@ -193,7 +199,7 @@ void BM_BlurSigma4BoxPasses(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageFx::gaussianBlur(picture, 4).constBits());
 }
-BENCHMARK(BM_BlurSigma4BoxPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurSigma4BoxPasses)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_BlurSigma4SeparableGaussian(benchmark::State &state)
 {
@@ -201,7 +207,7 @@ void BM_BlurSigma4SeparableGaussian(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(separableGaussian(picture, 4).constBits());
 }
-BENCHMARK(BM_BlurSigma4SeparableGaussian)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurSigma4SeparableGaussian)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 
