@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Annotation/MarkChoices.h"
+#include "Annotation/RedactStyle.h"
 #include "Commands/CommandRect.h"
 
 #include <array>
@@ -17,13 +19,15 @@ struct CommandPoint {
     bool operator==(const CommandPoint &) const = default;
 };
 
-// One mark for the `edit` command: a description only. Defaults (colour, size, cover style, step
-// number) are chosen when the app turns it into an annotation; fields a kind does not use ride along.
+// One mark for the `edit` command: a description only, in the wire's pixels. Its colour, size and
+// cover style are the annotation model's own choices. Defaults (colour, size, cover style, step
+// number) are chosen when it becomes an annotation (CommandMarkAnnotations); fields a kind does not
+// use ride along.
 struct CommandMark {
     enum class Kind { rectangle, ellipse, highlight, cover, line, arrow, pencil, text, step };
-    enum class Color { red, yellow, green, blue, white, black };
-    enum class Size { thin, medium, thick };
-    enum class CoverStyle { frosted, pixelate, solid };
+    using Color = PaletteColor;
+    using Size = MarkSize;
+    using CoverStyle = RedactStyle::Value;
 
     Kind type = Kind::rectangle;
     std::optional<CommandRect> rect;
@@ -49,17 +53,17 @@ inline std::span<const char *const> wireNames(CommandMark::Kind)
                                                        "arrow",     "pencil",  "text",      "step"};
     return names;
 }
-inline std::span<const char *const> wireNames(CommandMark::Color)
+inline std::span<const char *const> wireNames(PaletteColor)
 {
     static constexpr std::array<const char *, 6> names{"red", "yellow", "green", "blue", "white", "black"};
     return names;
 }
-inline std::span<const char *const> wireNames(CommandMark::Size)
+inline std::span<const char *const> wireNames(MarkSize)
 {
     static constexpr std::array<const char *, 3> names{"thin", "medium", "thick"};
     return names;
 }
-inline std::span<const char *const> wireNames(CommandMark::CoverStyle)
+inline std::span<const char *const> wireNames(RedactStyle::Value)
 {
     static constexpr std::array<const char *, 3> names{"frosted", "pixelate", "solid"};
     return names;

@@ -44,6 +44,10 @@
       <translation>“%@” already exists. Do you want to replace it?</translation>
     </message>
     <message>
+      <source>中</source>
+      <translation>Medium</translation>
+    </message>
+    <message>
       <source>以后的截图会直接保存到这个文件夹。</source>
       <translation>Future screenshots will be saved straight to this folder.</translation>
     </message>
@@ -304,12 +308,20 @@
       <translation>Check for Updates…</translation>
     </message>
     <message>
+      <source>模糊程度：</source>
+      <translation>Blur:</translation>
+    </message>
+    <message>
       <source>横向排列</source>
       <translation>Arrange Across</translation>
     </message>
     <message>
       <source>正在完成录屏…</source>
       <translation>Finishing Recording…</translation>
+    </message>
+    <message>
+      <source>毛玻璃</source>
+      <translation>Frosted glass</translation>
     </message>
     <message>
       <source>没有获取到画面，请确认窗口可见后再试。</source>
@@ -344,12 +356,36 @@
       <translation>Click to capture the whole screen  ·  drag at %@ to select  ·  esc to cancel</translation>
     </message>
     <message>
+      <source>白色</source>
+      <translation>White</translation>
+    </message>
+    <message>
+      <source>粗</source>
+      <translation>Thick</translation>
+    </message>
+    <message>
       <source>粘贴</source>
       <translation>Paste</translation>
     </message>
     <message>
+      <source>红色</source>
+      <translation>Red</translation>
+    </message>
+    <message>
+      <source>纯色</source>
+      <translation>Solid colour</translation>
+    </message>
+    <message>
       <source>纵向排列</source>
       <translation>Arrange Down</translation>
+    </message>
+    <message>
+      <source>细</source>
+      <translation>Thin</translation>
+    </message>
+    <message>
+      <source>绿色</source>
+      <translation>Green</translation>
     </message>
     <message>
       <source>编辑</source>
@@ -358,6 +394,10 @@
     <message>
       <source>自由</source>
       <translation>Free</translation>
+    </message>
+    <message>
+      <source>蓝色</source>
+      <translation>Blue</translation>
     </message>
     <message>
       <source>设置…</source>
@@ -426,6 +466,22 @@
     <message>
       <source>长截图并复制</source>
       <translation>Scrolling Capture and Copy</translation>
+    </message>
+    <message>
+      <source>马赛克</source>
+      <translation>Pixelate</translation>
+    </message>
+    <message>
+      <source>马赛克块大小：</source>
+      <translation>Block size:</translation>
+    </message>
+    <message>
+      <source>黄色</source>
+      <translation>Yellow</translation>
+    </message>
+    <message>
+      <source>黑色</source>
+      <translation>Black</translation>
     </message>
   </context>
 </TS>

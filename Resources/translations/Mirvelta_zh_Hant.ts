@@ -44,6 +44,10 @@
       <translation>「%@」已存在。要取代它嗎？</translation>
     </message>
     <message>
+      <source>中</source>
+      <translation>中</translation>
+    </message>
+    <message>
       <source>以后的截图会直接保存到这个文件夹。</source>
       <translation>之後的截圖會直接儲存到這個資料夾。</translation>
     </message>
@@ -304,12 +308,20 @@
       <translation>檢查更新…</translation>
     </message>
     <message>
+      <source>模糊程度：</source>
+      <translation>模糊程度：</translation>
+    </message>
+    <message>
       <source>横向排列</source>
       <translation>橫向排列</translation>
     </message>
     <message>
       <source>正在完成录屏…</source>
       <translation>正在完成錄影…</translation>
+    </message>
+    <message>
+      <source>毛玻璃</source>
+      <translation>毛玻璃</translation>
     </message>
     <message>
       <source>没有获取到画面，请确认窗口可见后再试。</source>
@@ -344,12 +356,36 @@
       <translation>點按擷取整個螢幕  ·  按 %@ 拖動框選  ·  esc 取消</translation>
     </message>
     <message>
+      <source>白色</source>
+      <translation>白色</translation>
+    </message>
+    <message>
+      <source>粗</source>
+      <translation>粗</translation>
+    </message>
+    <message>
       <source>粘贴</source>
       <translation>貼上</translation>
     </message>
     <message>
+      <source>红色</source>
+      <translation>紅色</translation>
+    </message>
+    <message>
+      <source>纯色</source>
+      <translation>純色</translation>
+    </message>
+    <message>
       <source>纵向排列</source>
       <translation>縱向排列</translation>
+    </message>
+    <message>
+      <source>细</source>
+      <translation>細</translation>
+    </message>
+    <message>
+      <source>绿色</source>
+      <translation>綠色</translation>
     </message>
     <message>
       <source>编辑</source>
@@ -358,6 +394,10 @@
     <message>
       <source>自由</source>
       <translation>自由</translation>
+    </message>
+    <message>
+      <source>蓝色</source>
+      <translation>藍色</translation>
     </message>
     <message>
       <source>设置…</source>
@@ -426,6 +466,22 @@
     <message>
       <source>长截图并复制</source>
       <translation>長截圖並拷貝</translation>
+    </message>
+    <message>
+      <source>马赛克</source>
+      <translation>馬賽克</translation>
+    </message>
+    <message>
+      <source>马赛克块大小：</source>
+      <translation>馬賽克塊大小：</translation>
+    </message>
+    <message>
+      <source>黄色</source>
+      <translation>黃色</translation>
+    </message>
+    <message>
+      <source>黑色</source>
+      <translation>黑色</translation>
     </message>
   </context>
 </TS>

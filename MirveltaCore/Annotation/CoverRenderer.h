@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Annotation/Annotation.h"
+
+#include <QImage>
+#include <QSizeF>
+
+class QPainter;
+
+// The cover step of the annotation renderer: draws the cover of one mosaic mark, solid, pixelated
+// or frosted, always from the base image's own pixels. Pixelated and frosted covers of committed
+// marks come from the shared CoverCache unless the redraw is live.
+namespace CoverRenderer {
+
+struct Pass {
+    bool committed = true;
+    bool live = false;
+    bool drawsBase = true;
+};
+
+// `painter` maps the drawing's points (Qt space, `size` large) to its device.
+void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass);
+
+} // namespace CoverRenderer
