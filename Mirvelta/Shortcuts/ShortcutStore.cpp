@@ -2,6 +2,7 @@
 
 #include "Commands/CommandJson.h"
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 #include "Settings/Settings.h"
 #include "Shortcuts/KeyCodeMap.h"
 
@@ -26,8 +27,7 @@ std::optional<int> rawValueOf(const std::string &name)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-// The stored map; empty when absent or when any part of it cannot be read.
-std::map<int, Shortcut> decodeStored(const QVariant &value)
+std::map<int, Shortcut> decodeStoredOrNothing(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
         return {};
@@ -42,6 +42,16 @@ std::map<int, Shortcut> decodeStored(const QVariant &value)
             return {};
         stored.insert_or_assign(*raw, *shortcut);
     }
+    return stored;
+}
+
+// The stored map; empty when absent or when any part of it cannot be read, which the user is not
+// told about: the defaults stand in until the next save.
+std::map<int, Shortcut> decodeStored(const QVariant &value)
+{
+    std::map<int, Shortcut> stored = decodeStoredOrNothing(value);
+    if (stored.empty() && value.isValid())
+        qCWarning(lcSettings) << "stored shortcuts are unreadable; the defaults are used";
     return stored;
 }
 

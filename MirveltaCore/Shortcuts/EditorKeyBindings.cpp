@@ -1,24 +1,33 @@
 #include "Shortcuts/EditorKeyBindings.h"
 
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 
+#include <algorithm>
 #include <QSet>
 
 namespace EditorKeyBindings {
 
 namespace {
 
+bool isDictionaryOfTexts(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap map = stored.toMap();
+    return std::all_of(map.cbegin(), map.cend(), [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+}
+
 // The stored dictionary; empty when it is absent or any value is not a text.
 QVariantMap storedDictionary(const QVariant &stored)
 {
-    if (stored.typeId() != QMetaType::QVariantMap)
+    if (!stored.isValid())
         return {};
-    const QVariantMap map = stored.toMap();
-    for (const QVariant &v : map) {
-        if (v.typeId() != QMetaType::QString)
-            return {};
+    if (!isDictionaryOfTexts(stored)) {
+        qCWarning(lcSettings) << "stored editor keys are unreadable; the defaults are used";
+        return {};
     }
-    return map;
+    return stored.toMap();
 }
 
 std::optional<EditorCommand> boundTo(const EditorKeyMap &keys, const EditorKey &key, EditorCommand except)
@@ -81,8 +90,10 @@ Loaded load(const QVariant &stored)
         }
     }
 
-    if (bindsAKeyTwice(loaded.keys))
+    if (bindsAKeyTwice(loaded.keys)) {
+        qCWarning(lcSettings) << "stored editor keys bind one key twice; the defaults are used";
         return {EditorCommand::defaultKeys(), std::nullopt, false};
+    }
     if (!moves.isEmpty()) {
         loaded.needsSave = true;
         loaded.toastMessage = L("按键 %@ 已被占用：%@，可在设置中修改", taken.join(L("、")), moves.join(L("，")));
