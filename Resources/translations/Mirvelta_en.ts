@@ -44,6 +44,14 @@
       <translation>“%@” already exists. Do you want to replace it?</translation>
     </message>
     <message>
+      <source>、</source>
+      <translation>, </translation>
+    </message>
+    <message>
+      <source>「%@」改用 %@</source>
+      <translation>“%@” now uses %@</translation>
+    </message>
+    <message>
       <source>中</source>
       <translation>Medium</translation>
     </message>
@@ -52,12 +60,20 @@
       <translation>Future screenshots will be saved straight to this folder.</translation>
     </message>
     <message>
+      <source>保存为文件</source>
+      <translation>Save to File</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>The save location is unavailable. Please choose a folder again in Settings.</translation>
     </message>
     <message>
       <source>保存到文件夹</source>
       <translation>Save to Folder</translation>
+    </message>
+    <message>
+      <source>保存至剪贴板</source>
+      <translation>Copy to Clipboard</translation>
     </message>
     <message>
       <source>停止录屏</source>
@@ -124,6 +140,10 @@
       <translation>Copied to Clipboard</translation>
     </message>
     <message>
+      <source>带壳截图</source>
+      <translation>Device Frame</translation>
+    </message>
+    <message>
       <source>开始录屏</source>
       <translation>Start Recording</translation>
     </message>
@@ -142,6 +162,14 @@
     <message>
       <source>录屏选择区域</source>
       <translation>Recording selection area</translation>
+    </message>
+    <message>
+      <source>快捷键已被占用：%@，可在设置中修改</source>
+      <translation>Shortcuts taken: %@. You can change them in Settings.</translation>
+    </message>
+    <message>
+      <source>快捷键改成了更好按的两键组合：%@</source>
+      <translation>Shortcuts changed to easier two-key combinations: %@</translation>
     </message>
     <message>
       <source>截取整屏</source>
@@ -192,6 +220,10 @@
       <translation>The screenshot was not copied to the clipboard</translation>
     </message>
     <message>
+      <source>截图背景</source>
+      <translation>Background</translation>
+    </message>
+    <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
       <translation>The screenshot is too large. Please choose a smaller area.</translation>
     </message>
@@ -210,6 +242,10 @@
     <message>
       <source>所选窗口已不可用，请重新选择。</source>
       <translation>The selected window is no longer available. Please choose again.</translation>
+    </message>
+    <message>
+      <source>打码</source>
+      <translation>Mosaic</translation>
     </message>
     <message>
       <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
@@ -236,6 +272,10 @@
       <translation>Press %@</translation>
     </message>
     <message>
+      <source>按键 %@ 已被占用：%@，可在设置中修改</source>
+      <translation>Key %@ is taken: %@. You can change this in Settings.</translation>
+    </message>
+    <message>
       <source>撤销</source>
       <translation>Undo</translation>
     </message>
@@ -250,6 +290,10 @@
     <message>
       <source>文字识别失败，请重试。</source>
       <translation>Text recognition failed. Please try again.</translation>
+    </message>
+    <message>
+      <source>文本</source>
+      <translation>Text</translation>
     </message>
     <message>
       <source>无法保存“%@”：%@</source>
@@ -308,6 +352,10 @@
       <translation>Check for Updates…</translation>
     </message>
     <message>
+      <source>椭圆</source>
+      <translation>Ellipse</translation>
+    </message>
+    <message>
       <source>模糊程度：</source>
       <translation>Blur:</translation>
     </message>
@@ -318,6 +366,10 @@
     <message>
       <source>正在完成录屏…</source>
       <translation>Finishing Recording…</translation>
+    </message>
+    <message>
+      <source>步骤标注</source>
+      <translation>Step</translation>
     </message>
     <message>
       <source>毛玻璃</source>
@@ -358,6 +410,22 @@
     <message>
       <source>白色</source>
       <translation>White</translation>
+    </message>
+    <message>
+      <source>直线</source>
+      <translation>Line</translation>
+    </message>
+    <message>
+      <source>矩形</source>
+      <translation>Rectangle</translation>
+    </message>
+    <message>
+      <source>空格</source>
+      <translation>Space</translation>
+    </message>
+    <message>
+      <source>箭头</source>
+      <translation>Arrow</translation>
     </message>
     <message>
       <source>粗</source>
@@ -416,6 +484,10 @@
       <translation>This shortcut is already in use or reserved by the system.</translation>
     </message>
     <message>
+      <source>请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。</source>
+      <translation>Use at least one of Ctrl, Alt or Super.</translation>
+    </message>
+    <message>
       <source>超过 %@ 的尺寸上限，已存为 PNG</source>
       <translation>Too large for %@, saved as PNG</translation>
     </message>
@@ -426,6 +498,10 @@
     <message>
       <source>跟随系统</source>
       <translation>Follow System</translation>
+    </message>
+    <message>
+      <source>这个组合键已用于 Mirvelta 的另一项操作。</source>
+      <translation>This combination is already used by another Mirvelta action.</translation>
     </message>
     <message>
       <source>退出 Mirvelta</source>
@@ -448,12 +524,28 @@
       <translation>Use This Folder</translation>
     </message>
     <message>
+      <source>部分默认快捷键已被占用。可点按对应按键重新设置。</source>
+      <translation>Some default shortcuts are taken. Click a shortcut to set it again.</translation>
+    </message>
+    <message>
       <source>重做</source>
       <translation>Redo</translation>
     </message>
     <message>
+      <source>钉图</source>
+      <translation>Pin</translation>
+    </message>
+    <message>
       <source>钉在屏幕上</source>
       <translation>Pin to Screen</translation>
+    </message>
+    <message>
+      <source>铅笔</source>
+      <translation>Pencil</translation>
+    </message>
+    <message>
+      <source>长截图</source>
+      <translation>Scrolling Capture</translation>
     </message>
     <message>
       <source>长截图 </source>
@@ -476,12 +568,20 @@
       <translation>Block size:</translation>
     </message>
     <message>
+      <source>高亮</source>
+      <translation>Highlight</translation>
+    </message>
+    <message>
       <source>黄色</source>
       <translation>Yellow</translation>
     </message>
     <message>
       <source>黑色</source>
       <translation>Black</translation>
+    </message>
+    <message>
+      <source>，</source>
+      <translation>, </translation>
     </message>
   </context>
 </TS>

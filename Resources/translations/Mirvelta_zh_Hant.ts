@@ -44,6 +44,14 @@
       <translation>「%@」已存在。要取代它嗎？</translation>
     </message>
     <message>
+      <source>、</source>
+      <translation>、</translation>
+    </message>
+    <message>
+      <source>「%@」改用 %@</source>
+      <translation>「%@」改用 %@</translation>
+    </message>
+    <message>
       <source>中</source>
       <translation>中</translation>
     </message>
@@ -52,12 +60,20 @@
       <translation>之後的截圖會直接儲存到這個資料夾。</translation>
     </message>
     <message>
+      <source>保存为文件</source>
+      <translation>儲存為檔案</translation>
+    </message>
+    <message>
       <source>保存位置不可用，请在设置中重新选择文件夹。</source>
       <translation>儲存位置無法使用，請在設定中重新選擇資料夾。</translation>
     </message>
     <message>
       <source>保存到文件夹</source>
       <translation>儲存到資料夾</translation>
+    </message>
+    <message>
+      <source>保存至剪贴板</source>
+      <translation>儲存至剪貼簿</translation>
     </message>
     <message>
       <source>停止录屏</source>
@@ -124,6 +140,10 @@
       <translation>已拷貝到剪貼板</translation>
     </message>
     <message>
+      <source>带壳截图</source>
+      <translation>帶殼截圖</translation>
+    </message>
+    <message>
       <source>开始录屏</source>
       <translation>開始錄影</translation>
     </message>
@@ -142,6 +162,14 @@
     <message>
       <source>录屏选择区域</source>
       <translation>錄影選擇區域</translation>
+    </message>
+    <message>
+      <source>快捷键已被占用：%@，可在设置中修改</source>
+      <translation>快捷鍵已被佔用：%@，可在設定中修改</translation>
+    </message>
+    <message>
+      <source>快捷键改成了更好按的两键组合：%@</source>
+      <translation>快捷鍵改成了更好按的兩鍵組合：%@</translation>
     </message>
     <message>
       <source>截取整屏</source>
@@ -192,6 +220,10 @@
       <translation>截圖沒有拷貝到剪貼板</translation>
     </message>
     <message>
+      <source>截图背景</source>
+      <translation>截圖背景</translation>
+    </message>
+    <message>
       <source>截图超出尺寸上限，请缩小选区。</source>
       <translation>截圖超出尺寸上限，請縮小選取範圍。</translation>
     </message>
@@ -210,6 +242,10 @@
     <message>
       <source>所选窗口已不可用，请重新选择。</source>
       <translation>所選視窗已無法使用，請重新選擇。</translation>
+    </message>
+    <message>
+      <source>打码</source>
+      <translation>打碼</translation>
     </message>
     <message>
       <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
@@ -236,6 +272,10 @@
       <translation>按 %@ 鍵</translation>
     </message>
     <message>
+      <source>按键 %@ 已被占用：%@，可在设置中修改</source>
+      <translation>按鍵 %@ 已被佔用：%@，可在設定中修改</translation>
+    </message>
+    <message>
       <source>撤销</source>
       <translation>還原</translation>
     </message>
@@ -250,6 +290,10 @@
     <message>
       <source>文字识别失败，请重试。</source>
       <translation>文字辨識失敗，請重試。</translation>
+    </message>
+    <message>
+      <source>文本</source>
+      <translation>文字</translation>
     </message>
     <message>
       <source>无法保存“%@”：%@</source>
@@ -308,6 +352,10 @@
       <translation>檢查更新…</translation>
     </message>
     <message>
+      <source>椭圆</source>
+      <translation>橢圓</translation>
+    </message>
+    <message>
       <source>模糊程度：</source>
       <translation>模糊程度：</translation>
     </message>
@@ -318,6 +366,10 @@
     <message>
       <source>正在完成录屏…</source>
       <translation>正在完成錄影…</translation>
+    </message>
+    <message>
+      <source>步骤标注</source>
+      <translation>步驟標註</translation>
     </message>
     <message>
       <source>毛玻璃</source>
@@ -358,6 +410,22 @@
     <message>
       <source>白色</source>
       <translation>白色</translation>
+    </message>
+    <message>
+      <source>直线</source>
+      <translation>直線</translation>
+    </message>
+    <message>
+      <source>矩形</source>
+      <translation>矩形</translation>
+    </message>
+    <message>
+      <source>空格</source>
+      <translation>空格</translation>
+    </message>
+    <message>
+      <source>箭头</source>
+      <translation>箭頭</translation>
     </message>
     <message>
       <source>粗</source>
@@ -416,6 +484,10 @@
       <translation>此快速鍵已被使用，或被系統保留。</translation>
     </message>
     <message>
+      <source>请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。</source>
+      <translation>請至少使用 Ctrl、Alt 或 Super 中的一個修飾鍵。</translation>
+    </message>
+    <message>
       <source>超过 %@ 的尺寸上限，已存为 PNG</source>
       <translation>超過 %@ 的尺寸上限，已存為 PNG</translation>
     </message>
@@ -426,6 +498,10 @@
     <message>
       <source>跟随系统</source>
       <translation>跟隨系統</translation>
+    </message>
+    <message>
+      <source>这个组合键已用于 Mirvelta 的另一项操作。</source>
+      <translation>這個組合鍵已用於 Mirvelta 的另一項操作。</translation>
     </message>
     <message>
       <source>退出 Mirvelta</source>
@@ -448,12 +524,28 @@
       <translation>選用此資料夾</translation>
     </message>
     <message>
+      <source>部分默认快捷键已被占用。可点按对应按键重新设置。</source>
+      <translation>部分預設快捷鍵已被佔用。可點按對應按鍵重新設定。</translation>
+    </message>
+    <message>
       <source>重做</source>
       <translation>重做</translation>
     </message>
     <message>
+      <source>钉图</source>
+      <translation>釘圖</translation>
+    </message>
+    <message>
       <source>钉在屏幕上</source>
       <translation>釘在螢幕上</translation>
+    </message>
+    <message>
+      <source>铅笔</source>
+      <translation>鉛筆</translation>
+    </message>
+    <message>
+      <source>长截图</source>
+      <translation>長截圖</translation>
     </message>
     <message>
       <source>长截图 </source>
@@ -476,12 +568,20 @@
       <translation>馬賽克塊大小：</translation>
     </message>
     <message>
+      <source>高亮</source>
+      <translation>高亮</translation>
+    </message>
+    <message>
       <source>黄色</source>
       <translation>黃色</translation>
     </message>
     <message>
       <source>黑色</source>
       <translation>黑色</translation>
+    </message>
+    <message>
+      <source>，</source>
+      <translation>，</translation>
     </message>
   </context>
 </TS>

@@ -160,7 +160,8 @@ TEST(Translations, EveryKeyInTheCodeHasBothTranslationsWithTheSamePlaceholders)
             while (it.hasNext()) {
                 QString key = it.next().captured(1);
                 key.replace("\\n", "\n").replace("\\\"", "\"");
-                if (key.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")))
+                // Chinese text, or Chinese punctuation such as the list separators.
+                if (key.contains(QRegularExpression("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]")))
                     used.insert(key);
             }
         }

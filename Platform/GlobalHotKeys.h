@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <QtGlobal>
+
+// System-wide hot keys: a key combination pressed while any application is active reaches
+// `onPressed`, later, on the main thread. Keys are macOS virtual key codes with AppKit modifier
+// bits, as shortcuts are stored.
+class GlobalHotKeys {
+public:
+    virtual ~GlobalHotKeys() = default;
+
+    // Whether hot keys can be registered at all (false without a display).
+    virtual bool isAvailable() const = 0;
+    // Registers the combination under `id`, replacing what `id` had; false when the system refuses
+    // it (another client holds it, the key does not exist) and `id` is then left without one.
+    virtual bool add(quint32 id, quint32 keyCode, quint32 flags) = 0;
+    virtual void remove(quint32 id) = 0;
+
+    std::function<void(quint32 id)> onPressed;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GlobalHotKeys.h"
+
+#include <map>
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <xcb/xcb.h>
+
+class X11Keyboard;
+
+// Hot keys as passive key grabs on the root window of every screen, one grab for each combination
+// of the lock modifiers (CapsLock, NumLock, ScrollLock) so that they work with any lock on. A grab
+// another client holds fails with BadAccess, and the registration fails. Presses are read from
+// Qt's event stream; only real events (not sent by a client) count, a held key fires once, and
+// the grabs are made again when the keyboard's modifier map changes. Main thread only.
+class X11HotKeys : public QObject, public GlobalHotKeys, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit X11HotKeys(X11Keyboard &keyboard, QObject *parent = nullptr);
+    ~X11HotKeys() override;
+
+    bool isAvailable() const override;
+    bool add(quint32 id, quint32 keyCode, quint32 flags) override;
+    void remove(quint32 id) override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    struct Registration {
+        quint32 keyCode;
+        quint32 flags;
+        xcb_keycode_t key;
+        uint16_t modifiers;
+        // The modifier sets grabbed: `modifiers` with every combination of the lock modifiers.
+        QList<uint16_t> variants;
+    };
+
+    std::optional<Registration> resolve(quint32 keyCode, quint32 flags) const;
+    bool isGrabbedByOther(quint32 id, const Registration &r) const;
+    QList<uint16_t> lockVariants(uint16_t modifiers) const;
+    QList<xcb_window_t> roots() const;
+    bool grab(const Registration &r);
+    void ungrab(const Registration &r);
+    void regrabAll();
+
+    X11Keyboard &m_keyboard;
+    xcb_connection_t *m_connection;
+    std::map<quint32, Registration> m_registrations;
+    QSet<xcb_keycode_t> m_held;
+    std::map<xcb_keycode_t, xcb_timestamp_t> m_lastRelease;
+};

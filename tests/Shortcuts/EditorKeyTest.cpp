@@ -1,0 +1,149 @@
+#include "Layouts.h"
+#include "Shortcuts/EditorKeyBindings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+EditorKey key(const char *raw) { return *EditorKey::fromStored(QString::fromLatin1(raw)); }
+
+QVariantMap defaultsExcept(std::initializer_list<std::pair<const char *, const char *>> changes,
+                           std::initializer_list<const char *> left = {})
+{
+    QVariantMap stored = EditorKeyBindings::encode(EditorCommand::defaultKeys());
+    for (const auto &[command, k] : changes)
+        stored.insert(command, k);
+    for (const char *command : left)
+        stored.remove(command);
+    return stored;
+}
+
+EditorKey bound(const EditorKeyMap &keys, EditorCommand command) { return *keys.constFind(command); }
+
+} // namespace
+
+TEST(EditorKey, StoredValuesAreReadExactly)
+{
+    EXPECT_EQ(EditorKey::fromStored("T")->rawValue(), "T");
+    EXPECT_EQ(EditorKey::fromStored("space"), EditorKey::space());
+    for (const char *refused : {"t", "Space", "11", "", "RETURN", "-"})
+        EXPECT_FALSE(EditorKey::fromStored(refused)) << refused;
+    ASSERT_EQ(EditorKey::options().size(), 38);
+    EXPECT_EQ(EditorKey::options().front().rawValue(), "1");
+    EXPECT_EQ(EditorKey::options()[9].rawValue(), "0");
+    EXPECT_EQ(EditorKey::options().back(), EditorKey::returnKey());
+    EXPECT_EQ(EditorKey::space().display(), "空格");
+    EXPECT_EQ(EditorKey::returnKey().display(), "Return");
+    EXPECT_EQ(key("Q").display(), "Q");
+}
+
+TEST(EditorKey, MatchesTheSameKeyOnAnyLayout)
+{
+    const struct {
+        const char *layout;
+        quint32 keyCode;
+        const char *key;
+        bool matches;
+    } cases[] = {
+        {"us", 18, "1", true},      {"us", 83, "1", true},      {"us", 19, "1", false},    {"fr", 18, "1", true},
+        {"us", 36, "return", true}, {"us", 76, "return", true}, {"us", 49, "space", true}, {"us", 48, "space", false},
+        {"us", 17, "T", true},      {"fr", 12, "A", true},      {"fr", 0, "A", false},     {"ru", 17, "T", true},
+        {"ru", 0, "T", false},      {"de", 6, "Y", true},       {"de", 16, "Y", false},    {"gr", 8, "C", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keyCode) + " " + c.key);
+        EXPECT_EQ(key(c.key).matches(press(c.layout, c.keyCode)), c.matches);
+    }
+}
+
+TEST(EditorCommand, Table)
+{
+    EXPECT_EQ(EditorCommand::allCases().size(), 20);
+    const std::optional<EditorCommand> copy = EditorCommand::fromRawValue("copyCommand");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, EditorCommand::copyCommand);
+    EXPECT_EQ(copy->fixedShortcut(), "Ctrl+C");
+    EXPECT_EQ(copy->title(), "拷贝");
+    EXPECT_FALSE(EditorCommand::fromRawValue("paste"));
+    EXPECT_EQ(EditorCommand(EditorCommand::cancel).fixedShortcut(), "Esc");
+
+    const QList<EditorCommand> configurable = EditorCommand::configurable();
+    EXPECT_EQ(configurable.size(), 16);
+    for (EditorCommand c :
+         {EditorCommand::undo, EditorCommand::cancel, EditorCommand::copyCommand, EditorCommand::saveAs}) {
+        EXPECT_FALSE(configurable.contains(c)) << c.rawValue().toStdString();
+        EXPECT_FALSE(c.defaultKey());
+        EXPECT_TRUE(c.fixedShortcut());
+    }
+    EXPECT_EQ(bound(EditorCommand::defaultKeys(), EditorCommand::saveFile), EditorKey::space());
+    EXPECT_EQ(bound(EditorCommand::defaultKeys(), EditorCommand::pin), key("T"));
+}
+
+TEST(EditorKeyBindings, Loading)
+{
+    const EditorKeyMap defaults = EditorCommand::defaultKeys();
+    const struct {
+        const char *name;
+        QVariant stored;
+        std::map<EditorCommand::Value, const char *> moved; // bindings that differ from the defaults
+        std::optional<QString> notice;
+    } cases[] = {
+        {"nothing stored", QVariant(), {}, std::nullopt},
+        {"not a dictionary", QVariant("rectangle"), {}, std::nullopt},
+        {"a value that is not a text", QVariantMap{{"rectangle", 2}, {"ellipse", "1"}}, {}, std::nullopt},
+        {"ocr missing, its O taken by pin",
+         defaultsExcept({{"pin", "O"}}, {"ocr"}),
+         {{EditorCommand::pin, "O"}, {EditorCommand::ocr, "0"}},
+         "按键 O 已被占用：「识别文字」改用 0，可在设置中修改"},
+        {"only rectangle, on ellipse's key",
+         QVariantMap{{"rectangle", "2"}},
+         {{EditorCommand::rectangle, "2"}, {EditorCommand::ellipse, "1"}},
+         "按键 2 已被占用：「椭圆」改用 1，可在设置中修改"},
+        {"one key bound twice", defaultsExcept({{"rectangle", "2"}}), {}, std::nullopt},
+        {"an unknown key name", QVariantMap{{"rectangle", "x"}}, {}, std::nullopt},
+        {"an unknown command", QVariantMap{{"paste", "P"}, {"pin", "P"}}, {{EditorCommand::pin, "P"}}, std::nullopt},
+        {"two moved",
+         QVariantMap{{"rectangle", "2"}, {"line", "4"}},
+         {{EditorCommand::rectangle, "2"},
+          {EditorCommand::ellipse, "1"},
+          {EditorCommand::line, "4"},
+          {EditorCommand::arrow, "3"}},
+         "按键 2、4 已被占用：「椭圆」改用 1，「箭头」改用 3，可在设置中修改"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EditorKeyBindings::Loaded loaded = EditorKeyBindings::load(c.stored);
+        EditorKeyMap expected = defaults;
+        for (const auto &[command, k] : c.moved)
+            expected.insert(command, key(k));
+        EXPECT_EQ(loaded.keys, expected);
+        EXPECT_EQ(loaded.toastMessage, c.notice);
+        EXPECT_EQ(loaded.needsSave, c.notice.has_value());
+    }
+}
+
+TEST(EditorKeyBindings, AssignmentSwapsKeys)
+{
+    EditorKeyMap keys = EditorCommand::defaultKeys();
+    EXPECT_TRUE(EditorKeyBindings::assign(keys, key("T"), EditorCommand::rectangle));
+    EXPECT_EQ(bound(keys, EditorCommand::rectangle), key("T"));
+    EXPECT_EQ(bound(keys, EditorCommand::pin), key("1"));
+
+    const EditorKeyMap before = keys;
+    EXPECT_FALSE(EditorKeyBindings::assign(keys, key("Q"), EditorCommand::undo));
+    EXPECT_FALSE(EditorKeyBindings::assign(keys, key("T"), EditorCommand::rectangle));
+    EXPECT_EQ(keys, before);
+
+    EXPECT_TRUE(EditorKeyBindings::assign(keys, key("Q"), EditorCommand::ocr)); // a free key: no swap
+    EXPECT_EQ(bound(keys, EditorCommand::ocr), key("Q"));
+    EXPECT_FALSE(keys.values().contains(key("O")));
+}
+
+TEST(EditorKeyBindings, StoredFormHasEveryConfigurableCommand)
+{
+    const QVariantMap stored = EditorKeyBindings::encode(EditorCommand::defaultKeys());
+    EXPECT_EQ(stored.size(), 16);
+    EXPECT_EQ(stored.value("saveFile"), "space");
+    EXPECT_EQ(stored.value("copy"), "return");
+    EXPECT_EQ(EditorKeyBindings::load(stored).keys, EditorCommand::defaultKeys());
+}

@@ -1,0 +1,232 @@
+#include "X11HotKeys.h"
+#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/Keymap.h"
+#include "X11Keyboard.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSignalSpy>
+
+using namespace KeyCodeMap;
+
+namespace {
+
+constexpr quint32 keyA = 0, keyB = 11, keyM = 46;
+constexpr quint32 ctrlAlt = command | option;
+constexpr quint32 marker = 900;
+
+bool run(const QString &program, const QStringList &arguments) { return QProcess::execute(program, arguments) == 0; }
+
+// Turns lock keys on for the life of the object.
+class LocksOn {
+public:
+    explicit LocksOn(const QStringList &keys) : m_keys(keys)
+    {
+        EXPECT_TRUE(run("xdotool", QStringList{"key"} + m_keys));
+    }
+    ~LocksOn() { run("xdotool", QStringList{"key"} + m_keys); }
+
+private:
+    QStringList m_keys;
+};
+
+// Another X client's passive grab on the root window, held for the life of the object.
+class ForeignGrab {
+public:
+    ForeignGrab(quint32 keyCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        X11KeyboardReply<xcb_generic_error_t> error(
+            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers,
+                                                                 xcb_keycode_t(*xKeycode(keyCode)), XCB_GRAB_MODE_ASYNC,
+                                                                 XCB_GRAB_MODE_ASYNC)));
+        EXPECT_FALSE(error);
+    }
+    ~ForeignGrab() { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+class X11HotKeysTest : public ::testing::Test {
+protected:
+    std::unique_ptr<X11Keyboard> keyboard;
+    std::unique_ptr<X11HotKeys> hotkeys;
+    QList<quint32> pressed;
+    static inline QProcess *xlogo = nullptr;
+    static inline QString focusWindow;
+
+    void SetUp() override
+    {
+        keyboard = std::make_unique<X11Keyboard>();
+        ASSERT_TRUE(keyboard->connection());
+        hotkeys = std::make_unique<X11HotKeys>(*keyboard);
+        hotkeys->onPressed = [this](quint32 id) { pressed.append(id); };
+        ASSERT_TRUE(hotkeys->add(marker, keyM, ctrlAlt));
+
+        // Another application has the keyboard focus.
+        ASSERT_FALSE(focusWindow.isEmpty());
+        ASSERT_TRUE(run("xdotool", {"windowfocus", "--sync", focusWindow}));
+    }
+    void TearDown() override { hotkeys.reset(); }
+
+    static void SetUpTestSuite()
+    {
+        const QString title = QStringLiteral("hot-key focus %1").arg(QCoreApplication::applicationPid());
+        xlogo = new QProcess;
+        xlogo->start("xlogo", {"-title", title});
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--name", title});
+        if (xlogo->waitForStarted() && search.waitForFinished())
+            focusWindow = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first();
+    }
+    static void TearDownTestSuite()
+    {
+        xlogo->kill();
+        xlogo->waitForFinished();
+        delete xlogo;
+    }
+
+    // Presses `keys` with xdotool, then the marker combination, and returns the ids that fired
+    // before the marker did: events arrive in order, so nothing sent earlier can still come.
+    QList<quint32> pressesOf(const QStringList &keys)
+    {
+        pressed.clear();
+        EXPECT_TRUE(run("xdotool", QStringList{"key"} + keys + QStringList{"ctrl+alt+m"}));
+        QDeadlineTimer deadline(5000);
+        while (!pressed.contains(marker) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(pressed.contains(marker)) << "the marker never fired";
+        pressed.removeAll(marker);
+        return pressed;
+    }
+
+    void waitForKeyboardChange(const QString &program, const QStringList &arguments)
+    {
+        QSignalSpy changed(keyboard.get(), &X11Keyboard::changed);
+        ASSERT_TRUE(run(program, arguments));
+        ASSERT_TRUE(changed.wait(5000));
+    }
+};
+
+} // namespace
+
+TEST_F(X11HotKeysTest, FiresWhileAnotherApplicationHasTheFocus)
+{
+    QProcess focus;
+    focus.start("xdotool", {"getwindowfocus"});
+    ASSERT_TRUE(focus.waitForFinished());
+    ASSERT_EQ(QString::fromLatin1(focus.readAllStandardOutput()).trimmed(), focusWindow);
+
+    ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
+    EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{1});
+    EXPECT_EQ(pressesOf({"alt+a"}), QList<quint32>{});
+    EXPECT_EQ(pressesOf({"ctrl+alt+shift+a"}), QList<quint32>{});
+}
+
+TEST_F(X11HotKeysTest, FiresWithTheLockKeysOn)
+{
+    ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
+    ASSERT_NE(keyboard->mask(X11Keyboard::numLock), 0);
+    for (const QStringList &locks :
+         {QStringList{"Num_Lock"}, QStringList{"Caps_Lock"}, QStringList{"Num_Lock", "Caps_Lock"}}) {
+        SCOPED_TRACE(locks.join(' ').toStdString());
+        LocksOn on(locks);
+        EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{1});
+    }
+}
+
+TEST_F(X11HotKeysTest, ACombinationAnotherClientHoldsIsRefused)
+{
+    {
+        ForeignGrab held(keyB, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
+        EXPECT_FALSE(hotkeys->add(2, keyB, ctrlAlt));
+        EXPECT_TRUE(hotkeys->add(3, keyB, option)); // another combination of the same key
+        EXPECT_EQ(pressesOf({"ctrl+alt+b"}), QList<quint32>{});
+    }
+    EXPECT_TRUE(hotkeys->add(2, keyB, ctrlAlt)); // given up with the client
+    EXPECT_EQ(pressesOf({"ctrl+alt+b"}), QList<quint32>{2});
+}
+
+TEST_F(X11HotKeysTest, RemovingAKeyLeavesTheOthers)
+{
+    ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
+    ASSERT_TRUE(hotkeys->add(5, keyA, ctrlAlt)); // two actions stored with one combination
+    ASSERT_TRUE(hotkeys->add(6, keyB, ctrlAlt));
+    EXPECT_EQ(pressesOf({"ctrl+alt+a"}), (QList<quint32>{1, 5}));
+    hotkeys->remove(1);
+    EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{5});
+    hotkeys->remove(5);
+    EXPECT_EQ(pressesOf({"ctrl+alt+a", "ctrl+alt+b"}), QList<quint32>{6});
+
+    ASSERT_TRUE(hotkeys->add(6, keyA, ctrlAlt)); // registering again replaces
+    EXPECT_EQ(pressesOf({"ctrl+alt+b", "ctrl+alt+a"}), QList<quint32>{6});
+}
+
+TEST_F(X11HotKeysTest, GrabsFollowAModifierMapChange)
+{
+    ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
+    waitForKeyboardChange("xmodmap", {"-e", "remove mod2 = Num_Lock", "-e", "add mod3 = Num_Lock"});
+    EXPECT_EQ(keyboard->mask(X11Keyboard::numLock), XCB_MOD_MASK_3);
+    {
+        LocksOn on({"Num_Lock"});
+        EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{1});
+    }
+    waitForKeyboardChange("xmodmap", {"-e", "remove mod3 = Num_Lock", "-e", "add mod2 = Num_Lock"});
+    EXPECT_EQ(keyboard->mask(X11Keyboard::numLock), XCB_MOD_MASK_2);
+}
+
+TEST_F(X11HotKeysTest, KeyLabelsFollowTheServersLayout)
+{
+    ASSERT_TRUE(Keymap::current());
+    EXPECT_EQ(Keymap::current()->characters(6), "z");
+    waitForKeyboardChange("setxkbmap", {"de"});
+    EXPECT_EQ(Keymap::current()->characters(6), "y");
+    waitForKeyboardChange("setxkbmap", {"us"});
+    EXPECT_EQ(Keymap::current()->characters(6), "z");
+}
+
+TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
+{
+    ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(keyboard->connection())).data->root;
+    const uint16_t ctrlAltMask = XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt);
+    const struct {
+        const char *name;
+        uint8_t type;
+        xcb_timestamp_t time;
+        uint16_t state;
+        xcb_window_t window; // 0: the root
+        bool handled;
+        bool fires;
+    } events[] = {
+        {"sent by a client", XCB_KEY_PRESS | 0x80, 10, ctrlAltMask, 0, false, false},
+        {"to another window", XCB_KEY_PRESS, 20, ctrlAltMask, 1, false, false},
+        {"other modifiers", XCB_KEY_PRESS, 30, uint16_t(ctrlAltMask | XCB_MOD_MASK_SHIFT), 0, false, false},
+        {"press", XCB_KEY_PRESS, 100, ctrlAltMask, 0, true, true},
+        {"repeat", XCB_KEY_PRESS, 133, ctrlAltMask, 0, true, false},
+        {"release", XCB_KEY_RELEASE, 200, ctrlAltMask, 0, true, false},
+        {"repeat without detectable repeats", XCB_KEY_PRESS, 200, ctrlAltMask, 0, true, false},
+        {"release", XCB_KEY_RELEASE, 300, ctrlAltMask, 0, true, false},
+        {"release again", XCB_KEY_RELEASE, 310, ctrlAltMask, 0, false, false},
+        {"press with NumLock on", XCB_KEY_PRESS, 400, uint16_t(ctrlAltMask | keyboard->mask(X11Keyboard::numLock)), 0,
+         true, true},
+    };
+    for (const auto &e : events) {
+        SCOPED_TRACE(e.name);
+        pressed.clear();
+        xcb_key_press_event_t event{};
+        event.response_type = e.type;
+        event.detail = xcb_keycode_t(*xKeycode(keyA));
+        event.time = e.time;
+        event.root = root;
+        event.event = e.window ? e.window : root;
+        event.state = e.state;
+        EXPECT_EQ(hotkeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr), e.handled);
+        EXPECT_TRUE(pressed.isEmpty()); // never from inside the event dispatch
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pressed, e.fires ? QList<quint32>{1} : QList<quint32>{});
+    }
+}
