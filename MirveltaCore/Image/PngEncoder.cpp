@@ -20,9 +20,11 @@
 
 namespace {
 
-// Level 1 with a per-row choice of Sub or Up: within 1.2x the time of level 1 with Sub alone
-// and no more than a few per cent larger than the default level (bench/speed measures both).
-constexpr int level = 1;
+// Level 2 with the Up filter on every row: measured on desktop screenshots (bench/speed), it
+// takes about the time of level 1 with Sub and gives files about 10 % smaller, within 2.5 % of
+// level 2 with libpng's per-row filter choice; level 1, Sub or a per-row choice of Sub and Up
+// were larger or slower.
+constexpr int level = 2;
 // Below this much filtered data one piece is compressed on the calling thread; above it, pieces of
 // at least this size go to the pool. Each piece starts with an empty window, which costs a little
 // size, so pieces stay large.
@@ -174,21 +176,11 @@ struct Piece {
     bool ok = false;
 };
 
-// Sum of the filtered bytes read as signed distances: the usual guess at which filter compresses best.
-inline unsigned cost(const uchar *row, size_t n)
-{
-    unsigned sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += row[i] < 128 ? row[i] : 256 - row[i];
-    return sum;
-}
-
 void compress(const QImage &image, const Layout &layout, Piece &piece, bool last)
 {
     const size_t n = RowSource::rowBytes(image.width(), layout);
-    const size_t bpp = std::max<size_t>(1, size_t(layout.channels * layout.bitDepth / 8));
     RowSource source(image, layout);
-    std::vector<uchar> previous(n, 0), current(n), sub(n), up(n);
+    std::vector<uchar> previous(n, 0), current(n);
     if (piece.top > 0 && layout.filtered)
         source.row(piece.top - 1, previous.data());
 
@@ -199,14 +191,15 @@ void compress(const QImage &image, const Layout &layout, Piece &piece, bool last
     piece.bytes.resize(std::max<size_t>(1024, rows * (n + 1) / 4));
     size_t written = 0;
     uLong adler = adler32(0, nullptr, 0);
-    std::vector<uchar> batch;
-    batch.reserve(batchBytes + n + 1);
+    // Filtered rows waiting for zlib; whole rows, so the last can end a piece.
+    std::vector<uchar> batch(batchBytes + n + 1);
+    size_t used = 0;
 
     auto deflateBatch = [&](int flush) {
-        adler = adler32(adler, batch.data(), uInt(batch.size()));
-        piece.rawLength += batch.size();
+        adler = adler32(adler, batch.data(), uInt(used));
+        piece.rawLength += used;
         z.next_in = batch.data();
-        z.avail_in = uInt(batch.size());
+        z.avail_in = uInt(used);
         for (;;) {
             if (written == piece.bytes.size())
                 piece.bytes.resize(piece.bytes.size() * 2);
@@ -220,30 +213,25 @@ void compress(const QImage &image, const Layout &layout, Piece &piece, bool last
             if (result == Z_STREAM_END || (z.avail_in == 0 && z.avail_out != 0))
                 break;
         }
-        batch.clear();
+        used = 0;
         return true;
     };
 
     bool ok = true;
     for (int y = piece.top; y < piece.bottom && ok; ++y) {
         source.row(y, current.data());
-        if (!layout.filtered) {
-            batch.push_back(PNG_FILTER_VALUE_NONE);
-            batch.insert(batch.end(), current.begin(), current.end());
-        } else {
-            for (size_t i = 0; i < bpp && i < n; ++i)
-                sub[i] = current[i];
-            for (size_t i = bpp; i < n; ++i)
-                sub[i] = uchar(current[i] - current[i - bpp]);
+        uchar *out = batch.data() + used;
+        if (layout.filtered) {
+            out[0] = PNG_FILTER_VALUE_UP;
             for (size_t i = 0; i < n; ++i)
-                up[i] = uchar(current[i] - previous[i]);
-            const bool useUp = cost(up.data(), n) < cost(sub.data(), n);
-            batch.push_back(useUp ? PNG_FILTER_VALUE_UP : PNG_FILTER_VALUE_SUB);
-            const std::vector<uchar> &chosen = useUp ? up : sub;
-            batch.insert(batch.end(), chosen.begin(), chosen.end());
+                out[i + 1] = uchar(current[i] - previous[i]);
             std::swap(previous, current);
+        } else {
+            out[0] = PNG_FILTER_VALUE_NONE;
+            std::memcpy(out + 1, current.data(), n);
         }
-        if (batch.size() >= batchBytes)
+        used += n + 1;
+        if (used >= batchBytes)
             ok = deflateBatch(Z_NO_FLUSH);
     }
     // A sync flush ends the piece byte-aligned without ending the stream; the last one finishes it.
@@ -482,10 +470,10 @@ QByteArray encode(const QImage &image)
         adler = adler32_combine(adler, piece.adler, z_off_t(piece.rawLength));
         compressed += piece.bytes.size();
     }
-    // The zlib wrapper around the joined raw deflate: a 32 KiB window at the fastest level, and the
+    // The zlib wrapper around the joined raw deflate: a 32 KiB window, a fast level, and the
     // checksum of all filtered rows.
     std::vector<uchar> &first = pieces.front().bytes;
-    first.insert(first.begin(), {0x78, 0x01});
+    first.insert(first.begin(), {0x78, 0x5e});
     std::vector<uchar> &last = pieces.back().bytes;
     for (int shift = 24; shift >= 0; shift -= 8)
         last.push_back(uchar(adler >> shift));

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QImage>
 
-// PNG files written fast: libpng for the chunks around the pixels, zlib's fastest level with a
-// filter chosen for each row, and for large pictures a deflate stream cut into pieces that are
-// compressed on all cores and joined into one valid stream. Pure computation, any thread.
+// PNG files written fast: libpng for the chunks around the pixels, a fast zlib level with the Up
+// filter, and for large pictures a deflate stream cut into pieces that are compressed on all
+// cores and joined into one valid stream. Pure computation, any thread.
 namespace PngEncoder {
 
 // The PNG of any image. Formats map as Qt's own writer maps them: alpha, 16-bit channels,
