@@ -169,15 +169,25 @@ void benchReply(const QByteArray &png, int runs)
         std::function<bool(const QByteArray &)> parse;
         std::vector<double> out, in;
     };
+    // As replies travelled before: the image through a JSON string value and Qt's Base64.
+    CommandResponse rest = reply;
+    rest.png.reset();
+    const auto generalSerialise = [&] {
+        json value = write(rest);
+        value["png"] = reply.png->toBase64().toStdString();
+        return dump(value);
+    };
+    const auto generalParse = [](const QByteArray &bytes) {
+        std::optional<json> value = parse(bytes);
+        if (!value || !value->contains("png"))
+            return false;
+        const auto png = QByteArray::fromBase64Encoding(QByteArray::fromStdString((*value)["png"].get<std::string>()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+        value->erase("png");
+        return png && read<CommandResponse>(*value).width.has_value();
+    };
     std::vector<Path> paths{
-        {"JSON value (before)",
-         [&] { return dump(write(reply)); },
-         [](const QByteArray &bytes) {
-             const std::optional<json> value = parse(bytes);
-             return value && read<CommandResponse>(*value).png.has_value();
-         },
-         {},
-         {}},
+        {"JSON value (before)", generalSerialise, generalParse, {}, {}},
         {"wire code",
          [&] { return *CommandWire::encode(reply); },
          [](const QByteArray &bytes) {
