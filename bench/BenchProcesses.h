@@ -37,12 +37,15 @@ inline double timeProcess(const QString &program, const QStringList &arguments, 
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The built app (the benchmark lives in build/bench/<folder>/), serving commands from private
-// folders until destroyed. `binary` is the folder holding Mirvelta and mirvelta.
+// The built app, serving commands from private folders until destroyed. `binary` is the folder
+// holding Mirvelta and mirvelta: this build's (the benchmark lives in build/bench/<folder>/), or
+// the one MIRVELTA_BENCH_APP names, to race another build's app on the same screens.
 struct RunningApp {
     QTemporaryDir root;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../../Mirvelta/");
+    QString binary = qEnvironmentVariable("MIRVELTA_BENCH_APP",
+                                          QCoreApplication::applicationDirPath() + QStringLiteral("/../../Mirvelta"))
+                     + u'/';
     QProcess app;
     bool serving = false;
 
