@@ -20,9 +20,9 @@
 
 namespace {
 
-// Level 2 with the Up filter on every row: measured on desktop screenshots (bench/speed), it
-// takes about the time of level 1 with Sub and gives files about 10 % smaller, within 2.5 % of
-// level 2 with libpng's per-row filter choice; level 1, Sub or a per-row choice of Sub and Up
+// Level 2 with the Up filter on every row, chosen on desktop screenshots (bench/speed): about the
+// CPU time of level 1 with Sub, files 1-12 % smaller than it and within 2.5 % of level 2 with
+// libpng's per-row filter choice. Level 1, Sub alone, no filter and a per-row choice of Sub or Up
 // were larger or slower.
 constexpr int level = 2;
 // Below this much filtered data one piece is compressed on the calling thread; above it, pieces of
