@@ -1,6 +1,7 @@
 #include "Output/ImageOutput.h"
 
 #include "Geometry/CaptureTarget.h"
+#include "Image/PngEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,13 @@ QByteArray encode(const QImage &image, double scale, ContentType type)
     const QImage stamped = withResolution(image, scale);
     if (type == ContentType::tiff)
         return write(stamped, "tiff", [](QImageWriter &w) { w.setCompression(1); }); // LZW
-    return write(stamped, "png");
+    if (stamped.isNull())
+        fail();
+    // Every PNG the app makes (files, clipboard, history, command replies) comes through here.
+    QByteArray png = PngEncoder::encode(stamped);
+    if (png.isEmpty())
+        fail();
+    return png;
 }
 
 QByteArray encode(const QImage &image, double scale, ImageFormat format)

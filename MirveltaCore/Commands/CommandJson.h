@@ -29,6 +29,21 @@ std::optional<json> parse(const QByteArray &bytes);
 // The compact form of a message.
 QByteArray dump(const json &value);
 
+// Large byte fields (images) skip the JSON value on both ends: a Base64 string in the text is
+// decoded straight from it, and bytes are encoded straight into the text.
+using ByteMembers = std::vector<std::pair<std::string, QByteArray>>;
+struct ParsedWithBytes {
+    json value; // the named members that were decoded stand here as empty strings
+    ByteMembers bytes;
+};
+// parse(), with the top-level members named in `byteKeys` decoded from Base64 when they are plain
+// strings; in any other form they stay in `value` for read<QByteArray>. Nothing for text that is
+// not JSON or holds bad Base64 in such a member.
+std::optional<ParsedWithBytes> parse(const QByteArray &bytes, std::initializer_list<std::string_view> byteKeys);
+// dump() of `object` with the byte members added as Base64 strings: the same text, byte for byte,
+// as dump() of an object that holds those strings.
+QByteArray dump(const json &object, ByteMembers members);
+
 // A number (never a Boolean) holding a whole value within the signed 64-bit range; 3.0 counts.
 std::optional<int64_t> wholeNumber(const json &value);
 // A number (never a Boolean) with a finite value.

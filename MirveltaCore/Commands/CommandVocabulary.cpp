@@ -165,9 +165,8 @@ namespace CommandWire {
 
 namespace {
 
-template <class T> std::optional<T> decode(const QByteArray &bytes)
+template <class T> std::optional<T> decode(const std::optional<json> &value)
 {
-    const std::optional<json> value = CommandJson::parse(bytes);
     if (!value || !value->is_object())
         return std::nullopt;
     try {
@@ -179,20 +178,51 @@ template <class T> std::optional<T> decode(const QByteArray &bytes)
     return std::nullopt;
 }
 
-template <class T> std::optional<QByteArray> encodeRecord(const T &record)
+} // namespace
+
+std::optional<CommandRequest> decodeRequest(const QByteArray &bytes)
+{
+    return decode<CommandRequest>(CommandJson::parse(bytes));
+}
+
+// A reply's images go between the text and their bytes directly: copying megabytes of Base64 through
+// a JSON string value cost more than everything else in a capture's reply.
+std::optional<CommandResponse> decodeResponse(const QByteArray &bytes)
+{
+    std::optional<ParsedWithBytes> parsed = CommandJson::parse(bytes, {"png", "preview"});
+    if (!parsed)
+        return std::nullopt;
+    std::optional<CommandResponse> reply = decode<CommandResponse>(parsed->value);
+    if (reply)
+        for (auto &[key, data] : parsed->bytes)
+            (key == "png" ? reply->png : reply->preview) = std::move(data);
+    return reply;
+}
+
+std::optional<QByteArray> encode(const CommandRequest &request)
 {
     try {
-        return CommandJson::dump(write(record));
+        return CommandJson::dump(write(request));
     } catch (const EncodeError &) {
         return std::nullopt;
     }
 }
 
-} // namespace
-
-std::optional<CommandRequest> decodeRequest(const QByteArray &bytes) { return decode<CommandRequest>(bytes); }
-std::optional<CommandResponse> decodeResponse(const QByteArray &bytes) { return decode<CommandResponse>(bytes); }
-std::optional<QByteArray> encode(const CommandRequest &request) { return encodeRecord(request); }
-std::optional<QByteArray> encode(const CommandResponse &response) { return encodeRecord(response); }
+std::optional<QByteArray> encode(const CommandResponse &response)
+{
+    CommandResponse rest = response;
+    rest.png.reset();
+    rest.preview.reset();
+    ByteMembers images;
+    if (response.png)
+        images.emplace_back("png", *response.png);
+    if (response.preview)
+        images.emplace_back("preview", *response.preview);
+    try {
+        return CommandJson::dump(write(rest), std::move(images));
+    } catch (const EncodeError &) {
+        return std::nullopt;
+    }
+}
 
 } // namespace CommandWire

@@ -3,6 +3,7 @@
 //     against the real dispatch, listing and peer check (this program plays the tool);
 //  2. a full-screen `mirvelta capture -o` as a whole process against the running app, beside
 //     `import -window root` and `maim` taking the same screen, runs interleaved.
+#include "../BenchProcesses.h"
 #include "CommandClient.h"
 #include "Commands/CommandAppHost.h"
 #include "Commands/CommandDispatch.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using BenchProcesses::percentile;
+using BenchProcesses::timeProcess;
 using Clock = std::chrono::steady_clock;
 
 // The real app's host, with commands allowed whatever the stored setting says.
@@ -33,15 +36,6 @@ struct AllowingHost : CommandAppHost {
     using CommandAppHost::CommandAppHost;
     bool allowsCommands() const override { return true; }
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
 
 void benchWindows(int clients, double seconds)
 {
@@ -87,46 +81,15 @@ void benchWindows(int clients, double seconds)
         latencies.size(), failures.load());
 }
 
-// Wall time of one run of a program, in milliseconds; negative when it failed.
-double timeProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 void benchWholeCaptures(int runs)
 {
-    QTemporaryDir root;
-    for (const char *dir : {"config/Mirvelta", "data", "cache", "state", "runtime", "out"})
-        QDir(root.path()).mkpath(dir);
-    QFile::setPermissions(root.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile settings(root.filePath("config/Mirvelta/Mirvelta.json"));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(R"({"allowsCommands": true})");
-    settings.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *key : {"config", "data", "cache", "state", "runtime"})
-        env.insert(
-            QStringLiteral("XDG_%1_%2").arg(QString(key).toUpper(), key == QByteArray("runtime") ? "DIR" : "HOME"),
-            root.filePath(key));
-
-    const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../../Mirvelta/");
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(binary + QStringLiteral("Mirvelta"), {});
-    if (!QTest::qWaitFor([&] { return QFile::exists(root.filePath("runtime/mirvelta/cmd.sock")); }, 10000)) {
+    BenchProcesses::RunningApp app;
+    if (!app.serving) {
         std::printf("the app did not start serving commands\n");
         return;
     }
+    const QProcessEnvironment &env = app.env;
+    const QString &binary = app.binary;
 
     struct Contender {
         const char *name;
@@ -134,7 +97,7 @@ void benchWholeCaptures(int runs)
         QStringList arguments;
         std::vector<double> times;
     };
-    const QString out = root.filePath("out/");
+    const QString out = app.root.filePath("out/");
     std::vector<Contender> contenders{
         {"mirvelta capture -o", binary + "mirvelta", {"capture", "-o", out + "mirvelta.png"}, {}},
         {"import -window root", "import", {"-window", "root", out + "import.png"}, {}},
@@ -152,8 +115,6 @@ void benchWholeCaptures(int runs)
                     percentile(c.times, 0.5), percentile(c.times, 0.9),
                     c.times.empty() ? 0.0 : *std::min_element(c.times.begin(), c.times.end()), c.times.size(), runs,
                     QFileInfo(c.arguments.last()).size());
-    app.terminate();
-    app.waitForFinished(5000);
 }
 
 } // namespace
