@@ -29,5 +29,7 @@ void CaptureAppHost::markCaptureDeclined() { m_controller.markCaptureDeclined();
 QFuture<void> CaptureAppHost::showError(const std::exception &error) { return m_controller.showError(error); }
 QFuture<QMessageBox::ButtonRole> CaptureAppHost::showAlert(QMessageBox *alert) { return m_controller.showAlert(alert); }
 int CaptureAppHost::modalDepth() const { return m_controller.modalDepth(); }
+
+bool CaptureAppHost::isTerminating() const { return m_controller.isTerminating(); }
 void CaptureAppHost::enterModal() { m_controller.enterModal(); }
 void CaptureAppHost::leaveModal() { m_controller.leaveModal(); }

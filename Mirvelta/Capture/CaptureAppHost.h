@@ -25,6 +25,7 @@ public:
     QFuture<void> showError(const std::exception &error) override;
     QFuture<QMessageBox::ButtonRole> showAlert(QMessageBox *alert) override;
     int modalDepth() const override;
+    bool isTerminating() const override;
     void enterModal() override;
     void leaveModal() override;
 

@@ -53,8 +53,8 @@ void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget
     if (action.showsHistory() || action.records())
         return;
     // A refused start says nothing at all.
-    if (!m_host->activeSession().isIdle() || m_host->folder().isChoosing() || m_host->modalDepth() > 0
-        || QApplication::activeModalWidget())
+    if (m_host->isTerminating() || !m_host->activeSession().isIdle() || m_host->folder().isChoosing()
+        || m_host->modalDepth() > 0 || QApplication::activeModalWidget())
         return;
     m_keyWindowAtStart =
         QGuiApplication::applicationState() == Qt::ApplicationActive ? QApplication::activeWindow() : nullptr;

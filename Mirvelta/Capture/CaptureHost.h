@@ -44,6 +44,8 @@ public:
     virtual QFuture<QMessageBox::ButtonRole> showAlert(QMessageBox *alert) = 0;
     // Open alerts and dialogs; no capture starts while there are any.
     virtual int modalDepth() const = 0;
+    // Once quitting has begun, no capture may start.
+    virtual bool isTerminating() const = 0;
     // A dialog of the roads' own is open from enterModal until leaveModal.
     virtual void enterModal() = 0;
     virtual void leaveModal() = 0;

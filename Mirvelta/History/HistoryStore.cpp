@@ -64,7 +64,10 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
 HistoryStore::~HistoryStore()
 {
     m_recognitionQueue.clear();
-    m_recognition.cancel();
+    // Cancelling a future while its worker finishes it can crash in Qt 6.4; at quit the running
+    // recognition was stopped and waited for already, so this only reaches one that outlived that.
+    if (!m_recognition.isFinished())
+        m_recognition.cancel();
     m_work.clear();
     m_work.waitForDone();
     // A writer that outlived the quit deadline is left to the process's exit rather than waited for.

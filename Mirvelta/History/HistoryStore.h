@@ -87,6 +87,9 @@ public:
     bool flush(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Runs the event loop until no add is in progress, or the deadline passes; true when none is.
     bool waitForPendingWrites(QDeadlineTimer deadline = QDeadlineTimer::Forever);
+    // Quitting: no further recognition starts, and the running one (which the caller has told to
+    // stop) is waited for until the deadline. False when it is still running then.
+    bool stopRecognition(QDeadlineTimer deadline);
     int pendingWrites() const { return m_pendingWrites; }
 
     // Scaled down so the longer side is at most `longSide`, never enlarged; null when it fails.
@@ -160,6 +163,7 @@ private:
     QQueue<QUuid> m_recognitionQueue;
     bool m_recognizing = false;
     QFuture<QString> m_recognition;
+    bool m_recognitionStopped = false;
     // Declared before the pools so that it is released only after their work has finished.
     std::unique_ptr<HistoryFiles::FolderLock> m_lock;
     // Utility work (writing new captures, thumbnails, recognition input), and the one-thread writer.

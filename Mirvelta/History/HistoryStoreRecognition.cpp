@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
 // Paragraph text, read in background mode.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
@@ -22,9 +23,23 @@ void HistoryStore::recognizeText(const QUuid &id)
 }
 
 // A failed recognition leaves the text absent, so the next launch tries that entry again.
+bool HistoryStore::stopRecognition(QDeadlineTimer deadline)
+{
+    m_recognitionStopped = true;
+    m_recognitionQueue.clear();
+    while (!m_recognition.isFinished()) {
+        if (deadline.hasExpired()) {
+            qCWarning(lcHistory) << "quitting while a text recognition still runs";
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 void HistoryStore::recognizeNext()
 {
-    while (!m_recognizing && !m_recognitionQueue.isEmpty()) {
+    while (!m_recognitionStopped && !m_recognizing && !m_recognitionQueue.isEmpty()) {
         const QUuid id = m_recognitionQueue.dequeue();
         if (indexOf(id) < 0)
             continue;
@@ -42,7 +57,7 @@ void HistoryStore::recognizeNext()
         QtConcurrent::run(&m_work, [file = imagePath(id)] {
             return readImage(file);
         }).then(this, [this, id, finish](const QImage &image) {
-            if (image.isNull() || indexOf(id) < 0)
+            if (m_recognitionStopped || image.isNull() || indexOf(id) < 0)
                 return finish(id, std::nullopt);
             m_recognition = m_recognize(image);
             m_recognition

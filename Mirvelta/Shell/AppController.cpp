@@ -3,6 +3,7 @@
 #include "Capture/CaptureAppHost.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
+#include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
 #include "Shell/StatusItem.h"
@@ -45,6 +46,17 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     installStatusItem();
     updateStatusVisibility();
     updateMenu();
+    // A settings file that could not be read was kept aside; the user hears once where it went.
+    const auto tellMovedAside = [this](const QString &aside) {
+        if (aside == m_toldSettingsAside)
+            return;
+        m_toldSettingsAside = aside;
+        m_toast->show(L("设置文件无法读取，已移到 %@，现使用默认设置", aside),
+                      QStringLiteral("exclamationmark.triangle"));
+    };
+    if (const QString aside = SettingsFile::instance().movedAside(); !aside.isEmpty())
+        tellMovedAside(aside);
+    connect(&SettingsFile::instance(), &SettingsFile::fileMovedAside, this, tellMovedAside);
     refreshScreenPermission();
     updateCommandServer();
     updateMenu();
@@ -57,6 +69,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     if (m_statusItem)
         m_statusItem->apply(false, m_statusItem->look());
     WorkPools::shutDown(deadline);
+    TextRecognition::stopAll();
+    m_history->stopRecognition(deadline);
     if (!m_history->flush(deadline))
         qCWarning(lcShell) << "quitting before the history index was saved";
     AppLanguage::openAgainAfterQuitting();
@@ -66,6 +80,10 @@ void AppController::requestQuit()
 {
     if (m_isTerminating)
         return;
+    // Marked before the wait below, which runs the event loop: a second quit, a new capture or a
+    // command arriving meanwhile must find the app already quitting.
+    m_isTerminating = true;
+    stopCommandServer();
     // Captures still being written, then the index, get at most three seconds in all: a stuck disk
     // must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);

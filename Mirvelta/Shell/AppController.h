@@ -139,6 +139,7 @@ private:
     ActiveSession m_activeSession;
     AppLanguage m_language;
     QPointer<StatusItem> m_statusItem;
+    QString m_toldSettingsAside;
     int m_pinCount = 0;
     int m_settingsPage = 0;
     int m_modalDepth = 0;

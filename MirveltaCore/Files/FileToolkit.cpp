@@ -111,8 +111,21 @@ std::optional<QString> xdgRuntimeFolder()
     // A relative runtime folder is invalid by the base-directory rules and is ignored.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.startsWith(u'/') || !QFileInfo(runtime).isDir())
-        return std::nullopt;
+        return loginRuntimeFolder();
     return QDir::cleanPath(runtime);
+}
+
+std::optional<QString> loginRuntimeFolder(const QString &root)
+{
+    const QString folder = QDir::cleanPath(root) + u'/' + QString::number(::geteuid());
+    struct stat st {};
+    if (::lstat(encoded(folder).constData(), &st) != 0)
+        return std::nullopt;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
+        qCWarning(lcFiles) << "not using" << folder << "as the runtime folder: not a private folder of ours";
+        return std::nullopt;
+    }
+    return folder;
 }
 
 QString runtimeFolder()

@@ -68,8 +68,13 @@ enum class Existing { replace, keep };
 
 // $HOME, else this user's entry in the password database.
 QString homeFolder();
-// $XDG_RUNTIME_DIR, cleaned, when it is an absolute path to an existing folder.
+// $XDG_RUNTIME_DIR, cleaned, when it is an absolute path to an existing folder; without it, the
+// login session's own runtime folder (see loginRuntimeFolder).
 std::optional<QString> xdgRuntimeFolder();
+// <root>/<uid> when it is a real folder of ours with mode 0700: what the session manager makes for
+// XDG_RUNTIME_DIR. Programs started with a bare environment (MCP clients do this) find the same
+// folder as the app that way.
+std::optional<QString> loginRuntimeFolder(const QString &root = QStringLiteral("/run/user"));
 // The per-user runtime folder: $XDG_RUNTIME_DIR, else ~/.mirvelta; never a shared /tmp name.
 QString runtimeFolder();
 

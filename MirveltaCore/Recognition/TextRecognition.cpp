@@ -193,6 +193,8 @@ QThreadPool &threadPool(bool inBackground)
     return inBackground ? *background : *foreground;
 }
 
+void stopAll() { closing = true; }
+
 QFuture<QString> recognize(const QImage &image, Orientation orientation, bool inBackground, Engine &engine)
 {
     return start<QString>(inBackground,

@@ -47,6 +47,10 @@ QList<TextLine> pixelLines(const Pieces &pieces, QSize size);
 // The threads that requests run on.
 QThreadPool &threadPool(bool inBackground);
 
+// Quitting: every running and later request stops at its next check and ends without a result.
+// Unlike cancelling a future from another thread, it never races a request that is finishing.
+void stopAll();
+
 // How much higher the Traditional reading's confidence must be to be kept.
 inline constexpr double traditionalMargin = 3.0;
 

@@ -1,6 +1,7 @@
 #include "Settings/Settings.h"
 
 #include "Commands/CommandJson.h"
+#include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -140,30 +141,18 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 }
 
 // The next free name beside `path` for a file that could not be read: never an earlier one.
-bool renameAside(const QString &path, QString &aside)
+FileToolkit::Status renameAside(const QString &path, QString &aside)
 {
     const QFileInfo info(path);
     const QString stem =
         info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-")
                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 1; n < 1000; ++n) {
+    FileToolkit::Status moved = FileToolkit::Status::failure(EEXIST);
+    for (int n = 1; n < 1000 && !moved && moved.error() == EEXIST; ++n) {
         aside = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".json");
-        const QByteArray to = QFile::encodeName(aside);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // No RENAME_NOREPLACE on this file system: a hard link never replaces either.
-        if (::link(from.constData(), to.constData()) == 0)
-            return ::unlink(from.constData()) == 0 || errno == ENOENT;
-        if (errno != EEXIST)
-            return false;
+        moved = FileToolkit::renameNoReplace(path, aside);
     }
-    errno = EEXIST;
-    return false;
+    return moved;
 }
 
 } // namespace
@@ -202,9 +191,8 @@ void SettingsFile::setReadOnly(const QString &path, const QString &reason)
 QString SettingsFile::moveAside(const QString &path)
 {
     QString aside;
-    if (!renameAside(path, aside)) {
-        qCWarning(lcSettings).noquote() << "could not move the unreadable settings file" << path
-                                        << "aside:" << std::strerror(errno);
+    if (const FileToolkit::Status moved = renameAside(path, aside); !moved) {
+        qCWarning(lcSettings).noquote() << "could not move the unreadable settings file" << path << "aside:" << moved;
         return {};
     }
     qCWarning(lcSettings).noquote() << "settings file" << path << "was not valid JSON; moved to" << aside;

@@ -472,6 +472,10 @@
       <translation>Settings…</translation>
     </message>
     <message>
+      <source>设置文件无法读取，已移到 %@，现使用默认设置</source>
+      <translation>The settings file could not be read. It was moved to %@; Mirvelta uses the default settings.</translation>
+    </message>
+    <message>
       <source>识别文字</source>
       <translation>Recognize Text</translation>
     </message>

@@ -472,6 +472,10 @@
       <translation>設定…</translation>
     </message>
     <message>
+      <source>设置文件无法读取，已移到 %@，现使用默认设置</source>
+      <translation>設定檔無法讀取，已移到 %@，現使用預設設定</translation>
+    </message>
+    <message>
       <source>识别文字</source>
       <translation>辨識文字</translation>
     </message>

@@ -316,3 +316,22 @@ TEST(FileToolkitIO, ReadExactlyGoesOnAfterInterruptionsAndShortReadsButNotPastTh
     EXPECT_EQ(readExactly(fds[0], &more, 1).error(), ENODATA);
     ::close(fds[0]);
 }
+
+// An MCP client may start the tool with no XDG_RUNTIME_DIR; it must still find the session's folder.
+TEST(FileToolkitRuntime, LoginRuntimeFolderOnlyWhenItIsPrivateAndOurs)
+{
+    QTemporaryDir root;
+    const QString mine = root.filePath(QString::number(::geteuid()));
+    EXPECT_FALSE(FileToolkit::loginRuntimeFolder(root.path())) << "missing";
+
+    ASSERT_TRUE(QDir().mkdir(mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0755), 0);
+    EXPECT_FALSE(FileToolkit::loginRuntimeFolder(root.path())) << "readable by others";
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0700), 0);
+    EXPECT_EQ(FileToolkit::loginRuntimeFolder(root.path()), mine);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().rmdir(mine));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), mine));
+    EXPECT_FALSE(FileToolkit::loginRuntimeFolder(root.path())) << "a link";
+}

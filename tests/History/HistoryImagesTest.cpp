@@ -1,3 +1,4 @@
+#include <thread>
 #include "HistoryTestSupport.h"
 
 #include <QFileInfo>
@@ -120,4 +121,34 @@ TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
     QTest::qWait(0);
     store.flush();
     EXPECT_EQ(indexOnDisk(), store.entries());
+}
+
+// Quitting while a recognition runs: nothing more starts, the running one is waited for (it is
+// finished by another thread, as a real one is), and the store then goes without cancelling it.
+TEST_F(HistoryImages, StoppingRecognitionWaitsForTheRunningOneAndStartsNoMore)
+{
+    for (int delayMs : {0, 3, 15}) {
+        recognizer.requests.clear();
+        recognizer.running = 0;
+        auto store = storeWith(3);
+        QTRY_COMPARE(recognizer.requests.size(), 1);
+        auto running = recognizer.requests[0];
+        std::thread finisher([running, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            running->addResult(QStringLiteral("late"));
+            running->finish();
+        });
+        EXPECT_TRUE(store->stopRecognition(QDeadlineTimer(5000)));
+        finisher.join();
+        QTest::qWait(20);
+        EXPECT_EQ(recognizer.requests.size(), 1) << delayMs;
+        store.reset();
+    }
+    // A recognition that does not end in time is reported, and the store still goes.
+    recognizer.requests.clear();
+    auto store = storeWith(1);
+    QTRY_COMPARE(recognizer.requests.size(), 1);
+    EXPECT_FALSE(store->stopRecognition(QDeadlineTimer(30)));
+    store.reset();
+    recognizer.requests[0]->finish();
 }
