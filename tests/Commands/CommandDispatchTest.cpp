@@ -235,7 +235,7 @@ TEST_F(CommandDispatchTest, ClientThatLeftAfterTheCaptureGetsNoFileAndNoClipboar
 
 TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipboard)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     dispatch.serverOptions.toolPath = QCoreApplication::applicationFilePath();
     dispatch.updateCommandServer();
     ASSERT_TRUE(dispatch.server());
@@ -261,7 +261,7 @@ TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipb
 
 TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     CommandServer other([](const CommandRequest &, const CommandSession &) { return QFuture<CommandResponse>(); });
     other.start();
     dispatch.updateCommandServer();
@@ -272,7 +272,7 @@ TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
 
 TEST_F(CommandDispatchTest, ServerFollowsTheSetting)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     dispatch.updateCommandServer();
     ASSERT_TRUE(dispatch.server());
     EXPECT_TRUE(QFile::exists(CommandLink::socketPath()));
@@ -284,9 +284,9 @@ TEST_F(CommandDispatchTest, ServerFollowsTheSetting)
 
 TEST_F(CommandDispatchTest, StartFailureTurnsCommandsOffAndSaysWhy)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     // A file where the socket directory should be.
-    QFile blocker(runtime.path() + "/app.mirvelta.mac");
+    QFile blocker(xdg.runtime() + "/app.mirvelta.mac");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     dispatch.updateCommandServer();
     EXPECT_FALSE(dispatch.server());

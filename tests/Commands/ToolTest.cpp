@@ -30,7 +30,7 @@ ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
 
 class ToolTest : public ::testing::Test {
 protected:
-    TemporaryRuntime runtime; // no app serves here
+    PrivateXdg xdg{PrivateXdg::thisProcess}; // no app serves here
 };
 
 TEST_F(ToolTest, ExitStatusesAndMessages)
@@ -58,7 +58,7 @@ TEST_F(ToolTest, ExitStatusesAndMessages)
 
 TEST_F(ToolTest, SendsNoTokenIntoAFolderOthersCanReach)
 {
-    const QString dir = runtime.path() + "/app.mirvelta.mac";
+    const QString dir = xdg.runtime() + "/app.mirvelta.mac";
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
     const ToolRun r = tool({"windows"});
@@ -70,7 +70,7 @@ TEST_F(ToolTest, SendsNoTokenToAServerOfAnotherUser)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to serve as another user";
-    const QString dir = runtime.path() + "/app.mirvelta.mac";
+    const QString dir = xdg.runtime() + "/app.mirvelta.mac";
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0700), 0);
     QFile token(dir + "/cmd.token");
