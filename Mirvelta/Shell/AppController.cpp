@@ -24,11 +24,6 @@ AppController::AppController(QObject *parent)
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
     m_history = std::make_unique<HistoryStore>(m_settings.historyDays);
     createCommands();
-    m_commandFlashTimer.setSingleShot(true);
-    connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
-        m_statusShowsCommandCapture = false;
-        updateStatusButton();
-    });
 }
 
 AppController::~AppController() = default;
@@ -51,7 +46,7 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_isTerminating = true;
     stopCommandServer();
     if (m_statusItem)
-        m_statusItem->apply(false, m_statusItem->look());
+        m_statusItem->hide();
     m_history->flush(deadline);
     AppLanguage::openAgainAfterQuitting();
 }
@@ -178,15 +173,8 @@ void AppController::updateStatusVisibility()
 
 void AppController::updateStatusButton()
 {
-    if (!m_statusItem)
-        return;
-    const bool visible = m_settings.showsMenuBarIcon || m_statusShowsRecording || m_statusShowsCommandCapture;
-    StatusItem::Look look = StatusItem::Look::plain;
-    if (m_statusShowsRecording)
-        look = StatusItem::Look::recording;
-    else if (m_statusShowsCommandCapture)
-        look = StatusItem::Look::commandFlash;
-    m_statusItem->apply(visible, look);
+    if (m_statusItem)
+        m_statusItem->update(m_settings.showsMenuBarIcon, m_statusShowsRecording);
 }
 
 void AppController::setStatusShowsRecording(bool on)
@@ -197,11 +185,8 @@ void AppController::setStatusShowsRecording(bool on)
 
 void AppController::flashCommandCapture()
 {
-    // A newer flash restarts the timer, so the tint lasts until the duration after the last one.
-    m_commandFlashTimer.stop();
-    m_statusShowsCommandCapture = true;
-    updateStatusButton();
-    m_commandFlashTimer.start(commandFlashDuration);
+    if (m_statusItem)
+        m_statusItem->flashCommandCapture();
 }
 
 void AppController::captureSucceeded()

@@ -103,8 +103,7 @@ public:
     void flashCommandCapture();
     void captureSucceeded();
     void markCaptureDeclined();
-    std::chrono::milliseconds commandFlashDuration{1500};
-    bool statusShowsCommandCapture() const { return m_statusShowsCommandCapture; }
+    bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
 
     // Main-menu actions (attached to the app's ordinary windows).
     QMenuBar *createMainMenu(QWidget *parent);
@@ -200,8 +199,6 @@ private:
     bool m_isTerminating = false;
     bool m_captureDeclined = false;
     bool m_statusShowsRecording = false;
-    bool m_statusShowsCommandCapture = false;
-    QTimer m_commandFlashTimer;
     QAction *m_settingsAction = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_aboutAction = nullptr;
