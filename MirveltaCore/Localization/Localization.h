@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-// Marks a Simplified-Chinese key that is looked up later through L(); the translation check
-// scans these as well as L("...") calls.
+// Marks a Simplified-Chinese key that is looked up later through L(); tools/update-translations and
+// the translation test find these as well as L("...") calls.
 #define LK(text) text
 
 // The interface text for a Simplified-Chinese key in the running language; the key itself when the
