@@ -244,7 +244,8 @@ QList<uint32_t> X11PropertyRequest::cardinals()
     if (!read(32, &data))
         return values;
     values.resize(data.size() / 4);
-    std::memcpy(values.data(), data.constData(), size_t(values.size()) * 4);
+    if (!values.isEmpty())
+        std::memcpy(values.data(), data.constData(), size_t(values.size()) * 4);
     return values;
 }
 

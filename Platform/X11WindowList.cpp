@@ -160,7 +160,8 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
     QByteArray stackingBytes;
     const bool managed = stackingRequest.read(32, &stackingBytes);
     QList<xcb_window_t> clients(stackingBytes.size() / 4);
-    std::memcpy(clients.data(), stackingBytes.constData(), size_t(clients.size()) * 4);
+    if (!clients.isEmpty())
+        std::memcpy(clients.data(), stackingBytes.constData(), size_t(clients.size()) * 4);
     const std::optional<uint32_t> currentDesktop = desktopRequest.cardinal();
 
     // Override-redirect windows are never managed; without a manager every mapped child is a window.

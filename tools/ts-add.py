@@ -1,47 +1,44 @@
 #!/usr/bin/env python3
-"""Adds or updates entries of the two translation files.
+"""Fills in translations of keys the code uses.
 
 Usage: tools/ts-add.py TABLE.tsv  -- each line: key<TAB>traditional<TAB>english
-The Simplified-Chinese key is the source text; entries are kept sorted by key.
+The Simplified-Chinese key is the source text. The entries themselves come from the code through
+tools/update-translations (run before and after, so the files stay in lupdate's own form); a key
+that the code does not use is refused.
 """
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-root = Path(__file__).resolve().parent.parent / "Resources" / "translations"
+tools = Path(__file__).resolve().parent
+root = tools.parent / "Resources" / "translations"
 files = {"zh_Hant": root / "Mirvelta_zh_Hant.ts", "en": root / "Mirvelta_en.ts"}
 
 
-def load(path, lang):
-    if path.exists():
-        tree = ET.parse(path)
-        entries = {}
-        for m in tree.getroot().iter("message"):
-            entries[m.findtext("source")] = m.findtext("translation") or ""
-        return entries
-    return {}
+def update():
+    subprocess.run([str(tools / "update-translations"), "--quiet"], check=True)
 
 
-def save(path, lang, entries):
-    ts = ET.Element("TS", version="2.1", language=lang, sourcelanguage="zh_CN")
-    ctx = ET.SubElement(ts, "context")
-    ET.SubElement(ctx, "name").text = "Mirvelta"
-    for key in sorted(entries):
-        m = ET.SubElement(ctx, "message")
-        ET.SubElement(m, "source").text = key
-        ET.SubElement(m, "translation").text = entries[key]
-    ET.indent(ts)
-    path.write_text('<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n'
-                    + ET.tostring(ts, encoding="unicode") + "\n", encoding="utf-8")
-
-
-tables = {lang: load(p, lang) for lang, p in files.items()}
-for line in open(sys.argv[1], encoding="utf-8"):
+rows = []
+for number, line in enumerate(open(sys.argv[1], encoding="utf-8"), 1):
     line = line.rstrip("\n")
-    if not line.strip():
-        continue
-    key, hant, en = line.split("\t")
-    tables["zh_Hant"][key] = hant
-    tables["en"][key] = en
-for lang, p in files.items():
-    save(p, lang, tables[lang])
+    if line.strip():
+        fields = line.split("\t")
+        if len(fields) != 3:
+            sys.exit(f"{sys.argv[1]}:{number}: expected key, traditional and english separated by tabs")
+        rows.append(fields)
+
+update()
+for column, (lang, path) in enumerate(files.items(), 1):
+    tree = ET.parse(path)
+    messages = {m.findtext("source"): m for m in tree.getroot().iter("message")}
+    for row in rows:
+        message = messages.get(row[0])
+        if message is None:
+            sys.exit(f"not used in the code: {row[0]}")
+        translation = message.find("translation")
+        translation.text = row[column]
+        translation.attrib.pop("type", None)
+    tree.write(path, encoding="utf-8", xml_declaration=True)
+update()

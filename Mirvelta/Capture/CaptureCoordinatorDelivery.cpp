@@ -77,7 +77,7 @@ QFuture<std::optional<Delivered>> CaptureCoordinator::deliver(const QImage &imag
 {
     if (!action.saves()) {
         return ImageOutput::copy(image, scale).then(this, [this](const QByteArray &png) {
-            m_host->toast().show(L("已复制到剪贴板"), QStringLiteral("checkmark.circle"));
+            m_host->toast().show(L("已复制到剪贴板"), QStringLiteral("circle-check"));
             return std::optional<Delivered>(Delivered{png});
         });
     }
@@ -95,9 +95,9 @@ QFuture<std::optional<Delivered>> CaptureCoordinator::deliver(const QImage &imag
                           // A different extension means the format could not hold the picture.
                           if (QFileInfo(saved.file).suffix() != ImageFormats::fileExtension(format))
                               m_host->toast().show(L("超过 %@ 的尺寸上限，已存为 PNG", ImageFormats::title(format)),
-                                                   QStringLiteral("checkmark.circle"), saved.file);
+                                                   QStringLiteral("circle-check"), saved.file);
                           else
-                              m_host->toast().show(L("截图已保存"), QStringLiteral("checkmark.circle"), saved.file);
+                              m_host->toast().show(L("截图已保存"), QStringLiteral("circle-check"), saved.file);
                           return std::optional<Delivered>(Delivered{saved.png});
                       });
               })
@@ -112,7 +112,7 @@ QFuture<bool> CaptureCoordinator::saveAs(const QImage &image, double scale)
             bool saved = false;
             try {
                 if (const auto file = f.result()) {
-                    m_host->toast().show(L("截图已保存"), QStringLiteral("checkmark.circle"), *file);
+                    m_host->toast().show(L("截图已保存"), QStringLiteral("circle-check"), *file);
                     saved = true;
                 }
             } catch (const std::exception &e) {

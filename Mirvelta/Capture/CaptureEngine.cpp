@@ -275,7 +275,9 @@ Configured configure(WindowServer &server, const CaptureTarget &target, bool sho
             throw CaptureFailure(CaptureFailure::windowGone);
         if (w->pixels.isEmpty())
             throw CaptureFailure(CaptureFailure::emptyFrame);
-        const DisplayInfo *d = displayShowing(w->pixels, server.displays());
+        // The list must outlive the pointer into it.
+        const QList<DisplayInfo> displays = server.displays();
+        const DisplayInfo *d = displayShowing(w->pixels, displays);
         return {{target, w->pixels.size(), std::nullopt, d ? d->scale : 1.0, {}}, {}};
     }
 

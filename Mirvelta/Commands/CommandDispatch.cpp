@@ -57,10 +57,10 @@ void CommandDispatch::updateCommandServer()
         m_server = std::move(server);
     } catch (const CommandServer::AlreadyAnswering &) {
         // The other instance keeps answering; the setting stays on so a later launch tries again.
-        m_host->showToast(L("另一个 Mirvelta 正在响应命令行，这个不会接管"), QStringLiteral("exclamationmark.circle"));
+        m_host->showToast(L("另一个 Mirvelta 正在响应命令行，这个不会接管"), QStringLiteral("circle-alert"));
     } catch (const CommandServer::StartFailure &failure) {
         m_host->turnOffCommands();
-        m_host->showToast(L("无法开启命令行访问：%@", failure.description()), QStringLiteral("exclamationmark.circle"));
+        m_host->showToast(L("无法开启命令行访问：%@", failure.description()), QStringLiteral("circle-alert"));
     }
 }
 

@@ -23,14 +23,14 @@ SelectionHintRow selectionHint(CaptureAction action, const SelectionHintState &s
     const QString title = hoverWindow ? hintTitle(state.hover->title) : QString();
     const bool free = state.ratio == CanvasRatio::automatic;
     const bool effectiveFree = state.effectiveRatio == CanvasRatio::automatic;
-    const QString warning = QStringLiteral("exclamationmark.triangle.fill");
+    const QString warning = QStringLiteral("triangle-alert");
 
     if (state.smallSelection && action.records())
         return {warning, L("选区太小，请框选大一些的区域  ·  esc 取消")};
     if (state.smallSelection)
         return {warning, L("选区太小，请重新框选滚动内容  ·  esc 取消")};
     if (action.records()) {
-        const QString symbol = QStringLiteral("record.circle");
+        const QString symbol = QStringLiteral("circle-dot");
         if (hoverScreen)
             return {symbol, L("点按录制整个屏幕  ·  拖动框选区域  ·  esc 取消")};
         if (hoverWindow)
@@ -40,15 +40,15 @@ SelectionHintRow selectionHint(CaptureAction action, const SelectionHintState &s
         return {symbol, L("按 %@ 拖动框选录制区域  ·  点按选窗口  ·  esc 取消", state.effectiveRatio.title())};
     }
     if (action.scrolls())
-        return {QStringLiteral("arrow.down.square"), L("框选滚动区域  ·  %@  ·  esc 取消", action.outputTitle())};
+        return {QStringLiteral("square-arrow-down"), L("框选滚动区域  ·  %@  ·  esc 取消", action.outputTitle())};
     if (hoverWindow) {
-        const QString symbol = QStringLiteral("macwindow");
+        const QString symbol = QStringLiteral("app-window-mac");
         if (free)
             return {symbol, L("点按截取「%@」  ·  拖动框选任意区域  ·  esc 取消", title)};
         return {symbol, L("点按截取「%@」  ·  按 %@ 拖动框选  ·  esc 取消", title, state.ratio.title())};
     }
     if (hoverScreen) {
-        const QString symbol = QStringLiteral("display");
+        const QString symbol = QStringLiteral("monitor");
         if (free)
             return {symbol, L("点按截取整个屏幕  ·  拖动框选任意区域  ·  esc 取消")};
         return {symbol, L("点按截取整个屏幕  ·  按 %@ 拖动框选  ·  esc 取消", state.ratio.title())};
@@ -65,7 +65,7 @@ SelectionHintRow selectionHint(CaptureAction action, const SelectionHintState &s
         release = L("松手后保存到文件夹");
     else
         release = L("松手后复制到剪贴板");
-    const QString symbol = QStringLiteral("viewfinder");
+    const QString symbol = QStringLiteral("scan");
     if (effectiveFree)
         return {symbol, L("拖动框选  ·  点按选窗口  ·  esc 取消  ·  ") + release};
     return {symbol, L("按 %@ 拖动框选  ·  点按选窗口  ·  esc 取消  ·  ", state.effectiveRatio.title()) + release};

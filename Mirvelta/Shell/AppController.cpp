@@ -29,11 +29,6 @@ AppController::AppController(Options options, QObject *parent)
     m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     createCommands();
-    m_commandFlashTimer.setSingleShot(true);
-    connect(&m_commandFlashTimer, &QTimer::timeout, this, [this] {
-        m_statusShowsCommandCapture = false;
-        updateStatusButton();
-    });
 }
 
 AppController::~AppController() = default;
@@ -52,7 +47,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
             return;
         m_toldSettingsAside = aside;
         m_toast->show(L("设置文件无法读取，已移到 %@，现使用默认设置", aside),
-                      QStringLiteral("exclamationmark.triangle"));
+                      QStringLiteral("triangle-alert"));
     };
     if (const QString aside = SettingsFile::instance().movedAside(); !aside.isEmpty())
         tellMovedAside(aside);
@@ -67,7 +62,7 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_isTerminating = true;
     stopCommandServer();
     if (m_statusItem)
-        m_statusItem->apply(false, m_statusItem->look());
+        m_statusItem->hide();
     WorkPools::shutDown(deadline);
     TextRecognition::stopAll();
     m_history->stopRecognition(deadline);
@@ -120,7 +115,7 @@ void AppController::setActiveSession(ActiveSession session)
 
 // --- status item ------------------------------------------------------------------------------
 
-void AppController::installStatusItem() { m_statusItem = new StatusItem(this); }
+void AppController::installStatusItem() { m_statusItem = new StatusItem(m_options.statusItem, this); }
 
 void AppController::updateStatusVisibility()
 {
@@ -131,15 +126,8 @@ void AppController::updateStatusVisibility()
 
 void AppController::updateStatusButton()
 {
-    if (!m_statusItem)
-        return;
-    const bool visible = m_settings->showsMenuBarIcon() || m_statusShowsRecording || m_statusShowsCommandCapture;
-    StatusItem::Look look = StatusItem::Look::plain;
-    if (m_statusShowsRecording)
-        look = StatusItem::Look::recording;
-    else if (m_statusShowsCommandCapture)
-        look = StatusItem::Look::commandFlash;
-    m_statusItem->apply(visible, look);
+    if (m_statusItem)
+        m_statusItem->update(m_settings->showsMenuBarIcon(), m_statusShowsRecording);
 }
 
 void AppController::setStatusShowsRecording(bool on)
@@ -150,11 +138,8 @@ void AppController::setStatusShowsRecording(bool on)
 
 void AppController::flashCommandCapture()
 {
-    // A newer flash restarts the timer, so the tint lasts until the duration after the last one.
-    m_commandFlashTimer.stop();
-    m_statusShowsCommandCapture = true;
-    updateStatusButton();
-    m_commandFlashTimer.start(m_options.commandFlashDuration);
+    if (m_statusItem)
+        m_statusItem->flashCommandCapture();
 }
 
 void AppController::captureSucceeded()

@@ -39,8 +39,7 @@ class AppController : public QObject {
 public:
     // Timings and hooks that tests set.
     struct Options {
-        // How long the status item keeps its tint after a command's capture.
-        std::chrono::milliseconds commandFlashDuration{1500};
+        StatusItem::Options statusItem;
         CaptureCoordinator::Options capture;
         // Called with each alert once it shows, so that tests can answer it instead of a person.
         std::function<void(QMessageBox &)> onAlertShown;
@@ -91,7 +90,7 @@ public:
     StatusMenuState statusMenuState() const;
     void setStatusShowsRecording(bool on);
     void flashCommandCapture();
-    bool statusShowsCommandCapture() const { return m_statusShowsCommandCapture; }
+    bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
     // Whether the road behind a menu row exists in this build.
     bool isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const;
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
@@ -147,8 +146,6 @@ private:
     bool m_isTerminating = false;
     bool m_captureDeclined = false;
     bool m_statusShowsRecording = false;
-    bool m_statusShowsCommandCapture = false;
-    QTimer m_commandFlashTimer;
     QAction *m_settingsAction = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_aboutAction = nullptr;

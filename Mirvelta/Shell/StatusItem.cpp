@@ -11,8 +11,18 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-StatusItem::StatusItem(QObject *parent) : QObject(parent), m_tray(new QSystemTrayIcon(this))
+StatusItem::StatusItem(QObject *parent) : StatusItem(Options(), parent) {}
+
+StatusItem::StatusItem(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_tray(new QSystemTrayIcon(this))
+    , m_flashTimer(m_options.makeTimer())
 {
+    m_flashTimer->onTimeout = [this] {
+        m_flashing = false;
+        update(m_showsIcon, m_recording);
+    };
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             popMenu();
@@ -66,13 +76,35 @@ QImage StatusItem::menuBarGlyph(qreal scale, QColor color)
     return img;
 }
 
+void StatusItem::update(bool showsIcon, bool recording)
+{
+    m_showsIcon = showsIcon;
+    m_recording = recording;
+    const Look look = recording ? Look::recording : m_flashing ? Look::commandFlash : Look::plain;
+    apply(showsIcon || recording || m_flashing, look);
+}
+
+void StatusItem::flashCommandCapture()
+{
+    m_flashing = true;
+    update(m_showsIcon, m_recording);
+    m_flashTimer->start(m_options.commandFlash);
+}
+
+void StatusItem::hide()
+{
+    m_flashTimer->stop();
+    m_flashing = false;
+    apply(false, m_look);
+}
+
 void StatusItem::apply(bool visible, Look look)
 {
     m_look = look;
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     if (look == Look::recording) {
-        icon = Symbols::icon(QStringLiteral("record.circle.fill"), QColor(0xff, 0x3b, 0x30));
+        icon = Symbols::icon(QStringLiteral("circle-dot"), QColor(0xff, 0x3b, 0x30));
         m_tray->setToolTip(L("Mirvelta · 正在录屏"));
     } else {
         const QColor tint = look == Look::commandFlash ? QGuiApplication::palette().color(QPalette::Highlight) : text;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Shell/OneShotTimer.h"
+
+#include <chrono>
+#include <memory>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -14,7 +18,14 @@ class QSystemTrayIcon;
 class StatusItem : public QObject {
     Q_OBJECT
 public:
+    // How long a command capture tints the icon, and the timer that measures it.
+    struct Options {
+        std::chrono::milliseconds commandFlash{1500};
+        OneShotTimerFactory makeTimer = OneShotTimer::make;
+    };
+
     explicit StatusItem(QObject *parent = nullptr);
+    explicit StatusItem(Options options, QObject *parent = nullptr);
     ~StatusItem() override;
 
     // The head of the glyph in its 100 by 100 grid (y down), eyes cut out with the even-odd rule;
@@ -25,7 +36,14 @@ public:
     static QImage menuBarGlyph(qreal scale, QColor color);
 
     enum class Look { plain, recording, commandFlash };
-    void apply(bool visible, Look look);
+    // The icon shows while the user wants it, while recording and while a command capture flashes;
+    // recording draws before the flash.
+    void update(bool showsIcon, bool recording);
+    // Tints the icon; a newer flash restarts the time, so the tint lasts until the time after the last.
+    void flashCommandCapture();
+    bool isFlashing() const { return m_flashing; }
+    // Takes the icon away whatever the states (at quit).
+    void hide();
     Look look() const { return m_look; }
     bool isVisible() const;
     QString toolTip() const;
@@ -36,8 +54,14 @@ public:
     QSystemTrayIcon *tray() const { return m_tray; }
 
 private:
+    void apply(bool visible, Look look);
     void popMenu();
+    Options m_options;
     QSystemTrayIcon *m_tray;
     QPointer<QMenu> m_menu;
+    std::unique_ptr<OneShotTimer> m_flashTimer;
     Look m_look = Look::plain;
+    bool m_showsIcon = false;
+    bool m_recording = false;
+    bool m_flashing = false;
 };

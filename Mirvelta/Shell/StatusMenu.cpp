@@ -64,19 +64,19 @@ QList<MenuRow> build(const StatusMenuState &s)
         switch (*s.recordingPhase) {
         case RecordingPhase::ready:
             r = item(L("开始录屏"), MenuAction::stopFromMenu);
-            r.symbol = QStringLiteral("record.circle");
+            r.symbol = QStringLiteral("circle-dot");
             break;
         case RecordingPhase::starting:
             r = item(L("取消录屏"), MenuAction::stopFromMenu);
-            r.symbol = QStringLiteral("xmark.circle");
+            r.symbol = QStringLiteral("circle-x");
             break;
         case RecordingPhase::recording:
             r = item(L("停止录屏"), MenuAction::stopFromMenu);
-            r.symbol = QStringLiteral("stop.circle");
+            r.symbol = QStringLiteral("circle-stop");
             break;
         case RecordingPhase::stopping:
             r = item(L("正在完成录屏…"), MenuAction::none);
-            r.symbol = QStringLiteral("stop.circle");
+            r.symbol = QStringLiteral("circle-stop");
             break;
         }
         rows << r << separator();
@@ -104,7 +104,7 @@ QList<MenuRow> build(const StatusMenuState &s)
     rows << full << separator();
 
     MenuRow historyRow = item(L("截图历史"), recording ? MenuAction::none : MenuAction::showHistoryFromMenu);
-    historyRow.symbol = QStringLiteral("clock.arrow.circlepath");
+    historyRow.symbol = QStringLiteral("history");
     historyRow.enabled = !recording;
     if (s.shortcutText)
         historyRow.shortcut = s.shortcutText(CaptureAction::history);

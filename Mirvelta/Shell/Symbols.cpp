@@ -1,7 +1,7 @@
 #include "Shell/Symbols.h"
 
+#include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
@@ -11,32 +11,11 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
-const QHash<QString, QString> &table()
+QString fileOf(const QString &name)
 {
     static const bool registered = (initResources(), true);
     Q_UNUSED(registered);
-    static const QHash<QString, QString> files{
-        {"record.circle", "circle-dot"},
-        {"record.circle.fill", "circle-dot"},
-        {"xmark.circle", "circle-x"},
-        {"stop.circle", "circle-stop"},
-        {"clock.arrow.circlepath", "history"},
-        {"keyboard", "keyboard"},
-        {"exclamationmark.circle", "circle-alert"},
-        {"exclamationmark.triangle", "triangle-alert"},
-        {"exclamationmark.triangle.fill", "triangle-alert"},
-        {"checkmark.circle", "circle-check"},
-        {"text.viewfinder", "scan-text"},
-        {"arrow.down.square", "square-arrow-down"},
-        {"terminal", "terminal"},
-        {"doc.on.clipboard", "clipboard-copy"},
-        {"macwindow", "app-window-mac"},
-        {"display", "monitor"},
-        {"viewfinder", "scan"},
-        {"lock.shield", "shield-check"},
-        {"mic.slash", "mic-off"},
-    };
-    return files;
+    return QStringLiteral(":/icons/%1.svg").arg(name);
 }
 
 void drawFallback(QPainter &p, int size, QColor color)
@@ -54,7 +33,11 @@ void drawFallback(QPainter &p, int size, QColor color)
 
 namespace Symbols {
 
-bool isKnown(const QString &name) { return table().contains(name); }
+bool isKnown(const QString &name)
+{
+    // A name with a path in it never reaches another resource.
+    return !name.isEmpty() && !name.contains(u'/') && QFile::exists(fileOf(name));
+}
 
 QImage image(const QString &name, int size, QColor color, qreal scale)
 {
@@ -64,9 +47,8 @@ QImage image(const QString &name, int size, QColor color, qreal scale)
     img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QString file = table().value(name);
-    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(file));
-    if (file.isEmpty() || !svg.isValid()) {
+    QSvgRenderer svg;
+    if (!isKnown(name) || !svg.load(fileOf(name))) {
         drawFallback(p, size, color);
         return img;
     }

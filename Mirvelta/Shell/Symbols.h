@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QString>
 
-// Symbol names as the interface uses them ("record.circle", "keyboard", ...), drawn from our own
-// SVG set. An unknown name draws a visible fallback rather than nothing.
+// Symbols by the names of the icon set in Resources/icons ("circle-check", "keyboard", ...), the SVG
+// files compiled into the app. An unknown name draws a visible fallback rather than nothing.
 namespace Symbols {
 
 bool isKnown(const QString &name);

@@ -17,10 +17,12 @@
 #include <QScreen>
 #include <QWidget>
 
-Toast::Toast(QObject *parent) : QObject(parent)
+Toast::Toast(QObject *parent) : Toast(Options(), parent) {}
+
+Toast::Toast(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_hideTimer(m_options.makeTimer())
 {
-    m_hideTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, &Toast::close);
+    m_hideTimer->onTimeout = [this] { close(); };
 }
 
 Toast::~Toast() { close(); }
@@ -63,6 +65,7 @@ void Toast::show(const QString &text, const QString &symbol, const std::optional
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("toastIcon"));
     icon->setFixedWidth(17);
     if (Symbols::isKnown(symbol))
         icon->setPixmap(QPixmap::fromImage(Symbols::image(symbol, 17, ShotStyle::mint(), panel->devicePixelRatioF())));
@@ -103,12 +106,12 @@ void Toast::show(const QString &text, const QString &symbol, const std::optional
     m_panel = panel;
     panel->show();
     panel->raise();
-    m_hideTimer.start(file ? fileDuration : plainDuration);
+    m_hideTimer->start(file ? m_options.fileDuration : m_options.plainDuration);
 }
 
 void Toast::close()
 {
-    m_hideTimer.stop();
+    m_hideTimer->stop();
     if (QWidget *panel = m_panel) {
         m_panel.clear();
         panel->hide();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Shell/OneShotTimer.h"
+
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class QWidget;
 
@@ -15,7 +17,15 @@ class QWidget;
 class Toast : public QObject {
     Q_OBJECT
 public:
+    // How long a notice stays, and the timer that measures it.
+    struct Options {
+        std::chrono::milliseconds plainDuration{2200};
+        std::chrono::milliseconds fileDuration{4500};
+        OneShotTimerFactory makeTimer = OneShotTimer::make;
+    };
+
     explicit Toast(QObject *parent = nullptr);
+    explicit Toast(Options options, QObject *parent = nullptr);
     ~Toast() override;
 
     // `text` is already localised. With a file the notice takes clicks and stays longer.
@@ -28,16 +38,14 @@ public:
     QWidget *panel() const { return m_panel; }
     std::optional<QString> openURL() const { return m_openURL; }
 
-    std::chrono::milliseconds plainDuration{2200};
-    std::chrono::milliseconds fileDuration{4500};
-
     // Height, and the width rule for a label and an optional button of these fitting widths,
     // inside a visible screen area this wide.
     static constexpr int height = 42;
     static int width(int labelWidth, std::optional<int> buttonWidth, int visibleWidth);
 
 private:
+    Options m_options;
+    std::unique_ptr<OneShotTimer> m_hideTimer;
     QPointer<QWidget> m_panel;
-    QTimer m_hideTimer;
     std::optional<QString> m_openURL;
 };

@@ -136,7 +136,7 @@ ShortcutStore::LoadedShortcuts ShortcutStore::loadShortcuts()
             if (former == current || it == result.cend() || *it != former || isTaken(result, current))
                 continue;
             result.insert(action, current);
-            upgrades.append(L("%@ %@", action.menuTitle(), current.display()));
+            upgrades.append(action.menuTitle() + u' ' + current.display());
         }
     }
     m_preferences.setValue(QLatin1String(shortcutDefaultsKey), currentDefaultsVersion);

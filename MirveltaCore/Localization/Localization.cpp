@@ -4,13 +4,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QTranslator>
 
 namespace {
 
 constexpr const char *context = "Mirvelta";
-constexpr const char *languagesKey = "AppleLanguages";
+constexpr const char *languagesKey = "interfaceLanguages";
 
 AppLanguage runningLanguage = AppLanguage::english;
 bool runningLanguageSet = false;
@@ -113,6 +114,15 @@ QString formatText(const QString &format, const QVariantList &args, const QLocal
 QString formatLocalized(const char *key, const QVariantList &args)
 {
     return formatText(L(key), args, AppLanguage::locale());
+}
+
+QList<AppLanguage> AppLanguage::allCases()
+{
+    const QMetaEnum values = QMetaEnum::fromType<Value>();
+    QList<AppLanguage> cases;
+    for (int i = 0; i < values.keyCount(); ++i)
+        cases << Value(values.value(i));
+    return cases;
 }
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString &raw)

@@ -3,12 +3,13 @@
 #include <functional>
 #include <optional>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-// Marks a Simplified-Chinese key that is looked up later through L(); the translation check
-// scans these as well as L("...") calls.
+// Marks a Simplified-Chinese key that is looked up later through L(); tools/update-translations and
+// the translation test find these as well as L("...") calls.
 #define LK(text) text
 
 // The interface text for a Simplified-Chinese key in the running language; the key itself when the
@@ -32,13 +33,16 @@ template <typename... Args> QString L(const char *key, Args &&...args)
 // The interface language: the user's choice, the language the running app shows, and the switch,
 // which takes effect after a relaunch.
 class AppLanguage {
+    Q_GADGET
 public:
+    // In the order the settings list them.
     enum Value { system, chinese, traditionalChinese, english };
+    Q_ENUM(Value)
 
     AppLanguage(Value v = system) : m_value(v) {}
     operator Value() const { return m_value; }
 
-    static QList<AppLanguage> allCases() { return {system, chinese, traditionalChinese, english}; }
+    static QList<AppLanguage> allCases();
     static std::optional<AppLanguage> fromRawValue(const QString &raw);
     QString rawValue() const;
     QString id() const { return rawValue(); }
@@ -51,7 +55,8 @@ public:
     // The language the running app shows: fixed at start by install(), never `system`.
     static AppLanguage current();
     static QLocale locale();
-    // The user's stored choice ("AppleLanguages" in the settings); `system` when absent or unusable.
+    // The user's stored choice ("interfaceLanguages" in the settings, a list holding one language
+    // code); `system` when absent or unusable.
     static AppLanguage choice();
     static AppLanguage choiceFrom(const QVariant &stored);
     static void choose(AppLanguage language);

@@ -1,591 +1,591 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_Hant" sourcelanguage="zh_CN">
-  <context>
+<context>
     <name>Mirvelta</name>
     <message>
-      <source>%ld 个月前</source>
-      <translation>%ld 個月前</translation>
+        <source>%ld 个月前</source>
+        <translation>%ld 個月前</translation>
     </message>
     <message>
-      <source>%ld 分钟前</source>
-      <translation>%ld 分鐘前</translation>
+        <source>%ld 分钟前</source>
+        <translation>%ld 分鐘前</translation>
     </message>
     <message>
-      <source>%ld 周前</source>
-      <translation>%ld 週前</translation>
+        <source>%ld 周前</source>
+        <translation>%ld 週前</translation>
     </message>
     <message>
-      <source>%ld 天前</source>
-      <translation>%ld 天前</translation>
+        <source>%ld 天前</source>
+        <translation>%ld 天前</translation>
     </message>
     <message>
-      <source>%ld 小时前</source>
-      <translation>%ld 小時前</translation>
+        <source>%ld 小时前</source>
+        <translation>%ld 小時前</translation>
     </message>
     <message>
-      <source>%ld 年前</source>
-      <translation>%ld 年前</translation>
+        <source>%ld 年前</source>
+        <translation>%ld 年前</translation>
     </message>
     <message>
-      <source>Mirvelta · 截图</source>
-      <translation>Mirvelta · 截圖</translation>
+        <source>Mirvelta · 截图</source>
+        <translation>Mirvelta · 截圖</translation>
     </message>
     <message>
-      <source>Mirvelta · 正在录屏</source>
-      <translation>Mirvelta · 正在錄影</translation>
+        <source>Mirvelta · 正在录屏</source>
+        <translation>Mirvelta · 正在錄影</translation>
     </message>
     <message>
-      <source>Mirvelta 无法完成操作</source>
-      <translation>Mirvelta 無法完成操作</translation>
+        <source>Mirvelta 无法完成操作</source>
+        <translation>Mirvelta 無法完成操作</translation>
     </message>
     <message>
-      <source>“%@”已存在。要替换它吗？</source>
-      <translation>「%@」已存在。要取代它嗎？</translation>
+        <source>“%@”已存在。要替换它吗？</source>
+        <translation>「%@」已存在。要取代它嗎？</translation>
     </message>
     <message>
-      <source>、</source>
-      <translation>、</translation>
+        <source>、</source>
+        <translation>、</translation>
     </message>
     <message>
-      <source>「%@」改用 %@</source>
-      <translation>「%@」改用 %@</translation>
+        <source>「%@」改用 %@</source>
+        <translation>「%@」改用 %@</translation>
     </message>
     <message>
-      <source>中</source>
-      <translation>中</translation>
+        <source>中</source>
+        <translation>中</translation>
     </message>
     <message>
-      <source>以后的截图会直接保存到这个文件夹。</source>
-      <translation>之後的截圖會直接儲存到這個資料夾。</translation>
+        <source>以后的截图会直接保存到这个文件夹。</source>
+        <translation>之後的截圖會直接儲存到這個資料夾。</translation>
     </message>
     <message>
-      <source>保存为文件</source>
-      <translation>儲存為檔案</translation>
+        <source>保存为文件</source>
+        <translation>儲存為檔案</translation>
     </message>
     <message>
-      <source>保存位置不可用，请在设置中重新选择文件夹。</source>
-      <translation>儲存位置無法使用，請在設定中重新選擇資料夾。</translation>
+        <source>保存位置不可用，请在设置中重新选择文件夹。</source>
+        <translation>儲存位置無法使用，請在設定中重新選擇資料夾。</translation>
     </message>
     <message>
-      <source>保存到文件夹</source>
-      <translation>儲存到資料夾</translation>
+        <source>保存到文件夹</source>
+        <translation>儲存到資料夾</translation>
     </message>
     <message>
-      <source>保存至剪贴板</source>
-      <translation>儲存至剪貼簿</translation>
+        <source>保存至剪贴板</source>
+        <translation>儲存至剪貼簿</translation>
     </message>
     <message>
-      <source>停止录屏</source>
-      <translation>停止錄影</translation>
+        <source>停止录屏</source>
+        <translation>停止錄影</translation>
     </message>
     <message>
-      <source>全选</source>
-      <translation>全選</translation>
+        <source>全选</source>
+        <translation>全選</translation>
     </message>
     <message>
-      <source>关于 Mirvelta</source>
-      <translation>關於 Mirvelta</translation>
+        <source>关于 Mirvelta</source>
+        <translation>關於 Mirvelta</translation>
     </message>
     <message>
-      <source>刚刚</source>
-      <translation>剛剛</translation>
+        <source>刚刚</source>
+        <translation>剛剛</translation>
     </message>
     <message>
-      <source>剪切</source>
-      <translation>剪下</translation>
+        <source>剪切</source>
+        <translation>剪下</translation>
     </message>
     <message>
-      <source>取消</source>
-      <translation>取消</translation>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>取消录屏</source>
-      <translation>取消錄影</translation>
+        <source>取消录屏</source>
+        <translation>取消錄影</translation>
     </message>
     <message>
-      <source>另一个 Mirvelta 正在响应命令行，这个不会接管</source>
-      <translation>另一個 Mirvelta 正在回應命令列，這個不會接手</translation>
+        <source>另一个 Mirvelta 正在响应命令行，这个不会接管</source>
+        <translation>另一個 Mirvelta 正在回應命令列，這個不會接手</translation>
     </message>
     <message>
-      <source>另存为</source>
-      <translation>另存為</translation>
+        <source>另存为</source>
+        <translation>另存為</translation>
     </message>
     <message>
-      <source>另存为…</source>
-      <translation>另存為…</translation>
+        <source>另存为…</source>
+        <translation>另存為…</translation>
     </message>
     <message>
-      <source>在文件管理器中显示</source>
-      <translation>在檔案管理器中顯示</translation>
+        <source>在文件管理器中显示</source>
+        <translation>在檔案管理器中顯示</translation>
     </message>
     <message>
-      <source>在编辑台中打开</source>
-      <translation>在編輯台中打開</translation>
+        <source>在编辑台中打开</source>
+        <translation>在編輯台中打開</translation>
     </message>
     <message>
-      <source>复制到剪贴板</source>
-      <translation>拷貝到剪貼簿</translation>
+        <source>复制到剪贴板</source>
+        <translation>拷貝到剪貼簿</translation>
     </message>
     <message>
-      <source>好</source>
-      <translation>好</translation>
+        <source>好</source>
+        <translation>好</translation>
     </message>
     <message>
-      <source>存储</source>
-      <translation>儲存</translation>
+        <source>存储</source>
+        <translation>儲存</translation>
     </message>
     <message>
-      <source>已复制到剪贴板</source>
-      <translation>已拷貝到剪貼板</translation>
+        <source>已复制到剪贴板</source>
+        <translation>已拷貝到剪貼板</translation>
     </message>
     <message>
-      <source>带壳截图</source>
-      <translation>帶殼截圖</translation>
+        <source>带壳截图</source>
+        <translation>帶殼截圖</translation>
     </message>
     <message>
-      <source>开始录屏</source>
-      <translation>開始錄影</translation>
+        <source>开始录屏</source>
+        <translation>開始錄影</translation>
     </message>
     <message>
-      <source>录制整个屏幕</source>
-      <translation>錄製整個螢幕</translation>
+        <source>录制整个屏幕</source>
+        <translation>錄製整個螢幕</translation>
     </message>
     <message>
-      <source>录制视频</source>
-      <translation>錄製影片</translation>
+        <source>录制视频</source>
+        <translation>錄製影片</translation>
     </message>
     <message>
-      <source>录屏</source>
-      <translation>螢幕錄影</translation>
+        <source>录屏</source>
+        <translation>螢幕錄影</translation>
     </message>
     <message>
-      <source>录屏选择区域</source>
-      <translation>錄影選擇區域</translation>
+        <source>录屏选择区域</source>
+        <translation>錄影選擇區域</translation>
     </message>
     <message>
-      <source>快捷键已被占用：%@，可在设置中修改</source>
-      <translation>快捷鍵已被佔用：%@，可在設定中修改</translation>
+        <source>快捷键已被占用：%@，可在设置中修改</source>
+        <translation>快捷鍵已被佔用：%@，可在設定中修改</translation>
     </message>
     <message>
-      <source>快捷键改成了更好按的两键组合：%@</source>
-      <translation>快捷鍵改成了更好按的兩鍵組合：%@</translation>
+        <source>快捷键改成了更好按的两键组合：%@</source>
+        <translation>快捷鍵改成了更好按的兩鍵組合：%@</translation>
     </message>
     <message>
-      <source>截取整屏</source>
-      <translation>擷取整個螢幕</translation>
+        <source>截取整屏</source>
+        <translation>擷取整個螢幕</translation>
     </message>
     <message>
-      <source>截图</source>
-      <translation>截圖</translation>
+        <source>截图</source>
+        <translation>截圖</translation>
     </message>
     <message>
-      <source>截图 </source>
-      <translation>截圖 </translation>
+        <source>截图 </source>
+        <translation>截圖 </translation>
     </message>
     <message>
-      <source>截图历史</source>
-      <translation>截圖歷史</translation>
+        <source>截图历史</source>
+        <translation>截圖歷史</translation>
     </message>
     <message>
-      <source>截图已保存</source>
-      <translation>截圖已儲存</translation>
+        <source>截图已保存</source>
+        <translation>截圖已儲存</translation>
     </message>
     <message>
-      <source>截图已放到剪贴板上，没有丢失。也可以把它另存到别的位置。</source>
-      <translation>截圖已放到剪貼板上，沒有遺失。也可以把它另存到別的位置。</translation>
+        <source>截图已放到剪贴板上，没有丢失。也可以把它另存到别的位置。</source>
+        <translation>截圖已放到剪貼板上，沒有遺失。也可以把它另存到別的位置。</translation>
     </message>
     <message>
-      <source>截图并保存</source>
-      <translation>截圖並儲存</translation>
+        <source>截图并保存</source>
+        <translation>截圖並儲存</translation>
     </message>
     <message>
-      <source>截图并复制</source>
-      <translation>截圖並拷貝</translation>
+        <source>截图并复制</source>
+        <translation>截圖並拷貝</translation>
     </message>
     <message>
-      <source>截图并编辑</source>
-      <translation>截圖並編輯</translation>
+        <source>截图并编辑</source>
+        <translation>截圖並編輯</translation>
     </message>
     <message>
-      <source>截图并钉住</source>
-      <translation>截圖並釘選</translation>
+        <source>截图并钉住</source>
+        <translation>截圖並釘選</translation>
     </message>
     <message>
-      <source>截图没有保存</source>
-      <translation>截圖沒有儲存</translation>
+        <source>截图没有保存</source>
+        <translation>截圖沒有儲存</translation>
     </message>
     <message>
-      <source>截图没有复制到剪贴板</source>
-      <translation>截圖沒有拷貝到剪貼板</translation>
+        <source>截图没有复制到剪贴板</source>
+        <translation>截圖沒有拷貝到剪貼板</translation>
     </message>
     <message>
-      <source>截图背景</source>
-      <translation>截圖背景</translation>
+        <source>截图背景</source>
+        <translation>截圖背景</translation>
     </message>
     <message>
-      <source>截图超出尺寸上限，请缩小选区。</source>
-      <translation>截圖超出尺寸上限，請縮小選取範圍。</translation>
+        <source>截图超出尺寸上限，请缩小选区。</source>
+        <translation>截圖超出尺寸上限，請縮小選取範圍。</translation>
     </message>
     <message>
-      <source>截图还没有丢失，可以把它另存到别的位置。</source>
-      <translation>截圖還沒有遺失，可以把它另存到別的位置。</translation>
+        <source>截图还没有丢失，可以把它另存到别的位置。</source>
+        <translation>截圖還沒有遺失，可以把它另存到別的位置。</translation>
     </message>
     <message>
-      <source>截图选择区域</source>
-      <translation>截圖選擇區域</translation>
+        <source>截图选择区域</source>
+        <translation>截圖選擇區域</translation>
     </message>
     <message>
-      <source>所选显示器已断开，请重新选择。</source>
-      <translation>所選顯示器已斷開，請重新選擇。</translation>
+        <source>所选显示器已断开，请重新选择。</source>
+        <translation>所選顯示器已斷開，請重新選擇。</translation>
     </message>
     <message>
-      <source>所选窗口已不可用，请重新选择。</source>
-      <translation>所選視窗已無法使用，請重新選擇。</translation>
+        <source>所选窗口已不可用，请重新选择。</source>
+        <translation>所選視窗已無法使用，請重新選擇。</translation>
     </message>
     <message>
-      <source>打码</source>
-      <translation>打碼</translation>
+        <source>打码</source>
+        <translation>打碼</translation>
     </message>
     <message>
-      <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
-      <translation>拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
+        <source>拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+        <translation>拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
     </message>
     <message>
-      <source>拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
-      <translation>拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
+        <source>拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+        <translation>拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
     </message>
     <message>
-      <source>拷贝</source>
-      <translation>拷貝</translation>
+        <source>拷贝</source>
+        <translation>拷貝</translation>
     </message>
     <message>
-      <source>按 %@ 拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
-      <translation>按 %@ 拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
+        <source>按 %@ 拖动框选  ·  点按选窗口  ·  esc 取消  ·  </source>
+        <translation>按 %@ 拖動框選  ·  點按選視窗  ·  esc 取消  ·  </translation>
     </message>
     <message>
-      <source>按 %@ 拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
-      <translation>按 %@ 拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
+        <source>按 %@ 拖动框选录制区域  ·  点按选窗口  ·  esc 取消</source>
+        <translation>按 %@ 拖動框選錄製區域  ·  點按選視窗  ·  esc 取消</translation>
     </message>
     <message>
-      <source>按 %@ 键</source>
-      <translation>按 %@ 鍵</translation>
+        <source>按 %@ 键</source>
+        <translation>按 %@ 鍵</translation>
     </message>
     <message>
-      <source>按键 %@ 已被占用：%@，可在设置中修改</source>
-      <translation>按鍵 %@ 已被佔用：%@，可在設定中修改</translation>
+        <source>按键 %@ 已被占用：%@，可在设置中修改</source>
+        <translation>按鍵 %@ 已被佔用：%@，可在設定中修改</translation>
     </message>
     <message>
-      <source>撤销</source>
-      <translation>還原</translation>
+        <source>撤销</source>
+        <translation>還原</translation>
     </message>
     <message>
-      <source>整理钉图</source>
-      <translation>整理釘圖</translation>
+        <source>整理钉图</source>
+        <translation>整理釘圖</translation>
     </message>
     <message>
-      <source>文字识别不可用：无法载入语言数据 %@。</source>
-      <translation>文字辨識無法使用：無法載入語言資料 %@。</translation>
+        <source>文字识别不可用：无法载入语言数据 %@。</source>
+        <translation>文字辨識無法使用：無法載入語言資料 %@。</translation>
     </message>
     <message>
-      <source>文字识别失败，请重试。</source>
-      <translation>文字辨識失敗，請重試。</translation>
+        <source>文字识别失败，请重试。</source>
+        <translation>文字辨識失敗，請重試。</translation>
     </message>
     <message>
-      <source>文本</source>
-      <translation>文字</translation>
+        <source>文本</source>
+        <translation>文字</translation>
     </message>
     <message>
-      <source>无法保存“%@”：%@</source>
-      <translation>無法儲存「%@」：%@</translation>
+        <source>无法保存“%@”：%@</source>
+        <translation>無法儲存「%@」：%@</translation>
     </message>
     <message>
-      <source>无法写入剪贴板，请重试。</source>
-      <translation>無法寫入剪貼簿，請重試。</translation>
+        <source>无法写入剪贴板，请重试。</source>
+        <translation>無法寫入剪貼簿，請重試。</translation>
     </message>
     <message>
-      <source>无法开启命令行访问：%@</source>
-      <translation>無法開啟命令列存取：%@</translation>
+        <source>无法开启命令行访问：%@</source>
+        <translation>無法開啟命令列存取：%@</translation>
     </message>
     <message>
-      <source>无法生成 PNG，请重试。</source>
-      <translation>無法產生 PNG，請重試。</translation>
+        <source>无法生成 PNG，请重试。</source>
+        <translation>無法產生 PNG，請重試。</translation>
     </message>
     <message>
-      <source>替换</source>
-      <translation>取代</translation>
+        <source>替换</source>
+        <translation>取代</translation>
     </message>
     <message>
-      <source>最近截图</source>
-      <translation>最近截圖</translation>
+        <source>最近截图</source>
+        <translation>最近截圖</translation>
     </message>
     <message>
-      <source>松手后保存到文件夹</source>
-      <translation>放開後儲存到資料夾</translation>
+        <source>松手后保存到文件夹</source>
+        <translation>放開後儲存到資料夾</translation>
     </message>
     <message>
-      <source>松手后复制到剪贴板</source>
-      <translation>放開後拷貝到剪貼簿</translation>
+        <source>松手后复制到剪贴板</source>
+        <translation>放開後拷貝到剪貼簿</translation>
     </message>
     <message>
-      <source>松手后打开编辑台</source>
-      <translation>放開後打開編輯台</translation>
+        <source>松手后打开编辑台</source>
+        <translation>放開後打開編輯台</translation>
     </message>
     <message>
-      <source>松手后识别文字</source>
-      <translation>放開後辨識文字</translation>
+        <source>松手后识别文字</source>
+        <translation>放開後辨識文字</translation>
     </message>
     <message>
-      <source>松手后钉在屏幕上</source>
-      <translation>放開後釘在螢幕上</translation>
+        <source>松手后钉在屏幕上</source>
+        <translation>放開後釘在螢幕上</translation>
     </message>
     <message>
-      <source>框选比例</source>
-      <translation>框選比例</translation>
+        <source>框选比例</source>
+        <translation>框選比例</translation>
     </message>
     <message>
-      <source>框选滚动区域  ·  %@  ·  esc 取消</source>
-      <translation>框選捲動區域  ·  %@  ·  esc 取消</translation>
+        <source>框选滚动区域  ·  %@  ·  esc 取消</source>
+        <translation>框選捲動區域  ·  %@  ·  esc 取消</translation>
     </message>
     <message>
-      <source>检查更新…</source>
-      <translation>檢查更新…</translation>
+        <source>检查更新…</source>
+        <translation>檢查更新…</translation>
     </message>
     <message>
-      <source>椭圆</source>
-      <translation>橢圓</translation>
+        <source>椭圆</source>
+        <translation>橢圓</translation>
     </message>
     <message>
-      <source>模糊程度：</source>
-      <translation>模糊程度：</translation>
+        <source>模糊程度：</source>
+        <translation>模糊程度：</translation>
     </message>
     <message>
-      <source>横向排列</source>
-      <translation>橫向排列</translation>
+        <source>横向排列</source>
+        <translation>橫向排列</translation>
     </message>
     <message>
-      <source>正在完成录屏…</source>
-      <translation>正在完成錄影…</translation>
+        <source>正在完成录屏…</source>
+        <translation>正在完成錄影…</translation>
     </message>
     <message>
-      <source>步骤标注</source>
-      <translation>步驟標註</translation>
+        <source>步骤标注</source>
+        <translation>步驟標註</translation>
     </message>
     <message>
-      <source>毛玻璃</source>
-      <translation>毛玻璃</translation>
+        <source>毛玻璃</source>
+        <translation>毛玻璃</translation>
     </message>
     <message>
-      <source>没有获取到画面，请确认窗口可见后再试。</source>
-      <translation>沒有取得畫面，請確認視窗可見後再試。</translation>
+        <source>没有获取到画面，请确认窗口可见后再试。</source>
+        <translation>沒有取得畫面，請確認視窗可見後再試。</translation>
     </message>
     <message>
-      <source>清除全部钉图（%ld）</source>
-      <translation>清除全部釘圖（%ld）</translation>
+        <source>清除全部钉图（%ld）</source>
+        <translation>清除全部釘圖（%ld）</translation>
     </message>
     <message>
-      <source>点按录制「%@」  ·  拖动框选区域  ·  esc 取消</source>
-      <translation>點按錄製「%@」  ·  拖動框選區域  ·  esc 取消</translation>
+        <source>点按录制「%@」  ·  拖动框选区域  ·  esc 取消</source>
+        <translation>點按錄製「%@」  ·  拖動框選區域  ·  esc 取消</translation>
     </message>
     <message>
-      <source>点按录制整个屏幕  ·  拖动框选区域  ·  esc 取消</source>
-      <translation>點按錄製整個螢幕  ·  拖動框選區域  ·  esc 取消</translation>
+        <source>点按录制整个屏幕  ·  拖动框选区域  ·  esc 取消</source>
+        <translation>點按錄製整個螢幕  ·  拖動框選區域  ·  esc 取消</translation>
     </message>
     <message>
-      <source>点按截取「%@」  ·  拖动框选任意区域  ·  esc 取消</source>
-      <translation>點按擷取「%@」  ·  拖動框選任意區域  ·  esc 取消</translation>
+        <source>点按截取「%@」  ·  拖动框选任意区域  ·  esc 取消</source>
+        <translation>點按擷取「%@」  ·  拖動框選任意區域  ·  esc 取消</translation>
     </message>
     <message>
-      <source>点按截取「%@」  ·  按 %@ 拖动框选  ·  esc 取消</source>
-      <translation>點按擷取「%@」  ·  按 %@ 拖動框選  ·  esc 取消</translation>
+        <source>点按截取「%@」  ·  按 %@ 拖动框选  ·  esc 取消</source>
+        <translation>點按擷取「%@」  ·  按 %@ 拖動框選  ·  esc 取消</translation>
     </message>
     <message>
-      <source>点按截取整个屏幕  ·  拖动框选任意区域  ·  esc 取消</source>
-      <translation>點按擷取整個螢幕  ·  拖動框選任意區域  ·  esc 取消</translation>
+        <source>点按截取整个屏幕  ·  拖动框选任意区域  ·  esc 取消</source>
+        <translation>點按擷取整個螢幕  ·  拖動框選任意區域  ·  esc 取消</translation>
     </message>
     <message>
-      <source>点按截取整个屏幕  ·  按 %@ 拖动框选  ·  esc 取消</source>
-      <translation>點按擷取整個螢幕  ·  按 %@ 拖動框選  ·  esc 取消</translation>
+        <source>点按截取整个屏幕  ·  按 %@ 拖动框选  ·  esc 取消</source>
+        <translation>點按擷取整個螢幕  ·  按 %@ 拖動框選  ·  esc 取消</translation>
     </message>
     <message>
-      <source>白色</source>
-      <translation>白色</translation>
+        <source>白色</source>
+        <translation>白色</translation>
     </message>
     <message>
-      <source>直线</source>
-      <translation>直線</translation>
+        <source>直线</source>
+        <translation>直線</translation>
     </message>
     <message>
-      <source>矩形</source>
-      <translation>矩形</translation>
+        <source>矩形</source>
+        <translation>矩形</translation>
     </message>
     <message>
-      <source>空格</source>
-      <translation>空格</translation>
+        <source>空格</source>
+        <translation>空格</translation>
     </message>
     <message>
-      <source>箭头</source>
-      <translation>箭頭</translation>
+        <source>箭头</source>
+        <translation>箭頭</translation>
     </message>
     <message>
-      <source>粗</source>
-      <translation>粗</translation>
+        <source>粗</source>
+        <translation>粗</translation>
     </message>
     <message>
-      <source>粘贴</source>
-      <translation>貼上</translation>
+        <source>粘贴</source>
+        <translation>貼上</translation>
     </message>
     <message>
-      <source>红色</source>
-      <translation>紅色</translation>
+        <source>红色</source>
+        <translation>紅色</translation>
     </message>
     <message>
-      <source>纯色</source>
-      <translation>純色</translation>
+        <source>纯色</source>
+        <translation>純色</translation>
     </message>
     <message>
-      <source>纵向排列</source>
-      <translation>縱向排列</translation>
+        <source>纵向排列</source>
+        <translation>縱向排列</translation>
     </message>
     <message>
-      <source>细</source>
-      <translation>細</translation>
+        <source>细</source>
+        <translation>細</translation>
     </message>
     <message>
-      <source>绿色</source>
-      <translation>綠色</translation>
+        <source>绿色</source>
+        <translation>綠色</translation>
     </message>
     <message>
-      <source>编辑</source>
-      <translation>編輯</translation>
+        <source>编辑</source>
+        <translation>編輯</translation>
     </message>
     <message>
-      <source>自由</source>
-      <translation>自由</translation>
+        <source>自由</source>
+        <translation>自由</translation>
     </message>
     <message>
-      <source>蓝色</source>
-      <translation>藍色</translation>
+        <source>蓝色</source>
+        <translation>藍色</translation>
     </message>
     <message>
-      <source>设置…</source>
-      <translation>設定…</translation>
+        <source>设置…</source>
+        <translation>設定…</translation>
     </message>
     <message>
-      <source>设置文件无法读取，已移到 %@，现使用默认设置</source>
-      <translation>設定檔無法讀取，已移到 %@，現使用預設設定</translation>
+        <source>设置文件无法读取，已移到 %@，现使用默认设置</source>
+        <translation>設定檔無法讀取，已移到 %@，現使用預設設定</translation>
     </message>
     <message>
-      <source>识别文字</source>
-      <translation>辨識文字</translation>
+        <source>识别文字</source>
+        <translation>辨識文字</translation>
     </message>
     <message>
-      <source>识别文字并复制</source>
-      <translation>辨識文字並拷貝</translation>
+        <source>识别文字并复制</source>
+        <translation>辨識文字並拷貝</translation>
     </message>
     <message>
-      <source>该快捷键已被使用，或被系统保留。</source>
-      <translation>此快速鍵已被使用，或被系統保留。</translation>
+        <source>该快捷键已被使用，或被系统保留。</source>
+        <translation>此快速鍵已被使用，或被系統保留。</translation>
     </message>
     <message>
-      <source>请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。</source>
-      <translation>請至少使用 Ctrl、Alt 或 Super 中的一個修飾鍵。</translation>
+        <source>请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。</source>
+        <translation>請至少使用 Ctrl、Alt 或 Super 中的一個修飾鍵。</translation>
     </message>
     <message>
-      <source>超过 %@ 的尺寸上限，已存为 PNG</source>
-      <translation>超過 %@ 的尺寸上限，已存為 PNG</translation>
+        <source>超过 %@ 的尺寸上限，已存为 PNG</source>
+        <translation>超過 %@ 的尺寸上限，已存為 PNG</translation>
     </message>
     <message>
-      <source>跟随画面</source>
-      <translation>跟隨畫面</translation>
+        <source>跟随画面</source>
+        <translation>跟隨畫面</translation>
     </message>
     <message>
-      <source>跟随系统</source>
-      <translation>跟隨系統</translation>
+        <source>跟随系统</source>
+        <translation>跟隨系統</translation>
     </message>
     <message>
-      <source>这个组合键已用于 Mirvelta 的另一项操作。</source>
-      <translation>這個組合鍵已用於 Mirvelta 的另一項操作。</translation>
+        <source>这个组合键已用于 Mirvelta 的另一项操作。</source>
+        <translation>這個組合鍵已用於 Mirvelta 的另一項操作。</translation>
     </message>
     <message>
-      <source>退出 Mirvelta</source>
-      <translation>結束 Mirvelta</translation>
+        <source>退出 Mirvelta</source>
+        <translation>結束 Mirvelta</translation>
     </message>
     <message>
-      <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
-      <translation>選區太小，請框選大一些的區域  ·  esc 取消</translation>
+        <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
+        <translation>選區太小，請框選大一些的區域  ·  esc 取消</translation>
     </message>
     <message>
-      <source>选区太小，请重新框选滚动内容  ·  esc 取消</source>
-      <translation>選區太小，請重新框選捲動內容  ·  esc 取消</translation>
+        <source>选区太小，请重新框选滚动内容  ·  esc 取消</source>
+        <translation>選區太小，請重新框選捲動內容  ·  esc 取消</translation>
     </message>
     <message>
-      <source>选择截图保存位置</source>
-      <translation>選擇截圖儲存位置</translation>
+        <source>选择截图保存位置</source>
+        <translation>選擇截圖儲存位置</translation>
     </message>
     <message>
-      <source>选用此文件夹</source>
-      <translation>選用此資料夾</translation>
+        <source>选用此文件夹</source>
+        <translation>選用此資料夾</translation>
     </message>
     <message>
-      <source>部分默认快捷键已被占用。可点按对应按键重新设置。</source>
-      <translation>部分預設快捷鍵已被佔用。可點按對應按鍵重新設定。</translation>
+        <source>部分默认快捷键已被占用。可点按对应按键重新设置。</source>
+        <translation>部分預設快捷鍵已被佔用。可點按對應按鍵重新設定。</translation>
     </message>
     <message>
-      <source>重做</source>
-      <translation>重做</translation>
+        <source>重做</source>
+        <translation>重做</translation>
     </message>
     <message>
-      <source>钉图</source>
-      <translation>釘圖</translation>
+        <source>钉图</source>
+        <translation>釘圖</translation>
     </message>
     <message>
-      <source>钉在屏幕上</source>
-      <translation>釘在螢幕上</translation>
+        <source>钉在屏幕上</source>
+        <translation>釘在螢幕上</translation>
     </message>
     <message>
-      <source>铅笔</source>
-      <translation>鉛筆</translation>
+        <source>铅笔</source>
+        <translation>鉛筆</translation>
     </message>
     <message>
-      <source>长截图</source>
-      <translation>長截圖</translation>
+        <source>长截图</source>
+        <translation>長截圖</translation>
     </message>
     <message>
-      <source>长截图 </source>
-      <translation>長截圖 </translation>
+        <source>长截图 </source>
+        <translation>長截圖 </translation>
     </message>
     <message>
-      <source>长截图并保存</source>
-      <translation>長截圖並儲存</translation>
+        <source>长截图并保存</source>
+        <translation>長截圖並儲存</translation>
     </message>
     <message>
-      <source>长截图并复制</source>
-      <translation>長截圖並拷貝</translation>
+        <source>长截图并复制</source>
+        <translation>長截圖並拷貝</translation>
     </message>
     <message>
-      <source>马赛克</source>
-      <translation>馬賽克</translation>
+        <source>马赛克</source>
+        <translation>馬賽克</translation>
     </message>
     <message>
-      <source>马赛克块大小：</source>
-      <translation>馬賽克塊大小：</translation>
+        <source>马赛克块大小：</source>
+        <translation>馬賽克塊大小：</translation>
     </message>
     <message>
-      <source>高亮</source>
-      <translation>高亮</translation>
+        <source>高亮</source>
+        <translation>高亮</translation>
     </message>
     <message>
-      <source>黄色</source>
-      <translation>黃色</translation>
+        <source>黄色</source>
+        <translation>黃色</translation>
     </message>
     <message>
-      <source>黑色</source>
-      <translation>黑色</translation>
+        <source>黑色</source>
+        <translation>黑色</translation>
     </message>
     <message>
-      <source>，</source>
-      <translation>，</translation>
+        <source>，</source>
+        <translation>，</translation>
     </message>
-  </context>
+</context>
 </TS>

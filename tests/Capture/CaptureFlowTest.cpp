@@ -8,6 +8,7 @@
 #include "Selection/SelectionResult.h"
 #include "Shell/AppController.h"
 #include "Shell/CaptureSound.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -56,10 +57,6 @@ class CaptureFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            environment.append({name, qgetenv(name)});
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         server->displayList = {fakeDisplay(1, QRect(0, 0, 64, 48), 1)};
         server->root = pattern(64, 48);
         CaptureEngine::usePlatform(server, access);
@@ -78,8 +75,6 @@ protected:
         controller.reset();
         CaptureSound::setPlayer({});
         CaptureEngine::usePlatform(nullptr, nullptr);
-        for (const auto &[name, value] : environment)
-            qputenv(name, value);
     }
     bool settles()
     {
@@ -95,8 +90,8 @@ protected:
 
     CaptureCoordinator &capture() { return controller->capture(); }
 
-    QList<std::pair<const char *, QByteArray>> environment;
-    QTemporaryDir config, data, shots;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    QTemporaryDir shots;
     std::shared_ptr<FakeWindowServer> server = std::make_shared<FakeWindowServer>();
     std::shared_ptr<FakeScreenAccess> access = std::make_shared<FakeScreenAccess>();
     std::unique_ptr<AppController> controller;

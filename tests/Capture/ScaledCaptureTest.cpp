@@ -3,6 +3,7 @@
 #include "Capture/CaptureEngine.h"
 #include "HelperWindow.h"
 #include "Pattern.h"
+#include "TestEnvironment.h"
 #include "WindowServer.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <QScreen>
 
 // Qt reads the factor when the application starts, which is after every static initialiser.
-static const bool scaled = qputenv("QT_SCALE_FACTOR", "2");
+static const ScopedEnv scaled("QT_SCALE_FACTOR", "2");
 
 namespace {
 
@@ -18,7 +19,7 @@ class ScaledCapture : public OnX11 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scaled);
+        ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), "2");
         ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
         OnX11::SetUp();
         display = WindowServer::system()->displays().first();

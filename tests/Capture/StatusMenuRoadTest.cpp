@@ -1,6 +1,7 @@
 // The real app beside a tray host: a person opens the status menu, picks copy or save, drags a
 // region, and another X client pastes the capture or the save folder holds it.
 #include "../TrayDriver.h"
+#include "TestEnvironment.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -36,16 +37,14 @@ protected:
     void TearDown() override { stopApp(); }
     void startApp(const QString &format)
     {
-        QDir(config.path()).mkpath("Mirvelta");
-        QFile settings(config.filePath("Mirvelta/Mirvelta.json"));
+        QDir(xdg.config()).mkpath("Mirvelta");
+        QFile settings(xdg.filePath("config/Mirvelta/Mirvelta.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": false})")
                            .arg(shots.path(), format)
                            .toUtf8());
         settings.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config.path());
-        env.insert("XDG_DATA_HOME", data.path());
+        QProcessEnvironment env = xdg.environment();
         env.insert("LANGUAGE", "zh_CN");
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -85,7 +84,8 @@ protected:
     }
 
     TrayHost tray;
-    QTemporaryDir config, data, shots;
+    PrivateXdg xdg;
+    QTemporaryDir shots;
     QProcess app;
 };
 

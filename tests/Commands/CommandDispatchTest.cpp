@@ -260,7 +260,7 @@ TEST_F(CommandDispatchTest, ClientThatLeftAfterTheCaptureGetsNoFileAndNoClipboar
 
 TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipboard)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     dispatch.serverOptions.toolPath = QCoreApplication::applicationFilePath();
     dispatch.updateCommandServer();
     ASSERT_TRUE(dispatch.server());
@@ -286,7 +286,7 @@ TEST_F(CommandDispatchTest, ClientThatHangsUpOverTheSocketLeavesNoFileAndNoClipb
 
 TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     CommandServer other([](const CommandRequest &, const CommandSession &) { return QFuture<CommandResponse>(); });
     other.start();
     dispatch.updateCommandServer();
@@ -297,7 +297,7 @@ TEST_F(CommandDispatchTest, AnotherAnsweringInstanceKeepsTheSettingOn)
 
 TEST_F(CommandDispatchTest, ServerFollowsTheSetting)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     dispatch.updateCommandServer();
     ASSERT_TRUE(dispatch.server());
     EXPECT_TRUE(QFile::exists(CommandLink::socketPath()));
@@ -309,9 +309,9 @@ TEST_F(CommandDispatchTest, ServerFollowsTheSetting)
 
 TEST_F(CommandDispatchTest, StartFailureTurnsCommandsOffAndSaysWhy)
 {
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
     // A file where the socket directory should be.
-    QFile blocker(runtime.path() + "/mirvelta");
+    QFile blocker(xdg.runtime() + "/mirvelta");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     dispatch.updateCommandServer();
     EXPECT_FALSE(dispatch.server());

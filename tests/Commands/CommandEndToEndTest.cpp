@@ -1,4 +1,6 @@
 // The real app with commands allowed, driven by the real tool on the private X server.
+#include "TestEnvironment.h"
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,7 +10,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -23,21 +24,13 @@ class CommandEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *dir : {"config/Mirvelta", "data", "cache", "state", "runtime"})
-            ASSERT_TRUE(QDir(root.path()).mkpath(dir));
-        QFile::setPermissions(root.filePath("runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(QDir(root.config()).mkpath("Mirvelta"));
         QFile settings(root.filePath("config/Mirvelta/Mirvelta.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(R"({"allowsCommands": true})");
         settings.close();
 
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        env.insert("XDG_DATA_HOME", root.filePath("data"));
-        env.insert("XDG_CACHE_HOME", root.filePath("cache"));
-        env.insert("XDG_STATE_HOME", root.filePath("state"));
-        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        env = root.environment();
 
         // A window of another program that the listing must show.
         helper.setWindowTitle(helperTitle);
@@ -85,7 +78,7 @@ protected:
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }
 
-    QTemporaryDir root;
+    PrivateXdg root;
     QProcessEnvironment env;
     QWidget helper;
     QProcess app;

@@ -1,4 +1,5 @@
 #include "Commands/CommandLineArguments.h"
+#include "TestEnvironment.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -124,16 +125,11 @@ TEST(CLIArguments, NumbersIgnoreTheProcessLocale)
     const int built = QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")});
     if (built != 0)
         GTEST_SKIP() << "cannot build a German locale here";
-    const QByteArray oldPath = qgetenv("LOCPATH");
-    qputenv("LOCPATH", dir.path().toUtf8());
+    ScopedEnv localePath("LOCPATH", dir.path());
     const std::string old = setlocale(LC_NUMERIC, nullptr);
     ASSERT_TRUE(setlocale(LC_NUMERIC, "de_DE.UTF-8"));
     ASSERT_EQ(std::strtod("0,5", nullptr), 0.5);
     const CLIArguments args({"--region", "0.5,0,10.25,1"});
     EXPECT_EQ(args.request.region, (CommandRect{0.5, 0, 10.25, 1}));
     setlocale(LC_NUMERIC, old.c_str());
-    if (oldPath.isNull())
-        qunsetenv("LOCPATH");
-    else
-        qputenv("LOCPATH", oldPath);
 }

@@ -1,4 +1,5 @@
 #include "Commands/CommandLink.h"
+#include "TestEnvironment.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,31 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets (or, with null, removes) one environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
 
 // A real runtime folder whose path is exactly `length` bytes long.
 class RuntimeFolder {

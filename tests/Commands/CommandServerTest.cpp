@@ -55,7 +55,7 @@ protected:
         return client.reply();
     }
 
-    TemporaryRuntime runtime;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
 };
 
 TEST_F(CommandServerTest, StartMakesPrivateFilesAndAnswersWithTheToken)
@@ -187,7 +187,8 @@ TEST_F(CommandServerTest, PeerOfAnotherUserGetsNoReply)
     auto server = makeServer();
     server->start();
     // Let the other user reach the socket at all, so the server's own test is what refuses it.
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0711), 0);
+    for (const QString &folder : {xdg.path(), xdg.runtime()})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(CommandLink::socketDirectory()).constData(), 0711), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(CommandLink::socketPath()).constData(), 0666), 0);
     const QByteArray request = requestBytes(named("stranger"), token());

@@ -4,27 +4,15 @@
 #include "Commands/CommandLink.h"
 #include "Commands/CommandVocabulary.h"
 #include "Commands/SocketIO.h"
+#include "TestEnvironment.h"
 
 #include <cerrno>
 #include <optional>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Points XDG_RUNTIME_DIR at a private folder for the life of the object.
-class TemporaryRuntime {
-public:
-    TemporaryRuntime() : m_saved(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8()); }
-    ~TemporaryRuntime() { qputenv("XDG_RUNTIME_DIR", m_saved); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_saved;
-};
 
 // One connection to the server, read without blocking so the main thread's handler can run.
 class TestClient {

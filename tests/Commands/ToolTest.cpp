@@ -30,7 +30,7 @@ ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
 
 class ToolTest : public ::testing::Test {
 protected:
-    TemporaryRuntime runtime; // no app serves here
+    PrivateXdg xdg{PrivateXdg::thisProcess}; // no app serves here
 };
 
 TEST_F(ToolTest, ExitStatusesAndMessages)

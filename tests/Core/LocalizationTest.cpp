@@ -1,11 +1,11 @@
 #include "Localization/Localization.h"
 #include "Settings/Settings.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 TEST(FormatText, Placeholders)
@@ -74,15 +74,26 @@ TEST(AppLanguage, StoredChoiceAndSystemResolution)
     EXPECT_NE(AppLanguage::locale().name(), "system");
 }
 
+TEST(AppLanguage, CasesInOrderWithTheirRawValues)
+{
+    QStringList raw;
+    for (AppLanguage language : AppLanguage::allCases()) {
+        raw << language.rawValue();
+        EXPECT_EQ(AppLanguage::fromRawValue(language.rawValue()), language);
+    }
+    EXPECT_EQ(raw, QStringList({"system", "zh-Hans", "zh-Hant", "en"}));
+    for (const char *other : {"", "english", "zh", "EN"})
+        EXPECT_EQ(AppLanguage::fromRawValue(other), std::nullopt) << other;
+}
+
 TEST(AppLanguage, ChooseStoresAListOrRemovesTheKey)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    AppLanguage::choose(AppLanguage::english);
-    EXPECT_EQ(Settings::open()->value("AppleLanguages"), QVariant(QVariantList{"en"}));
-    EXPECT_EQ(AppLanguage::choice(), AppLanguage::english);
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    AppLanguage::choose(AppLanguage::traditionalChinese);
+    EXPECT_EQ(Settings::open()->value("interfaceLanguages"), QVariant(QVariantList{"zh-Hant"}));
+    EXPECT_EQ(AppLanguage::choice(), AppLanguage::traditionalChinese);
     AppLanguage::choose(AppLanguage::system);
-    EXPECT_FALSE(Settings::open()->contains("AppleLanguages"));
+    EXPECT_FALSE(Settings::open()->contains("interfaceLanguages"));
     EXPECT_EQ(AppLanguage::choice(), AppLanguage::system);
 }
 

@@ -2,6 +2,7 @@
 #include "../Capture/CaptureFailureOf.h"
 #include "Geometry/CaptureTarget.h"
 #include "Settings/Settings.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,13 +17,9 @@ class Folder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The home trash is looked up under XDG_DATA_HOME.
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         QDir(data.path()).mkpath("Trash/files/old");
         folder.setWritableCheck([this](const QString &path) { return !readOnly.contains(path); });
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", previousDataHome); }
 
     QString makeDir(const QString &name)
     {
@@ -41,8 +38,9 @@ protected:
         return QTest::qWaitFor([&] { return f.isFinished(); }, 5000);
     }
 
-    QByteArray previousDataHome;
     QTemporaryDir data, root, config;
+    // The home trash is looked up under XDG_DATA_HOME.
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.path()};
     QSettings settings{config.filePath("s.json"), Settings::jsonFormat()};
     OutputFolder folder{settings};
     QStringList readOnly;

@@ -1,7 +1,6 @@
 #pragma once
 // ctest runs the tests of one executable side by side, each in a process of its own: each process
-// keeps its settings (the stored selection ratios) in a folder of its own.
-#include <QTemporaryDir>
+// keeps its settings (the stored selection ratios) in folders of its own.
+#include "TestEnvironment.h"
 
-inline QTemporaryDir privateSettingsFolder;
-inline const bool privateSettings = qputenv("XDG_CONFIG_HOME", privateSettingsFolder.path().toUtf8());
+inline PrivateXdg privateSettingsFolder{PrivateXdg::thisProcess};

@@ -131,12 +131,12 @@ TEST(GlassLabel, FitsItsTextAndSymbolIntoAPill)
     GlassLabel label;
     label.setText(QStringLiteral("hello"));
     const QSize plain = label.fit(1000);
-    label.setSymbol(QStringLiteral("viewfinder"));
+    label.setSymbol(QStringLiteral("scan"));
     ASSERT_TRUE(label.showsIcon());
     const QSize withIcon = label.fit(1000);
     EXPECT_EQ(withIcon.width() - plain.width(), 15 + 7);
     EXPECT_EQ(label.surface()->cornerRadius(), withIcon.height() / 2.0);
-    label.setSymbol(QStringLiteral("no.such.symbol"));
+    label.setSymbol(QStringLiteral("no-such-symbol"));
     EXPECT_FALSE(label.showsIcon());
     EXPECT_EQ(label.fit(1000), plain);
     EXPECT_EQ(label.fit(30).width(), 30);

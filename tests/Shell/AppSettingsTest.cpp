@@ -1,6 +1,7 @@
 #include "History/HistoryStore.h"
 #include "Settings/Settings.h"
 #include "Shell/AppController.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 // Each test gets its own settings file.
 struct SettingsFolder {
     QTemporaryDir dir;
-    SettingsFolder() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    ScopedEnv configHome{"XDG_CONFIG_HOME", dir.path()};
     QByteArray fileContents() const
     {
         QFile f(Settings::filePath());

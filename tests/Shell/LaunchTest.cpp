@@ -1,8 +1,8 @@
 // Starts the real app executable beside a tray host and drives it as a person would.
 #include "../TrayDriver.h"
+#include "TestEnvironment.h"
 
 #include <csignal>
-#include <QTemporaryDir>
 
 using namespace TrayDriver;
 
@@ -24,8 +24,7 @@ protected:
     {
         // The icon of the app started before must be gone before this one is looked for.
         ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config.path());
+        QProcessEnvironment env = xdg.environment();
         env.insert("LANGUAGE", "zh_CN");
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -39,7 +38,7 @@ protected:
         EXPECT_EQ(app.exitCode(), 0);
     }
     TrayHost tray;
-    QTemporaryDir config;
+    PrivateXdg xdg;
     QProcess app;
 };
 

@@ -1,9 +1,9 @@
 #include "Shell/StatusItem.h"
+#include "ManualClock.h"
 #include "Shell/AppController.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <QTemporaryDir>
-#include <QTest>
 
 TEST(MenuBarGlyph, PupilsOnlyAtHighScale)
 {
@@ -24,13 +24,10 @@ TEST(MenuBarGlyph, PupilsOnlyAtHighScale)
     EXPECT_FALSE(StatusItem::glyphHead(false).contains(QPointF(38.6, 40.8)));
 }
 
-TEST(StatusItem, VisibilityAndFlash)
+TEST(StatusItem, VisibilityFollowsTheControllersStates)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    AppController::Options options;
-    options.commandFlashDuration = std::chrono::milliseconds(150);
-    AppController controller(options);
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    AppController controller;
     controller.applicationDidFinishLaunching({});
     StatusItem *item = controller.statusItem();
     ASSERT_TRUE(item);
@@ -45,14 +42,39 @@ TEST(StatusItem, VisibilityAndFlash)
     controller.setStatusShowsRecording(false);
     EXPECT_FALSE(item->isVisible());
 
-    // Two flashes: the tint lasts until the duration after the second.
     controller.flashCommandCapture();
-    QTest::qWait(100);
-    controller.flashCommandCapture();
-    QTest::qWait(100);
     EXPECT_TRUE(controller.statusShowsCommandCapture());
     EXPECT_EQ(item->look(), StatusItem::Look::commandFlash);
     EXPECT_TRUE(item->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.statusShowsCommandCapture(); }, 1000));
+    controller.applicationWillTerminate(QDeadlineTimer(1000));
     EXPECT_FALSE(item->isVisible());
+}
+
+TEST(StatusItem, TheFlashLastsItsTimeAfterTheLastFlash)
+{
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    StatusItem item({.commandFlash = 1500ms, .makeTimer = clock.timers()});
+    item.update(false, false);
+    item.flashCommandCapture();
+    EXPECT_TRUE(item.isVisible());
+    clock.advance(1000ms);
+    item.flashCommandCapture();
+    clock.advance(1000ms); // the first flash's time is up, the second's is not
+    EXPECT_TRUE(item.isFlashing());
+    EXPECT_EQ(item.look(), StatusItem::Look::commandFlash);
+    EXPECT_TRUE(item.isVisible());
+    clock.advance(500ms);
+    EXPECT_FALSE(item.isFlashing());
+    EXPECT_FALSE(item.isVisible());
+
+    // Recording draws before the flash, and the icon the user wants stays when the flash ends.
+    item.update(true, true);
+    item.flashCommandCapture();
+    EXPECT_EQ(item.look(), StatusItem::Look::recording);
+    item.update(true, false);
+    EXPECT_EQ(item.look(), StatusItem::Look::commandFlash);
+    clock.advance(1500ms);
+    EXPECT_EQ(item.look(), StatusItem::Look::plain);
+    EXPECT_TRUE(item.isVisible());
 }

@@ -1,4 +1,5 @@
 #include "Shell/StatusMenu.h"
+#include "Shell/Symbols.h"
 
 #include <gtest/gtest.h>
 #include <QMenu>
@@ -48,6 +49,24 @@ TEST(StatusMenu, IdleRowsInOrder)
         }
     }
     EXPECT_EQ(find(rows, "截图并复制")->action, MenuAction::fromMenu);
+    EXPECT_EQ(find(rows, "截图历史")->symbol, "history");
+}
+
+TEST(Symbols, NamesAreTheIconFilesAndAnUnknownNameDrawsTheFallback)
+{
+    EXPECT_TRUE(Symbols::isKnown("history"));
+    for (const char *name : {"", "no-such-symbol", "../icons/history", "clock.arrow.circlepath"})
+        EXPECT_FALSE(Symbols::isKnown(name)) << name;
+    // Both draw something: the icon, or the boxed question mark.
+    for (const char *name : {"history", "no-such-symbol"}) {
+        const QImage image = Symbols::image(name, 16, Qt::black);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 10) << name;
+    }
+    EXPECT_NE(Symbols::image("history", 16, Qt::black), Symbols::image("no-such-symbol", 16, Qt::black));
 }
 
 TEST(StatusMenu, RecordingPhases)
@@ -55,18 +74,21 @@ TEST(StatusMenu, RecordingPhases)
     struct Case {
         RecordingPhase phase;
         const char *title;
+        const char *symbol;
         bool enabled;
     } cases[] = {
-        {RecordingPhase::ready, "开始录屏", true},
-        {RecordingPhase::starting, "取消录屏", true},
-        {RecordingPhase::recording, "停止录屏", true},
-        {RecordingPhase::stopping, "正在完成录屏…", false},
+        {RecordingPhase::ready, "开始录屏", "circle-dot", true},
+        {RecordingPhase::starting, "取消录屏", "circle-x", true},
+        {RecordingPhase::recording, "停止录屏", "circle-stop", true},
+        {RecordingPhase::stopping, "正在完成录屏…", "circle-stop", false},
     };
     for (const Case &c : cases) {
         StatusMenuState s = builtEverything();
         s.recordingPhase = c.phase;
         const auto rows = StatusMenu::build(s);
         EXPECT_EQ(rows[0].title, c.title);
+        EXPECT_EQ(rows[0].symbol, c.symbol);
+        EXPECT_TRUE(Symbols::isKnown(rows[0].symbol)) << c.symbol;
         EXPECT_EQ(rows[0].enabled, c.enabled) << c.title;
         EXPECT_TRUE(rows[1].separator);
         // While recording nothing starts a capture.

@@ -1,5 +1,6 @@
 #include "Shell/Toast.h"
 #include "FileManager.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ QRect visibleArea() { return QGuiApplication::primaryScreen()->availableGeometry
 TEST(Toast, SitsAtTheTopRightAndLetsClicksThroughWithoutAFile)
 {
     Toast toast;
-    toast.show(QStringLiteral("已复制到剪贴板"), QStringLiteral("checkmark.circle"));
+    toast.show(QStringLiteral("已复制到剪贴板"), QStringLiteral("circle-check"));
     QWidget *panel = toast.panel();
     ASSERT_TRUE(panel && panel->isVisible());
     const QRect visible = visibleArea();
@@ -37,7 +38,7 @@ TEST(Toast, AFileBringsTheRevealButtonWhichShowsTheFileAndCloses)
     QList<QUrl> opened;
     FileManager::setFolderOpener([&](const QUrl &folder) { opened << folder; });
     Toast toast;
-    toast.show(QStringLiteral("截图已保存"), QStringLiteral("checkmark.circle"), QStringLiteral("/tmp/shots/a.png"));
+    toast.show(QStringLiteral("截图已保存"), QStringLiteral("circle-check"), QStringLiteral("/tmp/shots/a.png"));
     QWidget *panel = toast.panel();
     ASSERT_TRUE(panel);
     EXPECT_GE(panel->width(), 180);
@@ -55,17 +56,21 @@ TEST(Toast, AFileBringsTheRevealButtonWhichShowsTheFileAndCloses)
 
 TEST(Toast, ANewNoticeReplacesTheOldOneAndGetsItsOwnFullTime)
 {
-    Toast toast;
-    toast.plainDuration = std::chrono::milliseconds(300);
-    toast.show(QStringLiteral("一"), QStringLiteral("checkmark.circle"));
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    Toast toast({.plainDuration = 300ms, .fileDuration = 600ms, .makeTimer = clock.timers()});
+    toast.show(QStringLiteral("一"), QStringLiteral("circle-check"));
     QPointer<QWidget> first = toast.panel();
-    QTest::qWait(200);
-    toast.show(QStringLiteral("二"), QStringLiteral("checkmark.circle"));
+    clock.advance(200ms);
+    toast.show(QStringLiteral("二"), QStringLiteral("circle-check"), QStringLiteral("/tmp/a.png"));
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_EQ(textOf(toast)->text(), QStringLiteral("二"));
-    QTest::qWait(200); // the first one's time is up, the second's is not
+    clock.advance(500ms); // the first one's time is up, the second's is not
     EXPECT_TRUE(toast.panel());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.panel(); }, 2000));
+    EXPECT_EQ(toast.openURL(), QStringLiteral("/tmp/a.png"));
+    clock.advance(100ms);
+    EXPECT_FALSE(toast.panel());
+    EXPECT_EQ(toast.openURL(), std::nullopt);
 }
 
 TEST(Toast, WidthStaysWithinTheScreenAndLongTextEndsInAnEllipsis)
@@ -77,15 +82,23 @@ TEST(Toast, WidthStaysWithinTheScreenAndLongTextEndsInAnEllipsis)
 
     Toast toast;
     const QString text = QString(400, QChar(0x5b57));
-    toast.show(text, QStringLiteral("checkmark.circle"), QStringLiteral("/tmp/a.png"));
+    toast.show(text, QStringLiteral("circle-check"), QStringLiteral("/tmp/a.png"));
     EXPECT_EQ(toast.panel()->width(), visibleArea().width() - 30);
     EXPECT_TRUE(textOf(toast)->text().endsWith(QChar(0x2026)));
 }
 
 TEST(Toast, AnUnknownSymbolLeavesAnEmptyIconSlot)
 {
-    Toast toast;
-    toast.show(QStringLiteral("文字"), QStringLiteral("no.such.symbol"));
-    ASSERT_TRUE(toast.panel());
-    EXPECT_EQ(textOf(toast)->text(), QStringLiteral("文字"));
+    for (const char *symbol : {"circle-check", "no-such-symbol"}) {
+        Toast toast;
+        toast.show(QStringLiteral("文字"), QString::fromLatin1(symbol));
+        ASSERT_TRUE(toast.panel());
+        auto *icon = toast.panel()->findChild<QLabel *>(QStringLiteral("toastIcon"));
+        ASSERT_TRUE(icon) << symbol;
+        // The slot keeps its room either way, so the text starts at the same place.
+        EXPECT_EQ(icon->width(), 17) << symbol;
+        EXPECT_LT(icon->geometry().right(), textOf(toast)->geometry().left()) << symbol;
+        EXPECT_EQ(icon->pixmap().isNull(), symbol != std::string_view("circle-check")) << symbol;
+        EXPECT_EQ(textOf(toast)->text(), QStringLiteral("文字"));
+    }
 }
