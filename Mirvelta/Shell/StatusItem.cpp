@@ -101,19 +101,30 @@ void StatusItem::hide()
 void StatusItem::apply(bool visible, Look look)
 {
     m_look = look;
-    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    QIcon icon;
-    if (look == Look::recording) {
-        icon = Symbols::icon(QStringLiteral("circle-dot"), QColor(0xff, 0x3b, 0x30));
-        m_tray->setToolTip(L("Mirvelta · 正在录屏"));
-    } else {
-        const QColor tint = look == Look::commandFlash ? QGuiApplication::palette().color(QPalette::Highlight) : text;
-        for (qreal scale : {1.0, 2.0})
-            icon.addPixmap(QPixmap::fromImage(menuBarGlyph(scale, tint)));
-        m_tray->setToolTip(L("Mirvelta · 截图"));
+    const QColor tint = look == Look::recording      ? QColor(0xff, 0x3b, 0x30)
+                        : look == Look::commandFlash ? QGuiApplication::palette().color(QPalette::Highlight)
+                                                     : QGuiApplication::palette().color(QPalette::WindowText);
+    // Each look is drawn once per tint and set only when it changes: every new icon stays in the
+    // tray's pixmap cache, so a flash per command capture would otherwise grow the app for ever.
+    const auto key = std::pair(int(look), tint.rgba());
+    if (m_shownIcon != key) {
+        auto cached = m_icons.find(key);
+        if (cached == m_icons.end()) {
+            QIcon icon;
+            if (look == Look::recording) {
+                icon = Symbols::icon(QStringLiteral("circle-dot"), tint);
+            } else {
+                for (qreal scale : {1.0, 2.0})
+                    icon.addPixmap(QPixmap::fromImage(menuBarGlyph(scale, tint)));
+            }
+            cached = m_icons.emplace(key, icon).first;
+        }
+        m_tray->setIcon(cached->second);
+        m_tray->setToolTip(look == Look::recording ? L("Mirvelta · 正在录屏") : L("Mirvelta · 截图"));
+        m_shownIcon = key;
     }
-    m_tray->setIcon(icon);
-    m_tray->setVisible(visible);
+    if (m_tray->isVisible() != visible)
+        m_tray->setVisible(visible);
 }
 
 bool StatusItem::isVisible() const { return m_tray->isVisible(); }

@@ -3,7 +3,9 @@
 #include "Shell/OneShotTimer.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
+#include <utility>
 
 class QSystemTrayIcon;
 
@@ -60,6 +63,8 @@ private:
     QSystemTrayIcon *m_tray;
     QPointer<QMenu> m_menu;
     std::unique_ptr<OneShotTimer> m_flashTimer;
+    std::map<std::pair<int, QRgb>, QIcon> m_icons;
+    std::optional<std::pair<int, QRgb>> m_shownIcon;
     Look m_look = Look::plain;
     bool m_showsIcon = false;
     bool m_recording = false;

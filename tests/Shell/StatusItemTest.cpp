@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <QSystemTrayIcon>
 
 TEST(MenuBarGlyph, PupilsOnlyAtHighScale)
 {
@@ -77,4 +78,24 @@ TEST(StatusItem, TheFlashLastsItsTimeAfterTheLastFlash)
     clock.advance(1500ms);
     EXPECT_EQ(item.look(), StatusItem::Look::plain);
     EXPECT_TRUE(item.isVisible());
+}
+
+// Thousands of command captures flash the icon; each look is drawn once and reused, so the tray's
+// pixmap cache does not grow with every flash.
+TEST(StatusItem, FlashesReuseTheirIcons)
+{
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    StatusItem item({.commandFlash = 10ms, .makeTimer = clock.timers()});
+    item.update(true, false);
+    const qint64 plain = item.tray()->icon().cacheKey();
+    item.flashCommandCapture();
+    const qint64 flash = item.tray()->icon().cacheKey();
+    EXPECT_NE(flash, plain);
+    for (int i = 0; i < 200; ++i) {
+        item.flashCommandCapture();
+        EXPECT_EQ(item.tray()->icon().cacheKey(), flash);
+        clock.advance(20ms);
+        EXPECT_EQ(item.tray()->icon().cacheKey(), plain);
+    }
 }
