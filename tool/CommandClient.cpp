@@ -53,9 +53,14 @@ Descriptor openDirectory(const QString &directory)
 
 QString readToken(int dirFd)
 {
-    Descriptor file(::openat(dirFd, "cmd.token", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.fd < 0)
+    // Non-blocking: a FIFO in the token's place must not hold the tool (and an MCP session) for ever.
+    Descriptor file(::openat(dirFd, "cmd.token", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0 && errno == ENOENT)
         fail(notRunningMessage());
+    if (file.fd < 0)
+        fail(QStringLiteral("Mirvelta's command folder is not as expected: its token is not a plain file (%1). "
+                            "Quit Mirvelta and start it again.")
+                 .arg(systemText(errno)));
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size > tokenLimit)
         fail(QStringLiteral("The command token of Mirvelta is not a file of yours; start Mirvelta again."));
@@ -74,6 +79,13 @@ QString readToken(int dirFd)
 }
 
 } // namespace
+
+QString refusedMessage()
+{
+    return QStringLiteral("Mirvelta refused the connection. This happens when this mirvelta is not the one installed "
+                          "beside Mirvelta, or when Mirvelta is already serving as many clients as it can. Use the "
+                          "installed mirvelta, or try again.");
+}
 
 QString notRunningMessage()
 {
@@ -110,12 +122,17 @@ CommandResponse send(CommandRequest request, double timeout)
         fail(QStringLiteral("The request cannot be written as JSON."));
     SocketIO::setNonBlocking(socket.fd);
     if (!SocketIO::writeAll(socket.fd, *bytes, timeout) || ::shutdown(socket.fd, SHUT_WR) != 0)
-        fail(QStringLiteral("Mirvelta closed the connection before taking the request. Make sure this mirvelta is "
-                            "the one installed beside Mirvelta."));
+        fail(errno == ETIMEDOUT ? QStringLiteral("Mirvelta did not take the request in time.") : refusedMessage());
 
+    errno = 0;
     const std::optional<QByteArray> reply = SocketIO::readAll(socket.fd, replyLimit, timeout);
-    if (!reply)
+    if (!reply && errno == ETIMEDOUT)
         fail(QStringLiteral("Mirvelta did not answer in time."));
+    // A reset is Mirvelta turning the connection away, not slowness.
+    if (!reply && (errno == ECONNRESET || errno == EPIPE))
+        fail(refusedMessage());
+    if (!reply)
+        fail(QStringLiteral("Could not read Mirvelta's answer: %1.").arg(systemText(errno)));
     // Spaces came while Mirvelta checked that we still wait.
     qsizetype start = 0;
     while (start < reply->size() && reply->at(start) == ' ')

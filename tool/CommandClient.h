@@ -18,5 +18,7 @@ CommandResponse send(CommandRequest request, double timeout = replyTimeout);
 
 // The text that tells the user to start the app and let it take commands.
 QString notRunningMessage();
+// A connection Mirvelta reset: a tool it does not accept, or too many clients at once.
+QString refusedMessage();
 
 } // namespace CommandClient

@@ -103,13 +103,17 @@ bool waitForReady(int fd, short events, uint64_t deadlineNs)
 {
     for (;;) {
         const uint64_t now = nowNs();
-        if (now >= deadlineNs)
+        if (now >= deadlineNs) {
+            errno = ETIMEDOUT;
             return false;
+        }
         const uint64_t ms = (deadlineNs - now + 999999) / 1000000;
         pollfd p{fd, events, 0};
         const int r = poll(&p, 1, int(ms < 1 ? 1 : ms > uint64_t(INT_MAX) ? INT_MAX : ms));
-        if (r == 0)
+        if (r == 0) {
+            errno = ETIMEDOUT;
             return false;
+        }
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -134,8 +138,10 @@ std::optional<QByteArray> readAll(int fd, qsizetype limit, double timeout)
         if (n == 0)
             return result;
         if (n > 0) {
-            if (qsizetype(n) > limit - result.size())
+            if (qsizetype(n) > limit - result.size()) {
+                errno = EMSGSIZE;
                 return std::nullopt;
+            }
             result.append(buffer.get(), n);
         } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             return std::nullopt;

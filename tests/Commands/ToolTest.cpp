@@ -1,12 +1,16 @@
 // The tool on its own: exit statuses, its refusals before a token leaves, and the MCP framing.
 #include "CommandTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <QDir>
 #include <QProcess>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +68,36 @@ TEST_F(ToolTest, SendsNoTokenIntoAFolderOthersCanReach)
     const ToolRun r = tool({"windows"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("is not private to you")) << r.err.toStdString();
+}
+
+// A listening socket of ours in the private folder, with `place` put where the token belongs.
+TEST_F(ToolTest, ATokenThatIsNotAPlainFileIsRefusedAtOnce)
+{
+    const QString dir = CommandLink::socketDirectory();
+    ASSERT_TRUE(QDir().mkdir(dir));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0700), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(dir + "/cmd.sock");
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const QByteArray token = QFile::encodeName(dir + "/cmd.token");
+
+    // A FIFO would block a plain open for ever, and an MCP session with it.
+    ASSERT_EQ(::mkfifo(token.constData(), 0600), 0);
+    ToolRun r = tool({"windows"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("not a file of yours")) << r.err.toStdString();
+
+    // A link is refused too, and said to be the folder's fault, not a missing app.
+    ASSERT_EQ(::unlink(token.constData()), 0);
+    ASSERT_EQ(::symlink("/etc/hostname", token.constData()), 0);
+    r = tool({"windows"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("command folder is not as expected")) << r.err.toStdString();
+    ::close(listener);
 }
 
 TEST_F(ToolTest, SendsNoTokenToAServerOfAnotherUser)
