@@ -57,10 +57,15 @@ public:
             qCWarning(lcPlatform) << "The screen could not be read: capture counts as refused";
             return false;
         }
-        const bool black =
-            xcb_get_image_data_length(r.get()) >= s->width_in_pixels * 4
-            && isBlackImage(QImage(xcb_get_image_data(r.get()), s->width_in_pixels, 1, QImage::Format_RGB32));
-        return !black;
+        // The row's pixel size follows the screen's depth (16-bit screens exist); one we cannot read
+        // is not taken for a refusal.
+        const int bytes = s->width_in_pixels ? xcb_get_image_data_length(r.get()) / s->width_in_pixels : 0;
+        const QImage::Format format = bytes == 4   ? QImage::Format_RGB32
+                                      : bytes == 2 ? QImage::Format_RGB16
+                                                   : QImage::Format_Invalid;
+        if (format == QImage::Format_Invalid)
+            return true;
+        return !isBlackImage(QImage(xcb_get_image_data(r.get()), s->width_in_pixels, 1, format));
     }
 
     bool declines(const QImage &capture) override
@@ -110,6 +115,12 @@ bool isBlackImage(const QImage &image)
         }
     }
     return true;
+}
+
+bool ScreenAccess::isWaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 std::shared_ptr<ScreenAccess> ScreenAccess::system()

@@ -19,6 +19,9 @@ public:
     virtual bool declines(const QImage &capture) = 0;
 
     static std::shared_ptr<ScreenAccess> system();
+    // A Wayland session (XDG_SESSION_TYPE or WAYLAND_DISPLAY say so): the app reaches only
+    // XWayland there, which shows other programs' windows as black, so it is not supported.
+    static bool isWaylandSession();
 };
 
 // A capture refused by the session; never shown as an error (see CaptureEngine::isUserDeclined).

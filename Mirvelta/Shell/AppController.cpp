@@ -46,13 +46,14 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
         if (aside == m_toldSettingsAside)
             return;
         m_toldSettingsAside = aside;
-        m_toast->show(L("设置文件无法读取，已移到 %@，现使用默认设置", aside),
-                      QStringLiteral("triangle-alert"));
+        m_toast->show(L("设置文件无法读取，已移到 %@，现使用默认设置", aside), QStringLiteral("triangle-alert"));
     };
     if (const QString aside = SettingsFile::instance().movedAside(); !aside.isEmpty())
         tellMovedAside(aside);
     connect(&SettingsFile::instance(), &SettingsFile::fileMovedAside, this, tellMovedAside);
     refreshScreenPermission();
+    if (ScreenAccess::isWaylandSession())
+        (void)showError(waylandMessage());
     updateCommandServer();
     updateMenu();
 }
@@ -154,6 +155,14 @@ void AppController::markCaptureDeclined()
 {
     m_captureDeclined = true;
     refreshScreenPermission();
+    // A capture dropped without a word would look like a broken app: under Wayland, say why.
+    if (ScreenAccess::isWaylandSession())
+        m_toast->show(waylandMessage(), QStringLiteral("triangle-alert"));
+}
+
+QString AppController::waylandMessage()
+{
+    return L("Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。");
 }
 
 void AppController::refreshScreenPermission()

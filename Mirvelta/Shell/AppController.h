@@ -82,6 +82,8 @@ public:
     void refreshScreenPermission();
     void captureSucceeded();
     void markCaptureDeclined();
+    // What the user is told when the session is Wayland, which the app does not support.
+    static QString waylandMessage();
 
     // --- status item and menu ---
     void updateStatusVisibility();
