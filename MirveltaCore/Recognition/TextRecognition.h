@@ -47,7 +47,4 @@ QList<TextLine> pixelLines(const Pieces &pieces, QSize size);
 // The threads that requests run on.
 QThreadPool &threadPool(bool inBackground);
 
-// How much higher the Traditional reading's confidence must be to be kept.
-inline constexpr double traditionalMargin = 3.0;
-
 } // namespace TextRecognition
