@@ -216,12 +216,8 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         votes += vote;
         confidenceS += simplified.confidences.value(chinese.at(k));
         confidenceT += traditional.confidences.value(k);
-        if (qEnvironmentVariableIsSet("OCR_DUMP"))
-            std::fprintf(stderr, "V %.2f  %s | %s\n", vote, qPrintable(s.text), qPrintable(t));
     }
     const bool isTraditional = votes != 0 ? votes > 0 : confidenceT > confidenceS;
-    if (qEnvironmentVariableIsSet("OCR_DUMP"))
-        std::fprintf(stderr, "VOTES %.2f conf %.0f %.0f\n", votes, confidenceS, confidenceT);
     if (isTraditional) {
         for (qsizetype k = 0; k < chinese.size(); ++k)
             out[chinese.at(k)].text = traditional.pieces.value(k).text;
@@ -243,27 +239,40 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     std::iota(all.begin(), all.end(), 0);
     Reading simplified =
         readLines(engine, image, boxes, all, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
+    // that reading when it finds Chinese and is surer.
     const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
-        const qsizetype i = &p - simplified.pieces.constData();
-        return looksChinese(p, simplified.confidences.value(i), image.size());
+        return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
-    if (!suspects.isEmpty()) {
-        const Reading chineseAlone =
-            readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
-        for (qsizetype k = 0; k < suspects.size(); ++k) {
-            if (qEnvironmentVariableIsSet("OCR_DUMP"))
-                std::fprintf(stderr, "C[%.0f] %s\n", chineseAlone.confidences.value(k),
-                             qPrintable(chineseAlone.pieces.value(k).text));
-            if (hasCJK(chineseAlone.pieces.value(k).text)
-                && chineseAlone.confidences.value(k) > simplified.confidences.value(suspects[k])) {
-                simplified.pieces[suspects[k]] = chineseAlone.pieces[k];
-                simplified.confidences[suspects[k]] = chineseAlone.confidences[k];
-            }
+    QList<bool> readAlone(boxes.size(), false);
+    const Reading simplifiedAlone =
+        readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
+    for (qsizetype k = 0; k < suspects.size(); ++k) {
+        const qsizetype i = suspects[k];
+        if (hasCJK(simplifiedAlone.pieces.value(k).text)
+            && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
+            simplified.pieces[i] = simplifiedAlone.pieces[k];
+            simplified.confidences[i] = simplifiedAlone.confidences[k];
+            readAlone[i] = true;
         }
     }
+
+    // The Traditional reading of the lines that hold Chinese, in the same languages as theirs.
     const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
-    const Reading traditional =
-        readLines(engine, image, boxes, chinese, Languages::traditionalEnglish, inBackground, pool, cancelled);
+    QList<qsizetype> withEnglish, alone;
+    for (qsizetype i : chinese)
+        (readAlone[i] ? alone : withEnglish).append(i);
+    const Reading traditionalWithEnglish =
+        readLines(engine, image, boxes, withEnglish, Languages::traditionalEnglish, inBackground, pool, cancelled);
+    const Reading traditionalAlone =
+        readLines(engine, image, boxes, alone, Languages::traditional, inBackground, pool, cancelled);
+    Reading traditional;
+    for (qsizetype i : chinese) {
+        const Reading &from = readAlone[i] ? traditionalAlone : traditionalWithEnglish;
+        const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
+        traditional.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
+        traditional.confidences.append(from.confidences.value(k, -1));
+    }
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
 
     if (!inBackground) {

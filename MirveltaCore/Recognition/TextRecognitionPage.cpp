@@ -31,8 +31,6 @@ QImage flattened(const QImage &image)
     return opaque;
 }
 
-double area(const QRect &r) { return double(r.width()) * r.height(); }
-
 } // namespace
 
 QImage greyPage(const QImage &image)
@@ -67,7 +65,7 @@ int edgeLevel(const QImage &grey, const QRect &rect)
     return 255;
 }
 
-QImage lineImage(const QImage &grey, const QRect &rect, int border, double scale)
+QImage lineImage(const QImage &grey, const QRect &rect, int border)
 {
     int edge = edgeLevel(grey, rect);
     QImage part = grey.copy(rect);
@@ -75,9 +73,6 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border, double scale
         part.invertPixels();
         edge = 255 - edge;
     }
-    if (scale > 1)
-        part = part.scaled(int(std::lround(part.width() * scale)), int(std::lround(part.height() * scale)),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage out(part.width() + 2 * border, part.height() + 2 * border, QImage::Format_Grayscale8);
     out.fill(edge);
     for (int y = 0; y < part.height(); ++y)
@@ -142,30 +137,6 @@ QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor
     }
     close(start, lastInk);
     return parts;
-}
-
-QList<QRect> mergedLayouts(const QList<QRect> &normal, const QList<QRect> &negative)
-{
-    auto holdsAnyOf = [](const QRect &outer, const QList<QRect> &others) {
-        return std::any_of(others.begin(), others.end(), [&](const QRect &inner) {
-            return area(outer.intersected(inner)) >= 0.8 * area(inner) && area(inner) < 0.7 * area(outer)
-                   && inner.height() >= std::max(6.0, 0.35 * outer.height());
-        });
-    };
-    QList<QRect> out;
-    for (const QRect &b : normal) {
-        if (!holdsAnyOf(b, negative))
-            out.append(b);
-    }
-    const qsizetype kept = out.size();
-    for (const QRect &b : negative) {
-        const bool repeated = std::any_of(out.begin(), out.begin() + kept, [&](const QRect &o) {
-            return area(o.intersected(b)) > 0.5 * std::min(area(o), area(b));
-        });
-        if (!repeated && !holdsAnyOf(b, normal))
-            out.append(b);
-    }
-    return out;
 }
 
 } // namespace TextRecognition

@@ -15,18 +15,13 @@ QImage greyPage(const QImage &image);
 // The median grey level along the border of `rect`.
 int edgeLevel(const QImage &grey, const QRect &rect);
 
-// `rect` of `grey`, dark on light (inverted when its edge is dark), scaled by `scale`, inside a
-// border of `border` pixels in its edge level.
-QImage lineImage(const QImage &grey, const QRect &rect, int border, double scale = 1);
+// `rect` of `grey`, dark on light (inverted when its edge is dark), inside a border of `border`
+// pixels in its edge level.
+QImage lineImage(const QImage &grey, const QRect &rect, int border);
 
 // `line` cut where a run of empty columns is at least `gapFactor` times its height wide, each part
 // trimmed to its ink. Ink is what differs from the line's edge level by more than a third of the
 // line's contrast. A line without ink comes back whole.
 QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
-
-// The lines found in the picture and in its negative, as one set: a box of one that holds a box of
-// the other (a button or bubble around its light text) gives way to what it holds, and of two boxes
-// that mostly overlap the first stays.
-QList<QRect> mergedLayouts(const QList<QRect> &normal, const QList<QRect> &negative);
 
 } // namespace TextRecognition

@@ -21,28 +21,22 @@
 namespace TextRecognition {
 namespace {
 
+// Room around the page for layout analysis, which misses text that touches the edge.
+constexpr int kLayoutMargin = 16;
+// A gap in a found line at least this many times its height parts two pieces (a side bar's label
+// and the pane's heading on one baseline), so that columns can be told apart.
+constexpr double kPieceGap = 2.0;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
-int tune(const char *name, int fallback)
-{
-    bool ok = false;
-    int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? v : fallback;
-}
-
 const char *languageSet(Languages languages)
 {
-    static const bool scripts = tune("OCR_SCRIPTS", 0);
-    static const int first = tune("OCR_FIRST", 0);
     switch (languages) {
-    case Languages::simplifiedEnglish:
-        return first == 1 ? "eng+chi_sim" : first == 2 ? "chi_sim" : scripts ? "HanS+eng" : "chi_sim+eng";
-    case Languages::traditionalEnglish:
-        return first == 1 ? "eng+chi_tra" : first == 2 ? "chi_tra" : scripts ? "HanT+eng" : "chi_tra+eng";
+    case Languages::simplifiedEnglish: return "chi_sim+eng";
+    case Languages::traditionalEnglish: return "chi_tra+eng";
     case Languages::english: return "eng";
-    case Languages::simplified: return scripts ? "HanS" : "chi_sim";
-    case Languages::traditional: return scripts ? "HanT" : "chi_tra";
+    case Languages::simplified: return "chi_sim";
+    case Languages::traditional: return "chi_tra";
     }
     return "eng";
 }
@@ -109,7 +103,9 @@ struct TesseractEngine::Pool {
         }
         if (!missing.isEmpty())
             throw RecognitionError(RecognitionError::languageUnavailable, missing.join('+'));
-        api->SetVariable("tessedit_do_invert", tune("OCR_INVERT", 0) ? "1" : "0");
+        // Each line is turned dark on light before it is read, so the engine's own second try of
+        // every unsure line upside down in grey only costs time.
+        api->SetVariable("tessedit_do_invert", "0");
         return api;
     }
 
@@ -170,45 +166,31 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 {
     checkImage(image);
     keepOpenMpToThisThread();
-    static const int margin = tune("OCR_LAYOUT_MARGIN", 16);
-    static const int mode = tune("OCR_LAYOUT_PSM", int(tesseract::PSM_SPARSE_TEXT));
-    static const double gapFactor = tune("OCR_GAP", 20) / 10.0;
-    static const bool bothWays = tune("OCR_NEGATIVE", 1);
     const QImage grey = greyPage(image);
-    QImage page = lineImage(grey, grey.rect(), margin);
+    const QImage page = lineImage(grey, grey.rect(), kLayoutMargin);
+    if (cancelled())
+        return {};
     auto api = m_pool->acquire(Languages::english);
-    api->SetPageSegMode(tesseract::PageSegMode(mode));
-    auto layout = [&](const QImage &picture) {
-        QList<QRect> boxes;
-        setImage(*api, picture);
-        std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
-        if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-            do {
-                int l, t, r, b;
-                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
-                    boxes.append(QRect(QPoint(l - margin, t - margin), QPoint(r - margin - 1, b - margin - 1))
-                                     .intersected(grey.rect()));
-            } while (it->Next(tesseract::RIL_TEXTLINE));
-        }
-        return boxes;
-    };
-    const QList<QRect> normal = layout(page);
-    QList<QRect> negative;
-    if (bothWays && !cancelled()) {
-        page.invertPixels();
-        negative = layout(page);
-    }
-    api->Clear();
-    m_pool->release(Languages::english, std::move(api));
-
+    api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    setImage(*api, page);
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
-    for (const QRect &found : mergedLayouts(normal, negative)) {
-        for (const QRect &box : splitAtGaps(grey, found, gapFactor)) {
-            if (!box.isEmpty())
-                lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
-        }
+    std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
+    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            int l, t, r, b;
+            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
+                continue;
+            const QRect found = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(-kLayoutMargin, -kLayoutMargin);
+            for (const QRect &box : splitAtGaps(grey, found.intersected(grey.rect()), kPieceGap)) {
+                if (!box.isEmpty())
+                    lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
+            }
+        } while (it->Next(tesseract::RIL_TEXTLINE));
     }
+    it.reset();
+    api->Clear();
+    m_pool->release(Languages::english, std::move(api));
     return lines;
 }
 
@@ -217,10 +199,6 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
 {
     checkImage(image);
     keepOpenMpToThisThread();
-    static const int padPercent = tune("OCR_PAD", 20);
-    static const int borderPercent = tune("OCR_BORDER", 30);
-    static const int targetHeight = tune("OCR_TARGET", 0);
-    static const int maxScale = tune("OCR_MAXSCALE", 3);
     Reading reading;
     if (lines.isEmpty())
         return reading;
@@ -239,37 +217,18 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
         Piece piece{line, {}};
         double confidence = -1;
         if (!ink.isEmpty()) {
-            const int pad = ink.height() * padPercent / 100;
+            // The page's own pixels a little way around the ink, then a plain border: single-line
+            // reading wants some room, and more of the page would bring in its neighbours.
+            const int pad = ink.height() / 5;
             const QRect area = ink.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
-            const double scale =
-                targetHeight > 0 ? std::clamp(double(targetHeight) / ink.height(), 1.0, double(maxScale)) : 1.0;
-            const QImage part = lineImage(grey, area, std::max(2, int(ink.height() * scale) * borderPercent / 100), scale);
+            const QImage part = lineImage(grey, area, std::max(2, ink.height() * 3 / 10));
             setImage(*api, part);
-            if (qEnvironmentVariableIsSet("OCR_CROPS")) {
-                static std::atomic<int> n = 0;
-                part.save(QString("/tmp/exp/crops/%1-%2.png").arg(int(languages)).arg(n++, 4, 10, QChar('0')));
-            }
             int status = api->Recognize(&monitor);
             if (cancelled())
                 break;
             if (status != 0)
                 throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
             piece.text = takeText(api->GetUTF8Text()).trimmed();
-            if (qEnvironmentVariableIsSet("OCR_SYM")) {
-                QString out;
-                std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-                if (it) do {
-                    QString sym = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-                    ScriptEvidence e = scriptEvidence(sym);
-                    if (e.simplified || e.traditional) {
-                        out += QString("%1%2:%3 ").arg(e.simplified ? "s" : "t", sym).arg(int(it->Confidence(tesseract::RIL_SYMBOL)));
-                        tesseract::ChoiceIterator ci(*it);
-                        do { out += QString("(%1 %2)").arg(QString::fromUtf8(ci.GetUTF8Text())).arg(int(ci.Confidence())); } while (ci.Next());
-                        out += " ";
-                    }
-                } while (it->Next(tesseract::RIL_SYMBOL));
-                std::fprintf(stderr, "SYM %d %s\n", int(languages), qPrintable(out));
-            }
             confidence = piece.text.isEmpty() ? -1 : api->MeanTextConf();
         }
         reading.pieces.append(piece);
