@@ -10,7 +10,6 @@
 #include <exception>
 #include <memory>
 #include <numeric>
-#include <vector>
 #include <QCoreApplication>
 #include <QPromise>
 #include <QSemaphore>
@@ -18,6 +17,7 @@
 #include <QTransform>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 RecognitionError::RecognitionError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
 {
@@ -156,35 +156,6 @@ Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxe
     return out;
 }
 
-// Below this, a reading without Chinese of a line may be Latin-looking noise for Chinese glyphs
-// (short labels come out as "RRR" or "HUSH"); real English lines score higher.
-constexpr double kSureOfLatin = 65;
-
-bool hasCJK(const QString &text);
-
-// Whether a line read without Chinese characters may be Chinese after all: the reading is unsure,
-// or its characters are too few for the line's width (Chinese glyphs are about as wide as high,
-// Latin letters about half that).
-bool looksChinese(const Piece &piece, double confidence, QSize page)
-{
-    if (hasCJK(piece.text))
-        return false;
-    if (confidence < kSureOfLatin)
-        return true;
-    double expected = 0;
-    for (char32_t s : piece.text.toUcs4())
-        expected += isWhitespace(s) ? 0.3 : 0.6;
-    const double width = piece.box.width() * page.width(), height = piece.box.height() * page.height();
-    return width > 1.6 * expected * height;
-}
-
-bool hasCJK(const QString &text)
-{
-    const QList<uint> scalars = text.toUcs4();
-    return std::any_of(scalars.begin(), scalars.end(),
-                       [](uint s) { return isCJK(s) && !isCJKPunctuationOrFullWidth(s); });
-}
-
 QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(const Piece &)> &test)
 {
     QList<qsizetype> out;
@@ -194,6 +165,9 @@ QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(con
     }
     return out;
 }
+
+// How much surer the Traditional reading must be, per line, when the ink cannot tell.
+constexpr double kConfidenceMargin = 3;
 
 // The first reading of each line in the script its pixels show: the Traditional reading of the
 // lines that hold Chinese when, over the page, their ink looks more like it than like the
@@ -210,14 +184,17 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const Piece &s = simplified.pieces.at(chinese.at(k));
         const QString t = traditional.pieces.value(k).text;
-        const QRect box = QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h)
-                              .toAlignedRect();
+        const QRect box =
+            QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
         const double vote = looksTraditional(grey, box, s.text, t);
         votes += vote;
         confidenceS += simplified.confidences.value(chinese.at(k));
         confidenceT += traditional.confidences.value(k);
     }
-    const bool isTraditional = votes != 0 ? votes > 0 : confidenceT > confidenceS;
+    // The engine reads either script's glyphs as its own script with like confidence, so the
+    // confidences only break a tie, and only by a clear margin.
+    const bool isTraditional =
+        votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
     if (isTraditional) {
         for (qsizetype k = 0; k < chinese.size(); ++k)
             out[chinese.at(k)].text = traditional.pieces.value(k).text;

@@ -90,17 +90,18 @@ QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor
     // bubble around its text, its rounded corners are there.
     const int inset = box.height() >= 8 ? int(std::lround(0.15 * box.height())) : 0;
     const int top = box.top() + inset, bottom = box.bottom() - inset;
+    const int left = box.left(), right = box.right();
     int farthest = 0;
     for (int y = top; y <= bottom; ++y) {
         const uchar *row = grey.constScanLine(y);
-        for (int x = box.left(); x <= box.right(); ++x)
+        for (int x = left; x <= right; ++x)
             farthest = std::max(farthest, std::abs(row[x] - edge));
     }
     const int threshold = std::max(24, farthest / 3);
     auto inked = [&](int x, int y) { return std::abs(grey.constScanLine(y)[x] - edge) > threshold; };
     QList<bool> column(box.width(), false);
     for (int y = top; y <= bottom; ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
+        for (int x = left; x <= right; ++x)
             column[x - box.left()] = column[x - box.left()] || inked(x, y);
     if (!column.contains(true))
         return {line};
@@ -116,7 +117,7 @@ QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor
                     last = std::max(last, y);
                     break;
                 }
-        // Ink that reaches the left-out rows belongs to a tight box: keep its full height.
+        // Ink that reaches the left-out rows belongs to a box tight around it: keep its height.
         if (first == top)
             first = box.top();
         if (last == bottom)

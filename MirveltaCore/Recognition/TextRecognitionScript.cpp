@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <Lexicon.hpp>
 #include <MarisaDict.hpp>
+#include <memory>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>

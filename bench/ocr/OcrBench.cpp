@@ -107,9 +107,8 @@ void BM_Table(benchmark::State &state)
         return;
     }
     const QList<OcrCorpus::Page> pages = corpus();
-    const int repeat = std::max(1, qEnvironmentVariableIsSet("OCR_BENCH_REPEAT")
-                                       ? qEnvironmentVariableIntValue("OCR_BENCH_REPEAT")
-                                       : 3);
+    const int repeat = std::max(
+        1, qEnvironmentVariableIsSet("OCR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("OCR_BENCH_REPEAT") : 3);
     const bool appOnly = qEnvironmentVariableIntValue("OCR_BENCH_APP_ONLY") != 0;
     QTemporaryDir folder;
     QStringList files;
@@ -129,7 +128,7 @@ void BM_Table(benchmark::State &state)
                 for (int mode : pageModes)
                     if (!appOnly)
                         timed(engine[i][mode],
-                          [&] { return runProgram(program, files[i], languagesOf(pages[i].script), mode); });
+                              [&] { return runProgram(program, files[i], languagesOf(pages[i].script), mode); });
             }
         }
         const double loadAfter = loadAverage();
@@ -146,7 +145,8 @@ void BM_Table(benchmark::State &state)
                     < OcrScore::of(page.truth, engine[i][best].text).errors)
                     best = mode;
             }
-            const OcrScore a = OcrScore::of(page.truth, app[i].text), e = OcrScore::of(page.truth, engine[i][best].text);
+            const OcrScore a = OcrScore::of(page.truth, app[i].text),
+                           e = OcrScore::of(page.truth, engine[i][best].text);
             const OcrScore af = OcrScore::of(page.truth, app[i].text, true),
                            ef = OcrScore::of(page.truth, engine[i][best].text, true);
             appTotal += a;

@@ -5,6 +5,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QThreadPool>
 
 using namespace TextRecognition;
@@ -18,6 +21,7 @@ class FakeEngine : public Engine {
 public:
     std::map<Languages, Pieces> readings;
     std::map<Languages, RecognitionError> failures;
+    std::map<Languages, double> confidence; // of each piece read, 90 unless set
     std::optional<Languages> holds; // the pass that waits
     std::function<void(Languages)> afterRead; // runs as a pass finishes
 
@@ -34,8 +38,7 @@ public:
         return boxes;
     }
 
-    Reading read(const QImage &, const QList<QRectF> &lines, Languages languages,
-                 const CancelCheck &cancelled) override
+    Reading read(const QImage &, const QList<QRectF> &lines, Languages languages, const CancelCheck &cancelled) override
     {
         {
             std::unique_lock lock(m_mutex);
@@ -60,7 +63,9 @@ public:
                 if (p.box == line)
                     piece = p;
             reading.pieces.append(piece);
-            reading.confidences.append(piece.text.isEmpty() ? -1 : 90);
+            reading.confidences.append(piece.text.isEmpty()          ? -1
+                                       : confidence.count(languages) ? confidence[languages]
+                                                                     : 90);
         }
         return reading;
     }
@@ -153,15 +158,74 @@ TEST(TextRecognition, RunsTheEnglishPassOnlyInTheForegroundAndOnlyForLatinText)
     }
 }
 
-TEST(TextRecognition, KeepsTheTraditionalReadingOnlyWhenClearlyMoreConfident)
+// A page with `text` drawn in `family`, and the box of its ink.
+std::pair<QImage, QRectF> drawnPage(const QString &text, const QString &family)
 {
-    for (double traditionalConfidence : {80.0, 90.0, 90.0 + traditionalMargin, 90.0 + traditionalMargin + 0.1}) {
-        FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "简体")}, 90};
-        engine.readings[Languages::traditionalEnglish] = {{at(0.1, "繁體")}, traditionalConfidence};
-        QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine));
-        EXPECT_EQ(text, traditionalConfidence > 90 + traditionalMargin ? "繁體" : "简体") << traditionalConfidence;
+    QImage page(360, 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QFont font(family);
+    font.setPixelSize(28);
+    const QPoint origin(20, 20 + QFontMetrics(font).ascent());
+    {
+        QPainter painter(&page);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(origin, text);
     }
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text).translated(origin);
+    return {page, QRectF(ink.x() / 360.0, ink.y() / 80.0, ink.width() / 360.0, ink.height() / 80.0)};
+}
+
+TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
+{
+    struct Case {
+        QString drawn, family, expected;
+    } cases[] = {
+        {"會議報表", "Noto Sans CJK TC", "會議報表"},
+        {"会议报表", "Noto Sans CJK SC", "会议报表"},
+        // No pair of forms to compare: the Simplified reading stays.
+        {"林美玲", "Noto Sans CJK TC", "林美玲"},
+    };
+    for (const Case &c : cases) {
+        auto [page, box] = drawnPage(c.drawn, c.family);
+        FakeEngine engine; // both readings equally sure
+        const QString simplified = c.drawn == "林美玲" ? "林美玲" : "会议报表";
+        const QString traditional = c.drawn == "林美玲" ? "林美玲" : "會議報表";
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, simplified}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{box, traditional}};
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), c.expected)
+            << qPrintable(c.drawn);
+    }
+}
+
+TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
+{
+    auto [page, box] = drawnPage("會議室", "Noto Sans CJK TC");
+    FakeEngine engine;
+    engine.readings[Languages::simplifiedEnglish] = {Piece{box, "RE"}}; // two letters for a wide line
+    engine.readings[Languages::traditionalEnglish] = {Piece{box, "RE"}};
+    engine.readings[Languages::simplified] = {Piece{box, "会议室"}};
+    engine.readings[Languages::traditional] = {Piece{box, "會議室"}};
+    engine.confidence[Languages::simplifiedEnglish] = 80;
+    EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議室");
+    EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 0);
+    EXPECT_EQ(engine.calls(Languages::traditional), 1);
+}
+
+TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
+{
+    FakeEngine engine;
+    Pieces rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.024, 0.3, 0.016), QString("第%1行").arg(i)});
+    engine.readings[Languages::simplifiedEnglish] = rows;
+    engine.readings[Languages::traditionalEnglish] = rows;
+    QList<TextLine> lines = resultOf(positions(QImage(1000, 1000, QImage::Format_RGB32), engine));
+    ASSERT_EQ(lines.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(lines[i].text, QString("第%1行").arg(i));
+    EXPECT_GT(engine.calls(Languages::simplifiedEnglish), 1); // shared out
+    EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 40);
 }
 
 TEST(TextRecognition, NoTextIsAnEmptyResultNotAnError)
@@ -243,6 +307,7 @@ TEST(TextRecognition, ARequestCancelledBeforeItStartsNeverReads)
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(1);
     FakeEngine busy, idle;
+    busy.readings[Languages::simplifiedEnglish] = {at(0.1, "你好")};
     busy.holds = Languages::simplifiedEnglish;
     QFuture<QString> first = recognize(image, QImageIOHandler::TransformationNone, false, busy);
     busy.waitUntilHeld();

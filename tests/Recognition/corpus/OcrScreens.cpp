@@ -19,16 +19,17 @@ struct Theme {
 const Theme light{QColor(0xff, 0xff, 0xff), QColor(0xf2, 0xf3, 0xf5), QColor(0x2f, 0x6f, 0xeb),
                   QColor(0xd9, 0xdb, 0xe0), QColor(0x1f, 0x23, 0x28), QColor(0x6a, 0x73, 0x7d),
                   QColor(0xff, 0xff, 0xff)};
-const Theme dark{QColor(0x1e, 0x1f, 0x22), QColor(0x2b, 0x2d, 0x31), QColor(0x3d, 0x7b, 0xf0),
-                 QColor(0x3c, 0x3f, 0x44), QColor(0xe6, 0xe8, 0xeb), QColor(0x9a, 0xa1, 0xab),
-                 QColor(0xff, 0xff, 0xff)};
+const Theme dark{QColor(0x1e, 0x1f, 0x22), QColor(0x2b, 0x2d, 0x31), QColor(0x3d, 0x7b, 0xf0), QColor(0x3c, 0x3f, 0x44),
+                 QColor(0xe6, 0xe8, 0xeb), QColor(0x9a, 0xa1, 0xab), QColor(0xff, 0xff, 0xff)};
 
 // Draws on one page and keeps the truth in drawing order.
 class Canvas {
 public:
     Canvas(QSize size, bool isDark, QString family, int pixelSize)
-        : theme(isDark ? dark : light), image(size, QImage::Format_RGB32), m_family(std::move(family)),
-          m_pixelSize(pixelSize)
+        : theme(isDark ? dark : light)
+        , image(size, QImage::Format_RGB32)
+        , m_family(std::move(family))
+        , m_pixelSize(pixelSize)
     {
         image.fill(theme.window);
         painter.begin(&image);
@@ -294,7 +295,8 @@ Page code(const QString &file, const QStringList &source, Script script, bool is
     Canvas c(QSize(int(width), int(height)), isDark, "DejaVu Sans Mono", px);
     double top = frame(c, file, width);
     QFont f = c.font();
-    f.setFamilies({"DejaVu Sans Mono", script == Script::traditional ? "Noto Sans Mono CJK TC" : "Noto Sans Mono CJK SC"});
+    f.setFamilies(
+        {"DejaVu Sans Mono", script == Script::traditional ? "Noto Sans Mono CJK TC" : "Noto Sans Mono CJK SC"});
     const QColor comment = isDark ? QColor(0x6a, 0x99, 0x55) : QColor(0x3b, 0x7d, 0x32);
     const QColor keyword = isDark ? QColor(0x56, 0x9c, 0xd6) : QColor(0x00, 0x33, 0xb3);
     double y = top + px;
@@ -306,7 +308,10 @@ Page code(const QString &file, const QStringList &source, Script script, bool is
             bool isKeyword = s.trimmed().startsWith("def ") || s.trimmed().startsWith("return")
                              || s.trimmed().startsWith("for ") || s.trimmed().startsWith("if ");
             c.text(px * 1.5 + indent * QFontMetricsF(f).horizontalAdvance(' '), y, s.trimmed(),
-                   isComment ? comment : isKeyword ? keyword : c.theme.text, f);
+                   isComment   ? comment
+                   : isKeyword ? keyword
+                               : c.theme.text,
+                   f);
         }
         y += std::round(px * 1.6);
     }
