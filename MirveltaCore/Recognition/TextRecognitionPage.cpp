@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <QPainter>
+#include <vector>
 
 namespace TextRecognition {
 namespace {
@@ -73,6 +74,21 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border)
         part.invertPixels();
         edge = 255 - edge;
     }
+    // Faint lines are stretched to full contrast, ground white: light text on a mid-blue button
+    // comes out as grey on grey otherwise.
+    int darkest = 255;
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar *row = part.constScanLine(y);
+        darkest = std::min(darkest, int(*std::min_element(row, row + part.width())));
+    }
+    if (darkest < edge && edge - darkest < 160) {
+        for (int y = 0; y < part.height(); ++y) {
+            uchar *row = part.scanLine(y);
+            for (int x = 0; x < part.width(); ++x)
+                row[x] = uchar(std::clamp((row[x] - darkest) * 255 / (edge - darkest), 0, 255));
+        }
+        edge = 255;
+    }
     QImage out(part.width() + 2 * border, part.height() + 2 * border, QImage::Format_Grayscale8);
     out.fill(edge);
     for (int y = 0; y < part.height(); ++y)
@@ -138,6 +154,57 @@ QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor
     }
     close(start, lastInk);
     return parts;
+}
+
+QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
+{
+    constexpr int block = 4;
+    const int columns = grey.width() / block, rows = grey.height() / block;
+    if (columns < 1 || rows < 1)
+        return {};
+    const bool darkPage = edgeLevel(grey, grey.rect()) < 128;
+    // A block lies on the other ground when most of it is on the other side of mid-grey: text
+    // covers less than half of a block.
+    QList<bool> opposite(qsizetype(columns) * rows, false);
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            int other = 0;
+            for (int y = by * block; y < (by + 1) * block; ++y) {
+                const uchar *row = grey.constScanLine(y);
+                for (int x = bx * block; x < (bx + 1) * block; ++x)
+                    other += darkPage ? row[x] >= 128 : row[x] < 128;
+            }
+            opposite[qsizetype(by) * columns + bx] = 2 * other > block * block;
+        }
+    // Connected runs of such blocks, each taken as its bounding box.
+    QList<QRect> out;
+    QList<bool> seen(opposite.size(), false);
+    std::vector<qsizetype> stack;
+    for (qsizetype start = 0; start < opposite.size(); ++start) {
+        if (!opposite[start] || seen[start])
+            continue;
+        QRect bounds;
+        stack.assign(1, start);
+        seen[start] = true;
+        while (!stack.empty()) {
+            const qsizetype at = stack.back();
+            stack.pop_back();
+            const int bx = int(at % columns), by = int(at / columns);
+            bounds |= QRect(bx * block, by * block, block, block);
+            const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (auto [dx, dy] : steps) {
+                const int nx = bx + dx, ny = by + dy;
+                const qsizetype next = qsizetype(ny) * columns + nx;
+                if (nx >= 0 && ny >= 0 && nx < columns && ny < rows && opposite[next] && !seen[next]) {
+                    seen[next] = true;
+                    stack.push_back(next);
+                }
+            }
+        }
+        if (bounds.width() >= minimum.width() && bounds.height() >= minimum.height())
+            out.append(bounds);
+    }
+    return out;
 }
 
 } // namespace TextRecognition

@@ -24,4 +24,9 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border);
 // line's contrast. A line without ink comes back whole.
 QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
 
+// Parts of the page on a ground of the other polarity than the page's own (a blue button or
+// bubble with white text on a light window), which layout analysis of the whole page passes over:
+// their bounding boxes, at least `minimum` in both directions.
+QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum);
+
 } // namespace TextRecognition

@@ -167,30 +167,60 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     checkImage(image);
     keepOpenMpToThisThread();
     const QImage grey = greyPage(image);
-    const QImage page = lineImage(grey, grey.rect(), kLayoutMargin);
-    if (cancelled())
-        return {};
     auto api = m_pool->acquire(Languages::english);
     api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-    setImage(*api, page);
-    QList<QRectF> lines;
-    const double w = grey.width(), h = grey.height();
-    std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
-    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-        do {
-            int l, t, r, b;
-            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
-                continue;
-            const QRect found = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(-kLayoutMargin, -kLayoutMargin);
-            for (const QRect &box : splitAtGaps(grey, found.intersected(grey.rect()), kPieceGap)) {
-                if (!box.isEmpty())
-                    lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
-            }
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+    // The lines of `area` of the page, found in it dark on light.
+    auto layout = [&](const QRect &area) {
+        QList<QRect> boxes;
+        const QImage picture = lineImage(grey, area, kLayoutMargin);
+        setImage(*api, picture);
+        std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
+        if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+            do {
+                int l, t, r, b;
+                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
+                    boxes.append(QRect(QPoint(l, t), QPoint(r - 1, b - 1))
+                                     .translated(area.topLeft() - QPoint(kLayoutMargin, kLayoutMargin))
+                                     .intersected(area));
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+        return boxes;
+    };
+    QList<QRect> found = layout(grey.rect());
+    // Text on a ground of the other polarity is found on its own; a line found around such a
+    // ground (the button rather than its label) gives way to what is found inside.
+    for (const QRect &ground : oppositeGrounds(grey, QSize(16, 12))) {
+        if (cancelled())
+            break;
+        const QList<QRect> inside = layout(ground);
+        if (inside.isEmpty())
+            continue;
+        const double groundArea = double(ground.width()) * ground.height();
+        found.removeIf([&](const QRect &box) {
+            return ground.contains(box)
+                   || (box.contains(ground.adjusted(2, 2, -2, -2))
+                       && double(box.width()) * box.height() < 2 * groundArea);
+        });
+        for (const QRect &box : inside) {
+            const bool known = std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+                const QRect common = f.intersected(box);
+                return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
+            });
+            if (!known)
+                found.append(box);
+        }
     }
-    it.reset();
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
+
+    QList<QRectF> lines;
+    const double w = grey.width(), h = grey.height();
+    for (const QRect &line : found) {
+        for (const QRect &box : splitAtGaps(grey, line, kPieceGap)) {
+            if (!box.isEmpty())
+                lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
+        }
+    }
     return lines;
 }
 

@@ -13,8 +13,8 @@
 namespace {
 
 // Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 1.80 %, script accuracy 98.3 %; Simplified 1.33 %, Traditional
-// 4.82 %, English 0.28 %, mixed 2.61 %.
+// forms): character error rate 1.85 %, script accuracy 98.3 %; Simplified 1.33 %, Traditional
+// 5.08 %, English 0.28 %, mixed 2.61 %.
 constexpr double maximumErrorRate = 0.022;
 constexpr double minimumScriptAccuracy = 0.97;
 // Per script, so that one script cannot hide behind the others.
@@ -25,14 +25,14 @@ const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
     {OcrCorpus::Script::mixed, 0.032},
 };
 
-// Screenshot-like pages (16 pages, 3,038 characters): 6.78 %; Simplified 7.10 %, Traditional
-// 13.15 %, English 1.48 %, mixed 14.64 %.
-constexpr double maximumScreenErrorRate = 0.08;
+// Screenshot-like pages (16 pages, 3,038 characters): 5.27 %; Simplified 7.25 %, Traditional
+// 11.74 %, English 1.19 %, mixed 5.25 %.
+constexpr double maximumScreenErrorRate = 0.06;
 const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
     {OcrCorpus::Script::simplified, 0.085},
-    {OcrCorpus::Script::traditional, 0.15},
-    {OcrCorpus::Script::english, 0.025},
-    {OcrCorpus::Script::mixed, 0.17},
+    {OcrCorpus::Script::traditional, 0.135},
+    {OcrCorpus::Script::english, 0.02},
+    {OcrCorpus::Script::mixed, 0.065},
 };
 
 void requireFonts()
