@@ -52,6 +52,17 @@ TEST(SplitAtGaps, FindsLightTextInsideTheBubbleLayoutTookForTheLine)
     EXPECT_EQ(splitAtGaps(grey, QRect(10, 10, 200, 32), 2.0), (QList<QRect>{{24, 19, 150, 14}}));
 }
 
+TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
+{
+    // A light window with a blue button, a checkbox too small to hold a label, and dark text.
+    QImage light = greyWith({200, 100}, 250, {{40, 20, 60, 24}, {10, 70, 12, 12}}, 106);
+    QPainter(&light).fillRect(QRect(120, 30, 40, 10), QColor(20, 20, 20));
+    EXPECT_EQ(oppositeGrounds(light, QSize(16, 12)), (QList<QRect>{{40, 20, 60, 24}}));
+    // On a dark window the light panel is the other ground.
+    EXPECT_EQ(oppositeGrounds(greyWith({200, 100}, 30, {{40, 20, 60, 24}}, 200), QSize(16, 12)),
+              (QList<QRect>{{40, 20, 60, 24}}));
+}
+
 TEST(GreyPage, LaysSeeThroughPicturesOverAGroundTheirTextStandsOutFrom)
 {
     for (QColor text : {QColor(Qt::white), QColor(Qt::black)}) {
