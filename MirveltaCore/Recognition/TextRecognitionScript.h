@@ -30,10 +30,12 @@ struct ScriptEvidence {
 ScriptEvidence scriptEvidence(const QString &text);
 
 // Whether the ink of `line` in `grey` (grey levels of the page) looks more like `traditional` than
-// like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`), 0
-// when the two readings would not look different or there are no fonts to draw them with. The
-// forms of one character differ most in their number of strokes (会 and 會), so the measure is
-// how many strokes the page's pixels cross, beside both readings drawn at the same size.
+// like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). The
+// forms of one character differ most in their number of strokes (会 and 會), so for each place
+// where the readings hold the two forms of a character, the strokes that the page's pixels cross
+// in that character's cell are set beside both forms drawn at the cell's size (Noto Sans CJK),
+// scaled by how the characters the readings share compare. 0 when the readings are not both
+// ideographs alone, one for one, or hold no pair of forms, or there are no fonts to draw with.
 double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional);
 
 } // namespace TextRecognition

@@ -1,17 +1,12 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
-#include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionPage.h"
-#include "Recognition/TextRecognitionScript.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QThread>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -258,7 +253,9 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
                 break;
             if (status != 0)
                 throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
-            piece.text = takeText(api->GetUTF8Text()).trimmed();
+            piece.text = takeText(api->GetUTF8Text());
+            while (piece.text.endsWith('\n')) // line and paragraph separators
+                piece.text.chop(1);
             confidence = piece.text.isEmpty() ? -1 : api->MeanTextConf();
         }
         reading.pieces.append(piece);
