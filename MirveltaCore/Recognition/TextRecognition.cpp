@@ -1,11 +1,15 @@
 #include "Recognition/TextRecognition.h"
 
 #include "Localization/Localization.h"
+#include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionScript.h"
 
 #include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <numeric>
 #include <QCoreApplication>
 #include <QPromise>
 #include <QSemaphore>
@@ -13,6 +17,7 @@
 #include <QTransform>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 RecognitionError::RecognitionError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
 {
@@ -88,46 +93,175 @@ QImage turned(const QImage &image, Orientation orientation)
     return out;
 }
 
-// Both first readings side by side, then the choice between them.
-Pieces readChinese(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool,
-                   const CancelCheck &cancelled)
+// Runs every job, the first here and the others on the pool, and waits for all of them; the first
+// error is rethrown once all have ended.
+void runAll(QThreadPool &pool, bool inBackground, const std::vector<std::function<void()>> &jobs)
 {
-    Reading simplified, traditional;
-    SideTask side([&] {
-        if (inBackground)
-            lowerThisThreadOnce();
-        traditional = engine.read(image, Languages::traditionalEnglish, cancelled);
-    });
-    pool.start(&side, 1); // ahead of requests still waiting for a thread
+    std::vector<std::unique_ptr<SideTask>> side;
+    for (size_t i = 1; i < jobs.size(); ++i) {
+        side.push_back(std::make_unique<SideTask>([&job = jobs[i], inBackground] {
+            if (inBackground)
+                lowerThisThreadOnce();
+            job();
+        }));
+        pool.start(side.back().get(), 1); // ahead of requests still waiting for a thread
+    }
     std::exception_ptr error;
     try {
-        simplified = engine.read(image, Languages::simplifiedEnglish, cancelled);
+        if (!jobs.empty())
+            jobs.front()();
     } catch (...) {
         error = std::current_exception();
     }
-    side.wait(pool);
-    if (cancelled())
-        throw Cancelled();
+    for (auto &task : side) {
+        task->wait(pool);
+        if (!error)
+            error = task->error();
+    }
     if (error)
         std::rethrow_exception(error);
-    if (side.error())
-        std::rethrow_exception(side.error());
-    return traditional.confidence > simplified.confidence + traditionalMargin ? traditional.pieces : simplified.pieces;
+}
+
+// Fewer lines than this are read in one go: a share of the work costs an engine of its own.
+constexpr qsizetype kLinesPerShare = 4;
+
+// Reads `which` of `boxes` in one language set, shared out over the pool's threads; the reading
+// has one piece per entry of `which`, in its order.
+Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<qsizetype> &which,
+                  Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    Reading out;
+    if (which.isEmpty())
+        return out;
+    const qsizetype shares =
+        std::clamp<qsizetype>(which.size() / kLinesPerShare, 1, std::max(1, pool.maxThreadCount()));
+    std::vector<QList<QRectF>> lines(size_t(shares), QList<QRectF>{});
+    for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
+        lines[size_t(i % shares)].append(boxes.at(which.at(i)));
+    std::vector<Reading> readings(static_cast<size_t>(shares));
+    std::vector<std::function<void()>> jobs;
+    for (size_t k = 0; k < size_t(shares); ++k)
+        jobs.push_back([&, k] { readings[k] = engine.read(image, lines[k], languages, cancelled); });
+    runAll(pool, inBackground, jobs);
+    if (cancelled())
+        throw Cancelled();
+    out.pieces.resize(which.size());
+    out.confidences.resize(which.size());
+    for (qsizetype i = 0; i < which.size(); ++i) {
+        const Reading &r = readings[size_t(i % shares)];
+        const qsizetype at = i / shares;
+        out.pieces[i] = r.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
+        out.confidences[i] = r.confidences.value(at, -1);
+    }
+    return out;
+}
+
+QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(const Piece &)> &test)
+{
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (test(pieces.at(i)))
+            out.append(i);
+    }
+    return out;
+}
+
+// How much surer the Traditional reading must be, per line, when the ink cannot tell.
+constexpr double kConfidenceMargin = 3;
+
+// The first reading of each line in the script its pixels show: the Traditional reading of the
+// lines that hold Chinese when, over the page, their ink looks more like it than like the
+// Simplified one; the readings' confidences decide when the ink cannot tell.
+Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
+                    const QList<qsizetype> &chinese)
+{
+    Pieces out = simplified.pieces;
+    if (chinese.isEmpty())
+        return out;
+    const QImage grey = greyPage(image);
+    const double w = grey.width(), h = grey.height();
+    double votes = 0, confidenceS = 0, confidenceT = 0;
+    for (qsizetype k = 0; k < chinese.size(); ++k) {
+        const Piece &s = simplified.pieces.at(chinese.at(k));
+        const QString t = traditional.pieces.value(k).text;
+        const QRect box =
+            QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
+        const double vote = looksTraditional(grey, box, s.text, t);
+        votes += vote;
+        confidenceS += simplified.confidences.value(chinese.at(k));
+        confidenceT += traditional.confidences.value(k);
+    }
+    // The engine reads either script's glyphs as its own script with like confidence, so the
+    // confidences only break a tie, and only by a clear margin.
+    const bool isTraditional =
+        votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
+    if (isTraditional) {
+        for (qsizetype k = 0; k < chinese.size(); ++k)
+            out[chinese.at(k)].text = traditional.pieces.value(k).text;
+    }
+    return out;
 }
 
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     if (cancelled())
         throw Cancelled();
-    Pieces pieces = readChinese(engine, image, inBackground, pool, cancelled);
-    if (inBackground || std::none_of(pieces.begin(), pieces.end(), [](const Piece &p) { return isLatinOnly(p.text); }))
-        return pieces;
+    QList<QRectF> boxes = engine.findLines(image, cancelled);
     if (cancelled())
         throw Cancelled();
-    Reading english = engine.read(image, Languages::english, cancelled);
-    if (cancelled())
-        throw Cancelled();
-    return replacingLatin(pieces, english.pieces);
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    Reading simplified =
+        readLines(engine, image, boxes, all, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
+    // that reading when it finds Chinese and is surer.
+    const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
+        return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
+    });
+    QList<bool> readAlone(boxes.size(), false);
+    const Reading simplifiedAlone =
+        readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
+    for (qsizetype k = 0; k < suspects.size(); ++k) {
+        const qsizetype i = suspects[k];
+        if (hasCJK(simplifiedAlone.pieces.value(k).text)
+            && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
+            simplified.pieces[i] = simplifiedAlone.pieces[k];
+            simplified.confidences[i] = simplifiedAlone.confidences[k];
+            readAlone[i] = true;
+        }
+    }
+
+    // The Traditional reading of the lines that hold Chinese, in the same languages as theirs.
+    const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
+    QList<qsizetype> withEnglish, alone;
+    for (qsizetype i : chinese)
+        (readAlone[i] ? alone : withEnglish).append(i);
+    const Reading traditionalWithEnglish =
+        readLines(engine, image, boxes, withEnglish, Languages::traditionalEnglish, inBackground, pool, cancelled);
+    const Reading traditionalAlone =
+        readLines(engine, image, boxes, alone, Languages::traditional, inBackground, pool, cancelled);
+    Reading traditional;
+    for (qsizetype i : chinese) {
+        const Reading &from = readAlone[i] ? traditionalAlone : traditionalWithEnglish;
+        const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
+        traditional.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
+        traditional.confidences.append(from.confidences.value(k, -1));
+    }
+    Pieces pieces = chooseScript(image, simplified, traditional, chinese);
+
+    if (!inBackground) {
+        const QList<qsizetype> latin = indicesWhere(pieces, [](const Piece &p) { return isLatinOnly(p.text); });
+        if (!latin.isEmpty()) {
+            const Reading english =
+                readLines(engine, image, boxes, latin, Languages::english, inBackground, pool, cancelled);
+            pieces = replacingLatin(pieces, english.pieces);
+        }
+    }
+    pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
+    return pieces;
 }
 
 // Starts `body` on the pool for the request's side; the future ends cancelled, with the result, or

@@ -15,10 +15,13 @@ class QThreadPool;
 
 // Text recognition in Simplified Chinese, Traditional Chinese and English.
 //
-// One request reads the image twice side by side, Simplified+English and Traditional+English, and
-// keeps the Traditional reading only when its confidence is clearly higher. In the foreground,
-// when that found Latin-only text, the image is read once more in English alone and those pieces
-// take the English reading's text (see replacingLatin).
+// One request finds the image's text lines and reads each line on its own, shared out over the
+// pool's threads: every line in Simplified+English; a line that came out as Latin noise although
+// it may be Chinese, again in Simplified alone; the lines that hold Chinese in Traditional too.
+// The script is judged from the strokes the pixels show where the two readings differ in the form
+// of a character (see looksTraditional), the readings' confidences breaking a tie. In the
+// foreground, the Latin-only lines are read once more in English alone and take that reading's
+// text (see replacingLatin).
 //
 // The work runs on a thread pool, never on the caller's thread; background work on a pool of its
 // own at a lower scheduling priority. Cancelling the returned future stops the running pass
@@ -50,8 +53,5 @@ QThreadPool &threadPool(bool inBackground);
 // Quitting: every running and later request stops at its next check and ends without a result.
 // Unlike cancelling a future from another thread, it never races a request that is finishing.
 void stopAll();
-
-// How much higher the Traditional reading's confidence must be to be kept.
-inline constexpr double traditionalMargin = 3.0;
 
 } // namespace TextRecognition

@@ -30,28 +30,32 @@ private:
 
 namespace TextRecognition {
 
-// The language sets of the passes: one request reads Simplified+English and Traditional+English
-// side by side, and English alone for the Latin pass.
-enum class Languages { simplifiedEnglish, traditionalEnglish, english };
+// The language sets a line can be read in: Chinese of one script with English (the first
+// reading), English alone (the Latin pass), and Chinese of one script alone (for a line that the
+// first reading took for Latin although it looks like Chinese).
+enum class Languages { simplifiedEnglish, traditionalEnglish, english, simplified, traditional };
 
-// What one pass read. `confidence` (0 to 100) is the mean over the recognised characters, so that
-// two readings of the same image can be compared.
+// What one pass read: one piece per line it was given, in the same order and with the same box
+// (its text may be empty), and how sure the engine was of each (0 to 100, -1 for an empty one).
 struct Reading {
     Pieces pieces;
-    double confidence = 0;
+    QList<double> confidences;
 };
 
 // Answers true once the request a pass belongs to is cancelled; polled while the pass runs.
 using CancelCheck = std::function<bool()>;
 
-// One recogniser: reads an image (already turned upright) in one language set. Tests put a fake
-// in its place.
+// One recogniser for images already turned upright. Both calls run on several threads at once,
+// return early when `cancelled` answers true (the caller then ignores the result) and throw
+// RecognitionError. Tests put a fake in its place.
 class Engine {
 public:
     virtual ~Engine() = default;
-    // Runs on several threads at once. Pieces with empty or blank text are left out. Returns early
-    // when `cancelled` answers true (the caller then ignores the reading). Throws RecognitionError.
-    virtual Reading read(const QImage &image, Languages languages, const CancelCheck &cancelled) = 0;
+    // The boxes of the image's text lines, normalised, in no particular order.
+    virtual QList<QRectF> findLines(const QImage &image, const CancelCheck &cancelled) = 0;
+    // Reads each of `lines` (boxes from findLines) on its own.
+    virtual Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
+                         const CancelCheck &cancelled) = 0;
 };
 
 } // namespace TextRecognition

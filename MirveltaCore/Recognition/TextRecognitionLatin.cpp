@@ -2,6 +2,8 @@
 
 #include "Recognition/TextRecognitionCharacters.h"
 
+#include <algorithm>
+
 namespace TextRecognition {
 namespace {
 
@@ -9,6 +11,9 @@ constexpr char32_t lastLatinLetter = 0x024F;
 constexpr double minimumOverlapRatio = 0.6;
 
 double area(const QRectF &r) { return r.width() * r.height(); }
+
+// Real English lines score above this; Latin noise for Chinese glyphs mostly below.
+constexpr double sureOfLatin = 65;
 
 } // namespace
 
@@ -25,6 +30,26 @@ bool isLatinOnly(const QString &text)
         }
     }
     return sawLetter;
+}
+
+bool hasCJK(const QString &text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](uint s) { return isCJK(s) && !isCJKPunctuationOrFullWidth(s); });
+}
+
+bool looksChinese(const Piece &piece, double confidence, QSize page)
+{
+    if (hasCJK(piece.text))
+        return false;
+    if (confidence < sureOfLatin)
+        return true;
+    double expected = 0; // in line heights
+    for (char32_t s : piece.text.toUcs4())
+        expected += isWhitespace(s) ? 0.3 : 0.6;
+    const double width = piece.box.width() * page.width(), height = piece.box.height() * page.height();
+    return width > 1.6 * expected * height;
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second)

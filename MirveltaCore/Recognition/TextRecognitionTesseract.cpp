@@ -1,15 +1,12 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
-#include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QThread>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -19,9 +16,11 @@
 namespace TextRecognition {
 namespace {
 
-// Sparse-text layout finds lines but needs room around them: on a tight crop its first line comes
-// out as noise. The margin is painted in the image's edge colour, so it adds no edges of its own.
-constexpr int kMargin = 32;
+// Room around the page for layout analysis, which misses text that touches the edge.
+constexpr int kLayoutMargin = 16;
+// A gap in a found line at least this many times its height parts two pieces (a side bar's label
+// and the pane's heading on one baseline), so that columns can be told apart.
+constexpr double kPieceGap = 2.0;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
@@ -31,6 +30,8 @@ const char *languageSet(Languages languages)
     case Languages::simplifiedEnglish: return "chi_sim+eng";
     case Languages::traditionalEnglish: return "chi_tra+eng";
     case Languages::english: return "eng";
+    case Languages::simplified: return "chi_sim";
+    case Languages::traditional: return "chi_tra";
     }
     return "eng";
 }
@@ -49,69 +50,6 @@ void keepOpenMpToThisThread()
         set(0);
 }
 
-// The image as the engine reads it: grey, dark text on a light ground, inside a margin.
-struct Page {
-    QImage grey;
-    int margin = 0;
-    int width = 0; // of the image as given
-    int height = 0;
-};
-
-int edgeLevel(const QImage &grey)
-{
-    std::array<int, 256> histogram{};
-    int w = grey.width(), h = grey.height(), count = 0;
-    auto add = [&](int x, int y) {
-        ++histogram[grey.constScanLine(y)[x]];
-        ++count;
-    };
-    for (int x = 0; x < w; ++x) {
-        add(x, 0);
-        if (h > 1)
-            add(x, h - 1);
-    }
-    for (int y = 1; y + 1 < h; ++y) {
-        add(0, y);
-        if (w > 1)
-            add(w - 1, y);
-    }
-    for (int level = 0, seen = 0; level < 256; ++level) {
-        seen += histogram[level];
-        if (2 * seen > count)
-            return level;
-    }
-    return 255;
-}
-
-Page prepare(const QImage &image)
-{
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) { // over white, pixel for pixel whatever its device pixel ratio
-        QImage source = image;
-        source.setDevicePixelRatio(1);
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, source);
-    }
-    QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
-    int edge = edgeLevel(grey);
-    if (edge < 128) { // light text on a dark ground
-        grey.invertPixels();
-        edge = 255 - edge;
-    }
-
-    Page page;
-    page.margin = kMargin;
-    page.width = image.width();
-    page.height = image.height();
-    page.grey = QImage(grey.width() + 2 * kMargin, grey.height() + 2 * kMargin, QImage::Format_Grayscale8);
-    page.grey.fill(edge);
-    for (int y = 0; y < grey.height(); ++y)
-        std::memcpy(page.grey.scanLine(y + kMargin) + kMargin, grey.constScanLine(y), size_t(grey.width()));
-    return page;
-}
-
 bool cancelCallback(void *check, int) { return (*static_cast<const CancelCheck *>(check))(); }
 
 QString takeText(char *text)
@@ -119,34 +57,6 @@ QString takeText(char *text)
     QString s = QString::fromUtf8(text);
     delete[] text;
     return s;
-}
-
-// The mean word confidence weighted by each word's CJK characters, where the Simplified and
-// Traditional readings differ; Latin words, read alike by both, would only add noise. A reading
-// without CJK characters weighs all its visible characters instead.
-double confidence(tesseract::TessBaseAPI &api)
-{
-    double cjkSum = 0, allSum = 0;
-    qsizetype cjk = 0, all = 0;
-    std::unique_ptr<tesseract::ResultIterator> word(api.GetIterator());
-    if (!word)
-        return 0;
-    do {
-        double c = word->Confidence(tesseract::RIL_WORD);
-        for (char32_t s : takeText(word->GetUTF8Text(tesseract::RIL_WORD)).toUcs4()) {
-            if (isCJK(s)) {
-                cjkSum += c;
-                ++cjk;
-            }
-            if (!isWhitespace(s)) {
-                allSum += c;
-                ++all;
-            }
-        }
-    } while (word->Next(tesseract::RIL_WORD));
-    if (cjk > 0)
-        return cjkSum / double(cjk);
-    return all > 0 ? allSum / double(all) : 0;
 }
 
 } // namespace
@@ -188,7 +98,9 @@ struct TesseractEngine::Pool {
         }
         if (!missing.isEmpty())
             throw RecognitionError(RecognitionError::languageUnavailable, missing.join('+'));
-        api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        // Each line is turned dark on light before it is read, so the engine's own second try of
+        // every unsure line upside down in grey only costs time.
+        api->SetVariable("tessedit_do_invert", "0");
         return api;
     }
 
@@ -229,52 +141,127 @@ TesseractEngine &TesseractEngine::shared()
     return *engine;
 }
 
-Reading TesseractEngine::read(const QImage &image, Languages languages, const CancelCheck &cancelled)
+namespace {
+
+void setImage(tesseract::TessBaseAPI &api, const QImage &grey)
+{
+    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    api.SetSourceResolution(kResolution);
+}
+
+void checkImage(const QImage &image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         throw RecognitionError(RecognitionError::engineFailed, QStringLiteral("empty image"));
-    keepOpenMpToThisThread();
-    Page page = prepare(image);
-    if (cancelled())
-        return {};
+}
 
+} // namespace
+
+QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck &cancelled)
+{
+    checkImage(image);
+    keepOpenMpToThisThread();
+    const QImage grey = greyPage(image);
+    auto api = m_pool->acquire(Languages::english);
+    api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    // The lines of `area` of the page, found in it dark on light.
+    auto layout = [&](const QRect &area) {
+        QList<QRect> boxes;
+        const QImage picture = lineImage(grey, area, kLayoutMargin);
+        setImage(*api, picture);
+        std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
+        if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+            do {
+                int l, t, r, b;
+                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
+                    boxes.append(QRect(QPoint(l, t), QPoint(r - 1, b - 1))
+                                     .translated(area.topLeft() - QPoint(kLayoutMargin, kLayoutMargin))
+                                     .intersected(area));
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+        return boxes;
+    };
+    QList<QRect> found = layout(grey.rect());
+    // Text on a ground of the other polarity is found on its own; a line found around such a
+    // ground (the button rather than its label) gives way to what is found inside.
+    for (const QRect &ground : oppositeGrounds(grey, QSize(16, 12))) {
+        if (cancelled())
+            break;
+        const QList<QRect> inside = layout(ground);
+        if (inside.isEmpty())
+            continue;
+        const double groundArea = double(ground.width()) * ground.height();
+        found.removeIf([&](const QRect &box) {
+            return ground.contains(box)
+                   || (box.contains(ground.adjusted(2, 2, -2, -2))
+                       && double(box.width()) * box.height() < 2 * groundArea);
+        });
+        for (const QRect &box : inside) {
+            const bool known = std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+                const QRect common = f.intersected(box);
+                return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
+            });
+            if (!known)
+                found.append(box);
+        }
+    }
+    api->Clear();
+    m_pool->release(Languages::english, std::move(api));
+
+    QList<QRectF> lines;
+    const double w = grey.width(), h = grey.height();
+    for (const QRect &line : found) {
+        for (const QRect &box : splitAtGaps(grey, line, kPieceGap)) {
+            if (!box.isEmpty())
+                lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
+        }
+    }
+    return lines;
+}
+
+Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, Languages languages,
+                              const CancelCheck &cancelled)
+{
+    checkImage(image);
+    keepOpenMpToThisThread();
+    Reading reading;
+    if (lines.isEmpty())
+        return reading;
+    const QImage grey = greyPage(image);
+    const double w = grey.width(), h = grey.height();
     auto api = m_pool->acquire(languages);
-    api->SetImage(page.grey.constBits(), page.grey.width(), page.grey.height(), 1, int(page.grey.bytesPerLine()));
-    api->SetSourceResolution(kResolution);
+    api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelCallback;
     monitor.cancel_this = const_cast<CancelCheck *>(&cancelled);
-    int status = api->Recognize(&monitor);
-    if (cancelled()) {
-        m_pool->release(languages, std::move(api));
-        return {};
+    for (const QRectF &line : lines) {
+        if (cancelled())
+            break;
+        QRect ink = QRectF(line.left() * w, line.top() * h, line.width() * w, line.height() * h).toAlignedRect();
+        ink = ink.intersected(grey.rect());
+        Piece piece{line, {}};
+        double confidence = -1;
+        if (!ink.isEmpty()) {
+            // The page's own pixels a little way around the ink, then a plain border: single-line
+            // reading wants some room, and more of the page would bring in its neighbours.
+            const int pad = ink.height() / 5;
+            const QRect area = ink.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
+            const QImage part = lineImage(grey, area, std::max(2, ink.height() * 3 / 10));
+            setImage(*api, part);
+            int status = api->Recognize(&monitor);
+            if (cancelled())
+                break;
+            if (status != 0)
+                throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
+            piece.text = takeText(api->GetUTF8Text());
+            while (piece.text.endsWith('\n')) // line and paragraph separators
+                piece.text.chop(1);
+            confidence = piece.text.isEmpty() ? -1 : api->MeanTextConf();
+        }
+        reading.pieces.append(piece);
+        reading.confidences.append(confidence);
     }
-    if (status != 0)
-        throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
-
-    Reading reading;
-    double w = page.width, h = page.height;
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-    if (it) {
-        do {
-            QString text = takeText(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            while (text.endsWith('\n')) // line and paragraph separators
-                text.chop(1);
-            if (text.trimmed().isEmpty())
-                continue;
-            int l, t, r, b;
-            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
-                continue;
-            QRectF box(QPointF((l - page.margin) / w, (t - page.margin) / h),
-                       QPointF((r - page.margin) / w, (b - page.margin) / h));
-            box = box.intersected(QRectF(0, 0, 1, 1));
-            if (box.isEmpty())
-                continue;
-            reading.pieces.append(Piece{box, text});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-
-    reading.confidence = confidence(*api);
+    api->Clear();
     m_pool->release(languages, std::move(api));
     return reading;
 }

@@ -16,7 +16,9 @@ public:
     explicit TesseractEngine(QString dataPath = {});
     ~TesseractEngine() override;
 
-    Reading read(const QImage &image, Languages languages, const CancelCheck &cancelled) override;
+    QList<QRectF> findLines(const QImage &image, const CancelCheck &cancelled) override;
+    Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
+                 const CancelCheck &cancelled) override;
 
     // The engine that recognitions use unless they are given another.
     static TesseractEngine &shared();

@@ -1,81 +1,115 @@
-// Time and character error rate of TextRecognition::recognize on the rendered corpus, beside the
-// tesseract command-line program on the same images, one page at a time:
-//   build/bench/ocr/ocr_bench --benchmark_counters_tabular=true
-// The program runs with its own defaults (page layout analysis, OpenMP threads); "eng" is its
-// default language, "chi_sim+eng" the one a reader of Chinese would name. Each page is one run of
-// the program, start-up included, as a user would pay it. recognize runs on started engines, as
-// in the app after its first recognition; BM_RecognizeFirst shows that first one.
+// The recogniser beside the tesseract command-line program, page by page, on the rendered corpus:
+//   build/bench/ocr/ocr_bench [--benchmark_filter=Table]
+// For each page the program runs with page modes 3, 6 and 11 in the page's own language set and
+// the best of the three is the one compared. Runs are interleaved (each page: recognize, then
+// the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
+// Each program run includes its start-up, as a user pays it; recognize runs on started engines,
+// as in the app after its first recognition (BM_RecognizeFirst shows that first one).
+// OCR_BENCH_SCREENS_ONLY=1 leaves out the plain pages; OCR_BENCH_APP_ONLY=1 the program.
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionScript.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <functional>
+#include <cstdio>
+#include <map>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <sys/resource.h>
+#include <QThread>
 
 namespace {
 
-const QList<OcrCorpus::Page> &corpus()
+using OcrCorpus::Script;
+
+const int pageModes[] = {3, 6, 11};
+
+QList<OcrCorpus::Page> corpus()
 {
-    static const QList<OcrCorpus::Page> pages = OcrCorpus::pages();
+    QList<OcrCorpus::Page> pages = OcrCorpus::screens();
+    if (qEnvironmentVariableIntValue("OCR_BENCH_SCREENS_ONLY") == 0)
+        pages += OcrCorpus::pages();
     return pages;
 }
 
-double cpuSeconds(int who)
+QString languagesOf(Script script)
 {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    switch (script) {
+    case Script::traditional: return "chi_tra+eng";
+    case Script::english: return "eng";
+    default: return "chi_sim+eng";
+    }
 }
 
-// One way of reading a page, with what it cost and how well it read, summed over the corpus.
-struct Reader {
-    const char *name;
-    std::function<QString(qsizetype page)> read;
-    int cpuOf; // RUSAGE_SELF or RUSAGE_CHILDREN
-    double seconds = 0, cpu = 0;
-    OcrScore score;
-
-    Reader(const char *name, std::function<QString(qsizetype)> read, int cpuOf)
-        : name(name), read(std::move(read)), cpuOf(cpuOf)
-    {}
-
-    void run(qsizetype page)
-    {
-        QElapsedTimer timer;
-        double cpuBefore = cpuSeconds(cpuOf);
-        timer.start();
-        QString text = read(page);
-        seconds += double(timer.nsecsElapsed()) / 1e9;
-        cpu += cpuSeconds(cpuOf) - cpuBefore;
-        score += OcrScore::of(corpus().at(page).truth, text);
+const char *expectedScript(Script script)
+{
+    switch (script) {
+    case Script::traditional: return "tc";
+    case Script::english: return "-";
+    default: return "sc";
     }
+}
+
+const char *scriptOf(const QString &text)
+{
+    switch (TextRecognition::scriptEvidence(text).verdict()) {
+    case TextRecognition::ChineseScript::simplified: return "sc";
+    case TextRecognition::ChineseScript::traditional: return "tc";
+    default: return "-";
+    }
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double loadAverage()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+struct Timed {
+    QString text;
+    QList<double> seconds;
 };
 
-QString runProgram(const QString &program, const QString &file, const QString &languages)
+template <typename F> void timed(Timed &into, F read)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString text = read();
+    into.seconds << double(timer.nsecsElapsed()) / 1e9;
+    into.text = text;
+}
+
+QString runProgram(const QString &program, const QString &file, const QString &languages, int mode)
 {
     QProcess run;
-    run.start(program, {file, "stdout", "-l", languages});
+    run.start(program, {file, "stdout", "-l", languages, "--psm", QString::number(mode)});
     run.waitForFinished(-1);
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
-// Page by page, recognize and then the program on the same image, so that whatever else the
-// machine does weighs on both alike.
-void BM_RecognizeBesideTheProgram(benchmark::State &state)
+void BM_Table(benchmark::State &state)
 {
     const QString program = QStandardPaths::findExecutable("tesseract");
     if (program.isEmpty()) {
         state.SkipWithError("the tesseract program is missing (Debian package tesseract-ocr)");
         return;
     }
-    const auto &pages = corpus();
+    const QList<OcrCorpus::Page> pages = corpus();
+    const int repeat = std::max(
+        1, qEnvironmentVariableIsSet("OCR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("OCR_BENCH_REPEAT") : 3);
+    const bool appOnly = qEnvironmentVariableIntValue("OCR_BENCH_APP_ONLY") != 0;
     QTemporaryDir folder;
     QStringList files;
     for (const OcrCorpus::Page &page : pages) {
@@ -85,33 +119,73 @@ void BM_RecognizeBesideTheProgram(benchmark::State &state)
     TextRecognition::recognize(pages.first().image).waitForFinished(); // engines started
 
     for (auto _ : state) {
-        QList<Reader> readers = {
-            {"recognize", [&](qsizetype i) { return TextRecognition::recognize(pages.at(i).image).result(); },
-             RUSAGE_SELF},
-            {"program_chi_sim_eng", [&](qsizetype i) { return runProgram(program, files.at(i), "chi_sim+eng"); },
-             RUSAGE_CHILDREN},
-            {"program_eng", [&](qsizetype i) { return runProgram(program, files.at(i), "eng"); }, RUSAGE_CHILDREN},
-        };
-        for (qsizetype i = 0; i < pages.size(); ++i)
-            for (Reader &reader : readers)
-                reader.run(i);
-        const double n = double(pages.size());
-        for (const Reader &r : readers) {
-            const std::string name = r.name;
-            state.counters[name + "_s_per_page"] = r.seconds / n;
-            state.counters[name + "_cpu_s_per_page"] = r.cpu / n;
-            state.counters[name + "_cer_%"] = 100 * r.score.characterErrorRate();
-            state.counters[name + "_script_%"] = 100 * r.score.scriptAccuracy();
+        const double loadBefore = loadAverage();
+        QList<Timed> app(pages.size());
+        QList<std::map<int, Timed>> engine(pages.size());
+        for (int r = 0; r < repeat; ++r) {
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                timed(app[i], [&] { return TextRecognition::recognize(pages[i].image).result(); });
+                for (int mode : pageModes)
+                    if (!appOnly)
+                        timed(engine[i][mode],
+                              [&] { return runProgram(program, files[i], languagesOf(pages[i].script), mode); });
+            }
         }
-        state.counters["time_vs_program_chi_sim_eng"] = readers[0].seconds / readers[1].seconds;
+        const double loadAfter = loadAverage();
+
+        std::printf("\n| page | app CER %% | folded %% | engine best (psm) CER %% | folded %% | app s | engine s | "
+                    "time ratio | script (expected) |\n|---|---|---|---|---|---|---|---|---|\n");
+        int better = 0, rightScript = 0, chinesePages = 0, inTime = 0;
+        OcrScore appTotal, engineTotal;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const OcrCorpus::Page &page = pages[i];
+            int best = pageModes[0];
+            for (int mode : pageModes) {
+                if (OcrScore::of(page.truth, engine[i][mode].text).errors
+                    < OcrScore::of(page.truth, engine[i][best].text).errors)
+                    best = mode;
+            }
+            const OcrScore a = OcrScore::of(page.truth, app[i].text),
+                           e = OcrScore::of(page.truth, engine[i][best].text);
+            const OcrScore af = OcrScore::of(page.truth, app[i].text, true),
+                           ef = OcrScore::of(page.truth, engine[i][best].text, true);
+            appTotal += a;
+            engineTotal += e;
+            const double appSeconds = median(app[i].seconds), engineSeconds = median(engine[i][best].seconds);
+            const char *chosen = scriptOf(app[i].text), *expected = expectedScript(page.script);
+            better += a.errors < e.errors;
+            inTime += appSeconds <= 1.5 * engineSeconds;
+            if (page.script != Script::english) {
+                ++chinesePages;
+                rightScript += qstrcmp(chosen, expected) == 0;
+            }
+            std::printf("| %s | %.1f | %.1f | %.1f (%d) | %.1f | %.2f | %.2f | %.2f | %s (%s) |\n",
+                        qPrintable(page.name), 100 * a.characterErrorRate(), 100 * af.characterErrorRate(),
+                        100 * e.characterErrorRate(), best, 100 * ef.characterErrorRate(), appSeconds, engineSeconds,
+                        appSeconds / engineSeconds, chosen, expected);
+            if (qEnvironmentVariableIsSet("OCR_BENCH_SHOW"))
+                std::printf("--- app\n%s\n--- engine\n%s\n", qPrintable(app[i].text), qPrintable(engine[i][best].text));
+        }
+        std::printf("\n%d pages, %d repeats; load average %.1f before, %.1f after (%d cores)\n", int(pages.size()),
+                    repeat, loadBefore, loadAfter, QThread::idealThreadCount());
+        std::printf("app below the engine's best CER on %d pages; right script on %d of %d Chinese pages; time "
+                    "within 1.5x on %d pages\n",
+                    better, rightScript, chinesePages, inTime);
+        std::printf("all pages: app %.2f %%, engine best %.2f %%\n", 100 * appTotal.characterErrorRate(),
+                    100 * engineTotal.characterErrorRate());
+        state.counters["app_cer_%"] = 100 * appTotal.characterErrorRate();
+        state.counters["engine_cer_%"] = 100 * engineTotal.characterErrorRate();
+        state.counters["pages_better"] = better;
+        state.counters["pages_right_script"] = rightScript;
+        state.counters["pages_in_time"] = inTime;
     }
 }
-BENCHMARK(BM_RecognizeBesideTheProgram)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Table)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// The first recognition of a process: both Chinese engines start (and English for Latin text).
+// The first recognition of a process: the engines start as the lines are read.
 void BM_RecognizeFirst(benchmark::State &state)
 {
-    const OcrCorpus::Page &page = corpus().at(int(state.range(0)));
+    const OcrCorpus::Page page = OcrCorpus::screens().at(int(state.range(0)));
     for (auto _ : state) {
         TextRecognition::TesseractEngine engine;
         QElapsedTimer timer;
@@ -122,7 +196,7 @@ void BM_RecognizeFirst(benchmark::State &state)
         state.counters["cer_%"] = 100 * OcrScore::of(page.truth, text).characterErrorRate();
     }
 }
-BENCHMARK(BM_RecognizeFirst)->Arg(0)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecognizeFirst)->Arg(0)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPoint>
 #include <QTemporaryDir>
 
 using namespace TextRecognition;
@@ -18,10 +19,22 @@ QImage blank(QSize size, QColor colour)
     return image;
 }
 
-void expectLanguageUnavailable(const QString &dataPath, const QString &missing)
+QImage chineseLine()
+{
+    QImage image = blank({240, 60}, Qt::white);
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(24);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(12, 14 + QFontMetrics(font).ascent()), "识别文字");
+    return image;
+}
+
+void expectLanguageUnavailable(const QString &dataPath, const QImage &image, const QString &missing)
 {
     TesseractEngine engine(dataPath);
-    QFuture<QString> future = recognize(blank({64, 32}, Qt::white), QImageIOHandler::TransformationNone, false, engine);
+    QFuture<QString> future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
     try {
         future.result();
         ADD_FAILURE() << "no error";
@@ -35,15 +48,15 @@ void expectLanguageUnavailable(const QString &dataPath, const QString &missing)
 
 TEST(TesseractEngine, MissingLanguageDataIsAnErrorNotAnEmptyResult)
 {
+    // Finding the lines needs English.
     QTemporaryDir empty;
-    expectLanguageUnavailable(empty.path(), "chi_sim+eng");
+    expectLanguageUnavailable(empty.path(), blank({64, 32}, Qt::white), "eng");
 
-    // The first language of a set loads, the second does not.
-    QTemporaryDir partial;
-    const QString system = "/usr/share/tesseract-ocr/5/tessdata/";
-    for (const char *file : {"chi_sim.traineddata", "chi_tra.traineddata"})
-        ASSERT_TRUE(QFile::link(system + file, partial.filePath(file)));
-    expectLanguageUnavailable(partial.path(), "eng");
+    // Reading Chinese needs the Chinese data.
+    QTemporaryDir englishOnly;
+    ASSERT_TRUE(
+        QFile::link("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", englishOnly.filePath("eng.traineddata")));
+    expectLanguageUnavailable(englishOnly.path(), chineseLine(), "chi_sim");
 }
 
 TEST(TesseractEngine, AnImageWithoutTextGivesNothing)

@@ -1,8 +1,9 @@
 // Reads the rendered corpus with the real recogniser and holds it to a little above the recorded
-// baseline. Run alone with: ctest -L accuracy
+// baseline, and every Chinese screenshot to its own script. Run alone with: ctest -L accuracy
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionScript.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -11,52 +12,94 @@
 
 namespace {
 
-// Baseline (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 2.01 %, script accuracy 97.9 %; scale 1 2.40 %, scale 2 1.62 %;
-// Simplified 1.53 %, Traditional 5.15 %, English 0.22 %, mixed 3.23 %.
-constexpr double maximumErrorRate = 0.025;
+// Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
+// forms): character error rate 1.85 %, script accuracy 98.3 %; Simplified 1.33 %, Traditional
+// 5.08 %, English 0.28 %, mixed 2.61 %.
+constexpr double maximumErrorRate = 0.022;
 constexpr double minimumScriptAccuracy = 0.97;
 // Per script, so that one script cannot hide behind the others.
 const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
-    {OcrCorpus::Script::simplified, 0.02},
-    {OcrCorpus::Script::traditional, 0.06},
+    {OcrCorpus::Script::simplified, 0.017},
+    {OcrCorpus::Script::traditional, 0.055},
     {OcrCorpus::Script::english, 0.005},
-    {OcrCorpus::Script::mixed, 0.04},
+    {OcrCorpus::Script::mixed, 0.032},
 };
 
-TEST(TextRecognitionAccuracy, ReadsTheCorpusAtLeastAsWellAsTheBaseline)
+// Screenshot-like pages (16 pages, 3,038 characters): 5.27 %; Simplified 7.25 %, Traditional
+// 11.74 %, English 1.19 %, mixed 5.25 %.
+constexpr double maximumScreenErrorRate = 0.06;
+const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
+    {OcrCorpus::Script::simplified, 0.085},
+    {OcrCorpus::Script::traditional, 0.135},
+    {OcrCorpus::Script::english, 0.02},
+    {OcrCorpus::Script::mixed, 0.065},
+};
+
+void requireFonts()
 {
-    for (const char *family : {"Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Serif CJK SC", "Noto Serif CJK TC"})
-        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family << " is missing (fonts-noto-cjk)";
+    for (const char *family : {"Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Serif CJK SC", "Noto Serif CJK TC",
+                               "DejaVu Sans", "DejaVu Sans Mono"})
+        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family << " is missing (fonts-noto-cjk, fonts-dejavu)";
+}
 
-    const QList<OcrCorpus::Page> pages = OcrCorpus::pages();
-    QList<QFuture<QString>> readings;
+// Reads every page at once, as several requests of the app would run, and scores each.
+std::map<OcrCorpus::Script, OcrScore> readAll(const QList<OcrCorpus::Page> &pages, OcrScore &total,
+                                              QList<QString> *readings = nullptr)
+{
+    QList<QFuture<QString>> futures;
     for (const OcrCorpus::Page &page : pages)
-        readings.append(TextRecognition::recognize(page.image));
-
-    OcrScore total, byScale[3];
+        futures.append(TextRecognition::recognize(page.image));
     std::map<OcrCorpus::Script, OcrScore> byScript;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const OcrCorpus::Page &page = pages.at(i);
-        OcrScore score = OcrScore::of(page.truth, readings[i].result());
+        const QString text = futures[i].result();
+        if (readings)
+            readings->append(text);
+        OcrScore score = OcrScore::of(page.truth, text);
         total += score;
-        byScale[page.scale] += score;
         byScript[page.script] += score;
         std::printf("%-26s %5.1f %%  script %3lld/%3lld\n", qPrintable(page.name), 100 * score.characterErrorRate(),
                     (long long)score.scriptRight, (long long)score.scriptCharacters);
     }
-    std::printf("all: %.2f %% of %lld characters, script %.1f %%; scale 1 %.2f %%, scale 2 %.2f %%\n",
-                100 * total.characterErrorRate(), (long long)total.length, 100 * total.scriptAccuracy(),
-                100 * byScale[1].characterErrorRate(), 100 * byScale[2].characterErrorRate());
+    std::printf("all: %.2f %% of %lld characters, script %.1f %%\n", 100 * total.characterErrorRate(),
+                (long long)total.length, 100 * total.scriptAccuracy());
     for (const auto &[script, score] : byScript)
         std::printf("%s: %.2f %%, script %.1f %%\n", qPrintable(OcrCorpus::scriptName(script)),
                     100 * score.characterErrorRate(), 100 * score.scriptAccuracy());
+    return byScript;
+}
 
+TEST(TextRecognitionAccuracy, ReadsThePlainPagesAtLeastAsWellAsTheBaseline)
+{
+    requireFonts();
+    OcrScore total;
+    const auto byScript = readAll(OcrCorpus::pages(), total);
     EXPECT_LE(total.characterErrorRate(), maximumErrorRate);
     EXPECT_GE(total.scriptAccuracy(), minimumScriptAccuracy);
     for (const auto &[script, score] : byScript)
         EXPECT_LE(score.characterErrorRate(), maximumErrorRateOf.at(script))
             << qPrintable(OcrCorpus::scriptName(script));
+}
+
+TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
+{
+    requireFonts();
+    const QList<OcrCorpus::Page> pages = OcrCorpus::screens();
+    OcrScore total;
+    QList<QString> readings;
+    const auto byScript = readAll(pages, total, &readings);
+    EXPECT_LE(total.characterErrorRate(), maximumScreenErrorRate);
+    for (const auto &[script, score] : byScript)
+        EXPECT_LE(score.characterErrorRate(), maximumScreenErrorRateOf.at(script))
+            << qPrintable(OcrCorpus::scriptName(script));
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (pages[i].script == OcrCorpus::Script::english)
+            continue;
+        const auto expected = pages[i].script == OcrCorpus::Script::traditional
+                                  ? TextRecognition::ChineseScript::traditional
+                                  : TextRecognition::ChineseScript::simplified;
+        EXPECT_EQ(TextRecognition::scriptEvidence(readings[i]).verdict(), expected) << qPrintable(pages[i].name);
+    }
 }
 
 TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)

@@ -5,27 +5,45 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QThreadPool>
 
 using namespace TextRecognition;
 
 namespace {
 
-// Stands in for the recogniser: answers each language set with a fixed reading, counts passes,
+// Stands in for the recogniser: finds the lines of all its readings and reads each line as the
+// piece of that language set with the same box (empty text when it has none); counts passes,
 // and can hold a pass until the test lets it go or the request is cancelled.
 class FakeEngine : public Engine {
 public:
-    std::map<Languages, Reading> readings;
+    std::map<Languages, Pieces> readings;
     std::map<Languages, RecognitionError> failures;
+    std::map<Languages, double> confidence; // of each piece read, 90 unless set
     std::optional<Languages> holds; // the pass that waits
     std::function<void(Languages)> afterRead; // runs as a pass finishes
 
-    Reading read(const QImage &image, Languages languages, const CancelCheck &cancelled) override
+    QList<QRectF> findLines(const QImage &image, const CancelCheck &) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_sizes.append(image.size());
+        QList<QRectF> boxes;
+        for (const auto &[languages, pieces] : readings)
+            for (const Piece &p : pieces)
+                if (!boxes.contains(p.box))
+                    boxes.append(p.box);
+        std::reverse(boxes.begin(), boxes.end()); // the engine's order is not the reading order
+        return boxes;
+    }
+
+    Reading read(const QImage &, const QList<QRectF> &lines, Languages languages, const CancelCheck &cancelled) override
     {
         {
             std::unique_lock lock(m_mutex);
             ++m_calls[languages];
-            m_sizes.append(image.size());
+            m_lines[languages] += lines.size();
             if (holds == languages) {
                 m_entered = true;
                 m_changed.notify_all();
@@ -38,13 +56,30 @@ public:
             afterRead(languages);
         if (auto f = failures.find(languages); f != failures.end())
             throw f->second;
-        return readings[languages];
+        Reading reading;
+        for (const QRectF &line : lines) {
+            Piece piece{line, {}};
+            for (const Piece &p : readings[languages])
+                if (p.box == line)
+                    piece = p;
+            reading.pieces.append(piece);
+            reading.confidences.append(piece.text.isEmpty()          ? -1
+                                       : confidence.count(languages) ? confidence[languages]
+                                                                     : 90);
+        }
+        return reading;
     }
 
     int calls(Languages languages)
     {
         std::lock_guard lock(m_mutex);
         return m_calls[languages];
+    }
+    // Lines read in a language set, over all its passes.
+    int linesRead(Languages languages)
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_lines[languages]);
     }
     QList<QSize> sizes()
     {
@@ -72,6 +107,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<Languages, int> m_calls;
+    std::map<Languages, qsizetype> m_lines;
     QList<QSize> m_sizes;
     bool m_entered = false, m_released = false, m_sawCancel = false;
 };
@@ -108,26 +144,88 @@ TEST(TextRecognition, RunsTheEnglishPassOnlyInTheForegroundAndOnlyForLatinText)
     };
     for (const PassCase &c : cases) {
         FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "第一行"), at(0.3, c.firstText)}, 90};
-        engine.readings[Languages::traditionalEnglish] = {{at(0.1, "第一行")}, 80};
-        engine.readings[Languages::english] = {{at(0.3, "Hello")}, 90};
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, "第一行"), at(0.3, c.firstText)};
+        engine.readings[Languages::traditionalEnglish] = {at(0.1, "第一行")};
+        engine.readings[Languages::english] = {at(0.3, "Hello")};
         QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, c.inBackground, engine));
         EXPECT_EQ(text, "第一行\n" + c.expected) << c.name;
         EXPECT_EQ(engine.calls(Languages::simplifiedEnglish), 1) << c.name;
         EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 1) << c.name;
         EXPECT_EQ(engine.calls(Languages::english), c.englishPasses) << c.name;
+        // The English pass reads only the Latin line, the Traditional one only Chinese lines.
+        EXPECT_EQ(engine.linesRead(Languages::english), c.englishPasses) << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.firstText == "你好" ? 2 : 1) << c.name;
     }
 }
 
-TEST(TextRecognition, KeepsTheTraditionalReadingOnlyWhenClearlyMoreConfident)
+// A page with `text` drawn in `family`, and the box of its ink.
+std::pair<QImage, QRectF> drawnPage(const QString &text, const QString &family)
 {
-    for (double traditionalConfidence : {80.0, 90.0, 90.0 + traditionalMargin, 90.0 + traditionalMargin + 0.1}) {
-        FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "简体")}, 90};
-        engine.readings[Languages::traditionalEnglish] = {{at(0.1, "繁體")}, traditionalConfidence};
-        QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine));
-        EXPECT_EQ(text, traditionalConfidence > 90 + traditionalMargin ? "繁體" : "简体") << traditionalConfidence;
+    QImage page(360, 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QFont font(family);
+    font.setPixelSize(28);
+    const QPoint origin(20, 20 + QFontMetrics(font).ascent());
+    {
+        QPainter painter(&page);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(origin, text);
     }
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text).translated(origin);
+    return {page, QRectF(ink.x() / 360.0, ink.y() / 80.0, ink.width() / 360.0, ink.height() / 80.0)};
+}
+
+TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
+{
+    struct Case {
+        QString drawn, family, expected;
+    } cases[] = {
+        {"會議報表", "Noto Sans CJK TC", "會議報表"},
+        {"会议报表", "Noto Sans CJK SC", "会议报表"},
+        // No pair of forms to compare: the Simplified reading stays.
+        {"林美玲", "Noto Sans CJK TC", "林美玲"},
+    };
+    for (const Case &c : cases) {
+        auto [page, box] = drawnPage(c.drawn, c.family);
+        FakeEngine engine; // both readings equally sure
+        const QString simplified = c.drawn == "林美玲" ? "林美玲" : "会议报表";
+        const QString traditional = c.drawn == "林美玲" ? "林美玲" : "會議報表";
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, simplified}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{box, traditional}};
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), c.expected)
+            << qPrintable(c.drawn);
+    }
+}
+
+TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
+{
+    auto [page, box] = drawnPage("會議室", "Noto Sans CJK TC");
+    FakeEngine engine;
+    engine.readings[Languages::simplifiedEnglish] = {Piece{box, "RE"}}; // two letters for a wide line
+    engine.readings[Languages::traditionalEnglish] = {Piece{box, "RE"}};
+    engine.readings[Languages::simplified] = {Piece{box, "会议室"}};
+    engine.readings[Languages::traditional] = {Piece{box, "會議室"}};
+    engine.confidence[Languages::simplifiedEnglish] = 80;
+    EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議室");
+    EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 0);
+    EXPECT_EQ(engine.calls(Languages::traditional), 1);
+}
+
+TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
+{
+    FakeEngine engine;
+    Pieces rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.024, 0.3, 0.016), QString("第%1行").arg(i)});
+    engine.readings[Languages::simplifiedEnglish] = rows;
+    engine.readings[Languages::traditionalEnglish] = rows;
+    QList<TextLine> lines = resultOf(positions(QImage(1000, 1000, QImage::Format_RGB32), engine));
+    ASSERT_EQ(lines.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(lines[i].text, QString("第%1行").arg(i));
+    EXPECT_GT(engine.calls(Languages::simplifiedEnglish), 1); // shared out
+    EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 40);
 }
 
 TEST(TextRecognition, NoTextIsAnEmptyResultNotAnError)
@@ -150,7 +248,7 @@ TEST(TextRecognition, AFailedPassFailsTheRequest)
     };
     for (const Case &c : cases) {
         FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "Hello")}, 90};
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, "你好"), at(0.3, "Hello")};
         engine.failures.emplace(c.failing, RecognitionError(c.kind, "x"));
         QFuture<QString> future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
         try {
@@ -166,7 +264,7 @@ TEST(TextRecognition, CancellingARunningPassStopsItAndDropsTheResult)
 {
     for (Languages held : {Languages::simplifiedEnglish, Languages::english}) {
         FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "Hello")}, 90};
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, "Hello")};
         engine.holds = held;
         QFuture<QString> future = recognize(image, QImageIOHandler::TransformationNone, false, engine);
         engine.waitUntilHeld();
@@ -183,13 +281,15 @@ TEST(TextRecognition, ACancelledRequestEndsCancelledEvenWhenThePassSucceedsOrFai
 {
     for (bool fails : {false, true}) {
         FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {{at(0.1, "你好")}, 90};
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, "你好")};
         if (fails)
             engine.failures.emplace(Languages::traditionalEnglish, RecognitionError(RecognitionError::engineFailed));
         QFuture<QString> future;
         std::mutex started;
         started.lock();
-        engine.afterRead = [&](Languages) {
+        engine.afterRead = [&](Languages languages) {
+            if (languages != Languages::traditionalEnglish)
+                return;
             std::lock_guard lock(started); // the future is assigned by now
             future.cancel();
         };
@@ -207,6 +307,7 @@ TEST(TextRecognition, ARequestCancelledBeforeItStartsNeverReads)
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(1);
     FakeEngine busy, idle;
+    busy.readings[Languages::simplifiedEnglish] = {at(0.1, "你好")};
     busy.holds = Languages::simplifiedEnglish;
     QFuture<QString> first = recognize(image, QImageIOHandler::TransformationNone, false, busy);
     busy.waitUntilHeld();
@@ -226,7 +327,7 @@ TEST(TextRecognition, TurnsTheImageBeforeReadingIt)
     FakeEngine engine;
     resultOf(recognize(image, QImageIOHandler::TransformationRotate90, true, engine));
     resultOf(recognize(image, QImageIOHandler::TransformationMirror, true, engine));
-    EXPECT_EQ(engine.sizes(), (QList<QSize>{{100, 200}, {100, 200}, {200, 100}, {200, 100}}));
+    EXPECT_EQ(engine.sizes(), (QList<QSize>{{100, 200}, {200, 100}}));
 }
 
 TEST(TextRecognition, PositionsAreWholePixelsInRowOrder)
@@ -236,7 +337,7 @@ TEST(TextRecognition, PositionsAreWholePixelsInRowOrder)
     // A y-up box (x 0.125, y 0.75, width 0.25, height 0.125) is (0.125, 0.125) from the top left.
     Piece spec{QRectF(0.125, 0.125, 0.25, 0.125), "spec"};
     Piece lowerLeft{QRectF(0.1, 0.6, 0.2, 0.05), "left"}, lowerRight{QRectF(0.5, 0.6, 0.2, 0.05), "right"};
-    engine.readings[Languages::simplifiedEnglish] = {{lowerRight, spec, lowerLeft}, 90};
+    engine.readings[Languages::simplifiedEnglish] = {lowerRight, spec, lowerLeft};
     engine.readings[Languages::english] = engine.readings[Languages::simplifiedEnglish];
     QList<TextLine> lines = resultOf(positions(page, engine));
     EXPECT_EQ(lines,

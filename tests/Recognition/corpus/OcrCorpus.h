@@ -20,11 +20,16 @@ struct Page {
     int scale = 1;
     bool dark = false;
     int columns = 1;
+    bool screen = false; // a screenshot-like page of screens(), not a plain one of pages()
 };
 
 // Every combination of script, scale, light and dark and one or two columns, with the font size
 // stepping through 13 to 20 px. Needs a QGuiApplication. Deterministic.
 QList<Page> pages();
+
+// Screenshot-like pages: settings, chat, code, table, mail and file-list windows in Simplified,
+// Traditional, English and mixed text, light and dark, 12 to 16 px. Needs a QGuiApplication.
+QList<Page> screens();
 
 // The sample sentences of a script; the Simplified and Traditional lists are the same sentences,
 // character by character.

@@ -8,12 +8,27 @@
 
 namespace {
 
-QList<uint> visible(const QString &text)
+uint folded(uint s)
+{
+    if (s >= 0xFF01 && s <= 0xFF5E)
+        return s - 0xFEE0;
+    switch (s) {
+    case 0x3001: return ',';
+    case 0x3002: return '.';
+    case 0x201C:
+    case 0x201D: return '"';
+    case 0x2018:
+    case 0x2019: return '\'';
+    default: return s;
+    }
+}
+
+QList<uint> visible(const QString &text, bool foldPunctuation)
 {
     QList<uint> out;
     for (uint s : text.toUcs4()) {
         if (!QChar::isSpace(s))
-            out.append(s);
+            out.append(foldPunctuation ? folded(s) : s);
     }
     return out;
 }
@@ -29,9 +44,9 @@ OcrScore &OcrScore::operator+=(const OcrScore &o)
     return *this;
 }
 
-OcrScore OcrScore::of(const QString &truth, const QString &reading)
+OcrScore OcrScore::of(const QString &truth, const QString &reading, bool foldPunctuation)
 {
-    const QList<uint> a = visible(truth), b = visible(reading);
+    const QList<uint> a = visible(truth, foldPunctuation), b = visible(reading, foldPunctuation);
     const size_t n = size_t(a.size()), m = size_t(b.size());
     std::vector<int> d((n + 1) * (m + 1));
     auto at = [&](size_t i, size_t j) -> int & { return d[i * (m + 1) + j]; };

@@ -16,5 +16,7 @@ struct OcrScore {
     double scriptAccuracy() const { return scriptCharacters ? double(scriptRight) / double(scriptCharacters) : 1; }
     OcrScore &operator+=(const OcrScore &o);
 
-    static OcrScore of(const QString &truth, const QString &reading);
+    // With `foldPunctuation`, full-width punctuation and forms count as their ASCII look-alikes
+    // ("，" as ",", "。" as "."), so a reading is not charged for the width of a comma.
+    static OcrScore of(const QString &truth, const QString &reading, bool foldPunctuation = false);
 };

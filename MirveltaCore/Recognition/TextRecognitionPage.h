@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+// The picture as the engine reads it, and the pixel work around the engine's layout: grey, dark
+// text on a light ground, lines split where a wide gap shows they are separate pieces.
+namespace TextRecognition {
+
+// Grey levels of the picture; one with transparency is first laid over a ground its visible pixels
+// stand out from (white text on a see-through window would vanish over white).
+QImage greyPage(const QImage &image);
+
+// The median grey level along the border of `rect`.
+int edgeLevel(const QImage &grey, const QRect &rect);
+
+// `rect` of `grey`, dark on light (inverted when its edge is dark), inside a border of `border`
+// pixels in its edge level.
+QImage lineImage(const QImage &grey, const QRect &rect, int border);
+
+// `line` cut where a run of empty columns is at least `gapFactor` times its height wide, each part
+// trimmed to its ink. Ink is what differs from the line's edge level by more than a third of the
+// line's contrast. A line without ink comes back whole.
+QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
+
+// Parts of the page on a ground of the other polarity than the page's own (a blue button or
+// bubble with white text on a light window), which layout analysis of the whole page passes over:
+// their bounding boxes, at least `minimum` in both directions.
+QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum);
+
+} // namespace TextRecognition

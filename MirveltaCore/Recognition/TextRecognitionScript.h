@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// Which Chinese script a text is written in, judged by the characters that only one of the two
+// scripts uses (from OpenCC's character tables: 发 and 發, 会 and 會), not by how sure a model was.
+namespace TextRecognition {
+
+enum class ChineseScript { unknown, simplified, traditional };
+
+struct ScriptEvidence {
+    int simplified = 0; // characters written only in Simplified Chinese
+    int traditional = 0; // characters written only in Traditional Chinese
+    ChineseScript verdict() const
+    {
+        return simplified > traditional   ? ChineseScript::simplified
+               : traditional > simplified ? ChineseScript::traditional
+                                          : ChineseScript::unknown;
+    }
+    ScriptEvidence &operator+=(const ScriptEvidence &o)
+    {
+        simplified += o.simplified;
+        traditional += o.traditional;
+        return *this;
+    }
+};
+
+ScriptEvidence scriptEvidence(const QString &text);
+
+// Whether the ink of `line` in `grey` (grey levels of the page) looks more like `traditional` than
+// like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). The
+// forms of one character differ most in their number of strokes (会 and 會), so for each place
+// where the readings hold the two forms of a character, the strokes that the page's pixels cross
+// in that character's cell are set beside both forms drawn at the cell's size (Noto Sans CJK),
+// scaled by how the characters the readings share compare. 0 when the readings are not both
+// ideographs alone, one for one, or hold no pair of forms, or there are no fonts to draw with.
+double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional);
+
+} // namespace TextRecognition
