@@ -140,6 +140,20 @@ TEST_F(CaptureFlow, NoCaptureStartsWhileAModalOrAnotherCaptureIsUnderway)
     EXPECT_EQ(historyCount(), 1);
 }
 
+// Quitting runs the event loop while it waits for writes: nothing may start meanwhile, and a second
+// quit request must not run the sequence again.
+TEST_F(CaptureFlow, OnceQuittingHasBegunNoCaptureStarts)
+{
+    controller->requestQuit();
+    EXPECT_TRUE(controller->isTerminating());
+    controller->requestQuit();
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    EXPECT_TRUE(controller->activeSession().isIdle());
+    QTest::qWait(0);
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(historyCount(), 0);
+}
+
 TEST_F(CaptureFlow, SavingWithoutAFolderAsksOnceAndACancelledChoiceDeliversNothing)
 {
     capture().start(CaptureAction::quickSave, CaptureTarget::display(1));
