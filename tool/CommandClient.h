@@ -12,7 +12,7 @@ namespace CommandClient {
 // Jobs may wait behind two others for a slot, so the wait for a reply is long.
 inline constexpr double replyTimeout = 120;
 // A full PNG of a very large screen, in Base64.
-inline constexpr qsizetype replyLimit = 256 * 1024 * 1024;
+inline constexpr qsizetype replyLimit = qsizetype(256) * 1024 * 1024;
 
 CommandResponse send(CommandRequest request, double timeout = replyTimeout);
 

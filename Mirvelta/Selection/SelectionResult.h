@@ -17,7 +17,7 @@ struct SelectionResult {
     SelectionResult(CaptureTarget target, QScreen *screen, QRectF region, std::optional<RunningApplication> previousApp,
                     QImage frozen = {}, OverlayWindow *window = nullptr, double windowAlpha = 1,
                     std::optional<AspectRatio> ratio = std::nullopt)
-        : target(std::move(target))
+        : target(target)
         , screen(screen)
         , region(region)
         , previousApp(std::move(previousApp))

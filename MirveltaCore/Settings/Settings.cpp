@@ -159,7 +159,7 @@ FileToolkit::Status renameAside(const QString &path, QString &aside)
 
 SettingsFile &SettingsFile::instance()
 {
-    static SettingsFile *file = new SettingsFile;
+    static auto *file = new SettingsFile;
     return *file;
 }
 
