@@ -122,8 +122,8 @@ TEST_F(X11HotKeysTest, FiresWhileAnotherApplicationHasTheFocus)
 
     ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
     EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{1});
-    EXPECT_EQ(pressesOf({"alt+a"}), QList<quint32>{});
-    EXPECT_EQ(pressesOf({"ctrl+alt+shift+a"}), QList<quint32>{});
+    EXPECT_TRUE(pressesOf({"alt+a"}).isEmpty());
+    EXPECT_TRUE(pressesOf({"ctrl+alt+shift+a"}).isEmpty());
 }
 
 TEST_F(X11HotKeysTest, FiresWithTheLockKeysOn)
@@ -144,7 +144,7 @@ TEST_F(X11HotKeysTest, ACombinationAnotherClientHoldsIsRefused)
         ForeignGrab held(keyB, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
         EXPECT_FALSE(hotkeys->add(2, keyB, ctrlAlt));
         EXPECT_TRUE(hotkeys->add(3, keyB, option)); // another combination of the same key
-        EXPECT_EQ(pressesOf({"ctrl+alt+b"}), QList<quint32>{});
+        EXPECT_TRUE(pressesOf({"ctrl+alt+b"}).isEmpty());
     }
     EXPECT_TRUE(hotkeys->add(2, keyB, ctrlAlt)); // given up with the client
     EXPECT_EQ(pressesOf({"ctrl+alt+b"}), QList<quint32>{2});
@@ -227,6 +227,6 @@ TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
         EXPECT_EQ(hotkeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr), e.handled);
         EXPECT_TRUE(pressed.isEmpty()); // never from inside the event dispatch
         QCoreApplication::processEvents();
-        EXPECT_EQ(pressed, e.fires ? QList<quint32>{1} : QList<quint32>{});
+        EXPECT_TRUE(e.fires ? pressed == QList<quint32>{1} : pressed.isEmpty());
     }
 }
