@@ -114,7 +114,8 @@ TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
     HistoryStore store(7, {folder, dragFolder, {}, {}, {}});
     store.add(capture, {}, 1, std::nullopt, std::nullopt);
     ASSERT_TRUE(store.waitForPendingWrites());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.entries()[0].text.has_value(); }, 60000));
+    // Real recognition: seconds alone, far longer in the sanitizer build on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.entries()[0].text.has_value(); }, 240000));
     EXPECT_TRUE(store.entries()[0].text->contains("历史")) << store.entries()[0].text->toStdString();
     EXPECT_TRUE(store.entries()[0].text->contains("History")) << store.entries()[0].text->toStdString();
     store.flush();
