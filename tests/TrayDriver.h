@@ -1,5 +1,7 @@
 #pragma once
 // Drives the real app from outside, as a person does: a tray host, the app's icon in it, its menu.
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <QPoint>
@@ -49,6 +51,17 @@ inline qsizetype visibleAppWindows()
 }
 
 // A tray host for the life of the object; the app finds its host at start, so the host comes first.
+// Starts the app in Chinese with the private folders of `xdg`; its errors go to the test's output.
+inline void startMirvelta(QProcess &app, const PrivateXdg &xdg)
+{
+    QProcessEnvironment env = xdg.environment();
+    env.insert("LANGUAGE", "zh_CN");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
+    ASSERT_TRUE(app.waitForStarted());
+}
+
 class TrayHost {
 public:
     TrayHost()

@@ -44,12 +44,7 @@ protected:
                            .arg(shots.path(), format)
                            .toUtf8());
         settings.close();
-        QProcessEnvironment env = xdg.environment();
-        env.insert("LANGUAGE", "zh_CN");
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
-        ASSERT_TRUE(app.waitForStarted());
+        startMirvelta(app, xdg);
     }
     void stopApp()
     {

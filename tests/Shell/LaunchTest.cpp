@@ -24,12 +24,7 @@ protected:
     {
         // The icon of the app started before must be gone before this one is looked for.
         ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
-        QProcessEnvironment env = xdg.environment();
-        env.insert("LANGUAGE", "zh_CN");
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
-        ASSERT_TRUE(app.waitForStarted());
+        startMirvelta(app, xdg);
     }
     void expectCleanExit()
     {
