@@ -5,6 +5,7 @@
 #include "Capture/CaptureEngine.h"
 #include "Glass/GlassSurface.h"
 #include "PrivateSettings.h"
+#include "Selection/Loupe.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionOverlay.h"
 #include "Selection/SelectionSurface.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -51,6 +53,7 @@ public:
         m_process.waitForFinished();
     }
     uint32_t id() const { return m_id; }
+    void setColour(const QString &colour) { m_process.write((colour + QLatin1Char('\n')).toLatin1()); }
 
 private:
     QProcess m_process;
@@ -285,4 +288,37 @@ TEST_F(Desktop, WithACompositorPanelsAndGlassAreTranslucent)
     compositor.waitForFinished();
     ASSERT_TRUE(running);
     EXPECT_TRUE(QTest::qWaitFor([] { return !X11Focus::compositorRunning(); }, 5000));
+}
+
+TEST_F(Desktop, UnderACompositorTheLoupeFollowsAWindowThatChangesBeneathTheOverlay)
+{
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    const auto stopCompositor = qScopeGuard([&] {
+        compositor.terminate();
+        compositor.waitForFinished();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !X11Focus::compositorRunning(); }, 5000));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return X11Focus::compositorRunning(); }, 5000));
+    Helper helper(QStringLiteral("300x200+150+150"), QStringLiteral("changing colour"), QStringLiteral("20c040"));
+    ASSERT_NE(helper.id(), 0u);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250")});
+
+    // Without freezing the panels are translucent: the screen stays live beneath them.
+    overlay = std::make_unique<SelectionOverlay>(CaptureAction::quickCopy, false,
+                                                 [this](std::optional<SelectionResult>) { ++completions; });
+    overlay->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isShown(); }, 10000));
+    ASSERT_TRUE(overlay->panels().first()->isTranslucent());
+    LoupeView *loupe = nullptr;
+    for (SelectionSurface *s : overlay->surfaces()) {
+        if (s->pointer)
+            loupe = s->loupe();
+    }
+    ASSERT_TRUE(loupe);
+    const auto shows = [&](QColor colour) { return QTest::qWaitFor([&] { return loupe->swatch() == colour; }, 5000); };
+    EXPECT_TRUE(shows(QColor(0x20, 0xc0, 0x40))) << loupe->valueText().toStdString();
+    helper.setColour(QStringLiteral("c02040"));
+    EXPECT_TRUE(shows(QColor(0xc0, 0x20, 0x40))) << loupe->valueText().toStdString();
 }
