@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSet>
 
+class X11Connection;
 class X11Pixels;
 
 // The screen as it is now beneath the app's own windows. A compositing manager keeps every
@@ -19,10 +20,15 @@ public:
     X11LivePatch &operator=(const X11LivePatch &) = delete;
 
     // `area` (pixels of the display `displayID`, from its top-left corner): every window on screen
-    // but the `skipped` ones drawn from the back to the front over `under`, the area's earlier
-    // picture, which keeps the desktop and what nothing keeps. Null without a compositing manager.
+    // but the `skipped` ones drawn from the back to the front over the desktop's picture. Where
+    // the desktop publishes none, `under`, the area's earlier picture, stands in for it. Null
+    // without a compositing manager.
     QImage read(uint32_t displayID, const QRect &area, const QSet<uint32_t> &skipped, const QImage &under);
 
 private:
+    // The root's background picture over `root` (root pixels), as a compositor paints it where no
+    // window is; null when no program published one.
+    QImage desktop(X11Connection &x, const QRect &root);
+
     std::shared_ptr<X11Pixels> m_pixels;
 };

@@ -121,6 +121,7 @@ void AppController::settingWritten(AppSettings::Key key)
 
 void AppController::setSettingsPage(int page)
 {
+    m_shortcuts->endRecording(true);
     m_settingsPage = page;
     emit settingsPageChanged();
 }
@@ -316,6 +317,8 @@ QFuture<void> AppController::showError(const QString &message)
 
 QFuture<QMessageBox::ButtonRole> AppController::showAlert(QMessageBox *alert)
 {
+    // A shortcut being recorded would take the keys meant for the alert.
+    m_shortcuts->endRecording(true);
     auto answer = std::make_shared<QPromise<QMessageBox::ButtonRole>>();
     answer->start();
     ++m_modalDepth;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <QPromise>
 #include <QTest>
 
@@ -14,6 +15,12 @@ struct PatchCase {
     QPointF pointer;
     QSizeF screen;
     QRectF patch;
+
+    friend void PrintTo(const PatchCase &c, std::ostream *out)
+    {
+        *out << "pointer " << c.pointer.x() << "," << c.pointer.y() << " on " << c.screen.width() << "x"
+             << c.screen.height();
+    }
 };
 
 class PatchRect : public ::testing::TestWithParam<PatchCase> {};
