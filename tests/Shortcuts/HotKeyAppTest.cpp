@@ -10,9 +10,11 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 
@@ -124,6 +126,8 @@ TEST_F(HotKeyApp, EscapeCancelsAnOverlayThatDoesNotHoldTheKeyboard)
         grabber->releaseKeyboard();
     for (QWindow *window : QGuiApplication::topLevelWindows())
         window->setKeyboardGrabEnabled(false);
+    // Sent now: the X requests of the release wait in the connection's buffer until it is flushed.
+    xcb_flush(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
     ASSERT_TRUE(run("xdotool", {"windowfocus", "--sync", xlogo->window()}));
     EXPECT_TRUE(closesOn("Escape"));
 }
