@@ -146,19 +146,12 @@ void AppController::loadShortcuts()
 
     // A key another program holds would otherwise be dead without a word. Without an X server
     // there are no hot keys at all, which is not news to tell per action.
-    std::optional<QString> taken;
-    if (m_systemHotKeys->isAvailable() && !m_shortcuts->unavailableShortcuts().isEmpty()) {
-        QStringList lost;
-        for (CaptureAction action : CaptureAction::allCases()) {
-            if (m_shortcuts->unavailableShortcuts().contains(action))
-                lost.append(L("「%@」%@", action.menuTitle(), m_shortcuts->shortcut(action).display()));
-        }
-        taken = L("这些快捷键已被其他程序占用，暂不可用：%@", lost.join(L("，")));
-    } else if (!m_systemHotKeys->isAvailable()) {
+    std::optional<QString> notice;
+    if (m_systemHotKeys->isAvailable())
+        notice = m_shortcuts->unavailableNotice();
+    else
         qCWarning(lcShell) << "no X server to register hot keys with; the shortcuts work from the menu only";
-    }
     // One notice at most: a dead key first, then what the loads changed.
-    std::optional<QString> notice = taken;
     if (!notice)
         notice = loaded.toastMessage;
     if (!notice)
