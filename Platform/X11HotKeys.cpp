@@ -3,6 +3,7 @@
 #include "Logging/Logging.h"
 #include "Shortcuts/KeyCodeMap.h"
 #include "X11Keyboard.h"
+#include "X11Reply.h"
 
 #include <QCoreApplication>
 
@@ -110,7 +111,7 @@ bool X11HotKeys::grab(const Registration &r)
     QList<Sent> held;
     uint8_t failure = 0;
     for (const Sent &s : sent) {
-        const X11KeyboardReply<xcb_generic_error_t> error(xcb_request_check(m_connection, s.cookie));
+        const X11Error error(xcb_request_check(m_connection, s.cookie));
         if (error)
             failure = error->error_code;
         else
@@ -195,8 +196,13 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
     if (event->response_type & 0x80)
         return false;
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-    if (key->event != key->root)
+    if (key->event != key->root) {
+        // A keyboard grab of the app's own (the selection overlay's) takes the release of the key
+        // that opened it away from the root; the next press of that key is not a repeat.
+        if (type == XCB_KEY_RELEASE && m_held.remove(key->detail))
+            m_lastRelease[key->detail] = key->time;
         return false;
+    }
 
     if (type == XCB_KEY_RELEASE) {
         if (!m_held.remove(key->detail))

@@ -2,6 +2,7 @@
 
 #include "Logging/Logging.h"
 #include "Shortcuts/Keymap.h"
+#include "X11Reply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -103,10 +104,8 @@ void X11Keyboard::readModifiers()
     const xcb_get_modifier_mapping_cookie_t modCookie = xcb_get_modifier_mapping(c);
     const xcb_get_keyboard_mapping_cookie_t keyCookie =
         xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
-    const X11KeyboardReply<xcb_get_modifier_mapping_reply_t> mods(
-        xcb_get_modifier_mapping_reply(c, modCookie, nullptr));
-    const X11KeyboardReply<xcb_get_keyboard_mapping_reply_t> keys(
-        xcb_get_keyboard_mapping_reply(c, keyCookie, nullptr));
+    const auto mods = x11Reply(xcb_get_modifier_mapping_reply, c, modCookie);
+    const auto keys = x11Reply(xcb_get_keyboard_mapping_reply, c, keyCookie);
     if (!mods || !keys) {
         qCWarning(lcPlatform) << "could not read the keyboard's modifier map; Alt and Super taken as Mod1 and Mod4";
         return;

@@ -1,18 +1,11 @@
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <xcb/xcb.h>
 
 class Keymap;
-
-// Replies and errors of xcb, freed with the pointer.
-struct X11FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using X11KeyboardReply = std::unique_ptr<T, X11FreeDeleter>;
 
 // The X server's keyboard as the app reads it on Qt's own connection: which real modifier carries
 // Alt, Super, NumLock and ScrollLock, and the keyboard map (libxkbcommon-x11) that key labels come

@@ -3,13 +3,16 @@
 #include "Shell/ScreenContaining.h"
 
 #include "Geometry/ScreenGeometry.h"
+#include "Selection/LoupeRefresh.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionLog.h"
 #include "Selection/SelectionSurface.h"
 #include "Selection/SelectionViews.h"
 #include "Shell/WorkPools.h"
 #include "X11Displays.h"
+#include "X11LivePatch.h"
 
+#include <algorithm>
 #include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -67,6 +70,12 @@ SelectionPlatform SelectionPlatform::system()
     p.displayID = [](const QScreen *s) { return X11Displays::captureDisplayID(s); };
     p.pointer = [] { return QPointF(QCursor::pos()); };
     p.frontmost = [] { return X11Focus::frontmost(); };
+    auto live = std::make_shared<X11LivePatch>();
+    p.livePixels = [live](uint32_t displayID, const QRect &pixels, const QImage &under, const QSet<uint32_t> &skipped) {
+        return runTask(WorkPools::capture(), [live, displayID, pixels, under, skipped] {
+            return live->read(displayID, pixels, skipped, under);
+        });
+    };
     return p;
 }
 
@@ -266,6 +275,41 @@ void SelectionOverlay::reveal()
         e.window->raise();
     }
     takeKeyboard();
+    keepLoupeCurrent();
+}
+
+void SelectionOverlay::keepLoupeCurrent()
+{
+    // A frozen or opaque panel shows the picture the loupe already reads; only a translucent one
+    // lets the screen change beneath it.
+    if (m_freezes || !m_action.freezesScreen() || m_loupeRefresh || !m_platform.livePixels)
+        return;
+    if (std::none_of(m_overlays.cbegin(), m_overlays.cend(), [](const Entry &e) { return e.window->isTranslucent(); }))
+        return;
+    QPointer<SelectionOverlay> self(this);
+    m_loupeRefresh = new LoupeRefresh(
+        [self]() -> std::optional<LoupeRefresh::Target> {
+            if (!self || self->m_finished)
+                return std::nullopt;
+            const QPointF pointer = self->m_platform.pointer();
+            QScreen *screen = self->screenAt(pointer);
+            for (const Entry &e : std::as_const(self->m_overlays)) {
+                if (screen && e.screen == screen && e.displayID && e.window->isTranslucent())
+                    return LoupeRefresh::Target{e.surface, pointer - QPointF(screen->geometry().topLeft()),
+                                                *e.displayID};
+            }
+            return std::nullopt;
+        },
+        [self](uint32_t displayID, const QRect &pixels, const QImage &under) {
+            if (!self)
+                return QtFuture::makeReadyFuture(QImage());
+            QSet<uint32_t> panels;
+            for (const Entry &e : std::as_const(self->m_overlays))
+                panels.insert(uint32_t(e.window->winId()));
+            return self->m_platform.livePixels(displayID, pixels, under, panels);
+        },
+        this);
+    m_loupeRefresh->start();
 }
 
 void SelectionOverlay::takeKeyboard()
@@ -363,6 +407,8 @@ void SelectionOverlay::finish(std::optional<SelectionResult> result, bool suppre
     });
     m_finished = true;
     m_pendingClickSurface = nullptr;
+    if (m_loupeRefresh)
+        m_loupeRefresh->stop();
     qApp->removeEventFilter(this);
     disconnect(qGuiApp, nullptr, this, nullptr);
     for (QScreen *screen : QGuiApplication::screens())

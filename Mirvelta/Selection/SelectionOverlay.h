@@ -17,6 +17,7 @@
 #include <QPointF>
 #include <QSet>
 
+class LoupeRefresh;
 class OverlayWindow;
 class QKeyEvent;
 class QScreen;
@@ -31,6 +32,11 @@ struct SelectionPlatform {
     std::function<std::optional<uint32_t>(const QScreen *)> displayID;
     std::function<QPointF()> pointer; // global points
     std::function<std::optional<RunningApplication>()> frontmost;
+    // The live pixels of a display's area beneath the windows `skipped` (the panels), drawn over
+    // `under`; null without a compositor. Reads off the GUI thread.
+    std::function<QFuture<QImage>(uint32_t displayID, const QRect &pixels, const QImage &under,
+                                  const QSet<uint32_t> &skipped)>
+        livePixels;
     // How long the panels wait for the screens' pictures before they go up without them.
     std::chrono::milliseconds snapshotWait{1000};
 
@@ -116,6 +122,7 @@ private:
     void snapshotFailed(const std::exception_ptr &error);
     void reveal();
     void takeKeyboard();
+    void keepLoupeCurrent();
     void loadCandidates();
     void applyOptions();
     bool ownsWidget(QObject *object) const;
@@ -141,4 +148,5 @@ private:
     int m_snapshotsPending = 0;
     bool m_revealed = false;
     int m_keyboardTries = 0;
+    LoupeRefresh *m_loupeRefresh = nullptr;
 };

@@ -8,6 +8,11 @@
 #include "Settings/Settings.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
+#include "Shortcuts/ShortcutAppHost.h"
+#include "Shortcuts/ShortcutRouting.h"
+#include "Shortcuts/ShortcutStore.h"
+#include "X11HotKeys.h"
+#include "X11Keyboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,16 +33,27 @@ AppController::AppController(Options options, QObject *parent)
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
     m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
+    m_shortcutStore = std::make_unique<ShortcutStore>(*m_preferences);
+    m_keyboard = std::make_unique<X11Keyboard>();
+    m_systemHotKeys = std::make_unique<X11HotKeys>(*m_keyboard);
+    m_shortcutHost = std::make_unique<ShortcutAppHost>(*this);
+    m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
+    m_editorKeys = EditorCommand::defaultKeys();
     createCommands();
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // The routing's hot keys go before the X grabs they stand on.
+    m_shortcuts.reset();
+}
 
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments);
     // The app runs where the package manager put it: there is nothing to offer to move.
     createMainMenu(nullptr);
+    loadShortcuts();
     installStatusItem();
     updateStatusVisibility();
     updateMenu();
@@ -62,6 +78,7 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
 {
     m_isTerminating = true;
     stopCommandServer();
+    m_shortcuts->hotkeys().tearDown();
     if (m_statusItem)
         m_statusItem->hide();
     WorkPools::shutDown(deadline);
@@ -79,6 +96,7 @@ void AppController::requestQuit()
     // Marked before the wait below, which runs the event loop: a second quit, a new capture or a
     // command arriving meanwhile must find the app already quitting.
     m_isTerminating = true;
+    m_shortcuts->endRecording(true);
     stopCommandServer();
     // Captures still being written, then the index, get at most three seconds in all: a stuck disk
     // must not keep the app from quitting.
@@ -103,6 +121,7 @@ void AppController::settingWritten(AppSettings::Key key)
 
 void AppController::setSettingsPage(int page)
 {
+    m_shortcuts->endRecording(true);
     m_settingsPage = page;
     emit settingsPageChanged();
 }
@@ -111,7 +130,51 @@ void AppController::setActiveSession(ActiveSession session)
 {
     m_activeSession = std::move(session);
     updateMainMenuActions();
+    updateEscapeHotKey();
     emit activeSessionChanged();
+}
+
+// --- shortcuts ----------------------------------------------------------------------------------
+
+void AppController::loadShortcuts()
+{
+    const ShortcutStore::LoadedShortcuts loaded = m_shortcutStore->loadShortcuts();
+    m_shortcuts->setShortcuts(loaded.shortcuts);
+    m_shortcuts->refreshShortcuts();
+    const ShortcutStore::LoadedEditorKeys editor = m_shortcutStore->loadEditorKeys();
+    m_editorKeys = editor.keys;
+
+    // A key another program holds would otherwise be dead without a word. Without an X server
+    // there are no hot keys at all, which is not news to tell per action.
+    std::optional<QString> notice;
+    if (m_systemHotKeys->isAvailable())
+        notice = m_shortcuts->unavailableNotice();
+    else
+        qCWarning(lcShell) << "no X server to register hot keys with; the shortcuts work from the menu only";
+    // One notice at most: a dead key first, then what the loads changed.
+    if (!notice)
+        notice = loaded.toastMessage;
+    if (!notice)
+        notice = editor.toastMessage;
+    if (notice)
+        m_toast->show(*notice, QStringLiteral("keyboard"));
+}
+
+void AppController::updateEscapeHotKey()
+{
+    // The overlay holds the keyboard while it is up and takes Escape there itself; the hot key
+    // cancels it when another client kept the keyboard. Either way ends in the same finish, once.
+    if (SelectionOverlay *overlay = m_activeSession.selection()) {
+        const QPointer<SelectionOverlay> target(overlay);
+        const bool registered = m_shortcuts->registerEscape([target] {
+            if (target)
+                target->finish(std::nullopt);
+        });
+        if (!registered && m_systemHotKeys->isAvailable())
+            qCWarning(lcShell) << "Escape is held by another client; only the overlay's own keyboard cancels it";
+    } else {
+        m_shortcuts->unregisterEscape();
+    }
 }
 
 // --- status item ------------------------------------------------------------------------------
@@ -179,6 +242,13 @@ StatusMenuState AppController::statusMenuState() const
     if (m_activeSession.kind == ActiveSession::recording)
         s.recordingPhase = m_activeSession.recordingPhase();
     s.updatesAvailable = false;
+    // An action whose hot key is not registered shows no key: pressing it would do nothing.
+    s.shortcutText = [this](CaptureAction action) {
+        if (m_shortcuts->unavailableShortcuts().contains(action))
+            return QString();
+        const std::optional<QKeySequence> key = m_shortcuts->shortcut(action).menuKey();
+        return key ? key->toString(QKeySequence::PortableText) : QString();
+    };
     s.isBuilt = [this](MenuAction action, std::optional<CaptureAction> tag) { return isRoadBuilt(action, tag); };
     return s;
 }
@@ -240,6 +310,8 @@ QFuture<void> AppController::showError(const QString &message)
 
 QFuture<QMessageBox::ButtonRole> AppController::showAlert(QMessageBox *alert)
 {
+    // A shortcut being recorded would take the keys meant for the alert.
+    m_shortcuts->endRecording(true);
     auto answer = std::make_shared<QPromise<QMessageBox::ButtonRole>>();
     answer->start();
     ++m_modalDepth;

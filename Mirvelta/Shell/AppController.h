@@ -9,6 +9,7 @@
 #include "Shell/StatusItem.h"
 #include "Shell/StatusMenu.h"
 #include "Shell/Toast.h"
+#include "Shortcuts/EditorCommand.h"
 
 #include <chrono>
 #include <exception>
@@ -27,6 +28,11 @@ class QAction;
 class QMenuBar;
 class HistoryStore;
 class CommandDispatch;
+class ShortcutAppHost;
+class ShortcutRouting;
+class ShortcutStore;
+class X11HotKeys;
+class X11Keyboard;
 
 // The hub: owns the app's parts and the one capture state, and hands each piece of work to the
 // part whose road it is. Everything it does runs on the main thread.
@@ -68,6 +74,11 @@ public:
     Toast &toast() { return *m_toast; }
     OutputFolder &folder() { return *m_folder; }
     StatusItem *statusItem() const { return m_statusItem; }
+    ShortcutStore &shortcutStore() const { return *m_shortcutStore; }
+    // The live shortcuts, their hot keys and shortcut recording.
+    ShortcutRouting &shortcuts() const { return *m_shortcuts; }
+    // The editors' single keys, as loaded at launch.
+    const EditorKeyMap &editorKeys() const { return m_editorKeys; }
 
     // --- state the parts share ---
     const ActiveSession &activeSession() const { return m_activeSession; }
@@ -123,6 +134,8 @@ signals:
 private:
     void settingWritten(AppSettings::Key key);
     void installStatusItem();
+    void loadShortcuts();
+    void updateEscapeHotKey();
     void updateMainMenuActions();
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
@@ -137,6 +150,12 @@ private:
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
+    std::unique_ptr<ShortcutStore> m_shortcutStore;
+    std::unique_ptr<X11Keyboard> m_keyboard;
+    std::unique_ptr<X11HotKeys> m_systemHotKeys;
+    std::unique_ptr<ShortcutAppHost> m_shortcutHost;
+    std::unique_ptr<ShortcutRouting> m_shortcuts;
+    EditorKeyMap m_editorKeys;
     ActiveSession m_activeSession;
     AppLanguage m_language;
     QPointer<StatusItem> m_statusItem;

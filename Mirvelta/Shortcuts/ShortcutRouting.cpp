@@ -33,6 +33,18 @@ Shortcut ShortcutRouting::shortcut(CaptureAction action) const
     return it != m_shortcuts.cend() ? *it : ShortcutStore::defaultShortcut(action);
 }
 
+std::optional<QString> ShortcutRouting::unavailableNotice() const
+{
+    if (m_unavailable.isEmpty())
+        return std::nullopt;
+    QStringList lost;
+    for (CaptureAction action : CaptureAction::allCases()) {
+        if (m_unavailable.contains(action))
+            lost.append(L("「%@」%@", action.menuTitle(), shortcut(action).display()));
+    }
+    return L("这些快捷键已被其他程序占用，暂不可用：%@", lost.join(L("，")));
+}
+
 bool ShortcutRouting::isBlockedByModal() const
 {
     return m_host.modalDepth() > 0 || QApplication::activeModalWidget() != nullptr;

@@ -29,6 +29,8 @@ public:
     Shortcut shortcut(CaptureAction action) const;
     // Actions whose hot key could not be registered at the last refresh.
     const QSet<CaptureAction> &unavailableShortcuts() const { return m_unavailable; }
+    // What the user is told of the unavailable actions and their keys; none when there are none.
+    std::optional<QString> unavailableNotice() const;
     // The action whose shortcut is being recorded.
     std::optional<CaptureAction> recording() const { return m_recording; }
     // The notice under the shortcut list: why a recorded combination was refused, or the reset's.

@@ -164,6 +164,14 @@
         <translation>Recording selection area</translation>
     </message>
     <message>
+        <source>「%@」%@</source>
+        <translation>“%@” %@</translation>
+    </message>
+    <message>
+        <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
+        <translation>These shortcuts are held by another program and do not work now: %@</translation>
+    </message>
+    <message>
         <source>快捷键已被占用：%@，可在设置中修改</source>
         <translation>Shortcuts taken: %@. You can change them in Settings.</translation>
     </message>

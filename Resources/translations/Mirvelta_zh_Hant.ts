@@ -164,6 +164,14 @@
         <translation>錄影選擇區域</translation>
     </message>
     <message>
+        <source>「%@」%@</source>
+        <translation>「%@」%@</translation>
+    </message>
+    <message>
+        <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
+        <translation>這些快捷鍵已被其他程式佔用，暫時無法使用：%@</translation>
+    </message>
+    <message>
         <source>快捷键已被占用：%@，可在设置中修改</source>
         <translation>快捷鍵已被佔用：%@，可在設定中修改</translation>
     </message>

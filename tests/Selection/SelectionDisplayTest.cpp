@@ -1,21 +1,25 @@
 // The overlay on a real X server with openbox, driven by xdotool as a person would: drags, clicks
-// on windows and on the desktop, sizes below the minimum, Escape, and two monitors of one screen.
+// on windows and on the desktop, sizes below the minimum, Escape, two monitors of one screen, and
+// the live loupe under a compositor.
 // With MIRVELTA_SELECTION_SHOTS set to a folder, the drag test leaves screenshots of the overlay
 // there (light and dark desktop) to look at.
 #include "Capture/CaptureEngine.h"
 #include "Glass/GlassSurface.h"
 #include "PrivateSettings.h"
+#include "Selection/Loupe.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionOverlay.h"
 #include "Selection/SelectionSurface.h"
 #include "Settings/Settings.h"
 #include "X11Displays.h"
 #include "X11Focus.h"
+#include "X11Reply.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -51,10 +55,47 @@ public:
         m_process.waitForFinished();
     }
     uint32_t id() const { return m_id; }
+    void setColour(const QString &colour) { m_process.write((colour + QLatin1Char('\n')).toLatin1()); }
 
 private:
     QProcess m_process;
     uint32_t m_id = 0;
+};
+
+// A desktop picture published on the root as background setters publish it, for the life of the
+// object: a small tile of one colour.
+class RootPicture {
+public:
+    explicit RootPicture(QRgb colour) : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, screen->root_depth, pixmap, m_root, 16, 16);
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        const uint32_t pixel = colour & 0xffffff;
+        xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+        const xcb_rectangle_t all{0, 0, 16, 16};
+        xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+        const X11Reply<xcb_intern_atom_reply_t> atom =
+            x11Reply(xcb_intern_atom_reply, m_connection, xcb_intern_atom(m_connection, 0, 13, "_XROOTPMAP_ID"));
+        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~RootPicture()
+    {
+        xcb_delete_property(m_connection, m_root, m_atom);
+        xcb_disconnect(m_connection);
+    }
+    RootPicture(const RootPicture &) = delete;
+    RootPicture &operator=(const RootPicture &) = delete;
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
 };
 
 bool listed(uint32_t id)
@@ -285,4 +326,41 @@ TEST_F(Desktop, WithACompositorPanelsAndGlassAreTranslucent)
     compositor.waitForFinished();
     ASSERT_TRUE(running);
     EXPECT_TRUE(QTest::qWaitFor([] { return !X11Focus::compositorRunning(); }, 5000));
+}
+
+TEST_F(Desktop, UnderACompositorTheLoupeFollowsAWindowThatChangesBeneathTheOverlay)
+{
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    const auto stopCompositor = qScopeGuard([&] {
+        compositor.terminate();
+        compositor.waitForFinished();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !X11Focus::compositorRunning(); }, 5000));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return X11Focus::compositorRunning(); }, 5000));
+    const RootPicture desktop(qRgb(0x30, 0x50, 0xa0));
+    Helper helper(QStringLiteral("300x200+150+150"), QStringLiteral("changing colour"), QStringLiteral("20c040"));
+    ASSERT_NE(helper.id(), 0u);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250")});
+
+    // Without freezing the panels are translucent: the screen stays live beneath them.
+    overlay = std::make_unique<SelectionOverlay>(CaptureAction::quickCopy, false,
+                                                 [this](std::optional<SelectionResult>) { ++completions; });
+    overlay->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isShown(); }, 10000));
+    ASSERT_TRUE(overlay->panels().first()->isTranslucent());
+    LoupeView *loupe = nullptr;
+    for (SelectionSurface *s : overlay->surfaces()) {
+        if (s->pointer)
+            loupe = s->loupe();
+    }
+    ASSERT_TRUE(loupe);
+    const auto shows = [&](QColor colour) { return QTest::qWaitFor([&] { return loupe->swatch() == colour; }, 5000); };
+    EXPECT_TRUE(shows(QColor(0x20, 0xc0, 0x40))) << loupe->valueText().toStdString();
+    helper.setColour(QStringLiteral("c02040"));
+    EXPECT_TRUE(shows(QColor(0xc0, 0x20, 0x40))) << loupe->valueText().toStdString();
+    // Where the window no longer is, the desktop shows: not what the earlier picture had there.
+    xdotool({QStringLiteral("windowmove"), QString::number(helper.id()), QStringLiteral("700"), QStringLiteral("150")});
+    EXPECT_TRUE(shows(QColor(0x30, 0x50, 0xa0))) << loupe->valueText().toStdString();
 }

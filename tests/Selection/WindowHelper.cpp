@@ -1,5 +1,6 @@
 // A plain window of another process for the overlay's display tests: shows a window of the given
-// geometry, title and colour, prints its id once shown, and quits when its standard input closes.
+// geometry, title and colour, prints its id once shown, takes a new colour (RRGGBB) from each line
+// of its standard input, and quits when that closes.
 //
 //   selection_window_helper WxH+X+Y TITLE RRGGBB
 #include <cstdio>
@@ -30,8 +31,14 @@ int main(int argc, char **argv)
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
             app.quit();
+            return;
+        }
+        const QString colour = QString::fromLatin1(buffer, n).trimmed().split(QLatin1Char('\n')).last();
+        window.setStyleSheet(QStringLiteral("background: #%1;").arg(colour));
+        window.repaint();
     });
     return app.exec();
 }

@@ -86,16 +86,21 @@ TEST(AppSettings, Fallbacks)
             << c.key << " = " << c.stored.toString().toStdString();
 }
 
-TEST(AppSettings, ConstructionAndLaunchWriteNothingAndKeepUnusableValues)
+TEST(AppSettings, ConstructionWritesNothingAndTheLaunchKeepsUnusableValues)
 {
     SettingsFolder folder;
     Settings::open()->setValue("imageFormat", "jpg");
     const QByteArray before = folder.fileContents();
     AppController controller;
     EXPECT_EQ(controller.settings().imageFormat(), ImageFormat::png);
+    EXPECT_EQ(folder.fileContents(), before);
     controller.applicationDidFinishLaunching({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(folder.fileContents(), before);
+    // Loading the shortcuts marks the generation of defaults they were reconciled with; nothing else
+    // is written.
+    const auto settings = Settings::open();
+    EXPECT_EQ(settings->allKeys(), QStringList({"imageFormat", "shortcutDefaultsVersion"}));
+    EXPECT_EQ(settings->value("imageFormat"), QVariant("jpg"));
 }
 
 TEST(AppSettings, AssignmentsWriteAsTheirChangePathsSay)

@@ -1,4 +1,5 @@
 #include "Layouts.h"
+#include "Shell/Symbols.h"
 #include "Shortcuts/EditorKeyBindings.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,10 @@ TEST(EditorKeyBindings, StoredFormHasEveryConfigurableCommand)
     EXPECT_EQ(stored.value("saveFile"), "space");
     EXPECT_EQ(stored.value("copy"), "return");
     EXPECT_EQ(EditorKeyBindings::load(stored).keys, EditorCommand::defaultKeys());
+}
+
+TEST(EditorCommand, EverySymbolIsInTheAppsIconSet)
+{
+    for (EditorCommand c : EditorCommand::allCases())
+        EXPECT_TRUE(Symbols::isKnown(c.symbol())) << c.rawValue().toStdString() << " " << c.symbol().toStdString();
 }

@@ -159,6 +159,12 @@ TEST_F(ShortcutRoutingTest, RefreshPublishesTheKeysThatCouldNotBeRegistered)
     EXPECT_EQ(routing.unavailableShortcuts(), QSet<CaptureAction>{CaptureAction::quickSave});
     EXPECT_EQ(actionHotKeys(), 8);
     EXPECT_EQ(host.refreshes, before + 1);
+    EXPECT_EQ(routing.unavailableNotice(), QStringLiteral("这些快捷键已被其他程序占用，暂不可用：「%1」Alt+S")
+                                               .arg(CaptureAction(CaptureAction::quickSave).menuTitle()));
+
+    system.heldElsewhere.clear();
+    routing.refreshShortcuts();
+    EXPECT_EQ(routing.unavailableNotice(), std::nullopt);
 }
 
 TEST_F(ShortcutRoutingTest, RecordingJudgesEachKeyUntilOneIsAccepted)

@@ -1,4 +1,5 @@
 #include "X11HotKeys.h"
+#include "OtherClients.h"
 #include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/Keymap.h"
 #include "X11Keyboard.h"
@@ -32,31 +33,12 @@ private:
     QStringList m_keys;
 };
 
-// Another X client's passive grab on the root window, held for the life of the object.
-class ForeignGrab {
-public:
-    ForeignGrab(quint32 keyCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        X11KeyboardReply<xcb_generic_error_t> error(
-            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers,
-                                                                 xcb_keycode_t(*xKeycode(keyCode)), XCB_GRAB_MODE_ASYNC,
-                                                                 XCB_GRAB_MODE_ASYNC)));
-        EXPECT_FALSE(error);
-    }
-    ~ForeignGrab() { xcb_disconnect(m_connection); }
-
-private:
-    xcb_connection_t *m_connection;
-};
-
 class X11HotKeysTest : public ::testing::Test {
 protected:
     std::unique_ptr<X11Keyboard> keyboard;
     std::unique_ptr<X11HotKeys> hotkeys;
     QList<quint32> pressed;
-    static inline QProcess *xlogo = nullptr;
-    static inline QString focusWindow;
+    static inline OtherApplication *other = nullptr;
 
     void SetUp() override
     {
@@ -67,27 +49,13 @@ protected:
         ASSERT_TRUE(hotkeys->add(marker, keyM, ctrlAlt));
 
         // Another application has the keyboard focus.
-        ASSERT_FALSE(focusWindow.isEmpty());
-        ASSERT_TRUE(run("xdotool", {"windowfocus", "--sync", focusWindow}));
+        ASSERT_FALSE(other->window().isEmpty());
+        ASSERT_TRUE(run("xdotool", {"windowfocus", "--sync", other->window()}));
     }
     void TearDown() override { hotkeys.reset(); }
 
-    static void SetUpTestSuite()
-    {
-        const QString title = QStringLiteral("hot-key focus %1").arg(QCoreApplication::applicationPid());
-        xlogo = new QProcess;
-        xlogo->start("xlogo", {"-title", title});
-        QProcess search;
-        search.start("xdotool", {"search", "--sync", "--name", title});
-        if (xlogo->waitForStarted() && search.waitForFinished())
-            focusWindow = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first();
-    }
-    static void TearDownTestSuite()
-    {
-        xlogo->kill();
-        xlogo->waitForFinished();
-        delete xlogo;
-    }
+    static void SetUpTestSuite() { other = new OtherApplication; }
+    static void TearDownTestSuite() { delete other; }
 
     // Presses `keys` with xdotool, then the marker combination, and returns the ids that fired
     // before the marker did: events arrive in order, so nothing sent earlier can still come.
@@ -118,7 +86,7 @@ TEST_F(X11HotKeysTest, FiresWhileAnotherApplicationHasTheFocus)
     QProcess focus;
     focus.start("xdotool", {"getwindowfocus"});
     ASSERT_TRUE(focus.waitForFinished());
-    ASSERT_EQ(QString::fromLatin1(focus.readAllStandardOutput()).trimmed(), focusWindow);
+    ASSERT_EQ(QString::fromLatin1(focus.readAllStandardOutput()).trimmed(), other->window());
 
     ASSERT_TRUE(hotkeys->add(1, keyA, ctrlAlt));
     EXPECT_EQ(pressesOf({"ctrl+alt+a"}), QList<quint32>{1});

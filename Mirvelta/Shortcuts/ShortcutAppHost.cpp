@@ -1,0 +1,28 @@
+#include "Shortcuts/ShortcutAppHost.h"
+
+#include "Logging/Logging.h"
+#include "Shell/AppController.h"
+
+ShortcutAppHost::ShortcutAppHost(AppController &controller) : m_controller(controller) {}
+
+bool ShortcutAppHost::isCaptureIdle() const { return m_controller.activeSession().isIdle(); }
+int ShortcutAppHost::modalDepth() const { return m_controller.modalDepth(); }
+bool ShortcutAppHost::isChoosingFolder() const { return m_controller.folder().isChoosing(); }
+
+std::optional<RecordingPhase> ShortcutAppHost::recordingPhase() const
+{
+    return m_controller.activeSession().recordingPhase();
+}
+
+// The screen recording, the history browser and the settings window come with their own roads;
+// until then their hot keys reach nothing, and the log says so.
+void ShortcutAppHost::beginScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
+void ShortcutAppHost::stopScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
+bool ShortcutAppHost::isHistoryOpen() const { return false; }
+void ShortcutAppHost::closeHistory() {}
+void ShortcutAppHost::showHistory() { qCInfo(lcShell) << "the history browser is not in this build"; }
+QWidget *ShortcutAppHost::settingsWindow() const { return nullptr; }
+
+void ShortcutAppHost::start(CaptureAction action) { m_controller.capture().start(action); }
+
+void ShortcutAppHost::shortcutsRefreshed() { m_controller.updateMenu(); }

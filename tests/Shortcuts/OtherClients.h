@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Shortcuts/KeyCodeMap.h"
+#include "X11Reply.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <xcb/xcb.h>
+
+// Another X client's passive grab on the root window, held for the life of the object.
+class ForeignGrab {
+public:
+    ForeignGrab(quint32 keyCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const X11Error error(
+            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers,
+                                                                 xcb_keycode_t(*KeyCodeMap::xKeycode(keyCode)),
+                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        EXPECT_FALSE(error);
+    }
+    ~ForeignGrab() { xcb_disconnect(m_connection); }
+    ForeignGrab(const ForeignGrab &) = delete;
+    ForeignGrab &operator=(const ForeignGrab &) = delete;
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// Another application's window (xlogo) to hold the keyboard focus, for the life of the object.
+class OtherApplication {
+public:
+    OtherApplication()
+    {
+        const QString title = QStringLiteral("hot-key focus %1").arg(QCoreApplication::applicationPid());
+        m_process.start("xlogo", {"-title", title});
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--name", title});
+        if (m_process.waitForStarted() && search.waitForFinished())
+            m_window = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first();
+    }
+    ~OtherApplication()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    OtherApplication(const OtherApplication &) = delete;
+    OtherApplication &operator=(const OtherApplication &) = delete;
+
+    // The window's id as xdotool writes it; empty when it never showed.
+    QString window() const { return m_window; }
+
+private:
+    QProcess m_process;
+    QString m_window;
+};
