@@ -15,9 +15,6 @@
 
 namespace {
 
-// Strokes, arrow heads and step captions reach this far past the image's edge.
-constexpr double markMargin = 12;
-
 int paletteIndex(int index) { return std::clamp(index, 0, int(AnnotationStyle::colors().size()) - 1); }
 
 } // namespace

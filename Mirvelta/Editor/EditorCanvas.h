@@ -18,6 +18,9 @@
 class BackdropView;
 class CanvasTextField;
 
+// Strokes, arrow heads and step captions reach this far past a mark's outline.
+inline constexpr double markMargin = 12;
+
 // The view every editor shows a capture on: the base image at `imageRect`, the committed marks, the
 // mark being drawn, the text field being typed into and, in the in-place editor, the movable and
 // resizable selection frame. Marks are kept in mark space relative to the image. It never makes
@@ -118,6 +121,9 @@ private:
 
     void changed();
     void redrawMarkArea();
+    // Where a mark draws, with room for its stroke, in the canvas's coordinates.
+    QRectF areaOf(const Annotation &mark) const;
+    void setDraft(std::optional<Annotation> draft);
     QColor paletteColor(int index) const;
     MarkPoint imagePoint(QPointF p) const;
     void press(QMouseEvent *event, int clickCount);

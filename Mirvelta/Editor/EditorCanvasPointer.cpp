@@ -159,9 +159,8 @@ void EditorCanvas::press(QMouseEvent *event, int clickCount)
     switch (*m_tool) {
     case EditorTool::pencil:
         m_pencilPoints = {q};
-        m_draft =
-            Annotation{Annotation::Pencil{m_pencilPoints}, paletteColor(m_colorIndex), m_size, RedactStyle::frosted};
-        redrawMarkArea();
+        setDraft(
+            Annotation{Annotation::Pencil{m_pencilPoints}, paletteColor(m_colorIndex), m_size, RedactStyle::frosted});
         break;
     case EditorTool::step: {
         const auto steps =
@@ -178,6 +177,42 @@ void EditorCanvas::press(QMouseEvent *event, int clickCount)
         m_draft.reset();
         break;
     }
+}
+
+QRectF EditorCanvas::areaOf(const Annotation &mark) const
+{
+    const MarkSpace space(m_imageRect.height());
+    QRectF area;
+    if (const MarkRect *r = shapeRect(mark); r && !mark.as<Annotation::Highlight>()) {
+        area = space.toQt(*r);
+    } else if (auto *l = mark.as<Annotation::Line>()) {
+        area = QRectF(space.toQt(l->start), space.toQt(l->end)).normalized();
+    } else if (auto *a = mark.as<Annotation::Arrow>()) {
+        area = QRectF(space.toQt(a->tail), space.toQt(a->tip)).normalized();
+    } else if (auto *p = mark.as<Annotation::Pencil>(); p && !p->points.empty()) {
+        area = QRectF(space.toQt(p->points.front()), QSizeF(0, 0));
+        for (const MarkPoint &point : p->points)
+            area = area.united(QRectF(space.toQt(point), QSizeF(0, 0)));
+    } else {
+        // A highlight dims the whole image around its hole.
+        return drawableRect();
+    }
+    const double margin = markMargin + 2 * AnnotationStyle::stroke(mark.size);
+    return area.translated(m_imageRect.topLeft()).adjusted(-margin, -margin, margin, margin);
+}
+
+void EditorCanvas::setDraft(std::optional<Annotation> draft)
+{
+    // Only what the mark in progress covered and covers now is drawn again.
+    QRectF dirty;
+    if (m_draft)
+        dirty = areaOf(*m_draft);
+    m_draft = std::move(draft);
+    if (m_draft)
+        dirty = dirty.united(areaOf(*m_draft));
+    dirty = dirty.intersected(QRectF(rect()));
+    if (!dirty.isEmpty())
+        update(dirty.toAlignedRect());
 }
 
 void EditorCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -197,15 +232,12 @@ void EditorCanvas::mouseMoveEvent(QMouseEvent *event)
         if (length(m_pencilPoints.back(), q) < 0.75)
             return;
         m_pencilPoints.push_back(q);
-        m_draft =
-            Annotation{Annotation::Pencil{m_pencilPoints}, paletteColor(m_colorIndex), m_size, RedactStyle::frosted};
-        redrawMarkArea();
+        setDraft(
+            Annotation{Annotation::Pencil{m_pencilPoints}, paletteColor(m_colorIndex), m_size, RedactStyle::frosted});
         return;
     }
-    if (m_dragStart) {
-        m_draft = shape(*m_tool, *m_dragStart, q, event->modifiers() & Qt::ShiftModifier);
-        redrawMarkArea();
-    }
+    if (m_dragStart)
+        setDraft(shape(*m_tool, *m_dragStart, q, event->modifiers() & Qt::ShiftModifier));
 }
 
 void EditorCanvas::dragSelection(QMouseEvent *event)
@@ -290,12 +322,10 @@ void EditorCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_draft) {
         const Annotation draft = *m_draft;
-        m_draft.reset();
+        setDraft(std::nullopt);
         if (keeps(draft)) {
             m_annotations.push_back(draft);
             changed();
-        } else {
-            redrawMarkArea();
         }
     }
     m_dragStart.reset();

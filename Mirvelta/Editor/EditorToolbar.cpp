@@ -4,6 +4,7 @@
 #include "Editor/ToolbarParts.h"
 #include "Localization/Localization.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -27,8 +28,11 @@ EditorToolbar::EditorToolbar(const EditorKeyMap &keys, EditorCommand primary, QW
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            stack->addWidget(ToolbarParts::separator(row), 0, Qt::AlignVCenter);
+        if (g > 0) {
+            QWidget *separator = ToolbarParts::separator(row);
+            stack->addWidget(separator, 0, Qt::AlignVCenter);
+            m_groups.append({separator, groups[g]});
+        }
         for (EditorCommand command : groups[g]) {
             const auto role = command == primary                 ? ToolbarButton::Role::primary
                               : command == EditorCommand::cancel ? ToolbarButton::Role::destructive
@@ -94,6 +98,12 @@ void EditorToolbar::setOffered(EditorCommand command, bool offered)
 {
     if (ToolbarButton *b = m_buttons.value(command))
         b->setVisible(offered);
+    // A group with no button left loses its separator too.
+    for (const auto &[separator, commands] : std::as_const(m_groups)) {
+        const bool any = std::any_of(commands.begin(), commands.end(),
+                                     [this](EditorCommand c) { return !m_buttons.value(c)->isHidden(); });
+        separator->setVisible(any);
+    }
     adjustSize();
 }
 

@@ -46,4 +46,6 @@ private:
     QMap<EditorCommand, ToolbarButton *> m_buttons;
     QMap<EditorCommand, ToolbarHint> m_hints;
     QList<EditorCommand> m_order;
+    // Every group after the first, with the separator before it.
+    QList<std::pair<QWidget *, QList<EditorCommand>>> m_groups;
 };
