@@ -167,3 +167,29 @@ TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
     EXPECT_FALSE(clipboardTargets().contains("image/png"));
     EXPECT_TRUE(QDir(saved.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(EditorRoad, TextTypedUnderTheKeyboardGrabIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(1));
+    key("7"); // the text tool
+    xdotool({"mousemove", "230", "260", "click", "1"});
+    QTest::qWait(300);
+    xdotool({"type", "--delay", "60", "Hi"});
+    key("Return"); // ends the typing
+    key("Return"); // copies
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = pastedImage();
+    ASSERT_EQ(pasted.size(), dragged.size());
+    // The letters are drawn right of the click and nowhere far from it.
+    int changed = 0;
+    for (int y = 0; y < pasted.height(); ++y) {
+        for (int x = 0; x < pasted.width(); ++x) {
+            if (pasted.pixel(x, y) == backdrop)
+                continue;
+            ++changed;
+            ASSERT_TRUE(QRect(26, 40, 80, 40).contains(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(changed, 20);
+}
