@@ -149,6 +149,19 @@ X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x)
 
 X11Pixels::~X11Pixels() = default;
 
+namespace {
+
+// A depth-24 pixel leaves its top byte undefined (servers send 0), while Qt's RGB32 means 0xff
+// there: painting such an image over another copies the byte and makes the picture transparent.
+void makeOpaque(void *pixels, size_t count)
+{
+    auto *p = static_cast<uint32_t *>(pixels);
+    for (size_t i = 0; i < count; ++i)
+        p[i] |= 0xff000000u;
+}
+
+} // namespace
+
 QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth)
 {
     QImage::Format format = QImage::Format_Invalid;
@@ -179,6 +192,8 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
                 ShmPool::release(segment);
                 return {};
             }
+            if (format == QImage::Format_RGB32)
+                makeOpaque(segment->address, size_t(w) * size_t(h));
             return QImage(static_cast<uchar *>(segment->address), w, h, w * 4, format, &ShmPool::release, segment);
         }
     }
@@ -197,6 +212,8 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
         return {};
     }
     uchar *data = xcb_get_image_data(r.get());
+    if (format == QImage::Format_RGB32)
+        makeOpaque(data, size_t(w) * size_t(h));
     return QImage(data, w, h, w * 4, format, &free, r.release());
 }
 

@@ -2,6 +2,9 @@
 
 #include "Shell/AppController.h"
 #include "Shell/CaptureSound.h"
+#include "Shortcuts/ShortcutStore.h"
+
+#include <QSettings>
 
 CaptureAppHost::CaptureAppHost(AppController &controller) : m_controller(controller) {}
 
@@ -11,6 +14,10 @@ void CaptureAppHost::setActiveSession(ActiveSession session) { m_controller.setA
 bool CaptureAppHost::freezesScreen() const { return m_controller.settings().freezesScreen(); }
 bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keepsHistory(); }
 ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
+EditorKeyMap CaptureAppHost::editorKeys() const
+{
+    return EditorKeyBindings::load(m_controller.preferences().value(QLatin1String(ShortcutStore::editorKeysKey))).keys;
+}
 
 void CaptureAppHost::playCaptureSound()
 {

@@ -4,6 +4,7 @@
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureHost.h"
 #include "Capture/Delivery.h"
+#include "Editor/EditorOutput.h"
 #include "Geometry/CaptureTarget.h"
 #include "X11Focus.h"
 
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QUuid>
 
+class EditorSession;
 class QWidget;
 class SelectionOverlay;
 struct SelectionResult;
@@ -30,7 +32,8 @@ struct SelectionResult;
 // task of the app's one capture state. Main thread only.
 //
 // CaptureCoordinator.cpp: starts, busy tasks and the direct screenshot; CaptureCoordinatorSelection.cpp:
-// the roads through the selection overlay; CaptureCoordinatorDelivery.cpp: copy, save, Save As.
+// the roads through the selection overlay; CaptureCoordinatorEditor.cpp: the in-place editor;
+// CaptureCoordinatorDelivery.cpp: copy, save, Save As.
 class CaptureCoordinator : public QObject {
     Q_OBJECT
 
@@ -79,9 +82,14 @@ private:
     void endOneShot(const QUuid &id, QFuture<void> road);
     QFuture<void> reportCaptureError(const std::exception &error);
 
+    static void giveFocusBack(const std::optional<RunningApplication> &app);
     void startSelection(CaptureAction action);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
+    void openEditor(const SelectionResult &result, CaptureAction action);
+    void editorImageFailed(EditorSession *session, const std::exception &error);
+    void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);
+    void abandonEditor(EditorSession *session);
     QFuture<void> restoreLookOfOwnWindow(uint32_t windowNumber);
 
     QFuture<void> outputShot(const QImage &image, double scale, CaptureAction action, std::optional<QRectF> region,

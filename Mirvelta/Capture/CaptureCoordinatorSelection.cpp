@@ -16,13 +16,13 @@ namespace {
 
 QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 
-void giveFocusBack(const std::optional<RunningApplication> &app)
+} // namespace
+
+void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &app)
 {
     if (app && !app->activate())
         qCWarning(lcCapture) << "could not give the focus back to" << app->name;
 }
-
-} // namespace
 
 void CaptureCoordinator::startSelection(CaptureAction action)
 {
@@ -66,12 +66,16 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
     if (!result)
         return;
     // Recording, pins, text, the desk and scrolling captures have their own roads; only the copy and
-    // save actions are started here, and they deliver the selection as it is.
+    // save actions are started here, and they open the in-place editor.
     if (action.records() || action.pins() || action.recognizesText() || action.opensDesk() || action.scrolls()) {
         if (result->window) {
             result->window->hide();
             result->window->deleteLater();
         }
+        return;
+    }
+    if (action.opensEditor()) {
+        openEditor(*result, action);
         return;
     }
     deliverSelection(*result, action);

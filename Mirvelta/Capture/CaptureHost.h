@@ -2,6 +2,7 @@
 
 #include "Output/ImageFormat.h"
 #include "Shell/ActiveSession.h"
+#include "Shortcuts/EditorCommand.h"
 
 #include <exception>
 #include <QFuture>
@@ -25,6 +26,8 @@ public:
     virtual bool freezesScreen() const = 0;
     virtual bool keepsHistory() const = 0;
     virtual ImageFormat imageFormat() const = 0;
+    // The editor's single-key bindings as stored now.
+    virtual EditorKeyMap editorKeys() const = 0;
     // The shutter after a delivery, when the user has it on.
     virtual void playCaptureSound() = 0;
 

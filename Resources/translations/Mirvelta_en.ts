@@ -599,5 +599,49 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta needs an X11 session: in a Wayland session it sees only a blank screen. Log out and choose an X11 (Xorg) session on the login screen.</translation>
     </message>
+    <message>
+        <source>截图编辑区域</source>
+        <translation>Screenshot editing area</translation>
+    </message>
+    <message>
+        <source>标注文字</source>
+        <translation>Annotation text</translation>
+    </message>
+    <message>
+        <source>步骤说明（可选）</source>
+        <translation>Step caption (optional)</translation>
+    </message>
+    <message>
+        <source>输入说明后按 ↩；不需要说明时，直接点别处或按 Esc</source>
+        <translation>Type a caption and press ↩; without one, click elsewhere or press Esc</translation>
+    </message>
+    <message>
+        <source>添加说明（可选）</source>
+        <translation>Add a caption (optional)</translation>
+    </message>
+    <message>
+        <source>打码样式：</source>
+        <translation>Cover style: </translation>
+    </message>
+    <message>
+        <source>粗细：</source>
+        <translation>Thickness: </translation>
+    </message>
+    <message>
+        <source>颜色：</source>
+        <translation>Colour: </translation>
+    </message>
+    <message>
+        <source>已有标注，右键不会丢弃；按 Esc 放弃截图</source>
+        <translation>There are marks, so right-click keeps them; press Esc to discard the screenshot</translation>
+    </message>
+    <message>
+        <source>截图编辑工具</source>
+        <translation>Screenshot editing tools</translation>
+    </message>
+    <message>
+        <source>已选</source>
+        <translation>Selected</translation>
+    </message>
 </context>
 </TS>

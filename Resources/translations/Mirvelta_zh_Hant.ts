@@ -599,5 +599,49 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta 需要 X11 工作階段：在 Wayland 工作階段中只能看到空白畫面。請登出，並在登入畫面選擇 X11（Xorg）工作階段。</translation>
     </message>
+    <message>
+        <source>截图编辑区域</source>
+        <translation>截圖編輯區域</translation>
+    </message>
+    <message>
+        <source>标注文字</source>
+        <translation>標註文字</translation>
+    </message>
+    <message>
+        <source>步骤说明（可选）</source>
+        <translation>步驟說明（可選）</translation>
+    </message>
+    <message>
+        <source>输入说明后按 ↩；不需要说明时，直接点别处或按 Esc</source>
+        <translation>輸入說明後按 ↩；不需要說明時，直接點別處或按 Esc</translation>
+    </message>
+    <message>
+        <source>添加说明（可选）</source>
+        <translation>新增說明（可選）</translation>
+    </message>
+    <message>
+        <source>打码样式：</source>
+        <translation>遮蓋樣式：</translation>
+    </message>
+    <message>
+        <source>粗细：</source>
+        <translation>粗細：</translation>
+    </message>
+    <message>
+        <source>颜色：</source>
+        <translation>顏色：</translation>
+    </message>
+    <message>
+        <source>已有标注，右键不会丢弃；按 Esc 放弃截图</source>
+        <translation>已有標註，右鍵不會捨棄；按 Esc 放棄截圖</translation>
+    </message>
+    <message>
+        <source>截图编辑工具</source>
+        <translation>截圖編輯工具</translation>
+    </message>
+    <message>
+        <source>已选</source>
+        <translation>已選</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 // The real app beside a tray host: a person opens the status menu, picks copy or save, drags a
-// region, and another X client pastes the capture or the save folder holds it.
+// region, sends it on from the editor, and another X client pastes the capture or the save folder
+// holds it.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
@@ -77,6 +78,12 @@ protected:
         xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
         xdotool({"mouseup", "1"});
     }
+    // The editor opens on the selection; its key sends the capture on.
+    void sendFromEditor(const char *key)
+    {
+        QTest::qWait(400);
+        xdotool({"key", key});
+    }
 
     TrayHost tray;
     PrivateXdg xdg;
@@ -91,6 +98,7 @@ TEST_F(StatusMenuRoad, ARegionCopyIsPastedByAnotherClient)
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
     ASSERT_NO_FATAL_FAILURE(pickRow(1)); // 截图并复制
     ASSERT_NO_FATAL_FAILURE(dragRegion());
+    ASSERT_NO_FATAL_FAILURE(sendFromEditor("Return"));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     EXPECT_TRUE(clipboardTargets().contains("image/tiff"));
@@ -111,6 +119,7 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
         const auto before = QDir(shots.path()).entryList(QDir::Files).size();
         ASSERT_NO_FATAL_FAILURE(pickRow(2)); // 截图并保存
         ASSERT_NO_FATAL_FAILURE(dragRegion());
+        ASSERT_NO_FATAL_FAILURE(sendFromEditor("space"));
         QStringList files;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {

@@ -1,0 +1,195 @@
+// The real app from its tray icon: a person drags a region, the editor opens on it in place, they
+// draw with the editor's keys and the pointer, and send the capture on or throw it away.
+#include "../TrayDriver.h"
+#include "TestEnvironment.h"
+
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TrayDriver;
+
+namespace {
+
+constexpr QRgb backdrop = 0xff3366cc;
+const QRect dragged(200, 200, 200, 120);
+
+QStringList clipboardTargets()
+{
+    return QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, 2000))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QImage pastedImage()
+{
+    return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
+}
+
+// Distance from p to the segment a-b.
+double distanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double t = std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+    const QPointF q = a + t * d;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+void drag(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    const QPoint mid = (from + to) / 2;
+    xdotool({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    xdotool({"mouseup", "1"});
+}
+
+class EditorRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        run("xsetroot", {"-solid", "#3366cc"});
+        // Nothing of an earlier test on the clipboard.
+        QFile text(shots.filePath("text.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("nothing");
+        text.close();
+        run("xclip", {"-selection", "clipboard", text.fileName()});
+        ASSERT_TRUE(tray.started());
+        QDir(xdg.config()).mkpath("Mirvelta");
+        QFile settings(xdg.filePath("config/Mirvelta/Mirvelta.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "png", "keepsHistory": false})")
+                           .arg(saved.path())
+                           .toUtf8());
+        settings.close();
+        startMirvelta(app, xdg);
+    }
+    void TearDown() override
+    {
+        ::kill(pid_t(app.processId()), SIGTERM);
+        if (!app.waitForFinished(5000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+    }
+    // Picks a row of the status menu and drags the region; the editor then covers the screen.
+    void selectRegion(int row)
+    {
+        QStringList keys;
+        for (int i = 0; i < row; ++i)
+            keys << "Down";
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        QTest::qWait(300);
+        drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
+        QTest::qWait(400);
+    }
+    void key(const char *name)
+    {
+        xdotool({"key", name});
+        QTest::qWait(150);
+    }
+
+    TrayHost tray;
+    PrivateXdg xdg;
+    QTemporaryDir shots;
+    QTemporaryDir saved;
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(EditorRoad, AnArrowDrawnInPlaceIsCopiedWithReturn)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(1)); // 截图并复制
+    key("4"); // the arrow
+    const QPoint tail(230, 290), tip(370, 220);
+    drag(tail, tip);
+    key("Return");
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = pastedImage();
+    ASSERT_EQ(pasted.size(), dragged.size());
+    // Every changed pixel lies along the arrow, and the arrow changed the pixels along its length.
+    const QPointF a = tail - dragged.topLeft(), b = tip - dragged.topLeft();
+    int changed = 0;
+    for (int y = 0; y < pasted.height(); ++y) {
+        for (int x = 0; x < pasted.width(); ++x) {
+            if (pasted.pixel(x, y) == backdrop)
+                continue;
+            ++changed;
+            ASSERT_LT(distanceToSegment(QPointF(x + 0.5, y + 0.5), a, b), 16) << x << "," << y;
+        }
+    }
+    EXPECT_GT(changed, 100);
+    for (double t : {0.2, 0.5, 0.8}) {
+        const QPointF p = a + t * (b - a);
+        EXPECT_NE(pasted.pixel(p.toPoint()), backdrop) << t;
+    }
+}
+
+TEST_F(EditorRoad, SpaceSavesTheCaptureWithItsMark)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(2)); // 截图并保存
+    key("1"); // the rectangle
+    drag(QPoint(240, 230), QPoint(340, 290));
+    key("space");
+    QStringList files;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            files = QDir(saved.path()).entryList(QDir::Files);
+            return !files.isEmpty();
+        },
+        10000))
+        << "no file saved";
+    const QImage image(QDir(saved.path()).filePath(files.first()));
+    ASSERT_EQ(image.size(), dragged.size());
+    // The rectangle's left edge is drawn; its inside and the corner outside it are not.
+    EXPECT_NE(image.pixel(40, 60), backdrop);
+    EXPECT_EQ(image.pixel(90, 60), backdrop);
+    EXPECT_EQ(image.pixel(5, 5), backdrop);
+}
+
+TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(1));
+    key("1");
+    drag(QPoint(240, 230), QPoint(340, 290));
+    key("Escape");
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() <= 1; }, 5000)) << "the editor stayed up";
+    QTest::qWait(500);
+    EXPECT_FALSE(clipboardTargets().contains("image/png"));
+    EXPECT_TRUE(QDir(saved.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EditorRoad, TextTypedUnderTheKeyboardGrabIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(1));
+    key("7"); // the text tool
+    xdotool({"mousemove", "230", "260", "click", "1"});
+    QTest::qWait(300);
+    xdotool({"type", "--delay", "60", "Hi"});
+    key("Return"); // ends the typing
+    key("Return"); // copies
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = pastedImage();
+    ASSERT_EQ(pasted.size(), dragged.size());
+    // The letters are drawn right of the click and nowhere far from it.
+    int changed = 0;
+    for (int y = 0; y < pasted.height(); ++y) {
+        for (int x = 0; x < pasted.width(); ++x) {
+            if (pasted.pixel(x, y) == backdrop)
+                continue;
+            ++changed;
+            ASSERT_TRUE(QRect(26, 40, 80, 40).contains(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(changed, 20);
+}

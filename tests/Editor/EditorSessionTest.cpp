@@ -1,0 +1,233 @@
+// The in-place editor session: its keys, its one output, the bars' place and the moved selection.
+#include "Editor/EditorSession.h"
+
+#include "Editor/CanvasTextField.h"
+#include "Editor/EditorCanvas.h"
+#include "Editor/EditorProperties.h"
+#include "Editor/EditorToolbar.h"
+#include "EditorTestSupport.h"
+#include "Glass/GlassLabel.h"
+#include "Selection/OverlayWindow.h"
+#include "Shortcuts/KeyCodeMap.h"
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTest>
+
+using namespace EditorTest;
+
+namespace {
+
+struct Output {
+    EditorOutput output;
+    std::optional<QImage> image;
+};
+
+struct Session {
+    explicit Session(CaptureAction action = CaptureAction::quickCopy, QRectF region = QRectF(100, 100, 200, 100))
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        session = std::make_unique<EditorSession>(screen, region.translated(screen->geometry().topLeft()), action,
+                                                  std::nullopt, EditorCommand::defaultKeys(), nullptr, std::nullopt,
+                                                  [this](EditorSession *, EditorOutput o, std::optional<QImage> image) {
+                                                      outputs.push_back({o, image});
+                                                  });
+        session->beep = [this] { ++beeps; };
+        backdrop = filled(screen->geometry().size());
+    }
+    void ready()
+    {
+        session->setBackdrop(backdrop, true);
+        session->show();
+        session->setImage(backdrop.copy(session->canvas()->imageRect().toRect()), 1);
+    }
+    // A key-down as X delivers it: the native scan code is the X key code.
+    bool key(Qt::Key k, Qt::KeyboardModifiers m = {}, const QString &text = {}, quint32 macCode = 0,
+             bool autoRepeat = false)
+    {
+        const quint32 x = macCode ? KeyCodeMap::xKeycode(macCode).value_or(0) : 0;
+        QKeyEvent event(QEvent::KeyPress, k, m, x, 0, 0, text, autoRepeat);
+        QWidget *target = session->canvas()->isEditingText() ? static_cast<QWidget *>(session->canvas()->textField())
+                                                             : session->canvas();
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    }
+    std::unique_ptr<EditorSession> session;
+    std::vector<Output> outputs;
+    int beeps = 0;
+    QImage backdrop;
+};
+
+using Kind = EditorSession::KeyAction::Kind;
+
+EditorSession::KeyAction actionFor(Session &s, Qt::Key k, Qt::KeyboardModifiers m, const QString &text,
+                                   quint32 macCode = 0, bool repeat = false)
+{
+    const quint32 x = macCode ? KeyCodeMap::xKeycode(macCode).value_or(0) : 0;
+    return s.session->keyAction(QKeyEvent(QEvent::KeyPress, k, m, x, 0, 0, text, repeat));
+}
+
+} // namespace
+
+TEST(EditorSession, KeysRunTheirCommandsAndSwallowTheRest)
+{
+    Session s;
+    s.ready();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        quint32 macCode;
+        bool repeat;
+        EditorSession::KeyAction expected;
+    };
+    using A = EditorSession::KeyAction;
+    const Case cases[] = {
+        {Qt::Key_Escape, {}, {}, 53, false, A{Kind::perform, EditorCommand::cancel}},
+        {Qt::Key_Escape, Qt::ShiftModifier, {}, 53, false, A{Kind::pass, {}}},
+        {Qt::Key_Z, Qt::ControlModifier, "z", 6, false, A{Kind::perform, EditorCommand::undo}},
+        {Qt::Key_C, Qt::ControlModifier, "c", 8, false, A{Kind::perform, EditorCommand::copyCommand}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "S", 1, false, A{Kind::perform, EditorCommand::saveAs}},
+        {Qt::Key_X, Qt::ControlModifier, "x", 7, false, A{Kind::pass, {}}},
+        {Qt::Key_4, {}, "4", 21, false, A{Kind::perform, EditorCommand::arrow}},
+        {Qt::Key_4, {}, "4", 21, true, A{Kind::consume, {}}},
+        {Qt::Key_Return, {}, "\r", 36, false, A{Kind::perform, EditorCommand::copy}},
+        {Qt::Key_Space, {}, " ", 49, false, A{Kind::perform, EditorCommand::saveFile}},
+        {Qt::Key_Q, {}, "q", 12, false, A{Kind::consume, {}}},
+        {Qt::Key_A, Qt::AltModifier, "a", 0, false, A{Kind::pass, {}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(actionFor(s, c.key, c.mods, c.text, c.macCode, c.repeat), c.expected) << c.key << " " << c.mods;
+}
+
+TEST(EditorSession, WhileTextIsTypedOnlyEmptyFieldsGiveCopyAndUndoBack)
+{
+    Session s;
+    s.ready();
+    s.session->perform(EditorCommand::text);
+    press(s.session->canvas(), QPointF(150, 150));
+    ASSERT_TRUE(s.session->canvas()->isEditingText());
+    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", 8).command, EditorCommand::copyCommand);
+    EXPECT_EQ(actionFor(s, Qt::Key_Escape, {}, {}, 53).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_4, {}, "4", 21).kind, Kind::pass);
+    QTest::keyClicks(s.session->canvas()->textField(), QStringLiteral("x"));
+    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", 8).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_Z, Qt::ControlModifier, "z", 6).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_S, Qt::ControlModifier, "s", 1).command, EditorCommand::saveAs);
+    // Copy then keeps the text being typed as a mark.
+    s.key(Qt::Key_S, Qt::ControlModifier, "s", 1);
+    ASSERT_EQ(s.outputs.size(), 1u);
+    EXPECT_EQ(s.outputs[0].output, EditorOutput::saveAs);
+    EXPECT_EQ(s.session->canvas()->annotations().size(), 1u);
+}
+
+TEST(EditorSession, TheOutputIsReportedOnceWithTheMarksExceptForText)
+{
+    Session s;
+    // Before the image, copy only beeps; cancel still ends the session.
+    s.session->perform(EditorCommand::copy);
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_TRUE(s.outputs.empty());
+    s.ready();
+    s.session->perform(EditorCommand::rectangle);
+    drag(s.session->canvas(), QPointF(110, 110), QPointF(200, 180));
+    ASSERT_EQ(s.session->canvas()->annotations().size(), 1u);
+    s.session->perform(EditorCommand::copy);
+    ASSERT_EQ(s.outputs.size(), 1u);
+    ASSERT_TRUE(s.outputs[0].image);
+    EXPECT_NE(*s.outputs[0].image, s.session->canvas()->image());
+    EXPECT_TRUE(s.session->isFinished());
+    s.session->perform(EditorCommand::cancel);
+    s.session->close();
+    EXPECT_EQ(s.outputs.size(), 1u);
+
+    Session text;
+    text.ready();
+    text.session->perform(EditorCommand::rectangle);
+    drag(text.session->canvas(), QPointF(110, 110), QPointF(200, 180));
+    text.session->perform(EditorCommand::ocr);
+    ASSERT_EQ(text.outputs.size(), 1u);
+    EXPECT_EQ(*text.outputs[0].image, text.session->canvas()->image());
+
+    Session cancel;
+    cancel.session->perform(EditorCommand::cancel);
+    ASSERT_EQ(cancel.outputs.size(), 1u);
+    EXPECT_FALSE(cancel.outputs[0].image);
+}
+
+TEST(EditorSession, PressingTheCurrentToolsKeyPutsTheToolAway)
+{
+    Session s;
+    s.ready();
+    s.session->perform(EditorCommand::arrow);
+    EXPECT_EQ(s.session->canvas()->tool(), EditorTool::arrow);
+    EXPECT_FALSE(s.session->properties()->isHidden());
+    s.session->perform(EditorCommand::arrow);
+    EXPECT_FALSE(s.session->canvas()->tool());
+    EXPECT_TRUE(s.session->properties()->isHidden());
+}
+
+TEST(EditorSession, ARightClickKeepsMarksAndSaysSo)
+{
+    Session s;
+    s.ready();
+    s.session->perform(EditorCommand::rectangle);
+    drag(s.session->canvas(), QPointF(110, 110), QPointF(200, 180));
+    s.session->perform(EditorCommand::rectangle); // no tool
+    send(s.session->canvas(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(s.outputs.empty());
+    EXPECT_FALSE(s.session->notice()->isHidden());
+    EXPECT_EQ(s.session->notice()->text(), QStringLiteral("已有标注，右键不会丢弃；按 Esc 放弃截图"));
+
+    Session empty;
+    empty.ready();
+    send(empty.session->canvas(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton);
+    ASSERT_EQ(empty.outputs.size(), 1u);
+    EXPECT_EQ(empty.outputs[0].output, EditorOutput::cancel);
+}
+
+TEST(EditorSession, TheBarsSitBelowTheSelectionElseAboveElseInside)
+{
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    Session below(CaptureAction::quickCopy, QRectF(600, 100, 150, 100));
+    below.ready();
+    EXPECT_EQ(below.session->toolbar()->geometry().top(), 208);
+    EXPECT_EQ(below.session->toolbar()->geometry().right() + 1, 750); // right-aligned with the selection
+
+    Session above(CaptureAction::quickCopy, QRectF(300, screen.height() - 150, 200, 100));
+    above.ready();
+    EXPECT_EQ(above.session->toolbar()->geometry().bottom() + 1, screen.height() - 150 - 8);
+
+    Session inside(CaptureAction::quickCopy, QRectF(0, 0, screen.width(), screen.height()));
+    inside.ready();
+    EXPECT_EQ(inside.session->toolbar()->geometry().bottom() + 1, screen.height() - 8);
+    // The primary button is save for the save action.
+    Session save(CaptureAction::quickSave);
+    EXPECT_EQ(save.session->toolbar()->commands().last(), EditorCommand::saveFile);
+}
+
+TEST(EditorSession, MovingTheSelectionCutsTheNewRegionOutOfTheFrozenScreen)
+{
+    Session s;
+    QImage backdrop = s.backdrop;
+    for (int y = 0; y < backdrop.height(); ++y)
+        for (int x = 0; x < backdrop.width(); ++x)
+            backdrop.setPixel(x, y, qRgb(x % 256, y % 256, 0));
+    s.backdrop = backdrop;
+    s.ready();
+    drag(s.session->canvas(), QPointF(200, 150), QPointF(230, 160));
+    const QPointF origin = QGuiApplication::primaryScreen()->geometry().topLeft();
+    EXPECT_EQ(s.session->region(), QRectF(130, 110, 200, 100).translated(origin));
+    const QImage &image = s.session->canvas()->image();
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(130, 110, 0));
+    // Not movable: the frame stays.
+    Session fixed;
+    fixed.session->setBackdrop(fixed.backdrop, false);
+    fixed.session->show();
+    fixed.session->setImage(fixed.backdrop.copy(100, 100, 200, 100), 1);
+    drag(fixed.session->canvas(), QPointF(200, 150), QPointF(230, 160));
+    EXPECT_EQ(fixed.session->region().topLeft() - origin, QPointF(100, 100));
+}
