@@ -2,9 +2,6 @@
 
 #include "Shell/AppController.h"
 #include "Shell/CaptureSound.h"
-#include "Shortcuts/ShortcutStore.h"
-
-#include <QSettings>
 
 CaptureAppHost::CaptureAppHost(AppController &controller) : m_controller(controller) {}
 
@@ -14,10 +11,8 @@ void CaptureAppHost::setActiveSession(ActiveSession session) { m_controller.setA
 bool CaptureAppHost::freezesScreen() const { return m_controller.settings().freezesScreen(); }
 bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keepsHistory(); }
 ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
-EditorKeyMap CaptureAppHost::editorKeys() const
-{
-    return EditorKeyBindings::load(m_controller.preferences().value(QLatin1String(ShortcutStore::editorKeysKey))).keys;
-}
+// Loaded once at launch, with its notice shown then.
+EditorKeyMap CaptureAppHost::editorKeys() const { return m_controller.editorKeys(); }
 
 void CaptureAppHost::playCaptureSound()
 {
