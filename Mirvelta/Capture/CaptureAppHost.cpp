@@ -11,6 +11,7 @@ void CaptureAppHost::setActiveSession(ActiveSession session) { m_controller.setA
 bool CaptureAppHost::freezesScreen() const { return m_controller.settings().freezesScreen(); }
 bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keepsHistory(); }
 ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
+BeautifyStyle CaptureAppHost::beautify() const { return m_controller.settings().beautify(); }
 
 void CaptureAppHost::playCaptureSound()
 {

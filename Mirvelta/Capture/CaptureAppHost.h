@@ -15,6 +15,7 @@ public:
     bool freezesScreen() const override;
     bool keepsHistory() const override;
     ImageFormat imageFormat() const override;
+    BeautifyStyle beautify() const override;
     void playCaptureSound() override;
     Toast &toast() override;
     OutputFolder &folder() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Beautify/BeautifyStyle.h"
 #include "Output/ImageFormat.h"
 #include "Shell/ActiveSession.h"
 
@@ -25,6 +26,7 @@ public:
     virtual bool freezesScreen() const = 0;
     virtual bool keepsHistory() const = 0;
     virtual ImageFormat imageFormat() const = 0;
+    virtual BeautifyStyle beautify() const = 0;
     // The shutter after a delivery, when the user has it on.
     virtual void playCaptureSound() = 0;
 
