@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <QColorSpace>
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +15,55 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRadialGradient>
+#include <sys/stat.h>
 
 namespace {
+
+// The last few decoded pictures: the preview and every dressing draw the same backdrop again and
+// again. A file that changed (size, time or inode) is a new key.
+class DecodeCache {
+public:
+    static DecodeCache &shared()
+    {
+        static DecodeCache cache;
+        return cache;
+    }
+    QImage find(const QString &key)
+    {
+        std::lock_guard guard(m_lock);
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == key) {
+                m_entries.move(i, 0);
+                return m_entries.front().second;
+            }
+        }
+        return {};
+    }
+    void insert(const QString &key, const QImage &image)
+    {
+        std::lock_guard guard(m_lock);
+        m_entries.prepend({key, image});
+        while (m_entries.size() > 4)
+            m_entries.removeLast();
+    }
+
+private:
+    std::mutex m_lock;
+    QList<std::pair<QString, QImage>> m_entries;
+};
+
+QString decodeKey(const QString &path, QSizeF size)
+{
+    QString key = QStringLiteral("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
+    struct stat info {};
+    if (!path.startsWith(QLatin1Char(':')) && ::stat(QFile::encodeName(path).constData(), &info) == 0)
+        key += QStringLiteral("|%1|%2|%3.%4")
+                   .arg(info.st_ino)
+                   .arg(info.st_size)
+                   .arg(info.st_mtim.tv_sec)
+                   .arg(info.st_mtim.tv_nsec);
+    return key;
+}
 
 QColor rgb255(int r, int g, int b, double alpha = 1)
 {
@@ -178,6 +226,9 @@ std::optional<QString> BackgroundImage::filePath() const
 
 QImage BackgroundImage::decode(const QString &path, QSizeF size)
 {
+    const QString key = decodeKey(path, size);
+    if (QImage cached = DecodeCache::shared().find(key); !cached.isNull())
+        return cached;
     QImageReader reader(path);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
@@ -195,6 +246,8 @@ QImage BackgroundImage::decode(const QString &path, QSizeF size)
     QImage image = reader.read();
     if (image.isNull())
         qCWarning(lcFiles) << "backdrop picture" << path << "could not be read:" << reader.errorString();
+    else
+        DecodeCache::shared().insert(key, image);
     return image;
 }
 

@@ -91,6 +91,9 @@ int main(int argc, char **argv)
         for (const Named &named : styles())
             Beautifier::apply(named.style, sample, 2, model(named.style), 1100.0, false)
                 .save(out.filePath(QString::fromLatin1(named.name) + QStringLiteral(".png")));
+        // A wide screen in a device of another shape: fitted on a blurred fill of itself.
+        Beautifier::apply(styles()[4].style, capture(QSize(1920, 1080)), 1, model(styles()[4].style), 1100.0, false)
+            .save(out.filePath(QStringLiteral("wide-in-frame.png")));
         return 0;
     }
     benchmark::Initialize(&argc, argv);
