@@ -13,6 +13,7 @@ bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keeps
 ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
 // Loaded once at launch, with its notice shown then.
 EditorKeyMap CaptureAppHost::editorKeys() const { return m_controller.editorKeys(); }
+BeautifyStyle CaptureAppHost::beautify() const { return m_controller.settings().beautify(); }
 
 void CaptureAppHost::playCaptureSound()
 {

@@ -16,6 +16,7 @@ public:
     bool keepsHistory() const override;
     ImageFormat imageFormat() const override;
     EditorKeyMap editorKeys() const override;
+    BeautifyStyle beautify() const override;
     void playCaptureSound() override;
     Toast &toast() override;
     OutputFolder &folder() override;

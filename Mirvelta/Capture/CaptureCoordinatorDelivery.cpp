@@ -2,6 +2,7 @@
 // history, and keeping a capture whose delivery failed.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Capture/Dressing.h"
 #include "History/HistoryStore.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
@@ -27,10 +28,10 @@ QString messageOf(const std::exception &error)
 
 QFuture<ReadyShot> CaptureCoordinator::ready(const QImage &image, double scale, bool isLong)
 {
-    Q_UNUSED(scale);
-    Q_UNUSED(isLong);
-    // The beautify style is plain until dressing exists: the very same picture goes out, uncopied.
-    return QtFuture::makeReadyFuture(ReadyShot{image, image});
+    // A plain style sends the very same picture out, uncopied.
+    return Dressing::dress(image, scale, m_host->beautify(), isLong).then([](const QImage &dressed) {
+        return ReadyShot{dressed, dressed};
+    });
 }
 
 QFuture<void> CaptureCoordinator::outputShot(const QImage &image, double scale, CaptureAction action,

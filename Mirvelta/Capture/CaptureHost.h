@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Beautify/BeautifyStyle.h"
 #include "Output/ImageFormat.h"
 #include "Shell/ActiveSession.h"
 #include "Shortcuts/EditorCommand.h"
@@ -28,6 +29,7 @@ public:
     virtual ImageFormat imageFormat() const = 0;
     // The editor's single-key bindings as stored now.
     virtual EditorKeyMap editorKeys() const = 0;
+    virtual BeautifyStyle beautify() const = 0;
     // The shutter after a delivery, when the user has it on.
     virtual void playCaptureSound() = 0;
 

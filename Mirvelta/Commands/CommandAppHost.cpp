@@ -1,8 +1,10 @@
 #include "Commands/CommandAppHost.h"
 
+#include "Capture/Dressing.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
+#include "Shell/AppSettings.h"
 #include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
@@ -45,11 +47,11 @@ QFuture<CaptureEngine::Shot> CommandAppHost::screenshot(const CaptureTarget &tar
 
 QFuture<QImage> CommandAppHost::dress(const QImage &image, double scale, bool frame, bool background)
 {
-    // No beautify renderer exists yet, so every style is plain and the image stays as captured.
-    Q_UNUSED(scale);
-    Q_UNUSED(frame);
-    Q_UNUSED(background);
-    return QtFuture::makeReadyFuture(image);
+    // The user's style with only the parts the request asks for; the stored style stays as it is.
+    BeautifyStyle style = m_controller.settings().beautify();
+    style.frameOn = frame;
+    style.backgroundOn = background;
+    return Dressing::dress(image, scale, style, false);
 }
 
 QFuture<QString> CommandAppHost::save(const QImage &image, double scale, const QString &folder)

@@ -7,7 +7,6 @@
 #include "Output/ImageOutput.h"
 #include "Shell/WorkPools.h"
 
-
 namespace {
 
 struct CaptureRun {
@@ -30,9 +29,6 @@ QFuture<CommandResponse> CommandDispatch::capture(const CommandRequest &request,
     run->request = request;
     run->session = session;
     try {
-        // Reporting success with a plain picture would hide that the dressing did not happen.
-        if (isOn(request.frame) || isOn(request.background))
-            throw CommandError(undressedMessage());
         if (!m_host->hasScreenAccess())
             throw CommandError(CommandMessages::screenPermissionNeeded());
         if (isOn(request.save)) {

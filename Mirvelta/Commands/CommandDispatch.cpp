@@ -28,11 +28,6 @@ QString CommandDispatch::stoppedWaitingMessage()
 
 QString CommandDispatch::quittingMessage() { return QStringLiteral("Mirvelta is quitting."); }
 
-QString CommandDispatch::undressedMessage()
-{
-    return QStringLiteral("This version of Mirvelta does not run the frame and background options yet.");
-}
-
 // --- the server ------------------------------------------------------------------------------------
 
 void CommandDispatch::updateCommandServer()

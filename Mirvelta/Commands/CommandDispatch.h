@@ -29,7 +29,6 @@ public:
     static QString refusalMessage();
     static QString stoppedWaitingMessage();
     static QString quittingMessage();
-    static QString undressedMessage();
 
     // Options of the servers this dispatch starts (tests name their own peer and deadlines).
     CommandServer::Options serverOptions;

@@ -46,7 +46,16 @@ QVariant historyDays(const QVariant &stored)
     return days && std::ranges::find(choices, *days) != choices.end() ? QVariant(int(*days)) : QVariant();
 }
 
+// The style's JSON text; text that does not decode keeps the default style.
+QVariant beautify(const QVariant &stored)
+{
+    const auto json = Settings::text(stored);
+    const auto style = json ? BeautifyStyle::decoded(json->toUtf8()) : std::nullopt;
+    return style ? QVariant::fromValue(*style) : QVariant();
+}
+
 QVariant asIs(const QVariant &value) { return value; }
+QVariant beautifyJson(const QVariant &value) { return QString::fromUtf8(value.value<BeautifyStyle>().encoded()); }
 QVariant rawImageFormat(const QVariant &value) { return ImageFormats::rawValue(value.value<ImageFormat>()); }
 
 using Key = AppSettings::Key;
@@ -68,6 +77,8 @@ const Field &field(Key key)
         {"keepsHistory", true, strictBool, asIs, onAssign, &AppSettings::keepsHistoryChanged},
         {"historyDays", 7, historyDays, asIs, onAssign, &AppSettings::historyDaysChanged},
         {"allowsCommands", false, looseBool, asIs, onChange, &AppSettings::allowsCommandsChanged},
+        {"beautify", QVariant::fromValue(BeautifyStyle()), beautify, beautifyJson, onChange,
+         &AppSettings::beautifyChanged},
     };
     static_assert(std::size(fields) == AppSettings::keyCount);
     return fields[size_t(key)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Beautify/BeautifyStyle.h"
 #include "Output/ImageFormat.h"
 
 #include <array>
@@ -24,6 +25,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool keepsHistory READ keepsHistory WRITE setKeepsHistory NOTIFY keepsHistoryChanged)
     Q_PROPERTY(int historyDays READ historyDays WRITE setHistoryDays NOTIFY historyDaysChanged)
     Q_PROPERTY(bool allowsCommands READ allowsCommands WRITE setAllowsCommands NOTIFY allowsCommandsChanged)
+    Q_PROPERTY(BeautifyStyle beautify READ beautify WRITE setBeautify NOTIFY beautifyChanged)
 
 public:
     // In the order of the table.
@@ -37,9 +39,10 @@ public:
         keepsHistory,
         historyDays,
         allowsCommands,
+        beautify,
     };
     Q_ENUM(Key)
-    static constexpr int keyCount = 9;
+    static constexpr int keyCount = 10;
 
     // Reads every key from `preferences`, which must outlive the model.
     explicit AppSettings(QSettings &preferences, QObject *parent = nullptr);
@@ -62,6 +65,8 @@ public:
     void setHistoryDays(int days) { assign(Key::historyDays, days); }
     bool allowsCommands() const { return value(Key::allowsCommands).toBool(); }
     void setAllowsCommands(bool on) { assign(Key::allowsCommands, on); }
+    BeautifyStyle beautify() const { return value(Key::beautify).value<BeautifyStyle>(); }
+    void setBeautify(const BeautifyStyle &style) { assign(Key::beautify, QVariant::fromValue(style)); }
 
 signals:
     void showsMenuBarIconChanged();
@@ -73,6 +78,7 @@ signals:
     void keepsHistoryChanged();
     void historyDaysChanged();
     void allowsCommandsChanged();
+    void beautifyChanged();
     // After an assignment has been written: the moment for the setting's change path.
     void written(AppSettings::Key key);
 

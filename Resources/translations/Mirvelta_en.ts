@@ -643,5 +643,161 @@
         <source>已选</source>
         <translation>Selected</translation>
     </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>MacBook Air 13 英寸</source>
+        <translation>MacBook Air 13-inch</translation>
+    </message>
+    <message>
+        <source>MacBook Air 15 英寸</source>
+        <translation>MacBook Air 15-inch</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 14 英寸</source>
+        <translation>MacBook Pro 14-inch</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 16 英寸</source>
+        <translation>MacBook Pro 16-inch</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 14 英寸（PROLED XDR）</source>
+        <translation>MacBook Pro 14-inch (PROLED XDR)</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 16 英寸（PROLED XDR）</source>
+        <translation>MacBook Pro 16-inch (PROLED XDR)</translation>
+    </message>
+    <message>
+        <source>MacBook Air 13 英寸（无刘海）</source>
+        <translation>MacBook Air 13-inch (no notch)</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 13 英寸（无刘海）</source>
+        <translation>MacBook Pro 13-inch (no notch)</translation>
+    </message>
+    <message>
+        <source>（无刘海）</source>
+        <translation> (no notch)</translation>
+    </message>
+    <message>
+        <source>%@（%@）</source>
+        <translation>%@ (%@)</translation>
+    </message>
+    <message>
+        <source>%@（按屏幕识别）</source>
+        <translation>%@ (identified by screen)</translation>
+    </message>
+    <message>
+        <source>未检测到 MacBook，使用 MacBook Pro 14 英寸</source>
+        <translation>No MacBook detected; using MacBook Pro 14-inch</translation>
+    </message>
+    <message>
+        <source>浅灰</source>
+        <translation>Light Gray</translation>
+    </message>
+    <message>
+        <source>米白</source>
+        <translation>Off-White</translation>
+    </message>
+    <message>
+        <source>薄荷</source>
+        <translation>Mint</translation>
+    </message>
+    <message>
+        <source>天蓝</source>
+        <translation>Sky Blue</translation>
+    </message>
+    <message>
+        <source>薰衣草</source>
+        <translation>Lavender</translation>
+    </message>
+    <message>
+        <source>蜜桃</source>
+        <translation>Peach</translation>
+    </message>
+    <message>
+        <source>石墨</source>
+        <translation>Graphite</translation>
+    </message>
+    <message>
+        <source>晴空薄云</source>
+        <translation>Light Sky</translation>
+    </message>
+    <message>
+        <source>金色云团</source>
+        <translation>Golden Clouds</translation>
+    </message>
+    <message>
+        <source>暖光虚影</source>
+        <translation>Warm Bokeh</translation>
+    </message>
+    <message>
+        <source>流光</source>
+        <translation>Light Streaks</translation>
+    </message>
+    <message>
+        <source>橙色光晕</source>
+        <translation>Orange Glow</translation>
+    </message>
+    <message>
+        <source>蜜桃渐变</source>
+        <translation>Peach Gradient</translation>
+    </message>
+    <message>
+        <source>油画天空</source>
+        <translation>Painted Sky</translation>
+    </message>
+    <message>
+        <source>云顶</source>
+        <translation>Cloud Top</translation>
+    </message>
+    <message>
+        <source>粉紫云</source>
+        <translation>Pink Clouds</translation>
+    </message>
+    <message>
+        <source>孤云</source>
+        <translation>Lone Cloud</translation>
+    </message>
+    <message>
+        <source>晴空</source>
+        <translation>Clear Sky</translation>
+    </message>
+    <message>
+        <source>暮光</source>
+        <translation>Dusk</translation>
+    </message>
+    <message>
+        <source>雾紫</source>
+        <translation>Purple Haze</translation>
+    </message>
+    <message>
+        <source>暖沙</source>
+        <translation>Warm Sand</translation>
+    </message>
+    <message>
+        <source>银色</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>深空黑色</source>
+        <translation>Space Black</translation>
+    </message>
+    <message>
+        <source>午夜色</source>
+        <translation>Midnight</translation>
+    </message>
+    <message>
+        <source>星光色</source>
+        <translation>Starlight</translation>
+    </message>
+    <message>
+        <source>天蓝色</source>
+        <translation>Sky Blue</translation>
+    </message>
 </context>
 </TS>

@@ -643,5 +643,161 @@
         <source>已选</source>
         <translation>已選</translation>
     </message>
+    <message>
+        <source>自定义</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <source>MacBook Air 13 英寸</source>
+        <translation>MacBook Air 13 吋</translation>
+    </message>
+    <message>
+        <source>MacBook Air 15 英寸</source>
+        <translation>MacBook Air 15 吋</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 14 英寸</source>
+        <translation>MacBook Pro 14 吋</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 16 英寸</source>
+        <translation>MacBook Pro 16 吋</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 14 英寸（PROLED XDR）</source>
+        <translation>MacBook Pro 14 吋（PROLED XDR）</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 16 英寸（PROLED XDR）</source>
+        <translation>MacBook Pro 16 吋（PROLED XDR）</translation>
+    </message>
+    <message>
+        <source>MacBook Air 13 英寸（无刘海）</source>
+        <translation>MacBook Air 13 吋（無瀏海）</translation>
+    </message>
+    <message>
+        <source>MacBook Pro 13 英寸（无刘海）</source>
+        <translation>MacBook Pro 13 吋（無瀏海）</translation>
+    </message>
+    <message>
+        <source>（无刘海）</source>
+        <translation>（無瀏海）</translation>
+    </message>
+    <message>
+        <source>%@（%@）</source>
+        <translation>%@（%@）</translation>
+    </message>
+    <message>
+        <source>%@（按屏幕识别）</source>
+        <translation>%@（依螢幕辨識）</translation>
+    </message>
+    <message>
+        <source>未检测到 MacBook，使用 MacBook Pro 14 英寸</source>
+        <translation>未偵測到 MacBook，使用 MacBook Pro 14 吋</translation>
+    </message>
+    <message>
+        <source>浅灰</source>
+        <translation>淺灰</translation>
+    </message>
+    <message>
+        <source>米白</source>
+        <translation>米白</translation>
+    </message>
+    <message>
+        <source>薄荷</source>
+        <translation>薄荷</translation>
+    </message>
+    <message>
+        <source>天蓝</source>
+        <translation>天藍</translation>
+    </message>
+    <message>
+        <source>薰衣草</source>
+        <translation>薰衣草</translation>
+    </message>
+    <message>
+        <source>蜜桃</source>
+        <translation>蜜桃</translation>
+    </message>
+    <message>
+        <source>石墨</source>
+        <translation>石墨</translation>
+    </message>
+    <message>
+        <source>晴空薄云</source>
+        <translation>晴空薄雲</translation>
+    </message>
+    <message>
+        <source>金色云团</source>
+        <translation>金色雲團</translation>
+    </message>
+    <message>
+        <source>暖光虚影</source>
+        <translation>暖光虛影</translation>
+    </message>
+    <message>
+        <source>流光</source>
+        <translation>流光</translation>
+    </message>
+    <message>
+        <source>橙色光晕</source>
+        <translation>橙色光暈</translation>
+    </message>
+    <message>
+        <source>蜜桃渐变</source>
+        <translation>蜜桃漸層</translation>
+    </message>
+    <message>
+        <source>油画天空</source>
+        <translation>油畫天空</translation>
+    </message>
+    <message>
+        <source>云顶</source>
+        <translation>雲頂</translation>
+    </message>
+    <message>
+        <source>粉紫云</source>
+        <translation>粉紫雲</translation>
+    </message>
+    <message>
+        <source>孤云</source>
+        <translation>孤雲</translation>
+    </message>
+    <message>
+        <source>晴空</source>
+        <translation>晴空</translation>
+    </message>
+    <message>
+        <source>暮光</source>
+        <translation>暮光</translation>
+    </message>
+    <message>
+        <source>雾紫</source>
+        <translation>霧紫</translation>
+    </message>
+    <message>
+        <source>暖沙</source>
+        <translation>暖沙</translation>
+    </message>
+    <message>
+        <source>银色</source>
+        <translation>銀色</translation>
+    </message>
+    <message>
+        <source>深空黑色</source>
+        <translation>太空黑色</translation>
+    </message>
+    <message>
+        <source>午夜色</source>
+        <translation>午夜色</translation>
+    </message>
+    <message>
+        <source>星光色</source>
+        <translation>星光色</translation>
+    </message>
+    <message>
+        <source>天蓝色</source>
+        <translation>天藍色</translation>
+    </message>
 </context>
 </TS>

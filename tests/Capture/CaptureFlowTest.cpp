@@ -116,6 +116,26 @@ TEST_F(CaptureFlow, AWholeScreenCopyReachesTheClipboardThenSoundsToastsAndKeepsH
     EXPECT_EQ(historyCount(), 1);
 }
 
+TEST_F(CaptureFlow, WithBeautifyOnTheCopyIsDressedAndTheCaptureSitsInsideIt)
+{
+    BeautifyStyle style;
+    style.backgroundOn = true;
+    controller->settings().setBeautify(style);
+    capture().start(CaptureAction::quickCopy, CaptureTarget::display(1));
+    ASSERT_TRUE(settles());
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(clip && clip->hasFormat("image/png"));
+    const QImage copied = QImage::fromData(clip->data("image/png")).convertToFormat(QImage::Format_RGB32);
+    // Padding 48 on every side at scale 1; the capture's middle comes through untouched.
+    ASSERT_EQ(copied.size(), QSize(64 + 96, 48 + 96));
+    int differing = 0;
+    for (int y = 8; y < 40; ++y)
+        for (int x = 8; x < 56; ++x)
+            differing += copied.pixel(48 + x, 48 + y) != server->root.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(historyCount(), 1);
+}
+
 TEST_F(CaptureFlow, NoCaptureStartsWhileAModalOrAnotherCaptureIsUnderway)
 {
     const struct {
@@ -215,7 +235,8 @@ TEST_F(CaptureFlow, AFailedSaveKeepsTheCaptureOnTheClipboardAndOffersSaveAs)
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clip && clip->hasFormat("image/png"));
     EXPECT_EQ(QImage::fromData(clip->data("image/png")).convertToFormat(QImage::Format_RGB32), server->root);
-    EXPECT_TRUE(filesIn(shots.path()).contains(QStringLiteral("kept.png"))) << filesIn(shots.path()).join(',').toStdString();
+    EXPECT_TRUE(filesIn(shots.path()).contains(QStringLiteral("kept.png")))
+        << filesIn(shots.path()).join(',').toStdString();
     EXPECT_EQ(sounds, 1); // for the file written through Save As, not for the failed save
     EXPECT_EQ(toastText(*controller), QStringLiteral("截图已保存"));
     EXPECT_EQ(controller->modalDepth(), 0);

@@ -202,22 +202,30 @@ TEST_F(CommandDispatchTest, RefusalsComeBeforeAnythingIsCaptured)
     EXPECT_TRUE(host->calls.isEmpty()); // no capture, no flash
 }
 
-// Until captures can be dressed, asking for it is refused rather than answered with a plain picture.
-TEST_F(CommandDispatchTest, FrameAndBackgroundAreRefusedBeforeAnythingIsCaptured)
+// Only the parts the request names are drawn; the reply measures the dressed picture.
+TEST_F(CommandDispatchTest, FrameAndBackgroundDressTheCapture)
 {
+    host->shotSize = QSize(200, 100);
+    host->dressedSize = QSize(320, 220);
     for (auto [frame, background] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        host->calls.clear();
         CommandRequest dressed = capture();
         dressed.frame = frame;
         dressed.background = background;
-        EXPECT_EQ(run(dressed), CommandResponse::failure(CommandDispatch::undressedMessage()));
+        const CommandResponse reply = run(dressed);
+        EXPECT_FALSE(reply.error);
+        EXPECT_EQ(reply.width, 320);
+        EXPECT_EQ(reply.height, 220);
+        EXPECT_TRUE(host->calls.contains(QStringLiteral("dress %1 %2").arg(frame).arg(background)));
     }
-    EXPECT_TRUE(host->calls.isEmpty());
-    EXPECT_EQ(dispatch.limiter().active(), 0);
 
+    host->calls.clear();
     CommandRequest off = capture();
     off.frame = false;
     off.background = false;
-    EXPECT_FALSE(run(off).error);
+    const CommandResponse plain = run(off);
+    EXPECT_FALSE(plain.error);
+    EXPECT_EQ(plain.width, 200);
     EXPECT_FALSE(host->calls.join(' ').contains("dress"));
 }
 

@@ -100,6 +100,32 @@ TEST_F(CommandEndToEnd, ToolListsCapturesAndServesMCP)
     ASSERT_EQ(shot.size(), screen.size());
     EXPECT_TRUE(shot == screen) << "the capture differs from the screen";
 
+    // Dressed: larger than the screen, with the screen's pixels in the middle, exact on the backdrop
+    // alone and scaled into the drawn device with both.
+    const QString onBackdrop = root.filePath("backdrop.png");
+    const Run backdrop = runTool({"capture", "--background", "-o", onBackdrop});
+    ASSERT_EQ(backdrop.status, 0) << backdrop.err.toStdString();
+    const QImage dressed = QImage(onBackdrop).convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(dressed.width(), screen.width());
+    const QSize margin = (dressed.size() - screen.size()) / 2;
+    // Away from the rounded corners, and leaving out the helper's title bar, whose focus look may
+    // have changed since the screen was read.
+    const QRect inside = screen.rect().adjusted(16, 16, -16, -16);
+    const QRect frame = helper.frameGeometry(), client = helper.geometry();
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if ((!frame.contains(x, y) || client.contains(x, y))
+                && dressed.pixel(x + margin.width(), y + margin.height()) != screen.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    const QString inFrame = root.filePath("framed.png");
+    const Run framed = runTool({"capture", "--frame", "--background", "-o", inFrame});
+    ASSERT_EQ(framed.status, 0) << framed.err.toStdString();
+    const QImage both(inFrame);
+    EXPECT_GT(both.width(), screen.width());
+    EXPECT_GT(both.height(), screen.height());
+
     const Run mcp = runTool(
         {"mcp"}, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
                  "\n"

@@ -80,6 +80,10 @@ TEST(AppSettings, Fallbacks)
         {"opensRecognizedText", "YES", [](auto &s) { return s.opensRecognizedText(); }},
         {"allowsCommands", true, [](auto &s) { return s.allowsCommands(); }},
         {"allowsCommands", "nonsense", [](auto &s) { return !s.allowsCommands(); }},
+        {"beautify", R"({"frameOn":true,"padding":2})",
+         [](auto &s) { return s.beautify().frameOn && s.beautify().padding == 2; }},
+        {"beautify", R"({"padding":"2"})", [](auto &s) { return s.beautify() == BeautifyStyle(); }},
+        {"beautify", true, [](auto &s) { return s.beautify() == BeautifyStyle(); }},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(c.check(*ReadBack({{c.key, c.stored}}).settings))
@@ -132,12 +136,19 @@ TEST(AppSettings, AssignmentsWriteAsTheirChangePathsSay)
     EXPECT_FALSE(Settings::open()->contains("allowsCommands"));
     settings.setAllowsCommands(true);
     EXPECT_EQ(Settings::open()->value("allowsCommands"), QVariant(true));
+    settings.setBeautify(BeautifyStyle());
+    EXPECT_FALSE(Settings::open()->contains("beautify"));
+    BeautifyStyle dressed;
+    dressed.backgroundOn = true;
+    settings.setBeautify(dressed);
+    EXPECT_EQ(BeautifyStyle::decoded(Settings::open()->value("beautify").toString().toUtf8()), dressed);
 
     // A new controller reads back what was published.
     AppController again;
     EXPECT_EQ(again.settings().imageFormat(), ImageFormat::jpeg);
     EXPECT_EQ(again.settings().historyDays(), 30);
     EXPECT_TRUE(again.settings().allowsCommands());
+    EXPECT_EQ(again.settings().beautify(), dressed);
 }
 
 TEST(Translations, ChosenLanguageIsLoadedAtStart)
