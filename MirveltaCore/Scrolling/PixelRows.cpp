@@ -13,16 +13,20 @@ QImage PixelRows::image(int lo, int hi) const
         qCWarning(lcCapture) << "No memory for" << width << "x" << hi - lo << "stitched rows";
         return {};
     }
-    const size_t rowBytes = size_t(width) * 4;
-    for (int y = lo; y < hi; ++y) {
-        auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y - lo));
+    copyRows(lo, hi, out.bits(), out.bytesPerLine());
+    return out;
+}
+
+void PixelRows::copyRows(int lo, int hi, uchar *to, qsizetype toBytesPerLine) const
+{
+    for (int y = lo; y < hi; ++y, to += toBytesPerLine) {
         if (opaque) {
             const quint32 *src = row(y);
+            auto *dst = reinterpret_cast<quint32 *>(to);
             for (int x = 0; x < width; ++x)
                 dst[x] = src[x] | 0xff000000u;
         } else {
-            std::memcpy(dst, row(y), rowBytes);
+            std::memcpy(to, row(y), size_t(width) * 4);
         }
     }
-    return out;
 }

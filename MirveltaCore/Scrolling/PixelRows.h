@@ -21,4 +21,6 @@ struct PixelRows {
     // Rows [lo, hi) copied once into a tightly packed image; null for an empty or outside range, or
     // when the memory cannot be had.
     QImage image(int lo, int hi) const;
+    // Rows [lo, hi) copied to `to`, rows `toBytesPerLine` apart; the range must lie inside.
+    void copyRows(int lo, int hi, uchar *to, qsizetype toBytesPerLine) const;
 };

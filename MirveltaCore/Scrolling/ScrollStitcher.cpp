@@ -29,9 +29,6 @@ std::optional<QRect> region(const QImage &frame, const std::optional<QRectF> &cr
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
-// Rows [top, top + rows) of an image as a new image.
-QImage topRows(const QImage &image, int rows) { return image.copy(0, 0, image.width(), rows); }
-
 } // namespace
 
 ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QRectF> crop)
@@ -53,14 +50,18 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
     if (!m_reference) {
         if (exceedsLimits(h, w))
             return Change::limitAt(0);
-        QImage first = rows.image(0, h);
-        if (first.isNull())
+        const int capacity = std::min<qint64>(maximumHeight, maximumPixels / w);
+        std::unique_ptr<RowMemory> body = RowMemory::reserve(size_t(capacity) * size_t(w) * 4);
+        if (!body)
             return Change::limitAt(0);
+        m_body = std::move(body);
+        m_bodyCapacity = capacity;
         m_reference.emplace(rows);
         m_width = w;
+        rows.copyRows(0, h, bodyLinesToWrite(0, h), qsizetype(w) * 4);
         m_bodyHeight = h;
         m_firstFrameHeight = h;
-        m_strips = {std::move(first)};
+        m_strips = {bodyRows(0, h)};
         m_coalescedCount = 0;
         return Change::extendedTo(h);
     }
@@ -92,7 +93,7 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
     if (exceedsLimits(qint64(m_bodyHeight) + m_footerHeight + shift, w))
         return Change::limitAt(height());
 
-    // Everything is cut before anything changes, so a frame is never half applied.
+    // Every check comes before the first change, so a frame is never half applied.
     const auto fail = [this] {
         m_needsRecovery = true;
         return Change{Change::disconnected};
@@ -104,33 +105,32 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
         if (newFooter.isNull())
             return fail();
     }
-    std::vector<QImage> appended;
-    const auto cut = [&](QImage strip) {
-        appended.push_back(std::move(strip));
-        return !appended.back().isNull();
-    };
+    const qsizetype lineBytes = qsizetype(w) * 4;
     if (footerRows < oldFooterRows) {
         const int d = h - oldFooterRows - shift; // where the body ended so far, in this frame
-        if (d >= 0) {
-            if (bodyEnd - d <= 0 || !cut(rows.image(d, bodyEnd)))
-                return fail();
-        } else {
-            // The rows between lay under the old footer and were never seen: bridge them with it.
-            const int gap = -d;
-            if (m_footer.isNull() || m_footer.height() < gap || bodyEnd <= 0 || !cut(topRows(m_footer, gap))
-                || !cut(rows.image(0, bodyEnd)))
-                return fail();
+        const int bridge = std::max(-d, 0);
+        if (bodyEnd - std::max(d, 0) <= 0 || (bridge && (m_footer.height() < bridge || bodyEnd <= 0))
+            || m_bodyHeight + bridge + bodyEnd - std::max(d, 0) > m_bodyCapacity)
+            return fail();
+        if (bridge) {
+            // The rows between lay under the old footer and were never seen: its top rows stand in.
+            for (int y = 0; y < bridge; ++y)
+                std::memcpy(bodyLinesToWrite(m_bodyHeight + y, 1), m_footer.constScanLine(y), size_t(lineBytes));
+            m_strips.push_back(bodyRows(m_bodyHeight, bridge));
+            m_bodyHeight += bridge;
         }
+        rows.copyRows(std::max(d, 0), bodyEnd, bodyLinesToWrite(m_bodyHeight, bodyEnd - std::max(d, 0)), lineBytes);
+        m_strips.push_back(bodyRows(m_bodyHeight, bodyEnd - std::max(d, 0)));
+        m_bodyHeight += bodyEnd - std::max(d, 0);
     } else {
-        if (bodyEnd - shift < 0 || !cut(rows.image(bodyEnd - shift, bodyEnd)))
+        if (bodyEnd - shift < 0 || m_bodyHeight - (footerRows - oldFooterRows) + shift > m_bodyCapacity)
             return fail();
         // Those rows of the body now belong to the footer.
         if (footerRows > oldFooterRows && !trimBody(footerRows - oldFooterRows))
             return fail();
-    }
-    for (QImage &strip : appended) {
-        m_bodyHeight += strip.height();
-        m_strips.push_back(std::move(strip));
+        rows.copyRows(bodyEnd - shift, bodyEnd, bodyLinesToWrite(m_bodyHeight, shift), lineBytes);
+        m_strips.push_back(bodyRows(m_bodyHeight, shift));
+        m_bodyHeight += shift;
     }
     m_footerHeight = footerRows;
     m_footer = newFooter;
@@ -155,28 +155,33 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
     return Change::extendedTo(height());
 }
 
+QImage ScrollStitcher::bodyRows(int top, int count) const
+{
+    return QImage(bodyLine(top), m_width, count, qsizetype(m_width) * 4, PixelRows::format);
+}
+
+uchar *ScrollStitcher::bodyLinesToWrite(int row, int count)
+{
+    m_body->prepareAhead(size_t(row + count) * size_t(m_width) * 4);
+    return bodyLine(row);
+}
+
 bool ScrollStitcher::trimBody(int rows)
 {
-    std::vector<QImage> strips = m_strips;
+    if (rows > m_bodyHeight)
+        return false;
+    int end = m_bodyHeight; // of the strips still listed
     int remaining = rows;
-    while (true) {
-        if (strips.empty())
-            return false;
-        const QImage last = std::move(strips.back());
-        strips.pop_back();
-        const int stripHeight = last.height();
-        if (remaining < stripHeight) {
-            QImage kept = topRows(last, stripHeight - remaining);
-            if (kept.isNull())
-                return false;
-            strips.push_back(std::move(kept));
+    while (remaining > 0) {
+        const int last = m_strips.back().height();
+        m_strips.pop_back();
+        end -= last;
+        if (remaining < last) {
+            m_strips.push_back(bodyRows(end, last - remaining));
             break;
         }
-        remaining -= stripHeight;
-        if (remaining == 0)
-            break;
+        remaining -= last;
     }
-    m_strips = std::move(strips);
     m_coalescedCount = std::min(m_coalescedCount, int(m_strips.size()));
     m_bodyHeight -= rows;
     return true;
@@ -192,20 +197,9 @@ void ScrollStitcher::coalesceTail()
         total += m_strips[i].height();
     if (total <= 0)
         return;
-    QImage merged(m_width, total, PixelRows::format);
-    if (merged.isNull()) {
-        qCWarning(lcCapture) << "No memory to merge" << total << "stitched rows";
-        return;
-    }
-    // Strips and the merged image are tightly packed: a strip is one block of bytes.
-    uchar *at = merged.bits();
-    for (size_t i = size_t(m_coalescedCount); i < m_strips.size(); ++i) {
-        const QImage &strip = m_strips[i];
-        std::memcpy(at, strip.constBits(), size_t(strip.sizeInBytes()));
-        at += strip.sizeInBytes();
-    }
+    // The pending strips are the body's last rows, one after another: one view covers them all.
     m_strips.resize(size_t(m_coalescedCount));
-    m_strips.push_back(std::move(merged));
+    m_strips.push_back(bodyRows(m_bodyHeight - total, total));
     if (total >= coalesceTargetHeight)
         m_coalescedCount = int(m_strips.size());
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Scrolling/FrameSignature.h"
+#include "Scrolling/RowMemory.h"
 
+#include <memory>
 #include <optional>
 #include <QImage>
 #include <QRectF>
@@ -49,12 +51,22 @@ public:
     QImage preview(QSize size);
 
 private:
+    // Rows [top, top + count) of the body as an image that reads them in place.
+    QImage bodyRows(int top, int count) const;
+    uchar *bodyLine(int row) const { return m_body->data() + qsizetype(row) * m_width * 4; }
+    // The body's lines from `row` on, ready to be written `count` of them.
+    uchar *bodyLinesToWrite(int row, int count);
     bool trimBody(int rows);
     void coalesceTail();
     QImage fullPreview(QSizeF size);
     QImage sealedPrefix(double scale);
 
     std::optional<FrameSignature> m_reference;
+    // The body's rows one after another, tightly packed, in memory taken at the first frame for the
+    // tallest body the limits allow; the system commits it only as rows are written. The strips read
+    // it in place, so merging them copies nothing.
+    std::unique_ptr<RowMemory> m_body;
+    int m_bodyCapacity = 0;
     std::vector<QImage> m_strips;
     int m_coalescedCount = 0;
     QImage m_footer;

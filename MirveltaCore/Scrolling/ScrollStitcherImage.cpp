@@ -29,14 +29,13 @@ QImage ScrollStitcher::image() const
     const int hi = m_keptColumns ? m_keptColumns->upper : m_width;
     if (m_strips.size() == 1 && !m_footerHeight) {
         const QImage &strip = m_strips.front();
-        return hi - lo == m_width ? strip : strip.copy(lo, 0, hi - lo, strip.height());
+        // A copy: the strip reads memory that later frames write.
+        return strip.copy(lo, 0, hi - lo, strip.height());
     }
     const int total = m_bodyHeight + m_footerHeight;
-    QImage out(hi - lo, total, PixelRows::format);
-    if (out.isNull()) {
-        qCWarning(lcCapture) << "No memory for a stitched image of" << hi - lo << "x" << total;
+    QImage out = RowMemory::image(hi - lo, total);
+    if (out.isNull())
         return {};
-    }
     int y = 0;
     for (const QImage &strip : m_strips) {
         copyColumns(out, y, strip, lo, hi);

@@ -63,6 +63,8 @@ struct Scenario {
     int keptLeft = 0, keptRight = 0; // columns left out of the image at each side
 };
 
+void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
+
 QImage pageOf(const Scenario &s)
 {
     switch (s.page) {
@@ -249,6 +251,36 @@ TEST(ScrollStitcher, FrameOfAnotherSizeIsDisconnectedUntilTheSizeReturns)
     EXPECT_EQ(stitcher.add(SyntheticPage::x11Frame(SyntheticPage::view(page, 100, 500))), disconnected);
     EXPECT_EQ(stitcher.add(SyntheticPage::x11Frame(SyntheticPage::view(page, 100, 500))), disconnected);
     EXPECT_EQ(stitcher.add(SyntheticPage::x11Frame(SyntheticPage::view(page, 200, 600))), extended(800));
+}
+
+// Images stacked top to bottom.
+QImage stacked(std::initializer_list<QImage> parts)
+{
+    int height = 0;
+    for (const QImage &part : parts)
+        height += part.height();
+    QImage out(parts.begin()->width(), height, PixelRows::format);
+    int y = 0;
+    for (const QImage &part : parts)
+        for (int row = 0; row < part.height(); ++row)
+            std::memcpy(out.scanLine(y++), part.constScanLine(row), size_t(out.bytesPerLine()));
+    return out;
+}
+
+TEST(ScrollStitcher, FooterThatScrollsAwayFurtherThanTheBodyIsBridgedByItsTop)
+{
+    // A 250-row bar stays put for two frames, then scrolls up by 380 rows like content: the 30 rows
+    // that came between were never seen above it.
+    const QImage bar = SyntheticPage::pageRows(800, 5000, 250, 2);
+    const QImage below = SyntheticPage::pageRows(800, 9000, 380, 3);
+    const QImage first = stacked({SyntheticPage::pageRows(800, 0, 350), bar});
+    const QImage second = stacked({SyntheticPage::pageRows(800, 100, 350), bar});
+    const QImage third = stacked({bar.copy(0, 30, 800, 220), below});
+    ScrollStitcher stitcher;
+    ASSERT_EQ(stitcher.add(SyntheticPage::x11Frame(first)), extended(600));
+    ASSERT_EQ(stitcher.add(SyntheticPage::x11Frame(second)), extended(700));
+    ASSERT_EQ(stitcher.add(SyntheticPage::x11Frame(third)), extended(1080));
+    EXPECT_EQ(difference(stitcher.image(), stacked({SyntheticPage::pageRows(800, 0, 450), bar, below})), "");
 }
 
 // Frames of a depth-32 window carry their own alpha, which is kept.

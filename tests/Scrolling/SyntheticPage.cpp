@@ -36,13 +36,14 @@ QRgb text(int x, int y, int lineRow, quint32 seed)
     return gray(50 + int(word % 70) + int(noise));
 }
 
-QImage make(int width, int height, auto &&pixel)
+// Page rows [top, top + height).
+QImage make(int width, int top, int height, auto &&pixel)
 {
     QImage image(width, height, PixelRows::format);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            line[x] = pixel(x, y);
+            line[x] = pixel(x, top + y);
     }
     return image;
 }
@@ -56,10 +57,12 @@ QRgb bar(int x, int y, quint32 seed)
 
 } // namespace
 
-QImage page(int width, int height, quint32 seed)
+QImage page(int width, int height, quint32 seed) { return pageRows(width, 0, height, seed); }
+
+QImage pageRows(int width, int top, int height, quint32 seed)
 {
     const int codeLeft = width / 4;
-    return make(width, height, [&](int x, int y) {
+    return make(width, top, height, [&](int x, int y) {
         if (x >= codeLeft && x < codeLeft + 32)
             return gray((y >> ((x - codeLeft) / 2)) & 1 ? 20 : 235);
         return text(x, y, y, seed);
@@ -68,12 +71,13 @@ QImage page(int width, int height, quint32 seed)
 
 QImage periodicPage(int width, int height, int period)
 {
-    return make(width, height, [&](int x, int y) { return text(x, y % period, y % period, 1); });
+    return make(width, 0, height, [&](int x, int y) { return text(x, y % period, y % period, 1); });
 }
 
 QImage flatPage(int width, int height)
 {
-    return make(width, height, [&](int, int y) { return y < height / 2 ? qRgb(220, 210, 200) : qRgb(110, 100, 90); });
+    return make(width, 0, height,
+                [&](int, int y) { return y < height / 2 ? qRgb(220, 210, 200) : qRgb(110, 100, 90); });
 }
 
 QImage view(const QImage &page, int offset, int height, const Overlays &o)

@@ -9,6 +9,8 @@
 namespace SyntheticPage {
 
 QImage page(int width, int height, quint32 seed = 1);
+// Rows [top, top + height) of that page, made without the rest of it.
+QImage pageRows(int width, int top, int height, quint32 seed = 1);
 // The same kind of page repeating every `period` rows, without the barcode.
 QImage periodicPage(int width, int height, int period);
 // Two flat colours, the upper half and the lower half.
