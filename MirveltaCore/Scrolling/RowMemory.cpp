@@ -52,9 +52,11 @@ RowMemory::RowMemory(uchar *data, size_t size, uchar *mapping, size_t mappingSiz
 
 RowMemory::~RowMemory()
 {
-    if (m_committing.valid())
-        m_committing.wait();
-    munmap(m_mapping, m_mappingSize);
+    // Unmapped after a commit still running: the helper thread takes its tasks in order.
+    if (m_committing.valid() && m_committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        committer().start([mapping = m_mapping, size = m_mappingSize] { munmap(mapping, size); });
+    else
+        munmap(m_mapping, m_mappingSize);
 }
 
 bool RowMemory::commit(uchar *from, size_t bytes)

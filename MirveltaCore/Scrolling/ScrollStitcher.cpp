@@ -157,7 +157,8 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
 
 QImage ScrollStitcher::bodyRows(int top, int count) const
 {
-    return QImage(bodyLine(top), m_width, count, qsizetype(m_width) * 4, PixelRows::format);
+    const uchar *first = bodyLine(top); // read-only: a write to the image would detach it
+    return QImage(first, m_width, count, qsizetype(m_width) * 4, PixelRows::format);
 }
 
 uchar *ScrollStitcher::bodyLinesToWrite(int row, int count)
