@@ -40,7 +40,8 @@ std::unique_ptr<RowMemory> RowMemory::reserve(size_t bytes)
         return nullptr;
     }
     auto *start = static_cast<uchar *>(mapping);
-    auto *data = reinterpret_cast<uchar *>(roundedUp(reinterpret_cast<uintptr_t>(start), largePage));
+    const auto address = reinterpret_cast<uintptr_t>(start);
+    uchar *data = start + (roundedUp(address, largePage) - address);
     if (madvise(data, size, MADV_HUGEPAGE) != 0)
         qCDebug(lcCapture) << "No large pages for stitched rows:" << std::strerror(errno);
     return std::unique_ptr<RowMemory>(new RowMemory(data, size, start, mappingSize));

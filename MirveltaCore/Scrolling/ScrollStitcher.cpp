@@ -50,7 +50,7 @@ ScrollStitcher::Change ScrollStitcher::add(const QImage &frame, std::optional<QR
     if (!m_reference) {
         if (exceedsLimits(h, w))
             return Change::limitAt(0);
-        const int capacity = std::min<qint64>(maximumHeight, maximumPixels / w);
+        const int capacity = std::min(maximumHeight, maximumPixels / w);
         std::unique_ptr<RowMemory> body = RowMemory::reserve(size_t(capacity) * size_t(w) * 4);
         if (!body)
             return Change::limitAt(0);
@@ -194,7 +194,7 @@ void ScrollStitcher::coalesceTail()
     if (pending < coalesceBatchCount)
         return;
     int total = 0;
-    for (size_t i = size_t(m_coalescedCount); i < m_strips.size(); ++i)
+    for (auto i = size_t(m_coalescedCount); i < m_strips.size(); ++i)
         total += m_strips[i].height();
     if (total <= 0)
         return;

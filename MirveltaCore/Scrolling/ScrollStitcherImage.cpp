@@ -132,7 +132,7 @@ QImage ScrollStitcher::fullPreview(QSizeF size)
 
 QImage ScrollStitcher::sealedPrefix(double scale)
 {
-    const size_t sealed = size_t(m_coalescedCount);
+    const auto sealed = size_t(m_coalescedCount);
     bool reusable = m_previewPrefix && m_previewPrefix->scale == scale && m_previewPrefix->strips.size() <= sealed;
     for (size_t i = 0; reusable && i < m_previewPrefix->strips.size(); ++i)
         reusable = m_previewPrefix->strips[i] == m_strips[i].cacheKey();

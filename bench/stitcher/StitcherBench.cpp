@@ -10,6 +10,7 @@
 #include "SyntheticPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -39,7 +40,7 @@ struct Samples {
     {
         std::vector<double> v = values;
         std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+        return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(std::lround(p * double(v.size() - 1))))];
     }
 };
 
@@ -51,7 +52,7 @@ struct Scroller {
 
     QImage next()
     {
-        const QImage frame = SyntheticPage::x11Frame(SyntheticPage::pageRows(size.width(), offset, size.height()));
+        QImage frame = SyntheticPage::x11Frame(SyntheticPage::pageRows(size.width(), offset, size.height()));
         state = state * 1103515245u + 12345u;
         offset += size.height() / 8 + int((state >> 8) % quint32(size.height() / 8)) - size.height() / 16;
         return frame;

@@ -37,7 +37,7 @@ std::string difference(const QImage &actual, const QImage &expected)
         return out.str();
     }
     for (int y = 0; y < actual.height(); ++y)
-        if (std::memcmp(actual.constScanLine(y), expected.constScanLine(y), size_t(actual.width()) * 4))
+        if (std::memcmp(actual.constScanLine(y), expected.constScanLine(y), size_t(actual.width()) * 4) != 0)
             return "row " + std::to_string(y) + " differs";
     return {};
 }
@@ -61,6 +61,8 @@ struct Scenario {
     int pageHeight = 4000;
     std::optional<QRectF> crop = std::nullopt; // frames then carry 40 pixels of other content around
     int keptLeft = 0, keptRight = 0; // columns left out of the image at each side
+    // Columns of still bands inside the image: below the first frame they repeat its last row.
+    std::optional<ColumnRange> stretched = std::nullopt;
 };
 
 void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
@@ -96,12 +98,17 @@ QImage expectedImage(const std::vector<std::pair<QImage, Step>> &joined, const S
     for (int y = 0; y < lastFooter; ++y)
         std::memcpy(out.scanLine(body + y), joined.back().first.constScanLine(s.height - lastFooter + y),
                     size_t(s.width) * 4);
+    if (s.stretched)
+        for (int y = s.height; y < body; ++y)
+            std::memcpy(out.scanLine(y) + s.stretched->lower * 4,
+                        out.constScanLine(s.height - 1) + s.stretched->lower * 4, size_t(s.stretched->length()) * 4);
     return out.copy(s.keptLeft, 0, s.width - s.keptLeft - s.keptRight, out.height());
 }
 
 std::vector<Step> steadyScroll(int frames, int shift, int height, int first = 0)
 {
     std::vector<Step> steps;
+    steps.reserve(size_t(frames));
     for (int i = 0; i < frames; ++i)
         steps.push_back({first + i * shift, extended(height + (first + i * shift))});
     return steps;
@@ -163,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .overlays = {.leftBar = 50, .rightBar = 25},
                  .keptLeft = 50,
                  .keptRight = 25},
+        Scenario{.name = "StillPanelInTheMiddleKeepsTheFirstFramesLook",
+                 .steps = {{0, extended(600)}, {150, extended(750)}, {390, extended(990)}, {500, extended(1100)}},
+                 .overlays = {.middleBar = 100},
+                 .stretched = ColumnRange{350, 450}},
         Scenario{.name = "ScrollBarThumbMoves",
                  .steps = {{0, extended(600)}, {100, extended(700)}, {250, extended(850)}, {600, extended(1200)}},
                  .overlays = {.scrollBar = 12}},
@@ -373,6 +384,7 @@ TEST(ScrollStitcherPreview, ShortenedSealedStripIsDrawnAgain)
     const QImage page = SyntheticPage::page(800, 3000);
     const Overlays bar{.footer = 30};
     std::vector<QImage> frames;
+    frames.reserve(18);
     for (int i = 0; i < 18; ++i)
         frames.push_back(SyntheticPage::x11Frame(SyntheticPage::view(page, i * 40, 600, i >= 15 ? bar : Overlays{})));
     ScrollStitcher live, once;

@@ -100,6 +100,8 @@ QImage view(const QImage &page, int offset, int height, const Overlays &o)
                 line[x] = bar(x, y, 14);
             else if (x >= w - o.rightBar)
                 line[x] = bar(x, y, 15);
+            else if (x >= w * 7 / 16 && x < w * 7 / 16 + o.middleBar)
+                line[x] = bar(x, y, 16);
             else if (x >= w - o.scrollBar)
                 line[x] = gray(y >= thumbTop && y < thumbTop + thumbHeight ? 150 : 230);
         }

@@ -23,6 +23,7 @@ struct Overlays {
     int leftBar = 0; // columns of a fixed side bar at the left
     int rightBar = 0; // ... and at the right
     int scrollBar = 0; // columns of a scroll bar at the right whose thumb follows the offset
+    int middleBar = 0; // columns of a fixed panel from 7/16 of the width
 };
 
 // Rows [offset, offset + height) of the page with the overlays on top: the picture the stitcher
