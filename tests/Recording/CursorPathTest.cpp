@@ -61,7 +61,7 @@ TEST(CursorPath, SmoothedAwayFromPressesAndRawAroundThem)
 {
     RecordedClip clip = zigzagClip(4);
     clip.clicks = {{1.0, 0, 0}, {1.2, 0, 0}, {3.0, 0, 0}};
-    clip.pointer.releases = {1.5};
+    clip.pointer.releases = {1.5, 2.6};
     const std::vector<QPointF> raw = rawTrack(clip);
     const CursorPath path = *CursorPath::make(clip, 1);
     ASSERT_EQ(path.points().size(), raw.size());
@@ -69,7 +69,7 @@ TEST(CursorPath, SmoothedAwayFromPressesAndRawAroundThem)
     // Both presses pair with the one release: raw from 0.94 to 1.56 s.
     for (double t : {0.94, 1.0, 1.3, 1.5, 1.56})
         EXPECT_EQ(path.points()[at(t)], raw[at(t)]) << t;
-    // A press with no later release: raw from 2.94 to 3.06 s.
+    // A press with no release after it: raw from 2.94 to 3.06 s.
     for (double t : {2.94, 3.0, 3.06})
         EXPECT_EQ(path.points()[at(t)], raw[at(t)]) << t;
     // Smoothed well away from them, and partly so while easing back.

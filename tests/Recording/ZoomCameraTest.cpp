@@ -105,6 +105,26 @@ TEST(ZoomCamera, TheAimKeepsStillInsideItsMarginAndJumpsToClicksAwayFromIt)
     }
 }
 
+TEST(ZoomCamera, AfterTheSpanTheAimSettlesLikeACriticallyDampedSpring)
+{
+    // The pointer keeps moving to the end, so the aim is still moving when the zoom-out begins.
+    std::vector<QPointF> track;
+    for (int i = 0; i <= 240; ++i)
+        track.emplace_back(0.3 + 0.4 * std::clamp((i - 60) / 120.0, 0.0, 1.0), 0.5);
+    const auto path = ZoomCamera::followPath(track, {}, Span{1, 3, 2, std::nullopt});
+    ASSERT_EQ(path.size(), size_t(121 + 42));
+    // With a fixed target, steps d of a critically damped spring obey d2 - 2e d1 + e^2 d0 = 0 with
+    // e = exp(-12 / 60).
+    const double e = std::exp(-12.0 / 60);
+    for (size_t j = path.size() - 30; j + 3 < path.size(); ++j) {
+        const double d0 = path[j + 1].x() - path[j].x();
+        const double d1 = path[j + 2].x() - path[j + 1].x();
+        const double d2 = path[j + 3].x() - path[j + 2].x();
+        ASSERT_GT(std::abs(d0), 1e-6);
+        EXPECT_NEAR(d2 - 2 * e * d1 + e * e * d0, 0, 1e-12) << j;
+    }
+}
+
 TEST(ZoomCamera, FollowedAimStaysInsideTheRecordedArea)
 {
     std::mt19937 random(7);
@@ -144,6 +164,15 @@ TEST(ZoomCamera, TrackAndPathSizes)
     EXPECT_EQ(ZoomCamera::followPath({}, {}, Span{1, 2, 2, std::nullopt}), std::vector<QPointF>{QPointF(0.5, 0.5)});
     const std::vector<QPointF> track(600, QPointF(0.5, 0.5));
     EXPECT_EQ(ZoomCamera::followPath(track, {}, Span{1, 2, 2, std::nullopt}).size(), size_t(61 + 42));
+}
+
+TEST(ZoomCamera, WithoutPointerSamplesTheClicksMakeTheTrack)
+{
+    const std::vector<RecordedEvent> clicks{{0.5, 0.9, 0.9}, {1.0, 0.9, 0.9}};
+    const ZoomCamera camera = ZoomCamera::forClip({Span{0.5, 1.5, 2, std::nullopt}}, {}, clicks, 2);
+    const QPointF aim = camera.paths()[0].back();
+    EXPECT_NEAR(aim.x(), 0.75, 1e-6); // on the clicks, kept inside the area at scale 2
+    EXPECT_NEAR(aim.y(), 0.75, 1e-6);
 }
 
 TEST(ZoomCamera, LookupAgreesWithAPassOverEverySpan)

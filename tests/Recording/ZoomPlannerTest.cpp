@@ -40,6 +40,10 @@ TEST(ZoomPlanner, ClicksGroupIntoSegments)
     const QList<ZoomSegment> skipped = ZoomPlanner::segments({{1, 2, 0}, {2, 0.5, 0.5}}, 2, 60);
     EXPECT_EQ(skipped, (QList<ZoomSegment>{{1, 2, 4, 1, {1}}}));
 
+    // Up to 1.05 s after the last segment's end still extends it.
+    EXPECT_EQ(ZoomPlanner::segments(clicksAt({1.0, 4.05}), 2, 60).size(), 1);
+    EXPECT_EQ(ZoomPlanner::segments(clicksAt({1.0, 4.06}), 2, 60).size(), 2);
+
     const QList<ZoomSegment> atEnd = ZoomPlanner::segments(clicksAt({59.9}), 2, 60);
     expectTimes(atEnd, {{59.7, 60}});
 }
@@ -68,6 +72,7 @@ TEST(ZoomPlanner, ArrangingResolvesOverlaps)
         {{{59.6, 59.9}, {59.7, 60.0}}, 60, {{59.4, 59.7}, {59.7, 60.0}}},
         {{{59.6, 59.9}, {59.7, 60.0}}, std::nullopt, {{59.6, 59.9}, {59.9, 60.2}}},
         {{{5, 6}, {2, 3}}, 60, {{2, 3}, {5, 6}}},
+        {{{0, 0.3}, {0.1, 0.4}, {0.2, 0.5}}, 0.5, {{0, 0}, {0, 0.2}, {0.2, 0.5}}}, // squeezed against 0
     };
     for (const Case &c : table) {
         QList<ZoomSegment> manual;
