@@ -37,6 +37,28 @@ TEST(CanvasLayout, FixedSizes)
         EXPECT_EQ(CanvasLayout::size(c.aspect, c.shortSide), c.size) << c.aspect << " at " << c.shortSide;
 }
 
+TEST(CanvasLayout, ExportSizesPerRatioAndResolution)
+{
+    const std::vector<std::pair<CanvasRatio, std::vector<QSizeF>>> table = {
+        // uhd, fullHD, hd
+        {CanvasRatio::wide, {{3840, 2160}, {1920, 1080}, {1280, 720}}},
+        {CanvasRatio::standard, {{2880, 2160}, {1440, 1080}, {960, 720}}},
+        {CanvasRatio::square, {{2160, 2160}, {1080, 1080}, {720, 720}}},
+        {CanvasRatio::portraitStandard, {{2160, 2880}, {1080, 1440}, {720, 960}}},
+        {CanvasRatio::tall, {{2160, 3840}, {1080, 1920}, {720, 1280}}},
+    };
+    const std::vector<ExportResolution> resolutions{ExportResolution::uhd, ExportResolution::fullHD,
+                                                    ExportResolution::hd};
+    for (const auto &[ratio, sizes] : table) {
+        for (size_t i = 0; i < resolutions.size(); ++i) {
+            const CanvasLayout layout =
+                CanvasLayout::make(QSizeF(2560, 1600), look("color:white", ratio, 0.08), resolutions[i]);
+            EXPECT_EQ(layout.canvas, sizes[i])
+                << ratio.rawValue().toStdString() << " " << resolutions[i].rawValue().toStdString();
+        }
+    }
+}
+
 TEST(CanvasLayout, WithoutBackdropTheContentFillsACanvasOfTheSourceAspect)
 {
     const RecordingLook bare = look("none", CanvasRatio::square, 0.08);
