@@ -1,6 +1,7 @@
 #include "Capture/CaptureAction.h"
 
 #include "Localization/Localization.h"
+#include "Recording/RecordingOptions.h"
 #include "Settings/Settings.h"
 
 std::optional<CaptureAction> CaptureAction::fromRawValue(int raw)
@@ -51,13 +52,14 @@ const char *CaptureAction::selectionRatioKey() const
     case quickSave:
     case quickEdit:
     case quickPin: return "shotSelectionRatio";
-    case record: return "recordSelectionRatio";
     default: return nullptr;
     }
 }
 
 CanvasRatio CaptureAction::selectionRatio() const
 {
+    if (m_value == record)
+        return RecordingOptions::selectionRatio();
     const char *key = selectionRatioKey();
     if (!key)
         return CanvasRatio::automatic;
@@ -69,6 +71,8 @@ CanvasRatio CaptureAction::selectionRatio() const
 
 void CaptureAction::setSelectionRatio(CanvasRatio ratio) const
 {
-    if (const char *key = selectionRatioKey())
+    if (m_value == record)
+        RecordingOptions::setSelectionRatio(ratio);
+    else if (const char *key = selectionRatioKey())
         Settings::open()->setValue(QLatin1String(key), ratio.rawValue());
 }

@@ -12,7 +12,8 @@ constexpr int usageStatus = 2;
 
 [[noreturn]] void fail(const QString &message) { throw CommandToolError(message, usageStatus); }
 
-// Optional sign and ASCII digits only, within the signed 64-bit range.
+} // namespace
+
 std::optional<int64_t> decimalInteger(const QString &text)
 {
     qsizetype i = 0;
@@ -38,6 +39,8 @@ std::optional<int64_t> decimalInteger(const QString &text)
         return std::nullopt;
     return -value;
 }
+
+namespace {
 
 // The C library's reading of a number, in the C locale whatever the process's locale says.
 std::optional<double> cNumber(const QString &piece)

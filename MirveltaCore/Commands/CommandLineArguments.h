@@ -6,6 +6,9 @@
 #include <optional>
 #include <QStringList>
 
+// Optional sign and ASCII digits only, within the signed 64-bit range.
+std::optional<int64_t> decimalInteger(const QString &text);
+
 // The options of the `mirvelta` tool: the capture target and switches go into a request, the rest
 // are the tool's own. The caller hands over a run of arguments and sets the command itself.
 // Every problem throws CommandToolError with exit status 2.

@@ -49,3 +49,21 @@ std::optional<AspectRatio> CanvasRatio::aspect() const
     }
     return std::nullopt;
 }
+
+std::optional<double> CanvasRatio::value() const
+{
+    if (const auto a = aspect())
+        return a->value();
+    return std::nullopt;
+}
+
+CanvasRatio CanvasRatio::matching(std::optional<AspectRatio> ratio)
+{
+    if (!ratio)
+        return automatic;
+    for (CanvasRatio r : allCases()) {
+        if (r.aspect() == ratio)
+            return r;
+    }
+    return automatic;
+}

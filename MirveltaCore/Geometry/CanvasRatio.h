@@ -20,6 +20,10 @@ public:
     QString rawValue() const;
     QString title() const;
     std::optional<AspectRatio> aspect() const;
+    // Width divided by height; nothing for `automatic`.
+    std::optional<double> value() const;
+    // The fixed case with exactly this ratio (32:18 is not 16:9); `automatic` otherwise.
+    static CanvasRatio matching(std::optional<AspectRatio> ratio);
 
 private:
     Value m_value;

@@ -799,5 +799,25 @@
         <source>天蓝色</source>
         <translation>Sky Blue</translation>
     </message>
+    <message>
+        <source>原始</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>视频导出失败，请重试。</source>
+        <translation>The video could not be exported. Please try again.</translation>
+    </message>
+    <message>
+        <source>无法写入录屏文件，请确认磁盘空间足够后重试。</source>
+        <translation>The recording could not be written. Make sure there is enough disk space and try again.</translation>
+    </message>
+    <message>
+        <source>录制时间太短，没有生成视频。</source>
+        <translation>The recording was too short; no video was made.</translation>
+    </message>
+    <message>
+        <source>没有录到画面，请确认要录的内容在屏幕上可见后再试。</source>
+        <translation>Nothing was recorded. Make sure what you want to record is visible on screen, then try again.</translation>
+    </message>
 </context>
 </TS>

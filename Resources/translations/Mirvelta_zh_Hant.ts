@@ -799,5 +799,25 @@
         <source>天蓝色</source>
         <translation>天藍色</translation>
     </message>
+    <message>
+        <source>原始</source>
+        <translation>原始</translation>
+    </message>
+    <message>
+        <source>视频导出失败，请重试。</source>
+        <translation>影片匯出失敗，請重試。</translation>
+    </message>
+    <message>
+        <source>无法写入录屏文件，请确认磁盘空间足够后重试。</source>
+        <translation>無法寫入錄影檔案，請確認磁碟空間足夠後重試。</translation>
+    </message>
+    <message>
+        <source>录制时间太短，没有生成视频。</source>
+        <translation>錄製時間太短，沒有產生影片。</translation>
+    </message>
+    <message>
+        <source>没有录到画面，请确认要录的内容在屏幕上可见后再试。</source>
+        <translation>沒有錄到畫面，請確認要錄製的內容在螢幕上可見後再試。</translation>
+    </message>
 </context>
 </TS>
