@@ -591,5 +591,9 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta needs an X11 session: in a Wayland session it sees only a blank screen. Log out and choose an X11 (Xorg) session on the login screen.</translation>
     </message>
+    <message>
+        <source>无法设置登录时启动：%@</source>
+        <translation>Could not set start at login: %@</translation>
+    </message>
 </context>
 </TS>

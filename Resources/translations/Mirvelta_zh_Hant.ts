@@ -591,5 +591,9 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta 需要 X11 工作階段：在 Wayland 工作階段中只能看到空白畫面。請登出，並在登入畫面選擇 X11（Xorg）工作階段。</translation>
     </message>
+    <message>
+        <source>无法设置登录时启动：%@</source>
+        <translation>無法設定登入時啟動：%@</translation>
+    </message>
 </context>
 </TS>
