@@ -3,6 +3,7 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
+#include "Shell/LegacyMigration.h"
 
 #include <cerrno>
 #include <csignal>
@@ -58,6 +59,8 @@ int runMirvelta(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
     QImageReader::setAllocationLimit(2048);
+    // Before anything reads the settings or the history, so migrated values are the ones read.
+    LegacyMigration::run();
     AppLanguage::install();
 
     // Lives until the event loop ends; its windows go before the application object does.
