@@ -1,11 +1,14 @@
 #include "Shell/AppController.h"
 
+#include "Shell/InstallOffer.h"
+
 #include "Capture/CaptureAppHost.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
+#include "Shell/InstallOffer.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
 
@@ -36,7 +39,10 @@ AppController::~AppController() = default;
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments);
-    // The app runs where the package manager put it: there is nothing to offer to move.
+    if (const InstallOffer::Environment environment = InstallOffer::current(); InstallOffer::shouldOffer(environment))
+        InstallOffer::offer(
+            environment, this, [this](QMessageBox *alert) { return showAlert(alert); },
+            [this](const QString &executable) { AppLanguage::relaunch([this] { requestQuit(); }, executable); });
     createMainMenu(nullptr);
     installStatusItem();
     updateStatusVisibility();

@@ -73,7 +73,7 @@ QString LoginItem::execArgument(const QString &argument)
     return quoted;
 }
 
-QByteArray LoginItem::desktopEntry(const QString &executable)
+QByteArray LoginItem::desktopEntry(const QString &executable, EntryUse use)
 {
     for (const QChar c : executable) {
         if (c.category() == QChar::Other_Control)
@@ -84,10 +84,10 @@ QByteArray LoginItem::desktopEntry(const QString &executable)
                                   "Name=Mirvelta\n"
                                   "Exec=%1\n"
                                   "Icon=mirvelta\n"
-                                  "Terminal=false\n"
-                                  "NoDisplay=true\n"
-                                  "X-GNOME-Autostart-enabled=true\n")
+                                  "Terminal=false\n")
                        .arg(execArgument(executable));
+    text += use == EntryUse::autostart ? QStringLiteral("NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
+                                       : QStringLiteral("Categories=Utility;Graphics;\n");
     return text.toUtf8();
 }
 

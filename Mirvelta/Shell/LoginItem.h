@@ -36,9 +36,10 @@ public:
     QString setLaunchesAtLogin(bool on);
 
     QString entryPath() const;
-    // The entry's text for an executable; empty when the path cannot be written into one (a
-    // control character).
-    static QByteArray desktopEntry(const QString &executable);
+    // A desktop entry that starts an executable, for the autostart folder or the application menu;
+    // empty when the path cannot be written into one (a control character).
+    enum class EntryUse { autostart, menu };
+    static QByteArray desktopEntry(const QString &executable, EntryUse use = EntryUse::autostart);
     // One argument of an Exec line, quoted and escaped by the Desktop Entry rules.
     static QString execArgument(const QString &argument);
 

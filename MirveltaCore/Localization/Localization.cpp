@@ -277,10 +277,15 @@ QTranslator *AppLanguage::install()
 
 bool AppLanguage::relaunchRequested = false;
 
-void AppLanguage::relaunch(const std::function<void()> &terminate)
+namespace {
+QString relaunchExecutable;
+} // namespace
+
+void AppLanguage::relaunch(const std::function<void()> &terminate, const QString &executable)
 {
     Settings::open()->sync();
-    relaunchRequested = QFileInfo(QCoreApplication::applicationFilePath()).isExecutable();
+    relaunchExecutable = executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
+    relaunchRequested = QFileInfo(relaunchExecutable).isExecutable();
     terminate();
 }
 
@@ -296,6 +301,6 @@ void AppLanguage::openAgainAfterQuitting()
     if (!relaunchRequested)
         return;
     relaunchRequested = false;
-    QProcess::startDetached(QStringLiteral("/bin/sh"), reopenArguments(QCoreApplication::applicationPid(),
-                                                                       QCoreApplication::applicationFilePath()));
+    QProcess::startDetached(QStringLiteral("/bin/sh"),
+                            reopenArguments(QCoreApplication::applicationPid(), relaunchExecutable));
 }

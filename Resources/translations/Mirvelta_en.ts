@@ -595,5 +595,29 @@
         <source>无法设置登录时启动：%@</source>
         <translation>Could not set start at login: %@</translation>
     </message>
+    <message>
+        <source>为当前用户安装 Mirvelta？</source>
+        <translation>Install Mirvelta for this user?</translation>
+    </message>
+    <message>
+        <source>安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。</source>
+        <translation>Once installed, Mirvelta opens from the application menu and can start at login. It reopens by itself when done.</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>不安装</source>
+        <translation>Don’t Install</translation>
+    </message>
+    <message>
+        <source>没能安装 Mirvelta</source>
+        <translation>Mirvelta could not be installed</translation>
+    </message>
+    <message>
+        <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
+        <translation>Copy Mirvelta to %@ and open it from there. (%@)</translation>
+    </message>
 </context>
 </TS>

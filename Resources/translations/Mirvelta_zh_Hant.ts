@@ -595,5 +595,29 @@
         <source>无法设置登录时启动：%@</source>
         <translation>無法設定登入時啟動：%@</translation>
     </message>
+    <message>
+        <source>为当前用户安装 Mirvelta？</source>
+        <translation>為目前使用者安裝 Mirvelta？</translation>
+    </message>
+    <message>
+        <source>安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。</source>
+        <translation>安裝後可以從應用程式選單打開 Mirvelta，也能設為登入時啟動。裝好後會自動重新打開。</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>安裝</translation>
+    </message>
+    <message>
+        <source>不安装</source>
+        <translation>不安裝</translation>
+    </message>
+    <message>
+        <source>没能安装 Mirvelta</source>
+        <translation>沒能安裝 Mirvelta</translation>
+    </message>
+    <message>
+        <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
+        <translation>請把 Mirvelta 複製到 %@ 再從那裡打開。（%@）</translation>
+    </message>
 </context>
 </TS>
