@@ -13,6 +13,7 @@
 #include "Shell/WorkPools.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,19 @@ void AppController::requestQuit()
         qCWarning(lcShell) << "quitting before every capture reached the history";
     applicationWillTerminate(deadline);
     QCoreApplication::quit();
+}
+
+void AppController::applicationShouldHandleReopen()
+{
+    if (m_isTerminating)
+        return;
+    if (m_settingsAction && m_settingsAction->isEnabled()) {
+        m_settingsAction->trigger();
+        return;
+    }
+    // Until there is a settings window, the menu is the app's face, also with the icon hidden.
+    if (m_statusItem && m_statusItem->menu())
+        m_statusItem->menu()->popup(QCursor::pos());
 }
 
 // --- persisted settings -------------------------------------------------------------------------

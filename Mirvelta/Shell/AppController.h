@@ -56,6 +56,8 @@ public:
     void applicationWillTerminate(QDeadlineTimer deadline = QDeadlineTimer(3000));
     // The one quit path: the menu row, SIGTERM and a relaunch all come here.
     void requestQuit();
+    // Another launch while this one runs: the app comes forward.
+    void applicationShouldHandleReopen();
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }

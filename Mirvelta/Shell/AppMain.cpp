@@ -4,6 +4,7 @@
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
 #include "Shell/LegacyMigration.h"
+#include "Shell/SingleInstance.h"
 
 #include <cerrno>
 #include <csignal>
@@ -59,6 +60,10 @@ int runMirvelta(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
     QImageReader::setAllocationLimit(2048);
+    // A second launch brings the running app forward instead of starting another.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::handedOver)
+        return 0;
     // Before anything reads the settings or the history, so migrated values are the ones read.
     LegacyMigration::run();
     AppLanguage::install();
@@ -67,6 +72,8 @@ int runMirvelta(int argc, char **argv)
     AppController controllerObject;
     AppController *controller = &controllerObject;
     routeTerminationSignals(controller);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, controller,
+                     &AppController::applicationShouldHandleReopen);
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, controller,
                        [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
