@@ -1,8 +1,10 @@
 #include "Shell/AppController.h"
 
 #include "Shell/InstallOffer.h"
+#include "Shell/RecentCaptures.h"
 
 #include "Capture/CaptureAppHost.h"
+#include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +36,25 @@ AppController::AppController(Options options, QObject *parent)
     m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     createCommands();
+    createRecentCaptures();
+}
+
+void AppController::createRecentCaptures()
+{
+    RecentCaptures::Host host;
+    host.keepsHistory = [this] { return m_settings->keepsHistory(); };
+    host.showSettings = [this] {
+        if (m_settingsAction)
+            m_settingsAction->trigger();
+    };
+    host.act = [this](const HistoryEntry &entry, bool) {
+        HistoryCopy::copy(*m_history, entry, this,
+                          {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                           [this](const std::exception &error) { (void)showError(error); }});
+    };
+    host.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    host.now = [] { return std::chrono::steady_clock::now(); };
+    m_recentCaptures = new RecentCaptures(*m_history, std::move(host), this);
 }
 
 AppController::~AppController() = default;
@@ -216,7 +238,7 @@ void AppController::updateMenu()
                                                  self->trigger(action, tag);
                                          });
                                      },
-                                     {});
+                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 

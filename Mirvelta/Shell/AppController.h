@@ -128,6 +128,7 @@ private:
     void updateMainMenuActions();
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
+    void createRecentCaptures();
     void updateCommandServer();
     void stopCommandServer();
 
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<OutputFolder> m_folder;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;
+    class RecentCaptures *m_recentCaptures = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     ActiveSession m_activeSession;
     AppLanguage m_language;

@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,16 +100,17 @@ Installed install(const Environment &environment)
         // The command-line tool travels with the app when it sits beside it.
         const QString tool = QFileInfo(source).dir().filePath(QStringLiteral("mirvelta"));
         if (QFileInfo(tool).isExecutable()) {
-            if (FileToolkit::Status toolCopied = copyThrough(tool, folderFd.get(), QStringLiteral("mirvelta")); !toolCopied)
+            if (FileToolkit::Status toolCopied = copyThrough(tool, folderFd.get(), QStringLiteral("mirvelta"));
+                !toolCopied)
                 qCWarning(lcShell) << "the command-line tool was not installed:" << toolCopied;
         }
     }
     const QByteArray entry = LoginItem::desktopEntry(target, LoginItem::EntryUse::menu);
     if (!QDir().mkpath(environment.applicationsFolder))
         qCWarning(lcShell) << "no menu entry: could not make" << environment.applicationsFolder;
-    else if (FileToolkit::Status written = FileToolkit::writeAtomically(
-                 environment.applicationsFolder + QStringLiteral("/mirvelta.desktop"), entry, FileToolkit::Existing::replace,
-                 0644);
+    else if (FileToolkit::Status written =
+                 FileToolkit::writeAtomically(environment.applicationsFolder + QStringLiteral("/mirvelta.desktop"),
+                                              entry, FileToolkit::Existing::replace, 0644);
              !written)
         qCWarning(lcShell) << "no menu entry:" << written;
     return result;
@@ -120,8 +121,7 @@ void offer(const Environment &environment, QObject *context, const Ask &ask,
 {
     auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Mirvelta"), {});
     question->setText(L("为当前用户安装 Mirvelta？"));
-    question->setInformativeText(
-        L("安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。"));
+    question->setInformativeText(L("安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。"));
     QPushButton *accept = question->addButton(L("安装"), QMessageBox::AcceptRole);
     question->addButton(L("不安装"), QMessageBox::RejectRole);
     question->setDefaultButton(accept);
@@ -139,8 +139,8 @@ void offer(const Environment &environment, QObject *context, const Ask &ask,
         }
         auto *failure = new QMessageBox(QMessageBox::Warning, QStringLiteral("Mirvelta"), {});
         failure->setText(L("没能安装 Mirvelta"));
-        failure->setInformativeText(L("请把 Mirvelta 复制到 %@ 再从那里打开。（%@）", installFolder(environment.home),
-                                      installed.error));
+        failure->setInformativeText(
+            L("请把 Mirvelta 复制到 %@ 再从那里打开。（%@）", installFolder(environment.home), installed.error));
         failure->addButton(L("好"), QMessageBox::AcceptRole);
         ask(failure).then(context, [](QMessageBox::ButtonRole) {});
     });

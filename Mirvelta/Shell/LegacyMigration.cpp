@@ -159,8 +159,8 @@ bool mergeFolder(const QString &from, const QString &to, const QString &skippedN
     }
     if (!result)
         return false;
-    if (QDir(from).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
-        ::rmdir(QFile::encodeName(from).constData()) != 0)
+    if (QDir(from).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        && ::rmdir(QFile::encodeName(from).constData()) != 0)
         qCWarning(lcFiles) << "could not remove the emptied folder" << from << FileToolkit::Status::lastError();
     return true;
 }

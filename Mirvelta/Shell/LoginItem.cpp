@@ -35,8 +35,8 @@ bool LoginItem::isInstalledCopy(const QString &executable, const QString &home)
     const QString real = QFileInfo(executable).canonicalFilePath();
     if (real.isEmpty())
         return false;
-    return isUnder(real, QStringLiteral("/usr")) || isUnder(real, QStringLiteral("/opt")) ||
-           (!home.isEmpty() && isUnder(real, home + QStringLiteral("/.local")));
+    return isUnder(real, QStringLiteral("/usr")) || isUnder(real, QStringLiteral("/opt"))
+           || (!home.isEmpty() && isUnder(real, home + QStringLiteral("/.local")));
 }
 
 bool LoginItem::canLaunchAtLogin() const { return isInstalledCopy(m_paths.executable, m_paths.home); }

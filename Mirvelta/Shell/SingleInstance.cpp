@@ -36,7 +36,8 @@ SingleInstance::Role SingleInstance::claim()
         qCWarning(lcShell) << "no single-instance check: the runtime folder" << m_folder << "is unusable:" << opened;
         return Role::failed;
     }
-    const FileToolkit::Status locked = FileToolkit::lockExclusively(folder.get(), QString::fromLatin1(lockName), m_lock);
+    const FileToolkit::Status locked =
+        FileToolkit::lockExclusively(folder.get(), QString::fromLatin1(lockName), m_lock);
     if (locked) {
         serve();
         return Role::first;

@@ -619,5 +619,29 @@
         <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
         <translation>Copy Mirvelta to %@ and open it from there. (%@)</translation>
     </message>
+    <message>
+        <source>这张截图已经找不到了</source>
+        <translation>This capture can no longer be found</translation>
+    </message>
+    <message>
+        <source>点按复制，按住 Alt 点按钉在屏幕上</source>
+        <translation>Click to copy; Alt-click to pin it on the screen</translation>
+    </message>
+    <message>
+        <source>钉住：%@</source>
+        <translation>Pin: %@</translation>
+    </message>
+    <message>
+        <source>截图历史已关闭，可在设置中打开</source>
+        <translation>Capture history is off; turn it on in Settings</translation>
+    </message>
+    <message>
+        <source>还没有截图</source>
+        <translation>No captures yet</translation>
+    </message>
+    <message>
+        <source>显示全部…</source>
+        <translation>Show All…</translation>
+    </message>
 </context>
 </TS>

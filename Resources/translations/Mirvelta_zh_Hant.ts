@@ -619,5 +619,29 @@
         <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
         <translation>請把 Mirvelta 複製到 %@ 再從那裡打開。（%@）</translation>
     </message>
+    <message>
+        <source>这张截图已经找不到了</source>
+        <translation>這張截圖已經找不到了</translation>
+    </message>
+    <message>
+        <source>点按复制，按住 Alt 点按钉在屏幕上</source>
+        <translation>點按複製，按住 Alt 點按釘在螢幕上</translation>
+    </message>
+    <message>
+        <source>钉住：%@</source>
+        <translation>釘住：%@</translation>
+    </message>
+    <message>
+        <source>截图历史已关闭，可在设置中打开</source>
+        <translation>截圖歷史已關閉，可在設定中打開</translation>
+    </message>
+    <message>
+        <source>还没有截图</source>
+        <translation>還沒有截圖</translation>
+    </message>
+    <message>
+        <source>显示全部…</source>
+        <translation>顯示全部…</translation>
+    </message>
 </context>
 </TS>

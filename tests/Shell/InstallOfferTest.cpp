@@ -1,5 +1,5 @@
-#include "Settings/Settings.h"
 #include "Shell/InstallOffer.h"
+#include "Settings/Settings.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

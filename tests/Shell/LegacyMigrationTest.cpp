@@ -1,5 +1,5 @@
-#include "Settings/Settings.h"
 #include "Shell/LegacyMigration.h"
+#include "Settings/Settings.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,8 @@ TEST(LegacyMigration, BothFoldersMergeEntryByEntry)
 
     LegacyMigration::run(m.paths);
 
-    const nlohmann::json merged = nlohmann::json::parse(read(m.newHistory() + QStringLiteral("/index.json")).toStdString());
+    const nlohmann::json merged =
+        nlohmann::json::parse(read(m.newHistory() + QStringLiteral("/index.json")).toStdString());
     ASSERT_EQ(merged.size(), 4U);
     EXPECT_EQ(merged[0]["appName"], "old A");
     EXPECT_EQ(merged[1]["appName"], "new C");

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTemporaryDir>
 #include <QtConcurrent>
+#include <QTemporaryDir>
+#include <QTest>
 
 TEST(SingleInstance, ALaterClaimHandsOverToTheFirst)
 {
