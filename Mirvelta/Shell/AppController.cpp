@@ -1,5 +1,6 @@
 #include "Shell/AppController.h"
 
+#include "Shell/DesktopEvents.h"
 #include "Shell/InstallOffer.h"
 #include "Shell/RecentCaptures.h"
 
@@ -37,6 +38,9 @@ AppController::AppController(Options options, QObject *parent)
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     createCommands();
     createRecentCaptures();
+    auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
+    connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
+    connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
 }
 
 void AppController::createRecentCaptures()
@@ -129,6 +133,18 @@ void AppController::applicationShouldHandleReopen()
     // Until there is a settings window, the menu is the app's face, also with the icon hidden.
     if (m_statusItem && m_statusItem->menu())
         m_statusItem->menu()->popup(QCursor::pos());
+}
+
+void AppController::applicationDidChangeScreenParameters() { endCaptureInProgress(); }
+
+void AppController::willSleep() { endCaptureInProgress(); }
+
+void AppController::endCaptureInProgress()
+{
+    // Each kind of session that exists ends here; the editor, scrolling and recording join with
+    // their features.
+    if (SelectionOverlay *overlay = m_activeSession.selection())
+        overlay->finish(std::nullopt);
 }
 
 // --- persisted settings -------------------------------------------------------------------------

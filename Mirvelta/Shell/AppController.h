@@ -58,6 +58,9 @@ public:
     void requestQuit();
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();
+    // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
+    void applicationDidChangeScreenParameters();
+    void willSleep();
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }
@@ -129,6 +132,7 @@ private:
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     void createRecentCaptures();
+    void endCaptureInProgress();
     void updateCommandServer();
     void stopCommandServer();
 
