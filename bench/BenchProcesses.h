@@ -63,6 +63,7 @@ struct RunningApp {
             env.insert(
                 QStringLiteral("XDG_%1_%2").arg(QString(key).toUpper(), key == QByteArray("runtime") ? "DIR" : "HOME"),
                 root.filePath(key));
+        env.insert(QStringLiteral("MIRVELTA_NO_INSTALL_OFFER"), QStringLiteral("1"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(binary + QStringLiteral("Mirvelta"), {});

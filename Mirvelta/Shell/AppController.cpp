@@ -1,11 +1,17 @@
 #include "Shell/AppController.h"
 
+#include "Shell/DesktopEvents.h"
+#include "Shell/InstallOffer.h"
+#include "Shell/RecentCaptures.h"
+
 #include "Capture/CaptureAppHost.h"
+#include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
+#include "Shell/InstallOffer.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
 #include "Shortcuts/ShortcutAppHost.h"
@@ -15,7 +21,9 @@
 #include "X11Keyboard.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,6 +48,28 @@ AppController::AppController(Options options, QObject *parent)
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_editorKeys = EditorCommand::defaultKeys();
     createCommands();
+    createRecentCaptures();
+    auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
+    connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
+    connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
+}
+
+void AppController::createRecentCaptures()
+{
+    RecentCaptures::Host host;
+    host.keepsHistory = [this] { return m_settings->keepsHistory(); };
+    host.showSettings = [this] {
+        if (m_settingsAction)
+            m_settingsAction->trigger();
+    };
+    host.act = [this](const HistoryEntry &entry, bool) {
+        HistoryCopy::copy(*m_history, entry, this,
+                          {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                           [this](const std::exception &error) { (void)showError(error); }});
+    };
+    host.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    host.now = [] { return std::chrono::steady_clock::now(); };
+    m_recentCaptures = new RecentCaptures(*m_history, std::move(host), this);
 }
 
 AppController::~AppController()
@@ -51,7 +81,10 @@ AppController::~AppController()
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments);
-    // The app runs where the package manager put it: there is nothing to offer to move.
+    if (const InstallOffer::Environment environment = InstallOffer::current(); InstallOffer::shouldOffer(environment))
+        InstallOffer::offer(
+            environment, this, [this](QMessageBox *alert) { return showAlert(alert); },
+            [this](const QString &executable) { AppLanguage::relaunch([this] { requestQuit(); }, executable); });
     createMainMenu(nullptr);
     loadShortcuts();
     installStatusItem();
@@ -105,6 +138,31 @@ void AppController::requestQuit()
         qCWarning(lcShell) << "quitting before every capture reached the history";
     applicationWillTerminate(deadline);
     QCoreApplication::quit();
+}
+
+void AppController::applicationShouldHandleReopen()
+{
+    if (m_isTerminating)
+        return;
+    if (m_settingsAction && m_settingsAction->isEnabled()) {
+        m_settingsAction->trigger();
+        return;
+    }
+    // Until there is a settings window, the menu is the app's face, also with the icon hidden.
+    if (m_statusItem && m_statusItem->menu())
+        m_statusItem->menu()->popup(QCursor::pos());
+}
+
+void AppController::applicationDidChangeScreenParameters() { endCaptureInProgress(); }
+
+void AppController::willSleep() { endCaptureInProgress(); }
+
+void AppController::endCaptureInProgress()
+{
+    // Each kind of session that exists ends here; the editor, scrolling and recording join with
+    // their features.
+    if (SelectionOverlay *overlay = m_activeSession.selection())
+        overlay->finish(std::nullopt);
 }
 
 // --- persisted settings -------------------------------------------------------------------------
@@ -266,7 +324,7 @@ void AppController::updateMenu()
                                                  self->trigger(action, tag);
                                          });
                                      },
-                                     {});
+                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 

@@ -62,6 +62,11 @@ public:
     void applicationWillTerminate(QDeadlineTimer deadline = QDeadlineTimer(3000));
     // The one quit path: the menu row, SIGTERM and a relaunch all come here.
     void requestQuit();
+    // Another launch while this one runs: the app comes forward.
+    void applicationShouldHandleReopen();
+    // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
+    void applicationDidChangeScreenParameters();
+    void willSleep();
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }
@@ -139,6 +144,8 @@ private:
     void updateMainMenuActions();
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
+    void createRecentCaptures();
+    void endCaptureInProgress();
     void updateCommandServer();
     void stopCommandServer();
 
@@ -149,6 +156,7 @@ private:
     std::unique_ptr<OutputFolder> m_folder;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;
+    class RecentCaptures *m_recentCaptures = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<ShortcutStore> m_shortcutStore;
     std::unique_ptr<X11Keyboard> m_keyboard;

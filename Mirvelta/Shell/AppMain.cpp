@@ -3,6 +3,8 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
+#include "Shell/LegacyMigration.h"
+#include "Shell/SingleInstance.h"
 
 #include <cerrno>
 #include <csignal>
@@ -58,12 +60,20 @@ int runMirvelta(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
     QImageReader::setAllocationLimit(2048);
+    // A second launch brings the running app forward instead of starting another.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::handedOver)
+        return 0;
+    // Before anything reads the settings or the history, so migrated values are the ones read.
+    LegacyMigration::run();
     AppLanguage::install();
 
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;
     AppController *controller = &controllerObject;
     routeTerminationSignals(controller);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, controller,
+                     &AppController::applicationShouldHandleReopen);
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, controller,
                        [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });

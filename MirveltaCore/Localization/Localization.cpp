@@ -2,8 +2,11 @@
 
 #include "Settings/Settings.h"
 
+#include "Logging/Logging.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMetaEnum>
 #include <QProcess>
 #include <QTranslator>
@@ -226,10 +229,36 @@ void AppLanguage::choose(AppLanguage language)
     settings->sync();
 }
 
+namespace {
+
+// Qt's own dialogs (file choosers, message-box buttons) speak the interface language too; their
+// texts come from the system's Qt translations.
+void installQtTranslations(AppLanguage language)
+{
+    QString name;
+    if (language == AppLanguage::chinese)
+        name = QStringLiteral("qtbase_zh_CN");
+    else if (language == AppLanguage::traditionalChinese)
+        name = QStringLiteral("qtbase_zh_TW");
+    else
+        return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(name, folder)) {
+        qCWarning(lcShell) << "Qt's dialogs stay in English: no" << name << "in" << folder;
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
 QTranslator *AppLanguage::install()
 {
     runningLanguage = choice().resolved();
     runningLanguageSet = true;
+    installQtTranslations(runningLanguage);
     QString file;
     if (runningLanguage == traditionalChinese)
         file = QStringLiteral(":/i18n/Mirvelta_zh_Hant.qm");
@@ -248,10 +277,15 @@ QTranslator *AppLanguage::install()
 
 bool AppLanguage::relaunchRequested = false;
 
-void AppLanguage::relaunch(const std::function<void()> &terminate)
+namespace {
+QString relaunchExecutable;
+} // namespace
+
+void AppLanguage::relaunch(const std::function<void()> &terminate, const QString &executable)
 {
     Settings::open()->sync();
-    relaunchRequested = QFileInfo(QCoreApplication::applicationFilePath()).isExecutable();
+    relaunchExecutable = executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
+    relaunchRequested = QFileInfo(relaunchExecutable).isExecutable();
     terminate();
 }
 
@@ -267,6 +301,6 @@ void AppLanguage::openAgainAfterQuitting()
     if (!relaunchRequested)
         return;
     relaunchRequested = false;
-    QProcess::startDetached(QStringLiteral("/bin/sh"), reopenArguments(QCoreApplication::applicationPid(),
-                                                                       QCoreApplication::applicationFilePath()));
+    QProcess::startDetached(QStringLiteral("/bin/sh"),
+                            reopenArguments(QCoreApplication::applicationPid(), relaunchExecutable));
 }

@@ -70,8 +70,9 @@ public:
 
     // Quit-and-reopen: the flag is read by openAgainAfterQuitting() when the app ends.
     static bool relaunchRequested;
-    // `terminate` is the app's quit path, which may still refuse (and then clears the flag).
-    static void relaunch(const std::function<void()> &terminate);
+    // `terminate` is the app's quit path, which may still refuse (and then clears the flag). The
+    // app opens again from `executable`, by default the running one.
+    static void relaunch(const std::function<void()> &terminate, const QString &executable = {});
     static void openAgainAfterQuitting();
     // The reopen command: waits for `pid` to end, then starts `executable` again.
     static QStringList reopenArguments(qint64 pid, const QString &executable);

@@ -819,5 +819,57 @@
         <source>没有录到画面，请确认要录的内容在屏幕上可见后再试。</source>
         <translation>Nothing was recorded. Make sure what you want to record is visible on screen, then try again.</translation>
     </message>
+    <message>
+        <source>无法设置登录时启动：%@</source>
+        <translation>Could not set start at login: %@</translation>
+    </message>
+    <message>
+        <source>为当前用户安装 Mirvelta？</source>
+        <translation>Install Mirvelta for this user?</translation>
+    </message>
+    <message>
+        <source>安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。</source>
+        <translation>Once installed, Mirvelta opens from the application menu and can start at login. It reopens by itself when done.</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>不安装</source>
+        <translation>Don’t Install</translation>
+    </message>
+    <message>
+        <source>没能安装 Mirvelta</source>
+        <translation>Mirvelta could not be installed</translation>
+    </message>
+    <message>
+        <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
+        <translation>Copy Mirvelta to %@ and open it from there. (%@)</translation>
+    </message>
+    <message>
+        <source>这张截图已经找不到了</source>
+        <translation>This capture can no longer be found</translation>
+    </message>
+    <message>
+        <source>点按复制，按住 Alt 点按钉在屏幕上</source>
+        <translation>Click to copy; Alt-click to pin it on the screen</translation>
+    </message>
+    <message>
+        <source>钉住：%@</source>
+        <translation>Pin: %@</translation>
+    </message>
+    <message>
+        <source>截图历史已关闭，可在设置中打开</source>
+        <translation>Capture history is off; turn it on in Settings</translation>
+    </message>
+    <message>
+        <source>还没有截图</source>
+        <translation>No captures yet</translation>
+    </message>
+    <message>
+        <source>显示全部…</source>
+        <translation>Show All…</translation>
+    </message>
 </context>
 </TS>

@@ -819,5 +819,57 @@
         <source>没有录到画面，请确认要录的内容在屏幕上可见后再试。</source>
         <translation>沒有錄到畫面，請確認要錄製的內容在螢幕上可見後再試。</translation>
     </message>
+    <message>
+        <source>无法设置登录时启动：%@</source>
+        <translation>無法設定登入時啟動：%@</translation>
+    </message>
+    <message>
+        <source>为当前用户安装 Mirvelta？</source>
+        <translation>為目前使用者安裝 Mirvelta？</translation>
+    </message>
+    <message>
+        <source>安装后可以从应用菜单打开 Mirvelta，也能设为登录时启动。装好后会自动重新打开。</source>
+        <translation>安裝後可以從應用程式選單打開 Mirvelta，也能設為登入時啟動。裝好後會自動重新打開。</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>安裝</translation>
+    </message>
+    <message>
+        <source>不安装</source>
+        <translation>不安裝</translation>
+    </message>
+    <message>
+        <source>没能安装 Mirvelta</source>
+        <translation>沒能安裝 Mirvelta</translation>
+    </message>
+    <message>
+        <source>请把 Mirvelta 复制到 %@ 再从那里打开。（%@）</source>
+        <translation>請把 Mirvelta 複製到 %@ 再從那裡打開。（%@）</translation>
+    </message>
+    <message>
+        <source>这张截图已经找不到了</source>
+        <translation>這張截圖已經找不到了</translation>
+    </message>
+    <message>
+        <source>点按复制，按住 Alt 点按钉在屏幕上</source>
+        <translation>點按複製，按住 Alt 點按釘在螢幕上</translation>
+    </message>
+    <message>
+        <source>钉住：%@</source>
+        <translation>釘住：%@</translation>
+    </message>
+    <message>
+        <source>截图历史已关闭，可在设置中打开</source>
+        <translation>截圖歷史已關閉，可在設定中打開</translation>
+    </message>
+    <message>
+        <source>还没有截图</source>
+        <translation>還沒有截圖</translation>
+    </message>
+    <message>
+        <source>显示全部…</source>
+        <translation>顯示全部…</translation>
+    </message>
 </context>
 </TS>

@@ -345,3 +345,17 @@ TEST(DeliveryRules, FrozenScaleAndTheOwnWindowWait)
     EXPECT_FALSE(Delivery::ownWindowSettled(17ms, 200ms, frame120)); // late at 120 Hz
     EXPECT_TRUE(Delivery::ownWindowSettled(9ms, 161ms, frame120));
 }
+
+// A screen added, removed or resized, or the machine going to sleep, ends a selection without a
+// capture.
+TEST_F(CaptureFlow, DesktopEventsEndTheSelectionWithoutDelivering)
+{
+    for (auto event : {&AppController::applicationDidChangeScreenParameters, &AppController::willSleep}) {
+        capture().start(CaptureAction::quickCopy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->activeSession().kind == ActiveSession::selecting; }, 5000));
+        (controller.get()->*event)();
+        ASSERT_TRUE(settles());
+    }
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(historyCount(), 0);
+}

@@ -36,13 +36,13 @@ protected:
         ASSERT_TRUE(tray.started());
     }
     void TearDown() override { stopApp(); }
-    void startApp(const QString &format)
+    void startApp(const QString &format, bool keepsHistory = false)
     {
         QDir(xdg.config()).mkpath("Mirvelta");
         QFile settings(xdg.filePath("config/Mirvelta/Mirvelta.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": false})")
-                           .arg(shots.path(), format)
+        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": %3})")
+                           .arg(shots.path(), format, keepsHistory ? "true" : "false")
                            .toUtf8());
         settings.close();
         startMirvelta(app, xdg);
@@ -158,4 +158,30 @@ TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
     const int right = pasted.width();
     for (QPoint p : {QPoint(right / 2, pasted.height() / 2), QPoint(right - 100, 60), QPoint(right - 270, 215)})
         EXPECT_EQ(pasted.pixel(p), backdrop) << p.x() << "," << p.y();
+}
+
+// Two whole-screen copies go to the history; the older one, chosen from the recent captures, is on
+// the clipboard again.
+TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png", true));
+    const QString historyFolder = xdg.filePath("data/Mirvelta/History");
+    const auto stored = [&] { return QDir(historyFolder).entryList({"*.png"}, QDir::Files).size(); };
+    for (const char *colour : {"#3366cc", "#cc3333"}) {
+        run("xsetroot", {"-solid", colour});
+        const qsizetype before = stored();
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Right", "Return"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > before; }, 10000)) << "not kept in the history";
+    }
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    // 最近截图 is the fourth enabled row; its second row is the older capture.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Down"}));
+    // The submenu's rows take their highlight one turn after the key.
+    QTest::qWait(300);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
+    ASSERT_FALSE(pasted.isNull());
+    EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop);
 }

@@ -3,9 +3,11 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 TEST(FormatText, Placeholders)
@@ -95,6 +97,27 @@ TEST(AppLanguage, ChooseStoresAListOrRemovesTheKey)
     AppLanguage::choose(AppLanguage::system);
     EXPECT_FALSE(Settings::open()->contains("interfaceLanguages"));
     EXPECT_EQ(AppLanguage::choice(), AppLanguage::system);
+}
+
+// Qt's own dialogs speak the interface language: their button texts come from Qt's translations.
+TEST(AppLanguage, InstallBringsQtsOwnTexts)
+{
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    const struct {
+        AppLanguage language;
+        const char *cancel;
+    } cases[] = {{AppLanguage::chinese, "取消"}, {AppLanguage::traditionalChinese, "取消"}, {AppLanguage::english, "Cancel"}};
+    for (const auto &c : cases) {
+        AppLanguage::choose(c.language);
+        AppLanguage::install();
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel))
+            << c.language.rawValue().toStdString();
+        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+    AppLanguage::choose(AppLanguage::system);
 }
 
 TEST(AppLanguage, ReopenPassesThePathAsAnArgument)

@@ -52,3 +52,20 @@ TEST_F(Launch, TrayIconMenuAndSigtermQuitCleanly)
     ::kill(pid_t(app.processId()), SIGTERM);
     expectCleanExit();
 }
+
+// A second launch reaches the running app, which comes forward with its menu, and exits at once.
+TEST_F(Launch, ASecondLaunchHandsOverToTheFirst)
+{
+    startApp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
+    QProcess second;
+    startMirvelta(second, xdg);
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    // The first shows its menu: Escape closes it, and the quit row still ends the app cleanly.
+    QTest::qWait(300);
+    QProcess::execute("xdotool", {"key", "Escape"});
+    ::kill(pid_t(app.processId()), SIGTERM);
+    expectCleanExit();
+}
