@@ -13,8 +13,8 @@
 namespace {
 
 // Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 0.92 %, script accuracy 99.7 %; Simplified 0.27 %, Traditional
-// 2.88 %, English 0.06 %, mixed 1.49 %.
+// forms): character error rate 0.89 %, script accuracy 99.7 %; Simplified 0.27 %, Traditional
+// 2.74 %, English 0.06 %, mixed 1.49 %.
 constexpr double maximumErrorRate = 0.011;
 constexpr double minimumScriptAccuracy = 0.99;
 // Per script, so that one script cannot hide behind the others.
@@ -25,8 +25,8 @@ const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
     {OcrCorpus::Script::mixed, 0.02},
 };
 
-// Screenshot-like pages (16 pages, 3,038 characters): 3.19 %; Simplified 4.49 %, Traditional
-// 7.67 %, English 0.45 %, mixed 3.04 %.
+// Screenshot-like pages (16 pages, 3,038 characters): 3.13 %; Simplified 4.49 %, Traditional
+// 7.36 %, English 0.45 %, mixed 3.04 %.
 constexpr double maximumScreenErrorRate = 0.04;
 const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
     {OcrCorpus::Script::simplified, 0.055},

@@ -150,6 +150,8 @@ TEST(LooksChinese, LatinReadingsThatAreUnsureOrTooShortForTheirLine)
     } cases[] = {
         {"Capture", 90, 4.0, false}, {"RE", 84, 3.0, true}, {"Capture", 50, 4.0, true},
         {"会议", 20, 2.0, false},    {"", -1, 2.0, true},   {"2024/05/18", 80, 5.5, false},
+        {"RE", 84, 1.8, true}, // two glyphs of a table heading
+        {"Save", 88, 3.0, false},
     };
     for (const Case &c : cases) {
         Piece piece{QRectF(0.1, 0.1, 0.014 * c.width, 0.014), c.text};
