@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognition.h"
 
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionScript.h"
@@ -251,6 +252,17 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         traditional.confidences.append(from.confidences.value(k, -1));
     }
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
+    if (lcRecognition().isDebugEnabled()) {
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            const qsizetype k = chinese.indexOf(i);
+            qCDebug(lcRecognition).noquote()
+                << QRectF(boxes[i].left() * image.width(), boxes[i].top() * image.height(),
+                          boxes[i].width() * image.width(), boxes[i].height() * image.height())
+                       .toAlignedRect()
+                << simplified.pieces[i].text << simplified.confidences[i]
+                << (k >= 0 ? traditional.pieces[k].text : QString()) << (k >= 0 ? traditional.confidences[k] : -1);
+        }
+    }
 
     if (!inBackground) {
         const QList<qsizetype> latin = indicesWhere(pieces, [](const Piece &p) { return isLatinOnly(p.text); });

@@ -49,7 +49,7 @@ bool looksChinese(const Piece &piece, double confidence, QSize page)
     for (char32_t s : piece.text.toUcs4())
         expected += isWhitespace(s) ? 0.3 : 0.6;
     const double width = piece.box.width() * page.width(), height = piece.box.height() * page.height();
-    return width > 1.6 * expected * height;
+    return width > 1.35 * expected * height;
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <QPainter>
 #include <vector>
 
@@ -96,25 +97,195 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border)
     return out;
 }
 
+namespace {
+
+// What counts as ink in a line: differing from the line's edge level by more than a third of the
+// line's contrast. Rows near the top and bottom are left out of the search for the contrast: where
+// the box is a button or bubble around its text, its rounded corners are there.
+struct Ink {
+    const QImage &grey;
+    int edge = 255;
+    int threshold = 24;
+
+    // `ground`: where the edge level is taken, `box` or a ring around it.
+    Ink(const QImage &grey, const QRect &box, const QRect &ground) : grey(grey), edge(edgeLevel(grey, ground))
+    {
+        const int inset = box.height() >= 8 ? int(std::lround(0.15 * box.height())) : 0;
+        int farthest = 0;
+        for (int y = box.top() + inset; y <= box.bottom() - inset; ++y) {
+            const uchar *row = grey.constScanLine(y);
+            for (int x = box.left(); x <= box.right(); ++x)
+                farthest = std::max(farthest, std::abs(row[x] - edge));
+        }
+        threshold = std::max(24, farthest / 3);
+    }
+    bool at(int x, int y) const { return std::abs(grey.constScanLine(y)[x] - edge) > threshold; }
+    bool inRow(int y, int left, int right) const
+    {
+        for (int x = left; x <= right; ++x)
+            if (at(x, y))
+                return true;
+        return false;
+    }
+    int inColumn(int x, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            n += at(x, y);
+        return n;
+    }
+};
+
+// `box` grown up and down over rows with ink between its sides, by at most `limit` rows each way.
+QRect grownUpAndDown(const Ink &ink, QRect box, int limit)
+{
+    for (int n = 0; n < limit && box.top() > 0 && ink.inRow(box.top() - 1, box.left(), box.right()); ++n)
+        box.setTop(box.top() - 1);
+    for (int n = 0;
+         n < limit && box.bottom() < ink.grey.height() - 1 && ink.inRow(box.bottom() + 1, box.left(), box.right()); ++n)
+        box.setBottom(box.bottom() + 1);
+    return box;
+}
+
+} // namespace
+
+QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
+{
+    QRect box = line.intersected(grey.rect());
+    if (box.isEmpty())
+        return line;
+    // A found box may cut through its glyphs, so the ground is taken just outside it.
+    const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+    // A box mostly inked is a button or bubble around text rather than text: left as it is.
+    qint64 inked = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+        inked += ink.inColumn(x, box.top(), box.bottom());
+    if (2 * inked > qint64(box.width()) * box.height())
+        return box;
+    box = grownUpAndDown(ink, box, box.height());
+    const int gap = std::max(1, int(std::ceil(gapFactor * box.height())));
+    // Ink beside the box on its rows, up to a gap that parts pieces, belongs to the line; a column
+    // inked from above the line to below it is the edge of a bubble or a rule and ends it.
+    const int top = std::max(0, box.top() - 2), bottom = std::min(grey.height() - 1, box.bottom() + 2);
+    auto reach = [&](int from, int step) {
+        int last = from - step;
+        for (int x = from, empty = 0; x >= 0 && x < grey.width() && empty < gap; x += step) {
+            if (ink.inColumn(x, top, bottom) == bottom - top + 1)
+                break;
+            if (ink.inColumn(x, box.top(), box.bottom()) > 0) {
+                last = x;
+                empty = 0;
+            } else {
+                ++empty;
+            }
+        }
+        return last;
+    };
+    const int left = reach(box.left() - 1, -1), right = reach(box.right() + 1, 1);
+    if (left < box.left() || right > box.right()) {
+        box.setLeft(std::min(box.left(), left));
+        box.setRight(std::max(box.right(), right));
+        box = grownUpAndDown(ink, box, box.height() / 2);
+    }
+    return box;
+}
+
+QList<QRect> inkBands(const QImage &grey, const QRect &ground)
+{
+    const int inset = std::min(8, ground.height() / 4);
+    const QRect area = ground.adjusted(inset, inset, -inset, -inset).intersected(grey.rect());
+    if (area.isEmpty())
+        return {};
+    const Ink ink(grey, area, area);
+    QList<QRect> out;
+    auto close = [&](int top, int bottom) {
+        int left = area.right() + 1, right = area.left() - 1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (ink.inColumn(x, top, bottom) > 0) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right >= left)
+            out.append(QRect(QPoint(left, top), QPoint(right, bottom)));
+    };
+    int top = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const bool inked = ink.inRow(y, area.left(), area.right());
+        if (inked && top < 0)
+            top = y;
+        if (!inked && top >= 0) {
+            close(top, y - 1);
+            top = -1;
+        }
+    }
+    if (top >= 0)
+        close(top, area.bottom());
+    return out;
+}
+
+QRect withoutMarks(const QImage &grey, const QRect &line)
+{
+    QRect box = line.intersected(grey.rect());
+    if (box.isEmpty())
+        return line;
+    const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+    QList<int> column(box.width());
+    for (int x = 0; x < box.width(); ++x)
+        column[x] = ink.inColumn(box.left() + x, box.top(), box.bottom());
+    // The run of inked columns from `start` on, in `step`'s direction; whether it is a solid square
+    // about as high as the line with more ink beyond it; if so, where that ink begins.
+    auto markEnd = [&](int start, int step) -> std::optional<int> {
+        int x = start;
+        while (x >= 0 && x < box.width() && column[x] == 0)
+            x += step;
+        const int first = x;
+        while (x >= 0 && x < box.width() && column[x] > 0)
+            x += step;
+        const int width = std::abs(x - first);
+        // Solid: nearly all of it at the full contrast of its ink, which the thin strokes of a
+        // glyph at screen sizes never are.
+        int top = box.bottom() + 1, bottom = box.top() - 1, farthest = 0;
+        const int from = std::min(first, x - step), to = std::max(first, x - step);
+        for (int c = from; c <= to; ++c)
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                if (ink.at(box.left() + c, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    farthest = std::max(farthest, std::abs(grey.constScanLine(y)[box.left() + c] - ink.edge));
+                }
+        int inked = 0;
+        for (int c = from; c <= to; ++c)
+            for (int y = top; y <= bottom; ++y)
+                inked += 4 * std::abs(grey.constScanLine(y)[box.left() + c] - ink.edge) >= 3 * farthest;
+        const int height = bottom - top + 1;
+        if (width == 0 || 10 * height < 8 * box.height() || 4 * width < 3 * height || 3 * width > 4 * height
+            || 20 * inked < 17 * width * height)
+            return std::nullopt;
+        while (x >= 0 && x < box.width() && column[x] == 0)
+            x += step;
+        if (x < 0 || x >= box.width())
+            return std::nullopt;
+        return x;
+    };
+    const std::optional<int> start = markEnd(0, 1), end = markEnd(box.width() - 1, -1);
+    const int left = box.left();
+    if (start)
+        box.setLeft(left + *start);
+    if (end && left + *end >= box.left())
+        box.setRight(left + *end);
+    return box;
+}
+
 QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor)
 {
     const QRect box = line.intersected(grey.rect());
     if (box.isEmpty())
         return {line};
-    const int edge = edgeLevel(grey, box);
-    // Rows near the top and bottom are left out of the search for ink: where the box is a button or
-    // bubble around its text, its rounded corners are there.
+    const Ink ink(grey, box, box);
     const int inset = box.height() >= 8 ? int(std::lround(0.15 * box.height())) : 0;
     const int top = box.top() + inset, bottom = box.bottom() - inset;
     const int left = box.left(), right = box.right();
-    int farthest = 0;
-    for (int y = top; y <= bottom; ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = left; x <= right; ++x)
-            farthest = std::max(farthest, std::abs(row[x] - edge));
-    }
-    const int threshold = std::max(24, farthest / 3);
-    auto inked = [&](int x, int y) { return std::abs(grey.constScanLine(y)[x] - edge) > threshold; };
+    auto inked = [&](int x, int y) { return ink.at(x, y); };
     QList<bool> column(box.width(), false);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)

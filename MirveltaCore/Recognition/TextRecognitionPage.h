@@ -24,6 +24,19 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border);
 // line's contrast. A line without ink comes back whole.
 QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
 
+// `line` (a box layout analysis found, which may hold only part of its line's ink) grown over the
+// ink next to it: up and down over rows with ink, and sideways along its rows up to a gap of
+// `gapFactor` times its height or a column inked from above it to below it (a bubble's edge).
+QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor);
+
+// The rows of ink inside `ground` (a button or bubble), away from its rounded corners: one box
+// per run of rows with ink, as wide as the ink on them.
+QList<QRect> inkBands(const QImage &grey, const QRect &ground);
+
+// `line` without a solid square about its height at either end (a checkbox or a filled icon beside
+// its label), when more ink follows it.
+QRect withoutMarks(const QImage &grey, const QRect &line);
+
 // Parts of the page on a ground of the other polarity than the page's own (a blue button or
 // bubble with white text on a light window), which layout analysis of the whole page passes over:
 // their bounding boxes, at least `minimum` in both directions.

@@ -21,6 +21,13 @@ constexpr int kLayoutMargin = 16;
 // A gap in a found line at least this many times its height parts two pieces (a side bar's label
 // and the pane's heading on one baseline), so that columns can be told apart.
 constexpr double kPieceGap = 2.0;
+// The height of a ground (a bubble or button) that is read row by row when layout analysis finds
+// no line on it; dense glyphs of light text on a dark page make smaller ones.
+constexpr int kBandGround = 20;
+// Lines whose ink is lower than this (Latin text and figures of 12 to 13 px type) are read at twice
+// the size: the engine loses the thin strokes of smaller ones. Chinese lines of the same type are
+// taller and read worse when enlarged.
+constexpr int kUpscaleBelow = 12;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
@@ -187,7 +194,10 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     for (const QRect &ground : oppositeGrounds(grey, QSize(16, 12))) {
         if (cancelled())
             break;
-        const QList<QRect> inside = layout(ground);
+        QList<QRect> inside = layout(ground);
+        // What layout analysis passes over on a ground with room for a line of text is still text.
+        if (inside.isEmpty() && ground.height() >= kBandGround)
+            inside = inkBands(grey, ground);
         if (inside.isEmpty())
             continue;
         const double groundArea = double(ground.width()) * ground.height();
@@ -208,14 +218,34 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
 
-    QList<QRectF> lines;
-    const double w = grey.width(), h = grey.height();
+    // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
+    // and a piece that then lies inside another is the same text.
+    QList<QRect> pieces;
     for (const QRect &line : found) {
-        for (const QRect &box : splitAtGaps(grey, line, kPieceGap)) {
+        for (const QRect &box : splitAtGaps(grey, grownToInk(grey, line, kPieceGap), kPieceGap)) {
             if (!box.isEmpty())
-                lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
+                pieces.append(withoutMarks(grey, box));
         }
     }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const QRect &a, const QRect &b) {
+        return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
+    });
+    QList<QRect> kept;
+    for (const QRect &box : pieces) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const QRect &k) {
+            const QRect common = k.intersected(box);
+            return 10 * qint64(common.width()) * common.height() >= 6 * qint64(box.width()) * box.height()
+                   || 10 * common.width() >= 8 * std::min(k.width(), box.width());
+        });
+        if (same == kept.end())
+            kept.append(box);
+        else
+            *same |= box; // the top and bottom halves of one row of glyphs
+    }
+    QList<QRectF> lines;
+    const double w = grey.width(), h = grey.height();
+    for (const QRect &box : kept)
+        lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
     return lines;
 }
 
@@ -246,7 +276,9 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
             // reading wants some room, and more of the page would bring in its neighbours.
             const int pad = ink.height() / 5;
             const QRect area = ink.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
-            const QImage part = lineImage(grey, area, std::max(2, ink.height() * 3 / 10));
+            QImage part = lineImage(grey, area, std::max(2, ink.height() * 3 / 10));
+            if (ink.height() < kUpscaleBelow)
+                part = part.scaled(part.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             setImage(*api, part);
             int status = api->Recognize(&monitor);
             if (cancelled())

@@ -5,7 +5,10 @@
 // the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
-// OCR_BENCH_SCREENS_ONLY=1 leaves out the plain pages; OCR_BENCH_APP_ONLY=1 the program.
+// OCR_BENCH_SCREENS_ONLY=1 leaves out the plain pages; OCR_BENCH_APP_ONLY=1 the program;
+// OCR_BENCH_ONLY=<regex> keeps the pages whose names match; OCR_BENCH_PAGES=<folder> keeps the
+// page pictures there; OCR_BENCH_ENGINE_THREADS=<n> limits the program's OpenMP threads (on a
+// machine loaded by other work, its spinning threads otherwise cost it minutes a page).
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
@@ -15,10 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +39,10 @@ QList<OcrCorpus::Page> corpus()
     QList<OcrCorpus::Page> pages = OcrCorpus::screens();
     if (qEnvironmentVariableIntValue("OCR_BENCH_SCREENS_ONLY") == 0)
         pages += OcrCorpus::pages();
+    if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY")) {
+        const QRegularExpression only(qEnvironmentVariable("OCR_BENCH_ONLY"));
+        pages.removeIf([&](const OcrCorpus::Page &page) { return !only.match(page.name).hasMatch(); });
+    }
     return pages;
 }
 
@@ -94,6 +103,11 @@ template <typename F> void timed(Timed &into, F read)
 QString runProgram(const QString &program, const QString &file, const QString &languages, int mode)
 {
     QProcess run;
+    if (qEnvironmentVariableIsSet("OCR_BENCH_ENGINE_THREADS")) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("OMP_THREAD_LIMIT", qEnvironmentVariable("OCR_BENCH_ENGINE_THREADS"));
+        run.setProcessEnvironment(environment);
+    }
     run.start(program, {file, "stdout", "-l", languages, "--psm", QString::number(mode)});
     run.waitForFinished(-1);
     return QString::fromUtf8(run.readAllStandardOutput());
@@ -110,7 +124,9 @@ void BM_Table(benchmark::State &state)
     const int repeat = std::max(
         1, qEnvironmentVariableIsSet("OCR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("OCR_BENCH_REPEAT") : 3);
     const bool appOnly = qEnvironmentVariableIntValue("OCR_BENCH_APP_ONLY") != 0;
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    const QDir folder(qEnvironmentVariableIsSet("OCR_BENCH_PAGES") ? qEnvironmentVariable("OCR_BENCH_PAGES")
+                                                                   : temporary.path());
     QStringList files;
     for (const OcrCorpus::Page &page : pages) {
         files << folder.filePath(page.name + ".png");

@@ -13,26 +13,26 @@
 namespace {
 
 // Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 1.85 %, script accuracy 98.3 %; Simplified 1.33 %, Traditional
-// 5.08 %, English 0.28 %, mixed 2.61 %.
-constexpr double maximumErrorRate = 0.022;
-constexpr double minimumScriptAccuracy = 0.97;
+// forms): character error rate 0.89 %, script accuracy 99.7 %; Simplified 0.27 %, Traditional
+// 2.74 %, English 0.06 %, mixed 1.49 %.
+constexpr double maximumErrorRate = 0.011;
+constexpr double minimumScriptAccuracy = 0.99;
 // Per script, so that one script cannot hide behind the others.
 const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
-    {OcrCorpus::Script::simplified, 0.017},
-    {OcrCorpus::Script::traditional, 0.055},
-    {OcrCorpus::Script::english, 0.005},
-    {OcrCorpus::Script::mixed, 0.032},
+    {OcrCorpus::Script::simplified, 0.005},
+    {OcrCorpus::Script::traditional, 0.035},
+    {OcrCorpus::Script::english, 0.002},
+    {OcrCorpus::Script::mixed, 0.02},
 };
 
-// Screenshot-like pages (16 pages, 3,038 characters): 5.27 %; Simplified 7.25 %, Traditional
-// 11.74 %, English 1.19 %, mixed 5.25 %.
-constexpr double maximumScreenErrorRate = 0.06;
+// Screenshot-like pages (16 pages, 3,038 characters): 3.13 %; Simplified 4.49 %, Traditional
+// 7.36 %, English 0.45 %, mixed 3.04 %.
+constexpr double maximumScreenErrorRate = 0.04;
 const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
-    {OcrCorpus::Script::simplified, 0.085},
-    {OcrCorpus::Script::traditional, 0.135},
-    {OcrCorpus::Script::english, 0.02},
-    {OcrCorpus::Script::mixed, 0.065},
+    {OcrCorpus::Script::simplified, 0.055},
+    {OcrCorpus::Script::traditional, 0.09},
+    {OcrCorpus::Script::english, 0.008},
+    {OcrCorpus::Script::mixed, 0.04},
 };
 
 void requireFonts()

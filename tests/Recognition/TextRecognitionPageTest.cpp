@@ -19,6 +19,21 @@ QImage greyWith(QSize size, int ground, const QList<QRect> &ink, int level)
     return grey;
 }
 
+// A mid-grey bubble with rounded corners on white, with light text (`ink`) inside it.
+QImage bubbleWith(QSize size, const QRect &bubble, int radius, const QList<QRect> &ink)
+{
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(255);
+    QPainter painter(&grey);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(106, 106, 106));
+    painter.drawRoundedRect(bubble, radius, radius);
+    for (const QRect &r : ink)
+        painter.fillRect(r, QColor(250, 250, 250));
+    return grey;
+}
+
 TEST(SplitAtGaps, CutsALineWhereAGapIsWiderThanTwiceItsHeight)
 {
     const QRect line(10, 10, 200, 10);
@@ -38,18 +53,67 @@ TEST(SplitAtGaps, CutsALineWhereAGapIsWiderThanTwiceItsHeight)
 
 TEST(SplitAtGaps, FindsLightTextInsideTheBubbleLayoutTookForTheLine)
 {
-    // A mid-blue bubble on white, light text inside it: the line's box is the bubble.
-    QImage grey(300, 60, QImage::Format_Grayscale8);
-    grey.fill(255);
-    {
-        QPainter painter(&grey);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(106, 106, 106));
-        painter.drawRoundedRect(QRect(10, 10, 200, 32), 6, 6);
-        painter.fillRect(QRect(24, 19, 150, 14), QColor(250, 250, 250));
-    }
+    // Light text inside a bubble: the line's box is the bubble.
+    const QImage grey = bubbleWith({300, 60}, QRect(10, 10, 200, 32), 6, {{24, 19, 150, 14}});
     EXPECT_EQ(splitAtGaps(grey, QRect(10, 10, 200, 32), 2.0), (QList<QRect>{{24, 19, 150, 14}}));
+}
+
+// Three upright strokes in each box, like the thin strokes of a glyph.
+QList<QRect> strokes(const QList<QRect> &glyphs)
+{
+    QList<QRect> out;
+    for (const QRect &g : glyphs)
+        for (int x = g.left(); x <= g.right(); x += 3)
+            out.append(QRect(x, g.top(), 1, g.height()));
+    return out;
+}
+
+TEST(GrownToInk, TakesInTheInkOfItsLineThatLayoutLeftOut)
+{
+    // Glyphs 10 px high on white, a bubble edge (a rule from above the line to below it) at x = 150.
+    const QImage grey =
+        greyWith({200, 60}, 255,
+                 strokes({{10, 20, 10, 10}, {24, 20, 10, 10}, {40, 20, 10, 10}, {100, 20, 10, 10}, {130, 20, 10, 10}})
+                     + QList<QRect>{{150, 5, 2, 40}, {155, 20, 10, 10}},
+                 0);
+    struct Case {
+        const char *name;
+        QRect found, expected;
+    } cases[] = {
+        {"the top half of a glyph grows over its row", {10, 20, 10, 5}, {10, 20, 40, 10}},
+        {"a middle piece grows to both ends", {24, 20, 10, 10}, {10, 20, 40, 10}},
+        {"a wide gap ends it", {100, 20, 10, 10}, {100, 20, 10, 10}},
+        {"ink past the bubble's edge is another bubble's", {130, 20, 10, 10}, {130, 20, 10, 10}},
+        {"a box that is mostly ink stays", {155, 20, 10, 10}, {155, 20, 10, 10}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(grownToInk(grey, c.found, 2.0), c.expected) << c.name;
+}
+
+TEST(InkBands, AreTheRowsOfTextInsideABubbleAwayFromItsCorners)
+{
+    const QImage grey =
+        bubbleWith({300, 80}, QRect(10, 10, 200, 60), 8, strokes({{24, 20, 150, 12}, {24, 44, 60, 12}}));
+    EXPECT_EQ(inkBands(grey, QRect(10, 10, 200, 60)), (QList<QRect>{{24, 20, 148, 12}, {24, 44, 58, 12}}));
+    EXPECT_TRUE(inkBands(greyWith({100, 60}, 106, {}, 0), QRect(10, 10, 80, 40)).isEmpty());
+}
+
+TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
+{
+    const QRect line(10, 10, 100, 12);
+    struct Case {
+        const char *name;
+        QList<QRect> ink;
+        QRect expected;
+    } cases[] = {
+        {"a checkbox before the label", {{10, 10, 12, 12}, {30, 10, 80, 12}}, {30, 10, 80, 12}},
+        {"an icon after it", {{10, 10, 80, 12}, {98, 10, 12, 12}}, {10, 10, 80, 12}},
+        {"a small bullet stays", {{10, 14, 5, 5}, {30, 10, 80, 12}}, line},
+        {"strokes of a glyph stay", {{10, 10, 2, 12}, {14, 10, 2, 12}, {18, 10, 2, 12}, {30, 10, 80, 12}}, line},
+        {"a square alone stays", {{10, 10, 12, 12}}, line},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
 TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
@@ -86,6 +150,8 @@ TEST(LooksChinese, LatinReadingsThatAreUnsureOrTooShortForTheirLine)
     } cases[] = {
         {"Capture", 90, 4.0, false}, {"RE", 84, 3.0, true}, {"Capture", 50, 4.0, true},
         {"会议", 20, 2.0, false},    {"", -1, 2.0, true},   {"2024/05/18", 80, 5.5, false},
+        {"RE", 84, 1.8, true}, // two glyphs of a table heading
+        {"Save", 88, 3.0, false},
     };
     for (const Case &c : cases) {
         Piece piece{QRectF(0.1, 0.1, 0.014 * c.width, 0.014), c.text};
