@@ -24,11 +24,12 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT reach the event loop through a pipe, then take the app's one quit path.
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) reach the event loop through a
+// pipe, then take the app's one quit path.
 void routeTerminationSignals(AppController *controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        qCWarning(lcShell) << "SIGTERM and SIGINT will end the app without its quit steps:" << strerror(errno);
+        qCWarning(lcShell) << "SIGTERM, SIGINT and SIGHUP will end the app without its quit steps:" << strerror(errno);
         return;
     }
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
@@ -42,7 +43,7 @@ void routeTerminationSignals(AppController *controller)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         if (::sigaction(signal, &action, nullptr) != 0)
             qCWarning(lcShell) << "could not route signal" << signal << "to the quit path:" << strerror(errno);
     }
