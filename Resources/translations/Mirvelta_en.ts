@@ -591,5 +591,21 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta needs an X11 session: in a Wayland session it sees only a blank screen. Log out and choose an X11 (Xorg) session on the login screen.</translation>
     </message>
+    <message>
+        <source>原来的保存位置“%@”已不存在，请重新选择文件夹。</source>
+        <translation>The save folder “%@” no longer exists. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”不是文件夹，请重新选择文件夹。</source>
+        <translation>The save location “%@” is not a folder. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”在回收站里，请重新选择文件夹。</source>
+        <translation>The save folder “%@” is in the trash. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
+        <translation>The save folder “%@” cannot be written to. Choose a folder again.</translation>
+    </message>
 </context>
 </TS>

@@ -591,5 +591,21 @@
         <source>Mirvelta 需要 X11 会话：Wayland 会话里只能看到空白画面。请注销，在登录界面选择 X11（Xorg）会话。</source>
         <translation>Mirvelta 需要 X11 工作階段：在 Wayland 工作階段中只能看到空白畫面。請登出，並在登入畫面選擇 X11（Xorg）工作階段。</translation>
     </message>
+    <message>
+        <source>原来的保存位置“%@”已不存在，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」已不存在，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”不是文件夹，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」不是資料夾，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”在回收站里，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」在垃圾桶裡，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」無法寫入，請重新選擇資料夾。</translation>
+    </message>
 </context>
 </TS>
