@@ -1,10 +1,15 @@
 #include "Shell/AppMain.h"
 
+#include "Files/FileToolkit.h"
+#include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
+#include "Shell/WorkPools.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <QApplication>
@@ -12,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +55,24 @@ void routeTerminationSignals(AppController *controller)
     }
 }
 
+// Once the quit path is done, the rest of the exit (destructors that wait for their threads) gets
+// what is left of the quit's deadline, at least a moment; then the process ends regardless.
+void endBy(QDeadlineTimer deadline, int code)
+{
+    if (deadline.isForever())
+        return;
+    const auto left = std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 100));
+    std::thread([left, code] {
+        std::this_thread::sleep_for(left);
+        // Qt's logging may already be torn down by the exit this cuts short.
+        static const char said[] = "mirvelta.shell: work still runs past the quit deadline; ending the process\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, said, sizeof said - 1);
+        if (TemporaryRecord *record = TemporaryRecord::shared())
+            record->removeRunning();
+        ::_exit(code);
+    }).detach();
+}
+
 } // namespace
 
 int runMirvelta(int argc, char **argv)
@@ -61,6 +85,10 @@ int runMirvelta(int argc, char **argv)
     QImageReader::setAllocationLimit(2048);
     AppLanguage::install();
 
+    // Temporaries in the user's folders are recorded while they are written; those an earlier
+    // process left behind go now. Never deleted: workers left running at exit still use it.
+    TemporaryRecord::setShared(new TemporaryRecord(FileToolkit::stateFolder() + QStringLiteral("/temporaries")));
+
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;
     AppController *controller = &controllerObject;
@@ -68,5 +96,9 @@ int runMirvelta(int argc, char **argv)
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, controller,
                        [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
-    return app.exec();
+    const int code = app.exec();
+    // Saves the quit cut off leave no temporary behind.
+    TemporaryRecord::shared()->removeRunning();
+    endBy(WorkPools::shutDownDeadline(), code);
+    return code;
 }

@@ -39,8 +39,15 @@ QThreadPool &output()
     return *pool;
 }
 
+namespace {
+QDeadlineTimer quitDeadline(QDeadlineTimer::Forever); // GUI thread
+} // namespace
+
+QDeadlineTimer shutDownDeadline() { return quitDeadline; }
+
 bool shutDown(QDeadlineTimer deadline)
 {
+    quitDeadline = deadline;
     bool finished = true;
     for (QThreadPool *pool : {&capture(), &encoding(), &output()}) {
         const qint64 left = deadline.remainingTime(); // -1: no deadline
