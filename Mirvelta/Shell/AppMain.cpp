@@ -7,9 +7,7 @@
 #include "Shell/AppController.h"
 #include "Shell/WorkPools.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <QApplication>
@@ -17,7 +15,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,24 +52,6 @@ void routeTerminationSignals(AppController *controller)
     }
 }
 
-// Once the quit path is done, the rest of the exit (destructors that wait for their threads) gets
-// what is left of the quit's deadline, at least a moment; then the process ends regardless.
-void endBy(QDeadlineTimer deadline, int code)
-{
-    if (deadline.isForever())
-        return;
-    const auto left = std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 100));
-    std::thread([left, code] {
-        std::this_thread::sleep_for(left);
-        // Qt's logging may already be torn down by the exit this cuts short.
-        static const char said[] = "mirvelta.shell: work still runs past the quit deadline; ending the process\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, said, sizeof said - 1);
-        if (TemporaryRecord *record = TemporaryRecord::shared())
-            record->removeRunning();
-        ::_exit(code);
-    }).detach();
-}
-
 } // namespace
 
 int runMirvelta(int argc, char **argv)
@@ -99,6 +78,6 @@ int runMirvelta(int argc, char **argv)
     const int code = app.exec();
     // Saves the quit cut off leave no temporary behind.
     TemporaryRecord::shared()->removeRunning();
-    endBy(WorkPools::shutDownDeadline(), code);
+    WorkPools::endProcessBy(WorkPools::shutDownDeadline(), code);
     return code;
 }

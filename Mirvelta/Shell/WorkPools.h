@@ -26,6 +26,10 @@ QThreadPool &output();
 bool shutDown(QDeadlineTimer deadline);
 // The deadline the quit gave shutDown; forever until then.
 QDeadlineTimer shutDownDeadline();
+// Once the quit path is done, the rest of the exit (destructors that wait for their threads) gets
+// what is left of `deadline`, at least a moment; then `end` (by default _exit) ends the process
+// with `code`, after removing the temporaries of saves still running. Nothing for no deadline.
+void endProcessBy(QDeadlineTimer deadline, int code, std::function<void(int)> end = {});
 
 } // namespace WorkPools
 
