@@ -5,6 +5,8 @@
 #include "Logging/Logging.h"
 #include "X11Reply.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -162,22 +164,145 @@ void makeOpaque(void *pixels, size_t count)
 
 } // namespace
 
+std::optional<X11Pixels::Layout> X11Pixels::layout(uint8_t depth) const
+{
+    Layout l;
+    l.depth = depth;
+    l.lsbFirst = m_x->lsbFirst();
+    l.bitsPerPixel = m_x->bitsPerPixel(depth);
+    if (l.bitsPerPixel == 0)
+        return std::nullopt;
+    for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(m_x->get())); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth == depth)
+            l.scanlinePad = f.data->scanline_pad;
+    }
+    // The root's visual where it has this depth, else the first true-colour visual of it.
+    const xcb_screen_t *screen = m_x->screen();
+    const xcb_visualtype_t *found = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen);
+         d.rem && !(found && found->visual_id == screen->root_visual); xcb_depth_next(&d)) {
+        if (d.data->depth != depth)
+            continue;
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            const bool trueColour =
+                v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            if (trueColour && (!found || v.data->visual_id == screen->root_visual))
+                found = v.data;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    l.red = found->red_mask;
+    l.green = found->green_mask;
+    l.blue = found->blue_mask;
+    return l;
+}
+
+qsizetype X11Pixels::bytesPerLine(const Layout &layout, int width)
+{
+    const qsizetype pad = std::max(layout.scanlinePad, 8);
+    return (qsizetype(width) * layout.bitsPerPixel + pad - 1) / pad * pad / 8;
+}
+
+QImage::Format X11Pixels::nativeFormat(const Layout &l)
+{
+    if (l.bitsPerPixel != 32 || !l.lsbFirst)
+        return QImage::Format_Invalid;
+    if (l.red == 0xff0000 && l.green == 0xff00 && l.blue == 0xff) {
+        if (l.depth == 24)
+            return QImage::Format_RGB32;
+        if (l.depth == 32)
+            return QImage::Format_ARGB32_Premultiplied;
+    }
+    if (l.depth == 30 && l.red == 0x3ff00000 && l.green == 0xffc00 && l.blue == 0x3ff)
+        return QImage::Format_RGB30;
+    return QImage::Format_Invalid;
+}
+
+namespace {
+
+// One colour channel: where its bits are and what each of their values is in 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    std::vector<uint8_t> eight;
+
+    bool set(uint32_t m)
+    {
+        mask = m;
+        if (m == 0)
+            return false;
+        shift = std::countr_zero(m);
+        const uint32_t max = m >> shift;
+        // Masks are contiguous and at most 16 bits in every visual servers offer.
+        if ((max & (max + 1)) != 0 || max > 0xffff)
+            return false;
+        eight.resize(size_t(max) + 1);
+        for (uint32_t v = 0; v <= max; ++v)
+            eight[v] = uint8_t((v * 255 + max / 2) / max);
+        return true;
+    }
+    uint8_t of(uint32_t pixel) const { return eight[(pixel & mask) >> shift]; }
+};
+
+} // namespace
+
+QImage X11Pixels::convert(const uchar *data, qsizetype length, QSize size, const Layout &l)
+{
+    const int w = size.width(), h = size.height();
+    const qsizetype stride = bytesPerLine(l, w);
+    if (size.isEmpty() || stride * h > length)
+        return {};
+    if (const QImage::Format format = nativeFormat(l); format != QImage::Format_Invalid)
+        return QImage(data, w, h, stride, format).copy();
+    Channel red, green, blue;
+    const int bytes = l.bitsPerPixel / 8;
+    if (l.depth == 32 || l.bitsPerPixel % 8 != 0 || bytes < 1 || bytes > 4 || !red.set(l.red) || !green.set(l.green)
+        || !blue.set(l.blue))
+        return {};
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < h; ++y) {
+        const uchar *p = data + stride * y;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x, p += bytes) {
+            uint32_t pixel = 0;
+            for (int i = 0; i < bytes; ++i)
+                pixel |= uint32_t(p[i]) << (8 * (l.lsbFirst ? i : bytes - 1 - i));
+            out[x] = qRgb(red.of(pixel), green.of(pixel), blue.of(pixel));
+        }
+    }
+    return image;
+}
+
 QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth)
 {
-    QImage::Format format = QImage::Format_Invalid;
-    if (m_x->bitsPerPixel(depth) == 32 && m_x->lsbFirst()) {
-        if (depth == 24)
-            format = QImage::Format_RGB32;
-        else if (depth == 32)
-            format = QImage::Format_ARGB32_Premultiplied;
-        else if (depth == 30)
-            format = QImage::Format_RGB30;
-    }
-    if (format == QImage::Format_Invalid || area.isEmpty() || area.width() > 32767 || area.height() > 32767)
+    const std::optional<Layout> l = layout(depth);
+    if (!l) {
+        qCWarning(lcPlatform) << "No true-colour visual of depth" << depth << "; its pixels cannot be read";
         return {};
+    }
+    if (area.isEmpty() || area.width() > 32767 || area.height() > 32767)
+        return {};
+    const QImage::Format native = nativeFormat(*l);
     xcb_connection_t *c = m_x->get();
     const int w = area.width(), h = area.height();
-    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const qsizetype stride = bytesPerLine(*l, w);
+    const size_t bytes = size_t(stride) * size_t(h);
+    // Pixels Qt can draw as they are stay in the server's buffer; others are converted once.
+    const auto image = [&](uchar *data, QImageCleanupFunction release, void *owner) {
+        if (native == QImage::Format_RGB32)
+            makeOpaque(data, bytes / 4);
+        if (native != QImage::Format_Invalid)
+            return QImage(data, w, h, stride, native, release, owner);
+        QImage converted = convert(data, qsizetype(bytes), area.size(), *l);
+        if (converted.isNull())
+            qCWarning(lcPlatform) << "Pixels of depth" << depth << "with masks" << Qt::hex << l->red << l->green
+                                  << l->blue << "cannot be converted";
+        release(owner);
+        return converted;
+    };
 
     if (m_pool && bytes >= shmThreshold) {
         if (ShmSegment *segment = m_pool->take(bytes)) {
@@ -192,9 +317,7 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
                 ShmPool::release(segment);
                 return {};
             }
-            if (format == QImage::Format_RGB32)
-                makeOpaque(segment->address, size_t(w) * size_t(h));
-            return QImage(static_cast<uchar *>(segment->address), w, h, w * 4, format, &ShmPool::release, segment);
+            return image(static_cast<uchar *>(segment->address), &ShmPool::release, segment);
         }
     }
     X11Error error;
@@ -212,9 +335,7 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
         return {};
     }
     uchar *data = xcb_get_image_data(r.get());
-    if (format == QImage::Format_RGB32)
-        makeOpaque(data, size_t(w) * size_t(h));
-    return QImage(data, w, h, w * 4, format, &free, r.release());
+    return image(data, &free, r.release());
 }
 
 QImage X11Pixels::grabRedirected(xcb_window_t topLevel, const QRect &area)

@@ -1,19 +1,25 @@
 #include "Output/ImageOutput.h"
 
 #include "Files/FileToolkit.h"
+#include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Shell/WorkPools.h"
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
 
 using FileToolkit::Existing;
@@ -32,6 +38,25 @@ void writePending(const PendingFile &file, const QString &shownAs)
 {
     if (const FileToolkit::Status written = file.written(); !written)
         throw ImageOutput::FileError(shownAs, written.error());
+}
+
+// Saves under way. Each counts from its start until the continuations its result set off on the GUI
+// thread have run: the count drops in an event posted after them.
+std::atomic<int> runningSaves{0};
+QPointer<QEventLoop> waitingForSaves; // GUI thread
+
+template <typename Work> auto runSave(Work work)
+{
+    ++runningSaves;
+    return runTask(ImageOutput::queue(), std::move(work), [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (--runningSaves == 0 && waitingForSaves)
+                    waitingForSaves->quit();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString nameFilter(ImageFormat format)
@@ -99,7 +124,7 @@ Saved saveNow(const QImage &image, double scale, const QString &folder, bool isL
     const QString suffix = QStringLiteral(".") + ImageFormats::fileExtension(used);
     const QDir dir(folder);
     QString target = dir.filePath(stem + suffix);
-    PendingFile file(target, bytes, documentMode);
+    PendingFile file(target, bytes, documentMode, TemporaryRecord::shared());
     writePending(file, target);
     FileToolkit::Status placed = file.place(target, Existing::keep);
     if (placed.error() == EEXIST) {
@@ -113,9 +138,25 @@ Saved saveNow(const QImage &image, double scale, const QString &folder, bool isL
 
 QFuture<Saved> save(const QImage &image, double scale, const QString &folder, bool isLong, ImageFormat format)
 {
-    return runTask(queue(), [image, scale, folder, isLong, format] {
+    return runSave([image, scale, folder, isLong, format] {
         return saveNow(image, scale, folder, isLong, format, QDateTime::currentDateTime());
     });
+}
+
+bool waitForSaves(QDeadlineTimer deadline)
+{
+    if (runningSaves == 0)
+        return true;
+    QEventLoop loop;
+    waitingForSaves = &loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (!deadline.isForever())
+        timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitingForSaves.clear();
+    return runningSaves == 0;
 }
 
 SaveAsTarget saveAsTarget(const QString &chosen, ImageFormat format, QSize pixels)
@@ -183,18 +224,21 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 
-    return chosen->future().then(
-        &queue(), [image, scale](const std::optional<SaveAsTarget> &target) -> std::optional<QString> {
+    return chosen->future()
+        .then([image, scale](const std::optional<SaveAsTarget> &target) -> QFuture<std::optional<QString>> {
             if (!target)
-                return std::nullopt;
-            const QByteArray bytes = encode(image, scale, target->format);
-            PendingFile file(target->path, bytes, documentMode);
-            writePending(file, target->path);
-            // The user agreed to replace an existing file of that name.
-            if (const FileToolkit::Status placed = file.place(target->path, Existing::replace); !placed)
-                throw FileError(target->path, placed.error());
-            return target->path;
-        });
+                return QtFuture::makeReadyFuture(std::optional<QString>());
+            return runSave([image, scale, target = *target]() -> std::optional<QString> {
+                const QByteArray bytes = encode(image, scale, target.format);
+                PendingFile file(target.path, bytes, documentMode, TemporaryRecord::shared());
+                writePending(file, target.path);
+                // The user agreed to replace an existing file of that name.
+                if (const FileToolkit::Status placed = file.place(target.path, Existing::replace); !placed)
+                    throw FileError(target.path, placed.error());
+                return target.path;
+            });
+        })
+        .unwrap();
 }
 
 } // namespace ImageOutput

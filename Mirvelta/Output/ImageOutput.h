@@ -6,6 +6,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QImage>
 #include <QString>
@@ -89,6 +90,11 @@ SaveAsTarget saveAsTarget(const QString &chosen, ImageFormat format, QSize pixel
 // user cancelled.
 QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const std::optional<QString> &startingIn,
                                        ImageFormat format = ImageFormat::png);
+
+// At quit: runs the event loop until the saves under way, and what their results set off on this
+// thread (the toast, the history), are done, or until `deadline`; false when a save still runs.
+// A save cut off that way leaves its temporary to the record (Files/TemporaryRecord.h). GUI thread.
+bool waitForSaves(QDeadlineTimer deadline);
 
 // --- clipboard ---
 

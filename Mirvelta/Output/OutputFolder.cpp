@@ -30,6 +30,25 @@ QString dataHome()
     return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+// Moves every item of `grid` one row down and puts `widget` across the freed first row.
+void putAbove(QGridLayout &grid, QWidget *widget)
+{
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> items;
+    while (grid.count() > 0) {
+        Placed p{nullptr, 0, 0, 0, 0};
+        grid.getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+        p.item = grid.takeAt(0);
+        items.append(p);
+    }
+    for (const Placed &p : items)
+        grid.addItem(p.item, p.row + 1, p.column, p.rows, p.columns, p.item->alignment());
+    grid.addWidget(widget, 0, 0, 1, grid.columnCount());
+}
+
 } // namespace
 
 OutputFolder::OutputFolder(QSettings &defaults, QObject *parent)
@@ -53,11 +72,17 @@ std::optional<QString> OutputFolder::url() const
     const auto stored = Settings::text(m_defaults.value(QLatin1String(defaultsKey)));
     if (!stored)
         return std::nullopt;
-    if (!QDir::isAbsolutePath(*stored) || !isUsableDirectory(*stored)) {
-        qCDebug(lcOutput) << "the stored save folder" << *stored << "is not usable now";
+    if (const auto problem = problemWith(*stored)) {
+        qCDebug(lcOutput) << "the stored save folder" << *stored << "is not usable now:" << *problem;
         return std::nullopt;
     }
     return QDir::cleanPath(*stored);
+}
+
+std::optional<QString> OutputFolder::storedFolderProblem() const
+{
+    const auto stored = Settings::text(m_defaults.value(QLatin1String(defaultsKey)));
+    return stored ? problemWith(*stored) : std::nullopt;
 }
 
 QStringList OutputFolder::trashFolders(const QString &dataHome, const QString &volumeTop, uint uid)
@@ -75,17 +100,23 @@ bool OutputFolder::isInside(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-bool OutputFolder::isUsableDirectory(const QString &path) const
+bool OutputFolder::isUsableDirectory(const QString &path) const { return !problemWith(path); }
+
+std::optional<QString> OutputFolder::problemWith(const QString &path) const
 {
     const QFileInfo info(path);
+    if (!QDir::isAbsolutePath(path) || !info.exists())
+        return L("原来的保存位置“%@”已不存在，请重新选择文件夹。", path);
     if (!info.isDir())
-        return false;
+        return L("原来的保存位置“%@”不是文件夹，请重新选择文件夹。", path);
     const QString folder = canonical(path);
     for (const QString &trash : trashFolders(dataHome(), QStorageInfo(folder).rootPath(), ::getuid())) {
         if (isInside(folder, canonical(trash)))
-            return false;
+            return L("原来的保存位置“%@”在回收站里，请重新选择文件夹。", path);
     }
-    return m_writable(folder);
+    if (!m_writable(folder))
+        return L("原来的保存位置“%@”无法写入，请重新选择文件夹。", path);
+    return std::nullopt;
 }
 
 QFuture<std::optional<QString>> OutputFolder::choose()
@@ -121,6 +152,13 @@ void OutputFolder::openPanel()
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
         auto *message = new QLabel(L("以后的截图会直接保存到这个文件夹。"), dialog);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        // Asked again because the folder in use went away: the user is told why, above the rest.
+        if (const auto problem = storedFolderProblem()) {
+            auto *why = new QLabel(*problem, dialog);
+            why->setObjectName(QStringLiteral("folderProblem"));
+            why->setWordWrap(true);
+            putAbove(*grid, why);
+        }
     }
     if (auto start = url() ? url() : ImageOutput::desktopFolder())
         dialog->setDirectory(*start);

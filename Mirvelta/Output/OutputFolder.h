@@ -41,6 +41,9 @@ public:
 
     // A folder is usable when it is a directory, outside every trash that could hold it, and writable.
     bool isUsableDirectory(const QString &path) const;
+    // Why the stored folder cannot take captures, in words for the user; none when it can or
+    // nothing is stored.
+    std::optional<QString> storedFolderProblem() const;
     // The trash folders a path may lie in, by the XDG trash rules: the home trash and the two
     // per-volume forms under the volume's top directory.
     static QStringList trashFolders(const QString &dataHome, const QString &volumeTop, uint uid);
@@ -51,6 +54,8 @@ public:
     void setWritableCheck(WritableCheck check) { m_writable = std::move(check); }
 
 private:
+    // Why `path` cannot take captures; none when it can.
+    std::optional<QString> problemWith(const QString &path) const;
     struct Waiter {
         QUuid id;
         std::shared_ptr<QPromise<std::optional<QString>>> promise;

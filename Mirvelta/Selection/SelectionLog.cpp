@@ -1,5 +1,6 @@
 #include "Selection/SelectionLog.h"
 
+#include "Files/FileToolkit.h"
 #include "Settings/Settings.h"
 #include "X11Focus.h"
 
@@ -24,13 +25,7 @@ bool isEnabled()
     return enabled;
 }
 
-QString filePath()
-{
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Mirvelta/selection.log");
-}
+QString filePath() { return FileToolkit::stateFolder() + QStringLiteral("/selection.log"); }
 
 void append(const QString &path, const QString &message)
 {

@@ -8,6 +8,7 @@
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
+#include "Output/ImageOutput.h"
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
@@ -131,9 +132,11 @@ void AppController::requestQuit()
     m_isTerminating = true;
     m_shortcuts->endRecording(true);
     stopCommandServer();
-    // Captures still being written, then the index, get at most three seconds in all: a stuck disk
-    // must not keep the app from quitting.
+    // Captures still being saved, then written to the history, then the index, get at most three
+    // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
+    if (!ImageOutput::waitForSaves(deadline))
+        qCWarning(lcShell) << "quitting while a capture is still being saved";
     if (!m_history->waitForPendingWrites(deadline))
         qCWarning(lcShell) << "quitting before every capture reached the history";
     applicationWillTerminate(deadline);

@@ -1,10 +1,13 @@
 #include "Shell/AppMain.h"
 
+#include "Files/FileToolkit.h"
+#include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
 #include "Shell/LegacyMigration.h"
 #include "Shell/SingleInstance.h"
+#include "Shell/WorkPools.h"
 
 #include <cerrno>
 #include <csignal>
@@ -26,11 +29,12 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT reach the event loop through a pipe, then take the app's one quit path.
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) reach the event loop through a
+// pipe, then take the app's one quit path.
 void routeTerminationSignals(AppController *controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        qCWarning(lcShell) << "SIGTERM and SIGINT will end the app without its quit steps:" << strerror(errno);
+        qCWarning(lcShell) << "SIGTERM, SIGINT and SIGHUP will end the app without its quit steps:" << strerror(errno);
         return;
     }
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
@@ -44,7 +48,7 @@ void routeTerminationSignals(AppController *controller)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         if (::sigaction(signal, &action, nullptr) != 0)
             qCWarning(lcShell) << "could not route signal" << signal << "to the quit path:" << strerror(errno);
     }
@@ -68,6 +72,10 @@ int runMirvelta(int argc, char **argv)
     LegacyMigration::run();
     AppLanguage::install();
 
+    // Temporaries in the user's folders are recorded while they are written; those an earlier
+    // process left behind go now. Never deleted: workers left running at exit still use it.
+    TemporaryRecord::setShared(new TemporaryRecord(FileToolkit::stateFolder() + QStringLiteral("/temporaries")));
+
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;
     AppController *controller = &controllerObject;
@@ -77,5 +85,9 @@ int runMirvelta(int argc, char **argv)
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, controller,
                        [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
-    return app.exec();
+    const int code = app.exec();
+    // Saves the quit cut off leave no temporary behind.
+    TemporaryRecord::shared()->removeRunning();
+    WorkPools::endProcessBy(WorkPools::shutDownDeadline(), code);
+    return code;
 }

@@ -1,10 +1,14 @@
 #include "Shell/WorkPools.h"
 
+#include "Files/TemporaryRecord.h"
 #include "Logging/Logging.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <QThread>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +43,34 @@ QThreadPool &output()
     return *pool;
 }
 
+namespace {
+QDeadlineTimer quitDeadline(QDeadlineTimer::Forever); // GUI thread
+} // namespace
+
+QDeadlineTimer shutDownDeadline() { return quitDeadline; }
+
+void endProcessBy(QDeadlineTimer deadline, int code, std::function<void(int)> end)
+{
+    if (deadline.isForever())
+        return;
+    const auto left = std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 100));
+    std::thread([left, code, end = std::move(end)] {
+        std::this_thread::sleep_for(left);
+        // Qt's logging may already be torn down by the exit this cuts short.
+        static const char said[] = "mirvelta.shell: work still runs past the quit deadline; ending the process\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, said, sizeof said - 1);
+        if (TemporaryRecord *record = TemporaryRecord::shared())
+            record->removeRunning();
+        if (end)
+            end(code);
+        else
+            ::_exit(code);
+    }).detach();
+}
+
 bool shutDown(QDeadlineTimer deadline)
 {
+    quitDeadline = deadline;
     bool finished = true;
     for (QThreadPool *pool : {&capture(), &encoding(), &output()}) {
         const qint64 left = deadline.remainingTime(); // -1: no deadline

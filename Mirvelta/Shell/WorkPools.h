@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -23,19 +24,28 @@ QThreadPool &output();
 // encoded, what is encoded is written), all within `deadline`. Work still running then is left to
 // the process's exit; false when there was some. The pools stay usable.
 bool shutDown(QDeadlineTimer deadline);
+// The deadline the quit gave shutDown; forever until then.
+QDeadlineTimer shutDownDeadline();
+// Once the quit path is done, the rest of the exit (destructors that wait for their threads) gets
+// what is left of `deadline`, at least a moment; then `end` (by default _exit) ends the process
+// with `code`, after removing the temporaries of saves still running. Nothing for no deadline.
+void endProcessBy(QDeadlineTimer deadline, int code, std::function<void(int)> end = {});
 
 } // namespace WorkPools
 
 // Runs blocking work on a pool and hands back a future. Unlike QtConcurrent::run, a thrown error
 // reaches the continuations as it was thrown (a CaptureFailure stays a CaptureFailure), so the
 // controller's error routine can tell its kinds apart.
-template <typename Work> auto runTask(QThreadPool &pool, Work work) -> QFuture<std::invoke_result_t<Work>>
+// `settled`, when given, runs on the worker once the future has finished and its continuations
+// were handed on.
+template <typename Work>
+auto runTask(QThreadPool &pool, Work work, std::function<void()> settled = {}) -> QFuture<std::invoke_result_t<Work>>
 {
     using T = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    pool.start([promise, work = std::move(work)]() mutable {
+    pool.start([promise, work = std::move(work), settled = std::move(settled)]() mutable {
         try {
             if constexpr (std::is_void_v<T>)
                 work();
@@ -45,6 +55,8 @@ template <typename Work> auto runTask(QThreadPool &pool, Work work) -> QFuture<s
             promise->setException(std::current_exception());
         }
         promise->finish();
+        if (settled)
+            settled();
     });
     return future;
 }

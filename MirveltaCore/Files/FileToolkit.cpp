@@ -1,5 +1,6 @@
 #include "Files/FileToolkit.h"
 
+#include "Files/TemporaryRecord.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -53,6 +54,14 @@ void syncFolderOf(int folder, const QString &name)
     }
     if (fd >= 0)
         ::close(fd);
+}
+
+// The path of a folder given as a descriptor (or the working folder).
+QString pathOf(int folder)
+{
+    if (folder == AT_FDCWD)
+        return QDir::currentPath();
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
 }
 
 bool lacksTheCall(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -135,6 +144,14 @@ QString runtimeFolder()
     return homeFolder() + QStringLiteral("/.mirvelta");
 }
 
+QString stateFolder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative folder is invalid by the base-directory rules and is ignored.
+    return (QDir::isAbsolutePath(state) ? state : homeFolder() + QStringLiteral("/.local/state"))
+           + QStringLiteral("/Mirvelta");
+}
+
 Status openPrivateFolder(const QString &path, Descriptor &folder)
 {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -183,23 +200,36 @@ Status writeAll(int fd, QByteArrayView bytes)
     return {};
 }
 
-PendingFile::PendingFile(int folder, const QString &name, QByteArrayView bytes, mode_t mode) : m_folder(folder)
+PendingFile::PendingFile(int folder, const QString &name, QByteArrayView bytes, mode_t mode, TemporaryRecord *record)
+    : m_folder(folder), m_record(record)
 {
     auto [part, fileName] = split(name);
     // The temporary's name adds 13 bytes; a name near the file system's limit is shortened for it.
     while (encoded(fileName).size() > 200)
         fileName.chop(fileName.back().isLowSurrogate() ? 2 : 1);
+    const QString folderPath = record ? pathOf(folder) : QString();
     Descriptor fd;
     for (int attempt = 0; attempt < 8 && !fd.isOpen(); ++attempt) {
         m_temporary = part + u'.' + fileName + u'.' + randomTag() + QStringLiteral(".part");
+        if (record) {
+            m_recorded = QFileInfo(QDir(folderPath), m_temporary).absoluteFilePath();
+            record->add(m_recorded);
+        }
         fd.reset(::openat(folder, encoded(m_temporary).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!fd.isOpen() && errno != EEXIST)
-            break;
+        if (!fd.isOpen()) {
+            const int error = errno;
+            if (record)
+                record->drop(m_recorded);
+            errno = error;
+            if (error != EEXIST)
+                break;
+        }
     }
     if (!fd.isOpen()) {
         m_written = Status::lastError();
         m_temporary.clear();
+        m_recorded.clear();
         return;
     }
     m_written = writeAll(fd.get(), bytes);
@@ -216,6 +246,8 @@ PendingFile::~PendingFile()
         return;
     if (const Status removed = removeFile(m_folder, m_temporary); !removed)
         qCWarning(lcFiles) << "could not remove the temporary" << m_temporary << removed;
+    else if (m_record)
+        m_record->drop(m_recorded);
 }
 
 Status PendingFile::place(const QString &name, Existing existing)
@@ -233,6 +265,8 @@ Status PendingFile::place(const QString &name, Existing existing)
     if (!moved)
         return moved;
     m_placed = true;
+    if (m_record)
+        m_record->drop(m_recorded);
     syncFolderOf(m_folder, name);
     return {};
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 class QDebug;
+class TemporaryRecord;
 
 // Every file the app and the tool write, and every folder they keep private, goes through here.
 // Files are never written in place: a hidden temporary in the target's folder is written, synced
@@ -77,6 +78,8 @@ std::optional<QString> xdgRuntimeFolder();
 std::optional<QString> loginRuntimeFolder(const QString &root = QStringLiteral("/run/user"));
 // The per-user runtime folder: $XDG_RUNTIME_DIR, else ~/.mirvelta; never a shared /tmp name.
 QString runtimeFolder();
+// The app's state folder: $XDG_STATE_HOME/Mirvelta, else ~/.local/state/Mirvelta.
+QString stateFolder();
 
 // Creates what is missing of `path` (new folders 0700), then opens the folder itself without
 // following a link there, requires a directory owned by this user and makes it 0700. A link,
@@ -92,11 +95,15 @@ Status writeAll(int fd, QByteArrayView bytes);
 // A hidden temporary file, written and synced beside the name it is meant for, that waits to be
 // placed under a final name. Removed when the object goes unless it was placed. The folder
 // descriptor, when one is given, must stay open for the object's life.
+// With a record, the temporary's path is noted there before it is created and dropped once it is
+// placed or removed, so that a process killed meanwhile leaves nothing unknown behind.
 class PendingFile {
 public:
-    PendingFile(int folder, const QString &name, QByteArrayView bytes, mode_t mode = 0600);
-    explicit PendingFile(const QString &path, QByteArrayView bytes, mode_t mode = 0600)
-        : PendingFile(AT_FDCWD, path, bytes, mode)
+    PendingFile(int folder, const QString &name, QByteArrayView bytes, mode_t mode = 0600,
+                TemporaryRecord *record = nullptr);
+    explicit PendingFile(const QString &path, QByteArrayView bytes, mode_t mode = 0600,
+                         TemporaryRecord *record = nullptr)
+        : PendingFile(AT_FDCWD, path, bytes, mode, record)
     {}
     ~PendingFile();
     PendingFile(const PendingFile &) = delete;
@@ -111,7 +118,9 @@ public:
 
 private:
     int m_folder;
+    TemporaryRecord *m_record;
     QString m_temporary;
+    QString m_recorded; // the temporary's absolute path, as the record knows it
     Status m_written;
     bool m_placed = false;
 };

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStandardPaths>
@@ -136,6 +137,10 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
     json root = json::object();
     for (auto it = map.begin(); it != map.end(); ++it)
         root[it.key().toStdString()] = toJson(it.value());
+    // Files of ours are private whatever the umask; a file system without modes still gets the settings.
+    if (auto *file = qobject_cast<QFileDevice *>(&device);
+        file && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qCWarning(lcSettings) << "could not make the settings file private:" << file->errorString();
     const std::string text = root.dump(2) + "\n";
     return device.write(text.data(), qint64(text.size())) == qint64(text.size());
 }

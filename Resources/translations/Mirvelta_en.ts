@@ -871,5 +871,21 @@
         <source>显示全部…</source>
         <translation>Show All…</translation>
     </message>
+    <message>
+        <source>原来的保存位置“%@”已不存在，请重新选择文件夹。</source>
+        <translation>The save folder “%@” no longer exists. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”不是文件夹，请重新选择文件夹。</source>
+        <translation>The save location “%@” is not a folder. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”在回收站里，请重新选择文件夹。</source>
+        <translation>The save folder “%@” is in the trash. Choose a folder again.</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
+        <translation>The save folder “%@” cannot be written to. Choose a folder again.</translation>
+    </message>
 </context>
 </TS>

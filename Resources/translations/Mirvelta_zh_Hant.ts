@@ -871,5 +871,21 @@
         <source>显示全部…</source>
         <translation>顯示全部…</translation>
     </message>
+    <message>
+        <source>原来的保存位置“%@”已不存在，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」已不存在，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”不是文件夹，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」不是資料夾，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”在回收站里，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」在垃圾桶裡，請重新選擇資料夾。</translation>
+    </message>
+    <message>
+        <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
+        <translation>原來的儲存位置「%@」無法寫入，請重新選擇資料夾。</translation>
+    </message>
 </context>
 </TS>

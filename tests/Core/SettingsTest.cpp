@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 TEST(Settings, JsonFileKeepsTypes)
 {
@@ -95,7 +96,9 @@ TEST_F(SettingsFileTest, InvalidFileIsMovedAsideBeforeAWrite)
 
 TEST_F(SettingsFileTest, CheckMovesEachBadFileToANameOfItsOwn)
 {
-    const QList<QByteArray> bad = {"{\"a\": 1,}", "[1, 2]", QByteArray("{\"a\": 1}\0junk", 13)};
+    // Nesting this deep would overflow the stack of a recursive reader.
+    const QByteArray deep = "{\"a\":" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+    const QList<QByteArray> bad = {"{\"a\": 1,}", "[1, 2]", QByteArray("{\"a\": 1}\0junk", 13), deep};
     for (const QByteArray &bytes : bad) {
         write(path, bytes);
         SettingsFile::instance().check(path);
@@ -121,6 +124,25 @@ TEST_F(SettingsFileTest, GoodAndEmptyFilesAreLeftAlone)
     SettingsFile::instance().check(dir.filePath("missing.json"));
     EXPECT_TRUE(asideFiles(dir).isEmpty());
     EXPECT_FALSE(SettingsFile::instance().isReadOnly());
+}
+
+TEST_F(SettingsFileTest, WrittenFileIsPrivate)
+{
+    const mode_t mask = ::umask(022);
+    write(dir.filePath("old.json"), R"({"a": 1})");
+    QFile::setPermissions(dir.filePath("old.json"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const char *name : {"new.json", "old.json"}) {
+        SCOPED_TRACE(name);
+        {
+            QSettings s(dir.filePath(name), Settings::jsonFormat());
+            s.setValue("historyDays", 3);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    ::umask(mask);
 }
 
 // A file that cannot be read is not known to be bad: nothing may be written over it that launch.

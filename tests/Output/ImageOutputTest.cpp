@@ -1,6 +1,7 @@
 #include "Output/ImageOutput.h"
 #include "../Capture/CaptureFailureOf.h"
 #include "Geometry/CaptureTarget.h"
+#include "Shell/WorkPools.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -309,6 +311,26 @@ TEST_F(Saving, BackToBackSavesOnTheQueueGetDistinctFiles)
         names.insert(s.result().file);
     EXPECT_EQ(names.size(), 4);
     EXPECT_EQ(files().size(), 4);
+}
+
+// At quit the saves under way are waited for, and so is what their results set off on this thread
+// (the history add): a capture is not lost for being saved while the app quits.
+TEST_F(Saving, TheQuitWaitLastsUntilASavesContinuationHasRun)
+{
+    QSemaphore held;
+    (void)runTask(ImageOutput::queue(), [&held] { held.acquire(); });
+    bool continued = false;
+    QObject context;
+    auto save = ImageOutput::save(sample(), 1, dir.path(), false, ImageFormat::png)
+                    .then(&context, [&continued](const ImageOutput::Saved &) { continued = true; });
+    // Cut off: the queue is held, the deadline passes.
+    EXPECT_FALSE(ImageOutput::waitForSaves(QDeadlineTimer(30)));
+    EXPECT_FALSE(continued);
+    held.release();
+    EXPECT_TRUE(ImageOutput::waitForSaves(QDeadlineTimer(10000)));
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_TRUE(ImageOutput::waitForSaves(QDeadlineTimer(0)));
 }
 
 // The modal window of type T once it shows; the dialogs come without a nested event loop.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,4 +137,35 @@ TEST_F(Folder, TheChooserClosesWhenItsLastWaiterGivesUp)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !folder.isChoosing(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
     EXPECT_FALSE(settings.contains(OutputFolder::defaultsKey));
+}
+
+// Asked again only because the folder in use cannot take captures now: the chooser says why first.
+TEST_F(Folder, TheChooserSaysWhyTheStoredFolderIsAskedForAgain)
+{
+    const QString gone = makeDir("gone"), locked = makeDir("locked"), file = QDir(root.path()).filePath("file");
+    QDir(gone).removeRecursively();
+    readOnly << QFileInfo(locked).canonicalFilePath();
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString &stored : {gone, locked, file, QDir(data.path()).filePath("Trash/files/old")}) {
+        SCOPED_TRACE(stored.toStdString());
+        settings.setValue(OutputFolder::defaultsKey, stored);
+        auto chosen = folder.choose();
+        ASSERT_TRUE(folder.panel());
+        const auto *why = folder.panel()->findChild<QLabel *>("folderProblem");
+        ASSERT_TRUE(why);
+        EXPECT_TRUE(why->text().contains(stored));
+        EXPECT_EQ(why->text(), folder.storedFolderProblem());
+        auto *grid = qobject_cast<QGridLayout *>(folder.panel()->layout());
+        int row = -1, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(why), &row, &column, &rows, &columns);
+        EXPECT_EQ(row, 0);
+        folder.panel()->reject();
+        ASSERT_TRUE(settle(chosen));
+    }
+    // A first choice has nothing to explain.
+    settings.remove(OutputFolder::defaultsKey);
+    auto first = folder.choose();
+    EXPECT_FALSE(folder.panel()->findChild<QLabel *>("folderProblem"));
+    folder.panel()->reject();
+    ASSERT_TRUE(settle(first));
 }

@@ -39,18 +39,21 @@ protected:
 
 } // namespace
 
-TEST_F(Launch, TrayIconMenuAndSigtermQuitCleanly)
+TEST_F(Launch, TrayIconMenuAndSignalsQuitCleanly)
 {
     startApp();
     // The last row of the menu is the quit row.
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Return"}));
     expectCleanExit();
 
-    startApp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
-    QTest::qWait(100);
-    ::kill(pid_t(app.processId()), SIGTERM);
-    expectCleanExit();
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        startApp();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
+        QTest::qWait(100);
+        ::kill(pid_t(app.processId()), signal);
+        expectCleanExit();
+    }
 }
 
 // A second launch reaches the running app, which comes forward with its menu, and exits at once.
