@@ -5,6 +5,7 @@
 // caller for good in Qt 6.4.
 #include "History/HistoryStore.h"
 
+#include "History/HistoryTextEngine.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
 
@@ -13,11 +14,12 @@
 #include <QImageReader>
 #include <QThread>
 
-// Paragraph text, read in background mode.
+// Paragraph text, read in background mode in one pass.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
 {
     return [](const QImage &image) {
-        return TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true);
+        return TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true,
+                                          HistoryTextEngine::shared());
     };
 }
 
