@@ -99,7 +99,9 @@ struct TesseractEngine::Pool {
             Engines ended = std::exchange(idle, {});
             lock.unlock();
             ended.clear();
-            // The models' memory goes back to the system rather than staying in the heap.
+            // The word lists outlive their engines in the library's cache until asked; then the
+            // models' memory goes back to the system rather than staying in the heap.
+            tesseract::TessBaseAPI::ClearPersistentCache();
             malloc_trim(0);
             lock.lock();
         }

@@ -2,6 +2,7 @@
 // the full background reading and the foreground reading that "recognise text" uses, on the speed
 // benchmark's deterministic 1080p desktops:
 //   build/bench/history/history_text_bench [runs, default 3]
+//   build/bench/history/history_text_bench --picture FILE   (writes the realistic desktop, for bench/speed/memory)
 // CPU seconds are the whole process's (every thread); the first run of each mode starts engines.
 #include "../speed/SpeedPictures.h"
 #include "History/HistoryTextEngine.h"
@@ -33,11 +34,11 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    char platform[] = "-platform", offscreen[] = "offscreen";
-    args.insert(args.begin() + 1, {platform, offscreen});
+    std::vector<char *> args = SpeedPictures::offscreenArguments(argc, argv);
     int count = int(args.size());
     QGuiApplication application(count, args.data());
+    if (argc > 2 && QByteArray(argv[1]) == "--picture")
+        return SpeedPictures::desktop("realistic", 1920, 1080).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     for (const char *scene : {"realistic", "busy"}) {
         const QImage picture = SpeedPictures::desktop(scene, 1920, 1080);
