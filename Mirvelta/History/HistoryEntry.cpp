@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <QSet>
 
 using json = nlohmann::json;
 
@@ -146,6 +147,8 @@ json HistoryEntry::toJson() const
     o["starred"] = starred;
     if (text)
         o["text"] = text->toStdString();
+    if (textFailures > 0)
+        o["textFailures"] = textFailures;
     return o;
 }
 
@@ -179,6 +182,8 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const json &element)
     if (const json *st = field("starred"); st && st->is_boolean())
         e.starred = st->get<bool>();
     e.text = optionalString(element, "text");
+    if (const json *f = field("textFailures"))
+        e.textFailures = int(std::clamp<qint64>(integer(*f).value_or(0), 0, 1000));
     return e;
 }
 
@@ -199,29 +204,48 @@ std::optional<QUuid> HistoryId::parse(QStringView text)
     return id;
 }
 
+// Element by element: a large index never stands in memory as one parsed tree.
 std::optional<HistoryIndex::Reading> HistoryIndex::decode(const QByteArray &bytes)
 {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (document.is_discarded() || !document.is_array())
-        return std::nullopt;
     Reading reading;
-    reading.entries.reserve(qsizetype(document.size()));
-    for (const json &element : document) {
-        if (auto entry = HistoryEntry::fromJson(element))
+    bool topIsArray = false;
+    const json::parser_callback_t take = [&](int depth, json::parse_event_t event, json &parsed) {
+        if (depth == 0 && event == json::parse_event_t::array_start)
+            topIsArray = true;
+        using enum json::parse_event_t;
+        if (depth != 1 || (event != object_end && event != array_end && event != value))
+            return true;
+        if (auto entry = HistoryEntry::fromJson(parsed))
             reading.entries.append(std::move(*entry));
         else
             ++reading.dropped;
-    }
+        return false;
+    };
+    const json document = json::parse(bytes.begin(), bytes.end(), take, false);
+    if (document.is_discarded() || !topIsArray || !document.is_array())
+        return std::nullopt;
     sortNewestFirst(reading.entries);
+    // One entry per id: two would share one image file, and deleting either would take it.
+    QSet<QUuid> seen;
+    seen.reserve(reading.entries.size());
+    reading.duplicates = int(reading.entries.removeIf([&](const HistoryEntry &e) {
+        if (seen.contains(e.id))
+            return true;
+        seen.insert(e.id);
+        return false;
+    }));
     return reading;
 }
 
 QByteArray HistoryIndex::encode(const QList<HistoryEntry> &entries)
 {
-    json array = json::array();
-    for (const HistoryEntry &e : entries)
-        array.push_back(e.toJson());
-    const std::string text = array.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = "[";
+    for (const HistoryEntry &e : entries) {
+        if (text.size() > 1)
+            text += ',';
+        text += e.toJson().dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    text += ']';
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 

@@ -28,6 +28,8 @@ struct HistoryEntry {
     bool starred = false;
     // Recognised text: none until a recognition has run; empty when it found nothing.
     std::optional<QString> text;
+    // Recognitions of this entry that failed; past a few, it is not tried again.
+    int textFailures = 0;
 
     bool operator==(const HistoryEntry &) const = default;
 
@@ -61,6 +63,7 @@ namespace HistoryIndex {
 struct Reading {
     QList<HistoryEntry> entries; // newest first, equal dates in file order
     int dropped = 0; // elements that could not be read
+    int duplicates = 0; // elements whose id an earlier (newer) one had; left out
 };
 // None when the bytes are not JSON or the top level is not an array.
 std::optional<Reading> decode(const QByteArray &bytes);

@@ -52,18 +52,22 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
     reconcileFiles(loadIndex());
     prune(m_now());
 
-    if (ownsFolder()) {
-        // Entries whose text never came (the app quit, or recognition failed) are tried again.
-        for (const HistoryEntry &e : std::as_const(m_entries))
-            if (!e.text)
-                m_recognitionQueue.enqueue(e.id);
-        QMetaObject::invokeMethod(this, &HistoryStore::recognizeNext, Qt::QueuedConnection);
-    }
+    m_textSaveTimer.setSingleShot(true);
+    m_textSaveTimer.setInterval(textSaveInterval);
+    connect(&m_textSaveTimer, &QTimer::timeout, this, [this] {
+        if (m_textUnsaved)
+            saveIndex();
+    });
+    // Entries whose text never came (the app quit, or recognition failed a few times at most) are
+    // tried again.
+    if (ownsFolder())
+        queueMissingText();
 }
 
 HistoryStore::~HistoryStore()
 {
     m_recognitionQueue.clear();
+    m_backlog.clear();
     // Cancelling a future while its worker finishes it can crash in Qt 6.4; at quit the running
     // recognition was stopped and waited for already, so this only reaches one that outlived that.
     if (!m_recognition.isFinished())
@@ -99,6 +103,17 @@ bool HistoryStore::loadIndex()
     const Status read = FileToolkit::readWholeFile(path, indexLimit, bytes);
     if (read.error() == ENOENT)
         return false;
+    // Something else under the index's name (a folder, a device) would keep every save from
+    // landing; it goes aside and the entries come back from the image files.
+    if (read.error() == EISDIR || read.error() == EINVAL) {
+        qCWarning(lcHistory) << "the history index" << path << "is no file; it is kept aside" << read;
+        m_retentionHeld = true;
+        if (!ownsFolder() || !keepAside(path, nullptr)) {
+            m_indexLocked = true;
+            return true;
+        }
+        return false;
+    }
     if (!read) {
         qCWarning(lcHistory) << "the history index" << path << "cannot be read; it is kept as it is" << read;
         m_indexLocked = true;
@@ -117,6 +132,11 @@ bool HistoryStore::loadIndex()
     if (!reading)
         return true;
     m_entries = std::move(reading->entries);
+    if (reading->duplicates > 0) {
+        qCWarning(lcHistory) << "the history index" << path << "names" << reading->duplicates
+                             << "entries twice; the newer of each is kept";
+        saveIndex();
+    }
     // Once the whole file is kept aside, the index is written again without what could not be read.
     if (reading->dropped > 0)
         saveIndex();
@@ -152,7 +172,8 @@ void HistoryStore::reconcileFiles(bool indexFound)
 {
     const bool owns = ownsFolder();
     QHash<QUuid, QString> images;
-    QList<std::pair<std::optional<QUuid>, QString>> thumbnails;
+    QList<std::pair<QUuid, QString>> thumbnails;
+    QStringList strays;
     const QStringList items =
         QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : items) {
@@ -160,7 +181,10 @@ void HistoryStore::reconcileFiles(bool indexFound)
             continue;
         const QStringView stem = QStringView(name).chopped(4);
         if (stem.endsWith(u"-thumb")) {
-            thumbnails.append({HistoryId::parse(stem.chopped(6)), name});
+            if (const auto id = HistoryId::parse(stem.chopped(6)))
+                thumbnails.append({*id, name});
+            else
+                strays.append(name);
             continue;
         }
         const auto id = HistoryId::parse(stem);
@@ -201,8 +225,23 @@ void HistoryStore::reconcileFiles(bool indexFound)
 
     if (owns) {
         for (const auto &[id, name] : std::as_const(thumbnails)) {
-            if (id && images.contains(*id))
+            if (!images.contains(id)) {
+                strays.append(name);
                 continue;
+            }
+            // Named otherwise than the canonical form, it would never be read nor deleted with its
+            // entry; one already under the canonical name wins.
+            const QString canonical = HistoryId::canonical(id) + QStringLiteral("-thumb.png");
+            if (name == canonical)
+                continue;
+            if (const Status renamed =
+                    FileToolkit::renameNoReplace(m_folder + u'/' + name, m_folder + u'/' + canonical);
+                renamed.error() == EEXIST)
+                strays.append(name);
+            else if (!renamed)
+                qCWarning(lcHistory) << "could not rename the thumbnail" << name << "to" << canonical << renamed;
+        }
+        for (const QString &name : std::as_const(strays)) {
             if (const Status removed = FileToolkit::removeFile(m_folder + u'/' + name); !removed)
                 qCWarning(lcHistory) << "could not remove the stray thumbnail" << name << removed;
         }

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QQueue>
 #include <QThreadPool>
+#include <QTimer>
 
 class QMimeData;
 
@@ -50,6 +51,10 @@ public:
     };
 
     static constexpr int maxCount = 200;
+    // Failed recognitions of one entry, over launches, after which it is not tried again.
+    static constexpr int textAttempts = 3;
+    // How long recognised texts of a backlog wait for one index save together.
+    static constexpr std::chrono::milliseconds textSaveInterval{5000};
     // Stored PNGs of very long captures are large, but never this large.
     static constexpr qsizetype imageFileLimit = qsizetype(1) << 31;
     static constexpr std::array<int, 3> dayChoices{1, 7, 30};
@@ -137,8 +142,15 @@ private:
     // Null when the file is missing (a thumbnail not yet made) or cannot be decoded.
     static QImage readImage(const QString &path);
     static Recognizer defaultRecognizer();
+    enum class TextOutcome { read, failed, abandoned };
+    void queueMissingText();
     void recognizeText(const QUuid &id);
     void recognizeNext();
+    void recognize(const QUuid &id, QImage image);
+    void finishRecognition(const QUuid &id, TextOutcome outcome, const QString &text);
+    void saveTextLater();
+    void recognitionDrained();
+    qsizetype indexNear(const QUuid &id, qsizetype hint) const;
 
     QList<HistoryEntry> m_entries;
     QString m_folder;
@@ -160,8 +172,12 @@ private:
     bool m_retentionHeld = false;
     // A bounded flush ran out of time while the writer was still busy.
     bool m_writerAbandoned = false;
-    QQueue<QUuid> m_recognitionQueue;
+    QQueue<QUuid> m_recognitionQueue; // new captures, recognised before the backlog
+    QQueue<QUuid> m_backlog; // entries that had no text at launch
+    qsizetype m_recognitionHint = -1; // where the last recognised entry was in the list
     bool m_recognizing = false;
+    bool m_textUnsaved = false; // recognised texts wait for the next index save
+    QTimer m_textSaveTimer;
     QFuture<QString> m_recognition;
     bool m_recognitionStopped = false;
     // Declared before the pools so that it is released only after their work has finished.

@@ -146,6 +146,7 @@ void HistoryStore::saveIndex()
 void HistoryStore::writeIndex(const QList<HistoryEntry> &entries)
 {
     ++m_indexWrites;
+    m_textUnsaved = false;
     m_writer->start([entries, path = m_folder + QStringLiteral("/index.json"), write = m_writeIndexFile] {
         // The old index stays whole; the next change writes the full list again.
         if (const FileToolkit::Status saved = write(path, HistoryIndex::encode(entries)); !saved)
@@ -155,7 +156,7 @@ void HistoryStore::writeIndex(const QList<HistoryEntry> &entries)
 
 bool HistoryStore::flush(QDeadlineTimer deadline)
 {
-    if (m_saveScheduled) {
+    if (m_saveScheduled || (m_textUnsaved && ownsFolder() && !m_indexLocked)) {
         m_saveScheduled = false;
         writeIndex(m_entries);
     }

@@ -21,6 +21,7 @@
 #include "X11HotKeys.h"
 #include "X11Keyboard.h"
 
+#include <malloc.h>
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
@@ -40,6 +41,9 @@ AppController::AppController(Options options, QObject *parent)
     connect(m_settings.get(), &AppSettings::written, this, &AppController::settingWritten);
     m_toast = std::make_unique<Toast>();
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
+    // Screen-sized buffers come and go with every capture; mapped on their own, they go back to the
+    // system when freed instead of staying in the heap of the thread that freed them.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     m_shortcutStore = std::make_unique<ShortcutStore>(*m_preferences);

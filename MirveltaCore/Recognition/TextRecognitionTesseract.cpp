@@ -3,7 +3,9 @@
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <thread>
 #include <vector>
 
 namespace TextRecognition {
@@ -69,10 +72,47 @@ QString takeText(char *text)
 } // namespace
 
 struct TesseractEngine::Pool {
+    using Clock = std::chrono::steady_clock;
+    using Engines = std::map<Languages, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>>;
+
     QString dataPath;
-    std::mutex mutex;
-    std::map<Languages, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
+    std::chrono::milliseconds idleLimit{};
+    mutable std::mutex mutex;
+    Engines idle;
     bool closed = false;
+    Clock::time_point lastUse;
+    // Ends the idle engines once the limit has passed since the last one came back.
+    std::condition_variable wake;
+    std::thread reaper;
+
+    ~Pool()
+    {
+        close();
+        if (reaper.joinable())
+            reaper.join();
+    }
+
+    void reap()
+    {
+        std::unique_lock lock(mutex);
+        while (!closed) {
+            if (idle.empty()) {
+                wake.wait(lock);
+                continue;
+            }
+            wake.wait_until(lock, lastUse + idleLimit);
+            if (closed || idle.empty() || Clock::now() < lastUse + idleLimit)
+                continue;
+            Engines ended = std::exchange(idle, {});
+            lock.unlock();
+            ended.clear();
+            // The word lists outlive their engines in the library's cache until asked; then the
+            // models' memory goes back to the system rather than staying in the heap.
+            tesseract::TessBaseAPI::ClearPersistentCache();
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
 
     std::unique_ptr<tesseract::TessBaseAPI> acquire(Languages languages)
     {
@@ -114,9 +154,13 @@ struct TesseractEngine::Pool {
     // After this, engines that come back are ended instead of kept.
     void close()
     {
-        std::lock_guard lock(mutex);
-        idle.clear();
-        closed = true;
+        Engines ended;
+        {
+            std::lock_guard lock(mutex);
+            ended = std::exchange(idle, {});
+            closed = true;
+        }
+        wake.notify_all();
     }
 
     // Keeps as many idle engines as requests ever ran at once, up to one per recognition thread.
@@ -127,12 +171,27 @@ struct TesseractEngine::Pool {
         auto &engines = idle[languages];
         if (!closed && int(engines.size()) < std::max(2, QThread::idealThreadCount()))
             engines.push_back(std::move(api));
+        lastUse = Clock::now();
+        if (!reaper.joinable() && !closed)
+            reaper = std::thread([this] { reap(); });
+        wake.notify_all();
     }
 };
 
-TesseractEngine::TesseractEngine(QString dataPath) : m_pool(std::make_unique<Pool>())
+TesseractEngine::TesseractEngine(QString dataPath, std::chrono::milliseconds idleLimit)
+    : m_pool(std::make_unique<Pool>())
 {
     m_pool->dataPath = std::move(dataPath);
+    m_pool->idleLimit = idleLimit;
+}
+
+int TesseractEngine::idleEngines() const
+{
+    std::lock_guard lock(m_pool->mutex);
+    int count = 0;
+    for (const auto &[languages, engines] : m_pool->idle)
+        count += int(engines.size());
+    return count;
 }
 
 TesseractEngine::~TesseractEngine() = default;

@@ -2,19 +2,25 @@
 
 #include "Recognition/TextRecognitionEngine.h"
 
+#include <chrono>
 #include <memory>
 #include <QString>
 
 namespace TextRecognition {
 
 // The recogniser on Tesseract 5 (LSTM models eng, chi_sim, chi_tra). Keeps a pool of started
-// engines for each language set, since starting one costs about 0.3 s. Pixels are handed over in
-// memory: the library is never given a file name (it would fetch URLs and follow list files).
+// engines for each language set, since starting one costs about 0.3 s, and ends them all once none
+// has been used for `idleLimit` (the Chinese ones hold about 100 MiB); the next recognition starts
+// them again. Pixels are handed over in memory: the library is never given a file name (it would
+// fetch URLs and follow list files).
 class TesseractEngine : public Engine {
 public:
     // `dataPath`: the folder of the *.traineddata files; empty for the system's.
-    explicit TesseractEngine(QString dataPath = {});
+    explicit TesseractEngine(QString dataPath = {}, std::chrono::milliseconds idleLimit = std::chrono::minutes(1));
     ~TesseractEngine() override;
+
+    // Started engines waiting for work.
+    int idleEngines() const;
 
     QList<QRectF> findLines(const QImage &image, const CancelCheck &cancelled) override;
     Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,

@@ -222,9 +222,7 @@ void benchReply(const QByteArray &png, int runs)
 int main(int argc, char **argv)
 {
     // The pictures are drawn offscreen; the programs timed use the X server of DISPLAY.
-    std::vector<char *> args(argv, argv + argc);
-    char platform[] = "-platform", offscreen[] = "offscreen";
-    args.insert(args.begin() + 1, {platform, offscreen});
+    std::vector<char *> args = SpeedPictures::offscreenArguments(argc, argv);
     int count = int(args.size());
     QGuiApplication application(count, args.data());
     int width = 0, height = 0;

@@ -246,4 +246,12 @@ QImage desktop(const QString &scene, int width, int height)
     return image;
 }
 
+std::vector<char *> offscreenArguments(int argc, char **argv)
+{
+    static char platform[] = "-platform", offscreen[] = "offscreen";
+    std::vector<char *> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {platform, offscreen});
+    return args;
+}
+
 } // namespace SpeedPictures

@@ -98,6 +98,7 @@ TEST(HistoryEntry, WritesCanonicalIdsAndOnlyPresentKeys)
     EXPECT_EQ(bare.toJson()["id"], someId);
 
     HistoryEntry full = bare;
+    full.id = QUuid::createUuid();
     full.appName = "终端";
     full.bundleID = "org.example.Terminal";
     full.region = QRectF(-10.5, 20, 300, 200.25);
@@ -105,6 +106,9 @@ TEST(HistoryEntry, WritesCanonicalIdsAndOnlyPresentKeys)
     full.starred = true;
     full.scale = 1.25;
     EXPECT_EQ(keysOf(full).size(), 10u);
+    // Failed recognitions are counted only once there are some.
+    full.textFailures = 2;
+    EXPECT_EQ(full.toJson()["textFailures"], 2);
 
     const auto reading = HistoryIndex::decode(HistoryIndex::encode({full, bare}));
     ASSERT_TRUE(reading);

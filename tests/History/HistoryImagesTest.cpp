@@ -1,8 +1,12 @@
-#include <thread>
 #include "HistoryTestSupport.h"
+#include <thread>
 
+#include <atomic>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTimer>
+#include <unistd.h>
 
 using namespace historytest;
 
@@ -76,15 +80,13 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     store->remove(added[1].id);
     recognizer.answer(0, "第一张");
     QTRY_COMPARE(recognizer.requests.size(), 2);
-    settle(*store);
-    const int writes = store->indexWrites();
     recognizer.fail(1);
     QTest::qWait(20);
     EXPECT_EQ(recognizer.requests.size(), 2);
     EXPECT_EQ(recognizer.mostAtOnce, 1);
     EXPECT_EQ(store->entries()[1].text, QString("第一张"));
     EXPECT_FALSE(store->entries()[0].text);
-    EXPECT_EQ(store->indexWrites(), writes);
+    EXPECT_EQ(store->entries()[0].textFailures, 1);
     settle(*store);
     EXPECT_EQ(indexOnDisk(), store->entries());
 
@@ -99,6 +101,82 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     QTRY_COMPARE(next->entries()[0].text, QString(""));
     QTest::qWait(20);
     EXPECT_EQ(again.requests.size(), 1);
+}
+
+// A language pack that is missing fails every recognition: each entry is tried at a few launches,
+// then left alone, and the count of failures lives in the index.
+TEST_F(HistoryImages, FailedRecognitionIsRetriedAtLaterLaunchesAFewTimesOnly)
+{
+    makeFolder();
+    const QUuid id = QUuid::createUuid();
+    writeImage(id);
+    writeIndex({makeEntry(id, now)});
+    for (int launch = 1; launch <= HistoryStore::textAttempts + 1; ++launch) {
+        FakeRecognizer failing;
+        auto store = std::make_unique<HistoryStore>(
+            7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, failing.function(), {}});
+        if (launch <= HistoryStore::textAttempts) {
+            QTRY_COMPARE(failing.requests.size(), 1);
+            failing.fail(0);
+            QTRY_COMPARE(store->entries()[0].textFailures, launch);
+        } else {
+            QTest::qWait(20);
+            EXPECT_TRUE(failing.requests.isEmpty());
+        }
+        settle(*store);
+        EXPECT_EQ(indexOnDisk()[0].textFailures, std::min(launch, HistoryStore::textAttempts));
+        EXPECT_FALSE(indexOnDisk()[0].text);
+    }
+}
+
+// A large history without text: recognitions come one at a time and finish on other threads at
+// once (as they do for small pictures), the index is written a few times rather than once per
+// entry, and the event loop gets its turns throughout.
+TEST_F(HistoryImages, BacklogOfManyEntriesIsRecognisedOneByOneWithFewIndexWrites)
+{
+    makeFolder();
+    const int count = 2000;
+    const QString source = root.filePath("source.png");
+    writeFile(source, pngBytes(solidImage(4, 3), 144));
+    QList<HistoryEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries << makeEntry(QUuid::createUuid(), now - seconds(i), true);
+        ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                         QFile::encodeName(path(imageName(entries.last().id))).constData()),
+                  0);
+    }
+    writeIndex(entries);
+
+    std::atomic<int> running = 0, mostAtOnce = 0, calls = 0;
+    QThreadPool others;
+    const HistoryStore::Recognizer instant = [&](const QImage &image) {
+        ++calls;
+        mostAtOnce = std::max(mostAtOnce.load(), ++running);
+        return QtConcurrent::run(&others, [&, size = image.size()] {
+            --running;
+            return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+        });
+    };
+    auto store = std::make_unique<HistoryStore>(
+        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, instant, {}});
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    // Not qWaitFor: it sleeps between its turns, and each entry takes a few.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(calls == count && store->entries().last().text) && waited.elapsed() < 120000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(calls, count);
+    ASSERT_TRUE(store->entries().last().text);
+    settle(*store);
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_GE(turns, count);
+    EXPECT_LE(store->indexWrites(), 1 + waited.elapsed() / HistoryStore::textSaveInterval.count());
+    const QList<HistoryEntry> onDisk = indexOnDisk();
+    ASSERT_EQ(onDisk.size(), count);
+    EXPECT_TRUE(std::ranges::all_of(onDisk, [](const HistoryEntry &e) { return e.text == QString("4×3"); }));
 }
 
 TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)

@@ -95,9 +95,44 @@ TEST_F(HistoryLaunch, LowerCaseFileNamesAreRenamedToTheCanonicalForm)
     const QUuid id = QUuid::createUuid();
     writeFile(path(id.toString(QUuid::WithoutBraces).toLower() + ".png"), pngBytes(solidImage(4, 3), 144));
     writeIndex({makeEntry(id, now)});
+    writeFile(path(id.toString(QUuid::WithoutBraces).toLower() + "-thumb.png"), pngBytes(solidImage(4, 3), 72));
+    // A second thumbnail in lower case, where the canonical one is already there, is a leftover.
+    const QUuid both = QUuid::createUuid();
+    writeImage(both);
+    writeThumb(both);
+    writeFile(path(both.toString(QUuid::WithoutBraces).toLower() + "-thumb.png"), "old");
     auto store = open();
-    EXPECT_EQ(store->entries().size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(path(imageName(id))));
+    settle(*store);
+    EXPECT_EQ(store->entries().size(), 2);
+    QStringList expected{imageName(id), thumbName(id), imageName(both), thumbName(both), "index.json"};
+    expected.sort();
+    EXPECT_EQ(filesIn(folder), expected);
+    EXPECT_NE(readFile(path(thumbName(both))), "old");
+    // The thumbnail goes with its entry.
+    store->remove(id);
+    settle(*store);
+    EXPECT_FALSE(QFileInfo::exists(path(thumbName(id))));
+}
+
+TEST_F(HistoryLaunch, LinkedHistoryFolderIsNeverChangedThrough)
+{
+    const QString target = root.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QDir().mkpath(root.filePath("data/Mirvelta")));
+    ASSERT_TRUE(QFile::link(target, folder));
+    writeFile(target + "/" + imageName(QUuid::createUuid()), pngBytes(solidImage(4, 3), 144));
+    const QStringList before = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    auto store = open();
+    store->add(solidImage(8, 8), {}, 1, std::nullopt, std::nullopt);
+    store->waitForPendingWrites(QDeadlineTimer(2000));
+    settle(*store);
+    EXPECT_EQ(modeOf(target), 0755);
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink());
 }
 
 TEST_F(HistoryLaunch, CorruptIndexIsMovedAsideAndNothingIsPruned)
@@ -129,8 +164,11 @@ TEST_F(HistoryLaunch, CorruptIndexIsMovedAsideAndNothingIsPruned)
 TEST_F(HistoryLaunch, UnreadableIndexIsKeptAndNeverOverwritten)
 {
     makeFolder();
-    // A directory in place of the file: opening works, reading fails (as root, modes would not).
-    ASSERT_TRUE(QDir().mkpath(path("index.json")));
+    // Too large to be an index of ours (sparse, so it costs no disk): it stays as it is.
+    QFile big(path("index.json"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(64) * 1024 * 1024 + 1));
+    big.close();
     const QUuid old = QUuid::createUuid();
     writeImage(old);
 
@@ -140,9 +178,50 @@ TEST_F(HistoryLaunch, UnreadableIndexIsKeptAndNeverOverwritten)
     store->prune(now + days(3650));
     settle(*store);
     EXPECT_EQ(store->entries().size(), 2);
-    EXPECT_TRUE(QFileInfo(path("index.json")).isDir());
+    EXPECT_EQ(QFileInfo(path("index.json")).size(), qint64(64) * 1024 * 1024 + 1);
     EXPECT_EQ(store->indexWrites(), 0);
     EXPECT_EQ(filesIn(folder).filter("index").size(), 1);
+}
+
+TEST_F(HistoryLaunch, IndexReplacedByAFolderIsKeptAsideAndWrittenAgain)
+{
+    makeFolder();
+    ASSERT_TRUE(QDir().mkpath(path("index.json/inside")));
+    const QUuid old = QUuid::createUuid();
+    writeImage(old);
+
+    auto store = open(1);
+    settle(*store);
+    EXPECT_EQ(idsOf(store->entries()), QStringList{HistoryId::canonical(old)});
+    EXPECT_EQ(idsOf(indexOnDisk()), QStringList{HistoryId::canonical(old)});
+    const QStringList aside = QDir(folder).entryList({"index-unreadable-*.json"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo(path(aside[0] + "/inside")).isDir());
+    // Retention waits for a launch that found its index.
+    store->prune(now + days(3650));
+    EXPECT_EQ(store->entries().size(), 1);
+}
+
+TEST_F(HistoryLaunch, DuplicateIdsInTheIndexKeepTheNewerEntry)
+{
+    makeFolder();
+    const QUuid twice = QUuid::createUuid(), other = QUuid::createUuid();
+    writeImage(twice);
+    writeImage(other);
+    HistoryEntry newer = makeEntry(twice, now - hours(1), true);
+    newer.text = "newer";
+    writeIndex({makeEntry(twice, now - hours(3)), makeEntry(other, now - hours(2)), newer});
+
+    auto store = open();
+    settle(*store);
+    ASSERT_EQ(idsOf(store->entries()), (QStringList{HistoryId::canonical(twice), HistoryId::canonical(other)}));
+    EXPECT_EQ(store->entries()[0], newer);
+    EXPECT_EQ(indexOnDisk(), store->entries());
+    // Deleting it takes its files, and nothing is left that names them.
+    store->remove(twice);
+    settle(*store);
+    EXPECT_EQ(idsOf(indexOnDisk()), QStringList{HistoryId::canonical(other)});
+    EXPECT_FALSE(QFileInfo::exists(path(imageName(twice))));
 }
 
 TEST_F(HistoryLaunch, PartlyUnreadableIndexIsCopiedAsideAndRetentionHeld)

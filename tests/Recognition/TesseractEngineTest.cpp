@@ -1,12 +1,14 @@
 #include "Recognition/TextRecognition.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace TextRecognition;
 
@@ -43,6 +45,23 @@ void expectLanguageUnavailable(const QString &dataPath, const QImage &image, con
         EXPECT_EQ(e.detail(), missing);
         EXPECT_EQ(e.what(),
                   "text recognition is unavailable: the language data " + missing.toStdString() + " cannot be loaded");
+    }
+}
+
+// Started engines are ended once none has been used for the idle limit, and started again by the
+// next request.
+TEST(TesseractEngine, IdleEnginesEndAfterTheLimitAndStartAgainOnDemand)
+{
+    // Long enough that the engines are still there when the result arrives, on a busy machine too.
+    TesseractEngine engine({}, std::chrono::milliseconds(1500));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, true, engine).result(), "识别文字");
+        EXPECT_GT(engine.idleEngines(), 0) << round;
+        QElapsedTimer idle;
+        idle.start();
+        while (engine.idleEngines() > 0 && idle.elapsed() < 10000)
+            QThread::msleep(20);
+        EXPECT_EQ(engine.idleEngines(), 0) << round;
     }
 }
 
