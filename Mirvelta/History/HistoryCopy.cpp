@@ -6,7 +6,7 @@
 
 namespace HistoryCopy {
 
-void copy(HistoryStore &store, const HistoryEntry &entry, QObject *context, Feedback feedback)
+void copy(HistoryStore &store, const HistoryEntry &entry, QObject *context, const Feedback &feedback)
 {
     const double scale = entry.scale;
     store.pngData(entry.id).then(context, [context, scale, feedback](const QByteArray &png) {

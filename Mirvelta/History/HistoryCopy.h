@@ -15,6 +15,6 @@ struct Feedback {
     std::function<void(const QString &text, const QString &symbol)> toast;
     std::function<void(const std::exception &error)> showError;
 };
-void copy(HistoryStore &store, const HistoryEntry &entry, QObject *context, Feedback feedback);
+void copy(HistoryStore &store, const HistoryEntry &entry, QObject *context, const Feedback &feedback);
 
 } // namespace HistoryCopy
