@@ -2,6 +2,7 @@
 // Drives the real app from outside, as a person does: a tray host, the app's icon in it, its menu.
 #include "TestEnvironment.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 #include <QPoint>
@@ -60,6 +61,26 @@ inline void startMirvelta(QProcess &app, const PrivateXdg &xdg)
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
     ASSERT_TRUE(app.waitForStarted());
+}
+
+// Ends the app as the session does, and waits for it to go.
+inline void stopMirvelta(QProcess &app)
+{
+    ::kill(pid_t(app.processId()), SIGTERM);
+    if (!app.waitForFinished(5000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+}
+
+// A press at `from`, a move through the middle and a release at `to`, as a hand drags.
+inline void dragPointer(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    const QPoint mid = (from + to) / 2;
+    xdotool({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    xdotool({"mouseup", "1"});
 }
 
 class TrayHost {

@@ -21,6 +21,11 @@ void CaptureAppHost::playCaptureSound()
         CaptureSound::play();
 }
 
+void CaptureAppHost::pin(const QImage &image, const QRectF &frame, double scale)
+{
+    m_controller.pin(image, frame, scale);
+}
+
 Toast &CaptureAppHost::toast() { return m_controller.toast(); }
 OutputFolder &CaptureAppHost::folder() { return m_controller.folder(); }
 HistoryStore &CaptureAppHost::history() { return m_controller.history(); }

@@ -18,6 +18,7 @@ public:
     EditorKeyMap editorKeys() const override;
     BeautifyStyle beautify() const override;
     void playCaptureSound() override;
+    void pin(const QImage &image, const QRectF &frame, double scale) override;
     Toast &toast() override;
     OutputFolder &folder() override;
     HistoryStore &history() override;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QFuture>
@@ -86,6 +87,10 @@ private:
     void startSelection(CaptureAction action);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
+    void pinCapture(const SelectionResult &result);
+    // A selection's picture taken as a busy task, then handed to `road`; a failure is reported.
+    using ShotRoad = std::function<QFuture<void>(const SelectionShot &, const std::optional<RunningApplication> &)>;
+    void runShotRoad(const SelectionResult &result, ShotRoad road);
     void openEditor(const SelectionResult &result, CaptureAction action);
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);

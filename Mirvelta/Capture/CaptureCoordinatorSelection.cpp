@@ -65,9 +65,13 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
         overlay->deleteLater();
     if (!result)
         return;
-    // Recording, pins, text, the desk and scrolling captures have their own roads; only the copy and
+    if (action.pins()) {
+        pinCapture(*result);
+        return;
+    }
+    // Recording, text, the desk and scrolling captures have their own roads; only the copy and
     // save actions are started here, and they open the in-place editor.
-    if (action.records() || action.pins() || action.recognizesText() || action.opensDesk() || action.scrolls()) {
+    if (action.records() || action.recognizesText() || action.opensDesk() || action.scrolls()) {
         if (result->window) {
             result->window->hide();
             result->window->deleteLater();
@@ -83,6 +87,23 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
 
 void CaptureCoordinator::deliverSelection(const SelectionResult &result, CaptureAction action)
 {
+    runShotRoad(result, [this, action](const SelectionShot &picture, const std::optional<RunningApplication> &app) {
+        return outputShot(picture.image, picture.scale, action, picture.region, app);
+    });
+}
+
+void CaptureCoordinator::pinCapture(const SelectionResult &result)
+{
+    runShotRoad(result, [this](const SelectionShot &picture, const std::optional<RunningApplication> &app) {
+        m_host->pin(picture.image, picture.region, picture.scale);
+        // The history keeps the pixels only; it encodes them itself.
+        finishDelivery(picture.image, {}, picture.scale, picture.region, app);
+        return done();
+    });
+}
+
+void CaptureCoordinator::runShotRoad(const SelectionResult &result, ShotRoad road)
+{
     const QUuid id = beginOneShot();
     // The panel kept up for an editor is not needed: the selection goes out as it is.
     if (result.window) {
@@ -92,7 +113,7 @@ void CaptureCoordinator::deliverSelection(const SelectionResult &result, Capture
     const std::optional<RunningApplication> app = result.previousApp;
     shot(result)
         .then(this,
-              [this, action, app](QFuture<SelectionShot> f) -> QFuture<void> {
+              [this, app, road = std::move(road)](QFuture<SelectionShot> f) -> QFuture<void> {
                   SelectionShot picture;
                   try {
                       picture = f.result();
@@ -102,10 +123,10 @@ void CaptureCoordinator::deliverSelection(const SelectionResult &result, Capture
                   }
                   m_host->captureSucceeded();
                   giveFocusBack(app);
-                  return outputShot(picture.image, picture.scale, action, picture.region, app);
+                  return road(picture, app);
               })
         .unwrap()
-        .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
+        .then(this, [this, id](QFuture<void> done) { endOneShot(id, done); });
 }
 
 QFuture<SelectionShot> CaptureCoordinator::shot(const SelectionResult &result)

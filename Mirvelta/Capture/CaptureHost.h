@@ -7,7 +7,9 @@
 
 #include <exception>
 #include <QFuture>
+#include <QImage>
 #include <QMessageBox>
+#include <QRectF>
 
 class HistoryStore;
 class OutputFolder;
@@ -32,6 +34,9 @@ public:
     virtual BeautifyStyle beautify() const = 0;
     // The shutter after a delivery, when the user has it on.
     virtual void playCaptureSound() = 0;
+
+    // Floats `image` above the desktop in `frame` (global points).
+    virtual void pin(const QImage &image, const QRectF &frame, double scale) = 0;
 
     virtual Toast &toast() = 0;
     virtual OutputFolder &folder() = 0;

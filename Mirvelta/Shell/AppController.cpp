@@ -9,6 +9,8 @@
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
+#include "Pins/PinList.h"
+#include "Pins/PinPlacement.h"
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
@@ -23,13 +25,14 @@
 
 #include <malloc.h>
 #include <QAction>
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPromise>
+#include <QScreen>
 
 AppController::AppController(QObject *parent) : AppController(Options{}, parent) {}
 
@@ -52,6 +55,7 @@ AppController::AppController(Options options, QObject *parent)
     m_shortcutHost = std::make_unique<ShortcutAppHost>(*this);
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_editorKeys = EditorCommand::defaultKeys();
+    createPins();
     createCommands();
     createRecentCaptures();
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
@@ -67,7 +71,12 @@ void AppController::createRecentCaptures()
         if (m_settingsAction)
             m_settingsAction->trigger();
     };
-    host.act = [this](const HistoryEntry &entry, bool) {
+    host.canPin = true;
+    host.act = [this](const HistoryEntry &entry, bool pins) {
+        if (pins) {
+            pinFromHistory(entry);
+            return;
+        }
         HistoryCopy::copy(*m_history, entry, this,
                           {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
                            [this](const std::exception &error) { (void)showError(error); }});
@@ -75,6 +84,55 @@ void AppController::createRecentCaptures()
     host.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     host.now = [] { return std::chrono::steady_clock::now(); };
     m_recentCaptures = new RecentCaptures(*m_history, std::move(host), this);
+}
+
+void AppController::createPins()
+{
+    PinList::Host host;
+    host.deliver = [this](const QImage &image, double scale, CaptureAction action) {
+        return m_capture->deliver(image, scale, action);
+    };
+    host.saveAs = [this](const QImage &image, double scale) { return m_capture->saveAs(image, scale); };
+    host.canSaveAs = [this] { return m_activeSession.isIdle() && !m_folder->isChoosing(); };
+    host.toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
+    host.showError = [this](const std::exception &error) { (void)showError(error); };
+    m_pins = std::make_unique<PinList>(std::move(host));
+    connect(m_pins.get(), &PinList::countChanged, this, [this] {
+        m_pinCount = int(m_pins->count());
+        emit pinCountChanged();
+        updateMenu();
+    });
+}
+
+void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
+{
+    m_pins->pin(image, frame, scale, actualSize);
+}
+
+void AppController::pinFromHistory(const HistoryEntry &entry)
+{
+    const double scale = entry.scale;
+    const std::optional<QRectF> region = entry.region;
+    m_history->image(entry.id).then(this, [this, scale, region](QFuture<QImage> f) {
+        QImage image;
+        try {
+            image = f.result();
+        } catch (const std::exception &e) {
+            qCWarning(lcHistory) << "could not read a stored capture to pin:" << e.what();
+        }
+        if (image.isNull()) {
+            m_toast->show(L("这张截图已经找不到了"), QStringLiteral("circle-alert"));
+            return;
+        }
+        QList<PinPlacement::Screen> screens;
+        for (QScreen *screen : QGuiApplication::screens())
+            screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+        const qsizetype main = QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen());
+        const PinPlacement::Placed placed =
+            PinPlacement::fromHistory(image.size(), scale, region, screens,
+                                      main >= 0 ? std::optional<qsizetype>(main) : std::nullopt, QCursor::pos());
+        pin(image, placed.frame, scale, placed.actualSize);
+    });
 }
 
 AppController::~AppController()
@@ -307,6 +365,11 @@ StatusMenuState AppController::statusMenuState() const
     if (m_activeSession.kind == ActiveSession::recording)
         s.recordingPhase = m_activeSession.recordingPhase();
     s.updatesAvailable = false;
+    QList<QRectF> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens.append(QRectF(screen->geometry()));
+    s.pinsPerScreen = StatusMenu::pinsPerScreen(m_pins->frames(), screens,
+                                                QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
     // An action whose hot key is not registered shows no key: pressing it would do nothing.
     s.shortcutText = [this](CaptureAction action) {
         if (m_shortcuts->unavailableShortcuts().contains(action))
@@ -338,7 +401,8 @@ void AppController::updateMenu()
 bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const
 {
     switch (action) {
-    case MenuAction::terminate: return true;
+    case MenuAction::terminate:
+    case MenuAction::closeAllPins: return true;
     case MenuAction::fromMenu:
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -350,6 +414,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     switch (action) {
     case MenuAction::fromMenu: m_capture->fromMenu(tag); break;
     case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
+    case MenuAction::closeAllPins: m_pins->clearAll(); break;
     case MenuAction::terminate: requestQuit(); break;
     default: break;
     }

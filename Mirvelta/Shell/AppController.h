@@ -27,6 +27,8 @@
 class QAction;
 class QMenuBar;
 class HistoryStore;
+struct HistoryEntry;
+class PinList;
 class CommandDispatch;
 class ShortcutAppHost;
 class ShortcutRouting;
@@ -92,6 +94,11 @@ public:
     AppLanguage language() const { return m_language; }
     // Published state that is never persisted.
     int pinCount() const { return m_pinCount; }
+    // --- pins ---
+    PinList &pins() const { return *m_pins; }
+    // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
+    void pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize = std::nullopt);
+    void pinFromHistory(const HistoryEntry &entry);
     int settingsPage() const { return m_settingsPage; }
     void setSettingsPage(int page);
     bool hasScreenPermission() const { return m_hasScreenPermission; }
@@ -145,6 +152,7 @@ private:
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     void createRecentCaptures();
+    void createPins();
     void endCaptureInProgress();
     void updateCommandServer();
     void stopCommandServer();
@@ -156,6 +164,7 @@ private:
     std::unique_ptr<OutputFolder> m_folder;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;
+    std::unique_ptr<PinList> m_pins;
     class RecentCaptures *m_recentCaptures = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<ShortcutStore> m_shortcutStore;

@@ -887,5 +887,33 @@
         <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
         <translation>The save folder “%@” cannot be written to. Choose a folder again.</translation>
     </message>
+    <message>
+        <source>正在截图或选择文件夹，稍后再另存</source>
+        <translation>A capture or folder choice is in progress; try Save As again afterwards</translation>
+    </message>
+    <message>
+        <source>拖动移动 · 滚动或拖动四角缩放 · 双击关闭 · 点一下后可按 Esc 关闭、Ctrl+C 拷贝 · 右键更多</source>
+        <translation>Drag to move · Scroll or drag a corner to zoom · Double-click to close · Click, then Esc closes and Ctrl+C copies · Right-click for more</translation>
+    </message>
+    <message>
+        <source>保存并关闭</source>
+        <translation>Save and Close</translation>
+    </message>
+    <message>
+        <source>恢复原始大小</source>
+        <translation>Actual Size</translation>
+    </message>
+    <message>
+        <source>横向整理钉图</source>
+        <translation>Arrange Pins Across</translation>
+    </message>
+    <message>
+        <source>纵向整理钉图</source>
+        <translation>Arrange Pins Down</translation>
+    </message>
+    <message>
+        <source>关闭钉图</source>
+        <translation>Close Pin</translation>
+    </message>
 </context>
 </TS>

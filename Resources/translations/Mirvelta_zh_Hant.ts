@@ -887,5 +887,33 @@
         <source>原来的保存位置“%@”无法写入，请重新选择文件夹。</source>
         <translation>原來的儲存位置「%@」無法寫入，請重新選擇資料夾。</translation>
     </message>
+    <message>
+        <source>正在截图或选择文件夹，稍后再另存</source>
+        <translation>正在截圖或選擇資料夾，稍後再另存</translation>
+    </message>
+    <message>
+        <source>拖动移动 · 滚动或拖动四角缩放 · 双击关闭 · 点一下后可按 Esc 关闭、Ctrl+C 拷贝 · 右键更多</source>
+        <translation>拖動移動 · 捲動或拖動四角縮放 · 按兩下關閉 · 點一下後可按 Esc 關閉、Ctrl+C 拷貝 · 右鍵更多</translation>
+    </message>
+    <message>
+        <source>保存并关闭</source>
+        <translation>儲存並關閉</translation>
+    </message>
+    <message>
+        <source>恢复原始大小</source>
+        <translation>恢復原始大小</translation>
+    </message>
+    <message>
+        <source>横向整理钉图</source>
+        <translation>橫向整理釘圖</translation>
+    </message>
+    <message>
+        <source>纵向整理钉图</source>
+        <translation>縱向整理釘圖</translation>
+    </message>
+    <message>
+        <source>关闭钉图</source>
+        <translation>關閉釘圖</translation>
+    </message>
 </context>
 </TS>

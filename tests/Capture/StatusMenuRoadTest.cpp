@@ -51,11 +51,7 @@ protected:
     {
         if (app.state() == QProcess::NotRunning)
             return;
-        ::kill(pid_t(app.processId()), SIGTERM);
-        if (!app.waitForFinished(5000)) {
-            app.kill();
-            app.waitForFinished();
-        }
+        stopMirvelta(app);
         // The next app's icon is looked for only once this one's is gone.
         ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     }
@@ -72,11 +68,7 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
         QTest::qWait(300);
-        const QPoint a = dragged.topLeft(), b = dragged.topLeft() + QPoint(dragged.width(), dragged.height());
-        xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1"});
-        xdotool({"mousemove", QString::number(a.x() + 40), QString::number(a.y() + 30)});
-        xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
-        xdotool({"mouseup", "1"});
+        dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
     }
     // The editor opens on the selection; its key sends the capture on.
     void sendFromEditor(const char *key)
@@ -145,8 +137,8 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
 TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    // Disabled rows are skipped: the third enabled row is 截取整屏, its first entry 复制到剪贴板.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Right", "Return"}));
+    // Disabled rows are skipped: the fourth enabled row is 截取整屏, its first entry 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -170,12 +162,12 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     for (const char *colour : {"#3366cc", "#cc3333"}) {
         run("xsetroot", {"-solid", colour});
         const qsizetype before = stored();
-        ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Right", "Return"}));
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > before; }, 10000)) << "not kept in the history";
     }
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the fourth enabled row; its second row is the older capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Down"}));
+    // 最近截图 is the fifth enabled row; its second row is the older capture.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Down"}));
     // The submenu's rows take their highlight one turn after the key.
     QTest::qWait(300);
     xdotool({"key", "Return"});

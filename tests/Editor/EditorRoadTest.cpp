@@ -40,15 +40,6 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b)
     return std::hypot(p.x() - q.x(), p.y() - q.y());
 }
 
-void drag(QPoint from, QPoint to)
-{
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-    const QPoint mid = (from + to) / 2;
-    xdotool({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
-    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-    xdotool({"mouseup", "1"});
-}
-
 class EditorRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,14 +61,7 @@ protected:
         settings.close();
         startMirvelta(app, xdg);
     }
-    void TearDown() override
-    {
-        ::kill(pid_t(app.processId()), SIGTERM);
-        if (!app.waitForFinished(5000)) {
-            app.kill();
-            app.waitForFinished();
-        }
-    }
+    void TearDown() override { stopMirvelta(app); }
     // Picks a row of the status menu and drags the region; the editor then covers the screen.
     void selectRegion(int row)
     {
@@ -87,7 +71,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
         ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
         QTest::qWait(300);
-        drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
+        dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
         QTest::qWait(400);
     }
     void key(const char *name)
@@ -110,7 +94,7 @@ TEST_F(EditorRoad, AnArrowDrawnInPlaceIsCopiedWithReturn)
     ASSERT_NO_FATAL_FAILURE(selectRegion(1)); // 截图并复制
     key("4"); // the arrow
     const QPoint tail(230, 290), tip(370, 220);
-    drag(tail, tip);
+    dragPointer(tail, tip);
     key("Return");
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
@@ -138,7 +122,7 @@ TEST_F(EditorRoad, SpaceSavesTheCaptureWithItsMark)
 {
     ASSERT_NO_FATAL_FAILURE(selectRegion(2)); // 截图并保存
     key("1"); // the rectangle
-    drag(QPoint(240, 230), QPoint(340, 290));
+    dragPointer(QPoint(240, 230), QPoint(340, 290));
     key("space");
     QStringList files;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -160,7 +144,7 @@ TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
 {
     ASSERT_NO_FATAL_FAILURE(selectRegion(1));
     key("1");
-    drag(QPoint(240, 230), QPoint(340, 290));
+    dragPointer(QPoint(240, 230), QPoint(340, 290));
     key("Escape");
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() <= 1; }, 5000)) << "the editor stayed up";
     QTest::qWait(500);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class PinWindow;
+class QMenu;
+
+// A pin's panel and what it shows: the image with rounded corners and a thin double rim; the
+// pointer and keys become pin operations. Frameless, above other windows, out of the taskbar; it
+// takes the focus when clicked so that its keys reach it.
+class PinView : public QWidget {
+    Q_OBJECT
+
+public:
+    PinView(PinWindow &owner, const QImage &image);
+
+    // A fresh context menu, as the right button shows it.
+    QMenu *createMenu();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void updateCursor(QPointF p);
+    void updateMask();
+
+    PinWindow &m_owner;
+    QImage m_image;
+    bool m_translucent;
+    std::optional<QPoint> m_resizing; // the corner being dragged
+    std::optional<QPointF> m_moveOffset; // a move by hand, where no window manager moves it
+    bool m_showsResizeCursor = false;
+};

@@ -1,0 +1,136 @@
+// The real app beside a tray host: a person pins a region from the status menu, moves the pin,
+// zooms it with the wheel, copies it, and a screen capture taken meanwhile leaves the pin out.
+#include "../TrayDriver.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+using namespace TrayDriver;
+
+namespace {
+
+const QRect dragged(200, 200, 200, 120);
+
+QImage grab(const QString &window)
+{
+    return QImage::fromData(run("import", {"-window", window, "png:-"}, 10000)).convertToFormat(QImage::Format_RGB32);
+}
+
+QStringList clipboardTargets()
+{
+    return QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, 2000))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString pinWindow()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"})).trimmed();
+}
+
+QRect geometryOf(const QString &window)
+{
+    QRect r;
+    for (const QString &line :
+         QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", window})).split('\n')) {
+        const QStringList kv = line.split('=');
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].toInt();
+        if (kv[0] == "X")
+            r.moveLeft(v);
+        else if (kv[0] == "Y")
+            r.moveTop(v);
+        else if (kv[0] == "WIDTH")
+            r.setWidth(v);
+        else if (kv[0] == "HEIGHT")
+            r.setHeight(v);
+    }
+    return r;
+}
+
+// Equal pixels inside `inset` of the edges, where the rounded corners and the rim do not reach.
+int differing(const QImage &a, const QImage &b, int inset)
+{
+    int n = 0;
+    for (int y = inset; y < a.height() - inset; ++y)
+        for (int x = inset; x < a.width() - inset; ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+class PinRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A checked backdrop, so that a misplaced or scaled picture shows.
+        run("xsetroot", {"-mod", "7", "5", "-fg", "#cc3333", "-bg", "#3366cc"});
+        ASSERT_TRUE(tray.started());
+        startMirvelta(app, xdg);
+    }
+    void TearDown() override
+    {
+        stopMirvelta(app);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    }
+
+    TrayHost tray;
+    PrivateXdg xdg;
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
+{
+    const QImage screen = grab("root");
+    const QImage selection = screen.copy(dragged);
+
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Return"})); // 截图并钉住
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
+
+    QString pin;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(pin = pinWindow()).isEmpty(); }, 10000)) << "no pin";
+    QTest::qWait(300);
+    EXPECT_EQ(geometryOf(pin), dragged);
+    const QImage shown = grab(pin);
+    ASSERT_EQ(shown.size(), dragged.size());
+    EXPECT_EQ(differing(shown, selection, 12), 0);
+
+    // Dragged by its middle.
+    const QPoint middle = dragged.center();
+    dragPointer(middle, middle + QPoint(100, 80));
+    const QRect moved = dragged.translated(100, 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometryOf(pin) == moved; }, 5000)) << "not moved";
+
+    // One wheel notch up: about 5 % larger, the top-left corner kept.
+    xdotool({"mousemove", QString::number(moved.center().x()), QString::number(moved.center().y()), "click", "4"});
+    const QRect zoomed(moved.topLeft(), QSize(qRound(200 * std::exp(0.05)), qRound(120 * std::exp(0.05))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometryOf(pin) == zoomed; }, 5000)) << "not zoomed";
+
+    // Ctrl+C puts the capture, at its own size, on the clipboard.
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), selection.size());
+    EXPECT_EQ(differing(pasted, selection, 0), 0);
+
+    // A whole-screen copy while the pin is up shows the backdrop where the pin is.
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    const QImage whole = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(whole.size(), screen.size());
+    EXPECT_EQ(differing(whole.copy(zoomed), screen.copy(zoomed), 0), 0);
+    EXPECT_FALSE(pinWindow().isEmpty()) << "the pin should be back after the capture";
+}
