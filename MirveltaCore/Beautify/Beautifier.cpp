@@ -4,6 +4,7 @@
 #include "Beautify/BackgroundColor.h"
 #include "Beautify/BackgroundImage.h"
 #include "Beautify/DeviceFrame.h"
+#include "Beautify/FrameImage.h"
 #include "Effects/ImageFx.h"
 #include "Logging/Logging.h"
 
@@ -134,11 +135,19 @@ QImage apply(const BeautifyStyle &style, const QImage &image, double scale, cons
     QImage current = image;
     ShotPlacement placement = ShotPlacement::whole(QSizeF(image.size()));
     if (!image.isNull() && style.frameOn) {
-        // Imported frame pictures are not offered yet: every frame is the drawn device.
         ShotPlacement framedPlacement = placement;
-        const QImage framed =
-            DeviceFrame::render(current, model, style.deviceColor, maxOutputWidth,
-                                [&framedPlacement](const ShotPlacement &landed) { framedPlacement = landed; });
+        const auto land = [&framedPlacement](const ShotPlacement &landed) { framedPlacement = landed; };
+        QImage framed;
+        // An imported frame that is gone or unusable leaves the drawn device in its place.
+        if (style.frameImageID) {
+            if (const auto imported = FrameImage::find(*style.frameImageID))
+                framed = imported->render(current, maxOutputWidth, land);
+            if (framed.isNull())
+                qCWarning(lcOutput) << "the imported frame" << *style.frameImageID
+                                    << "is not usable; drawing the device";
+        }
+        if (framed.isNull())
+            framed = DeviceFrame::render(current, model, style.deviceColor, maxOutputWidth, land);
         if (!framed.isNull()) {
             current = framed;
             placement = framedPlacement;

@@ -915,5 +915,37 @@
         <source>关闭钉图</source>
         <translation>Close Pin</translation>
     </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>选择用作截图背景的图片</source>
+        <translation>Choose pictures to use as capture backdrops</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>选择屏幕区域透明的设备外框图片（PNG），例如 Apple 官方的产品外框</source>
+        <translation>Choose device frame pictures whose screen area is transparent (PNG), such as the official product bezels</translation>
+    </message>
+    <message>
+        <source>这些文件不是可用的图片</source>
+        <translation>These files are not usable pictures</translation>
+    </message>
+    <message>
+        <source>没有找到透明的屏幕区域</source>
+        <translation>No transparent screen area found</translation>
+    </message>
+    <message>
+        <source>
+
+外框图片的屏幕部分需要是透明的（PNG），Mirvelta 会把截图放进这块区域。</source>
+        <translation>
+
+The screen part of a frame picture must be transparent (PNG); Mirvelta puts the capture into that area.</translation>
+    </message>
 </context>
 </TS>

@@ -915,5 +915,37 @@
         <source>关闭钉图</source>
         <translation>關閉釘圖</translation>
     </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>选择用作截图背景的图片</source>
+        <translation>選擇用作截圖背景的圖片</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <source>选择屏幕区域透明的设备外框图片（PNG），例如 Apple 官方的产品外框</source>
+        <translation>選擇螢幕區域透明的裝置外框圖片（PNG），例如 Apple 官方的產品外框</translation>
+    </message>
+    <message>
+        <source>这些文件不是可用的图片</source>
+        <translation>這些檔案不是可用的圖片</translation>
+    </message>
+    <message>
+        <source>没有找到透明的屏幕区域</source>
+        <translation>沒有找到透明的螢幕區域</translation>
+    </message>
+    <message>
+        <source>
+
+外框图片的屏幕部分需要是透明的（PNG），Mirvelta 会把截图放进这块区域。</source>
+        <translation>
+
+外框圖片的螢幕部分需要是透明的（PNG），Mirvelta 會把截圖放進這塊區域。</translation>
+    </message>
 </context>
 </TS>

@@ -186,6 +186,67 @@ TEST(DeviceFrame, TangentArcsRoundCorners)
     EXPECT_TRUE(path.contains(QPointF(50, 25)));
 }
 
+TEST(DeviceFrame, ScreenAndOuterSizeTable)
+{
+    const struct {
+        const char *model;
+        double captureWidth;
+        std::optional<double> limit;
+        double screenWidth;
+        std::optional<int> outWidth;
+    } rows[] = {
+        {"air13-m1", 100, {}, 1600, {}}, // a small capture still gets a 1600-pixel screen
+        {"air13-m1", 6000, {}, 5200, {}}, // and a huge one at most 5200
+        {"pro14", 1512, 1100.0, 873, 1100}, // the base as wide as the limit
+        {"pro14", 1512, 300.0, 320, {}}, // never below 320
+        {"pro14-xdr", 1512, {}, 1600, {}},
+    };
+    for (const auto &row : rows) {
+        const MacBookModel model = *MacBookModel::find(row.model);
+        // The capture has the screen's own shape, so it fills the screen exactly.
+        const QImage shot = capture(QSize(int(row.captureWidth), int(std::round(row.captureWidth / model.aspect))));
+        ShotPlacement placement;
+        const QImage out = DeviceFrame::render(shot, model, DeviceColor::silver, row.limit,
+                                               [&](const ShotPlacement &p) { placement = p; });
+        ASSERT_FALSE(out.isNull()) << row.model;
+        EXPECT_NEAR(placement.visible.width(), row.screenWidth, 1) << row.model << " " << row.captureWidth;
+        EXPECT_FALSE(placement.hasBackdrop);
+        if (row.outWidth)
+            EXPECT_EQ(out.width(), *row.outWidth) << row.model;
+        // The screen lies inside the lid, above the base: there is frame on every side.
+        EXPECT_GT(placement.visible.left(), 0);
+        EXPECT_LT(placement.visible.right(), out.width());
+        EXPECT_GT(placement.visible.top(), 0);
+        EXPECT_LT(placement.visible.bottom(), out.height() - 0.03 * out.width());
+    }
+}
+
+TEST(DeviceFrame, TangentArcMeetsBothLinesAtTheRadius)
+{
+    const struct {
+        QPointF from, corner, next;
+        double radius;
+        QPointF t1, t2; // where the arc leaves the first line and meets the second
+    } rows[] = {
+        {{0, 0}, {10, 0}, {10, 10}, 2, {8, 0}, {10, 2}}, // a right angle
+        {{0, 0}, {10, 0}, {20, 0}, 2, {10, 0}, {10, 0}}, // straight on: no arc, a line to the corner
+        {{0, 0}, {10, 0}, {10, 10}, 0, {10, 0}, {10, 0}},
+    };
+    for (const auto &row : rows) {
+        QPainterPath path(row.from);
+        DeviceFrame::arcToTangent(path, row.corner, row.next, row.radius);
+        EXPECT_EQ(path.elementAt(1).x, row.t1.x());
+        EXPECT_EQ(path.elementAt(1).y, row.t1.y());
+        EXPECT_NEAR(path.currentPosition().x(), row.t2.x(), 1e-9);
+        EXPECT_NEAR(path.currentPosition().y(), row.t2.y(), 1e-9);
+        if (row.radius > 0 && row.t1 != row.t2) {
+            // The arc's middle is one radius from the centre (8, 2).
+            const QPointF mid = path.pointAtPercent(0.9);
+            EXPECT_NEAR(std::hypot(mid.x() - 8, mid.y() - 2), 2, 0.01);
+        }
+    }
+}
+
 TEST(ShotPlacement, PlacedScalesAndTranslates)
 {
     ShotPlacement p(QRectF(10, 20, 30, 40), QRectF(10, 20, 30, 30),
