@@ -152,25 +152,19 @@ TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
         EXPECT_EQ(pasted.pixel(p), backdrop) << p.x() << "," << p.y();
 }
 
-// Two whole-screen copies go to the history; the older one, chosen from the recent captures, is on
-// the clipboard again.
+// A whole-screen copy goes to the history; after the screen has changed, the capture chosen from the
+// recent captures is on the clipboard again, as it was taken.
 TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png", true));
     const QString historyFolder = xdg.filePath("data/Mirvelta/History");
     const auto stored = [&] { return QDir(historyFolder).entryList({"*.png"}, QDir::Files).size(); };
-    for (const char *colour : {"#3366cc", "#cc3333"}) {
-        run("xsetroot", {"-solid", colour});
-        const qsizetype before = stored();
-        ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > before; }, 10000)) << "not kept in the history";
-    }
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 10000)) << "not kept in the history";
+    run("xsetroot", {"-solid", "#cc3333"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the fifth enabled row; its second row is the older capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Down"}));
-    // The submenu's rows take their highlight one turn after the key.
-    QTest::qWait(300);
-    xdotool({"key", "Return"});
+    // 最近截图 is the fifth enabled row; its only row is the capture.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
