@@ -104,6 +104,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     if (ScreenAccess::isWaylandSession())
         (void)showError(waylandMessage());
     updateCommandServer();
+    refreshCommandTool();
     updateMenu();
 }
 

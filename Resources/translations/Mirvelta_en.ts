@@ -871,5 +871,9 @@
         <source>显示全部…</source>
         <translation>Show All…</translation>
     </message>
+    <message>
+        <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
+        <translation>MCP configuration copied. Paste it into your AI agent&apos;s MCP settings.</translation>
+    </message>
 </context>
 </TS>

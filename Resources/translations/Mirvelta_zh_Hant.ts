@@ -871,5 +871,9 @@
         <source>显示全部…</source>
         <translation>顯示全部…</translation>
     </message>
+    <message>
+        <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
+        <translation>已拷貝 MCP 設定，貼到 AI Agent 的 MCP 設定裡即可</translation>
+    </message>
 </context>
 </TS>
