@@ -17,6 +17,8 @@
 #include "Shortcuts/ShortcutAppHost.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Updates/StagedInstall.h"
+#include "Updates/Updates.h"
 #include "X11HotKeys.h"
 #include "X11Keyboard.h"
 
@@ -87,6 +89,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
             [this](const QString &executable) { AppLanguage::relaunch([this] { requestQuit(); }, executable); });
     createMainMenu(nullptr);
     loadShortcuts();
+    Updates::shared().start();
     installStatusItem();
     updateStatusVisibility();
     updateMenu();
@@ -120,6 +123,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_history->stopRecognition(deadline);
     if (!m_history->flush(deadline))
         qCWarning(lcShell) << "quitting before the history index was saved";
+    if (Updates::shared().isAvailable())
+        (void)StagedInstall::apply(QCoreApplication::applicationDirPath());
     AppLanguage::openAgainAfterQuitting();
 }
 
@@ -300,7 +305,7 @@ StatusMenuState AppController::statusMenuState() const
     StatusMenuState s;
     if (m_activeSession.kind == ActiveSession::recording)
         s.recordingPhase = m_activeSession.recordingPhase();
-    s.updatesAvailable = false;
+    s.updatesAvailable = Updates::shared().isAvailable();
     // An action whose hot key is not registered shows no key: pressing it would do nothing.
     s.shortcutText = [this](CaptureAction action) {
         if (m_shortcuts->unavailableShortcuts().contains(action))
@@ -332,7 +337,8 @@ void AppController::updateMenu()
 bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const
 {
     switch (action) {
-    case MenuAction::terminate: return true;
+    case MenuAction::terminate:
+    case MenuAction::checkForUpdates: return true;
     case MenuAction::fromMenu:
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -345,6 +351,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::fromMenu: m_capture->fromMenu(tag); break;
     case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
     case MenuAction::terminate: requestQuit(); break;
+    case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
     default: break;
     }
 }
