@@ -6,8 +6,13 @@
 void AppController::createCommands()
 {
     m_commands = {new CommandDispatch(std::make_unique<CommandAppHost>(*this)), [](CommandDispatch *d) { delete d; }};
+    m_commandTool = std::make_unique<CommandTool>();
 }
 
 void AppController::updateCommandServer() { m_commands->updateCommandServer(); }
 
 void AppController::stopCommandServer() { m_commands->stopServer(); }
+
+void AppController::refreshCommandTool() { m_commandTool->refresh(); }
+
+void AppController::copyMCPConfiguration() { m_commandTool->copyMCPConfiguration(*m_toast); }

@@ -20,6 +20,8 @@
 #include "Shortcuts/ShortcutAppHost.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Updates/StagedInstall.h"
+#include "Updates/Updates.h"
 #include "X11HotKeys.h"
 #include "X11Keyboard.h"
 
@@ -150,6 +152,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
             [this](const QString &executable) { AppLanguage::relaunch([this] { requestQuit(); }, executable); });
     createMainMenu(nullptr);
     loadShortcuts();
+    Updates::shared().start();
     installStatusItem();
     updateStatusVisibility();
     updateMenu();
@@ -167,6 +170,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     if (ScreenAccess::isWaylandSession())
         (void)showError(waylandMessage());
     updateCommandServer();
+    refreshCommandTool();
     updateMenu();
 }
 
@@ -182,6 +186,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_history->stopRecognition(deadline);
     if (!m_history->flush(deadline))
         qCWarning(lcShell) << "quitting before the history index was saved";
+    if (Updates::shared().isAvailable())
+        (void)StagedInstall::apply(QCoreApplication::applicationDirPath());
     AppLanguage::openAgainAfterQuitting();
 }
 
@@ -364,12 +370,13 @@ StatusMenuState AppController::statusMenuState() const
     StatusMenuState s;
     if (m_activeSession.kind == ActiveSession::recording)
         s.recordingPhase = m_activeSession.recordingPhase();
-    s.updatesAvailable = false;
+
     QList<QRectF> screens;
     for (QScreen *screen : QGuiApplication::screens())
         screens.append(QRectF(screen->geometry()));
     s.pinsPerScreen = StatusMenu::pinsPerScreen(m_pins->frames(), screens,
                                                 QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
+    s.updatesAvailable = Updates::shared().isAvailable();
     // An action whose hot key is not registered shows no key: pressing it would do nothing.
     s.shortcutText = [this](CaptureAction action) {
         if (m_shortcuts->unavailableShortcuts().contains(action))
@@ -403,6 +410,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     switch (action) {
     case MenuAction::terminate:
     case MenuAction::closeAllPins: return true;
+    case MenuAction::checkForUpdates: return true;
     case MenuAction::fromMenu:
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -416,6 +424,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
     case MenuAction::closeAllPins: m_pins->clearAll(); break;
     case MenuAction::terminate: requestQuit(); break;
+    case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
     default: break;
     }
 }

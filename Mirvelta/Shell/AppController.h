@@ -2,6 +2,7 @@
 
 #include "Capture/CaptureAction.h"
 #include "Capture/CaptureCoordinator.h"
+#include "Commands/CommandTool.h"
 #include "Localization/Localization.h"
 #include "Output/OutputFolder.h"
 #include "Shell/ActiveSession.h"
@@ -86,6 +87,10 @@ public:
     ShortcutRouting &shortcuts() const { return *m_shortcuts; }
     // The editors' single keys, as loaded at launch.
     const EditorKeyMap &editorKeys() const { return m_editorKeys; }
+    // The command-line tool's link and MCP configuration.
+    CommandTool &commandTool() const { return *m_commandTool; }
+    void refreshCommandTool();
+    void copyMCPConfiguration();
 
     // --- state the parts share ---
     const ActiveSession &activeSession() const { return m_activeSession; }
@@ -167,6 +172,7 @@ private:
     std::unique_ptr<PinList> m_pins;
     class RecentCaptures *m_recentCaptures = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
+    std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;
     std::unique_ptr<X11Keyboard> m_keyboard;
     std::unique_ptr<X11HotKeys> m_systemHotKeys;

@@ -947,5 +947,9 @@
 
 The screen part of a frame picture must be transparent (PNG); Mirvelta puts the capture into that area.</translation>
     </message>
+    <message>
+        <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
+        <translation>MCP configuration copied. Paste it into your AI agent&apos;s MCP settings.</translation>
+    </message>
 </context>
 </TS>

@@ -947,5 +947,9 @@
 
 外框圖片的螢幕部分需要是透明的（PNG），Mirvelta 會把截圖放進這塊區域。</translation>
     </message>
+    <message>
+        <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
+        <translation>已拷貝 MCP 設定，貼到 AI Agent 的 MCP 設定裡即可</translation>
+    </message>
 </context>
 </TS>
