@@ -58,18 +58,20 @@ bool isAllowedFormat(const QByteArray &format)
     return std::find(allowed.begin(), allowed.end(), format.toLower()) != allowed.end();
 }
 
+// Indexed by EXIF orientation: 1 up, 2 mirrored, 3 down, 4 flipped, 5-8 turned a quarter.
+constexpr std::array<QImageIOHandler::Transformation, 9> turns{
+    QImageIOHandler::TransformationNone,     QImageIOHandler::TransformationNone,
+    QImageIOHandler::TransformationMirror,   QImageIOHandler::TransformationRotate180,
+    QImageIOHandler::TransformationFlip,     QImageIOHandler::TransformationFlipAndRotate90,
+    QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationMirrorAndRotate90,
+    QImageIOHandler::TransformationRotate270};
+
 int exifOrientation(QImageIOHandler::Transformations t)
 {
-    switch (int(t)) {
-    case QImageIOHandler::TransformationMirror: return 2;
-    case QImageIOHandler::TransformationRotate180: return 3;
-    case QImageIOHandler::TransformationFlip: return 4;
-    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
-    case QImageIOHandler::TransformationRotate90: return 6;
-    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
-    case QImageIOHandler::TransformationRotate270: return 8;
-    default: return 1;
-    }
+    for (int orientation = 2; orientation <= 8; ++orientation)
+        if (t == turns[size_t(orientation)])
+            return orientation;
+    return 1;
 }
 
 uint32_t bigEndian32(const char *p)
@@ -209,6 +211,11 @@ Loaded loadWithMetadata(const QString &path)
     if (!S_ISREG(status.st_mode) || status.st_size > maxFileBytes)
         throw ImageFileError::unreadable(path);
     return decode(file, path);
+}
+
+QImageIOHandler::Transformations transformation(int orientation)
+{
+    return orientation >= 1 && orientation <= 8 ? turns[size_t(orientation)] : QImageIOHandler::TransformationNone;
 }
 
 QImage upright(const QImage &image, int orientation)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QString>
 
 class QIODevice;
@@ -54,6 +55,9 @@ Loaded decode(QIODevice &device, const QString &path);
 // Horizontal dots per inch from a PNG's pHYs chunk or a JPEG's JFIF header; none when the file
 // records no physical size. Reads from the device's start and leaves it there.
 std::optional<double> resolution(QIODevice &device);
+
+// The turn that brings a stored image upright, for an EXIF orientation, as Qt's readers name it.
+QImageIOHandler::Transformations transformation(int orientation);
 
 // The stored image turned upright for an EXIF orientation.
 QImage upright(const QImage &image, int orientation);
