@@ -21,8 +21,8 @@
 #include "X11Keyboard.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -316,15 +316,16 @@ void AppController::updateMenu()
     if (!m_statusItem)
         return;
     QPointer<AppController> self(this);
-    QMenu *menu = StatusMenu::toMenu(StatusMenu::build(statusMenuState()),
-                                     [self](MenuAction action, std::optional<CaptureAction> tag) {
-                                         // Deferred one turn so the menu closes before the work starts.
-                                         QTimer::singleShot(0, self, [self, action, tag] {
-                                             if (self)
-                                                 self->trigger(action, tag);
-                                         });
-                                     },
-                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
+    QMenu *menu = StatusMenu::toMenu(
+        StatusMenu::build(statusMenuState()),
+        [self](MenuAction action, std::optional<CaptureAction> tag) {
+            // Deferred one turn so the menu closes before the work starts.
+            QTimer::singleShot(0, self, [self, action, tag] {
+                if (self)
+                    self->trigger(action, tag);
+            });
+        },
+        [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 
@@ -332,7 +333,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
 {
     switch (action) {
     case MenuAction::terminate: return true;
-    case MenuAction::fromMenu:
+    case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
     }

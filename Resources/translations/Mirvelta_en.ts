@@ -871,5 +871,13 @@
         <source>显示全部…</source>
         <translation>Show All…</translation>
     </message>
+    <message>
+        <source>没有识别到文字</source>
+        <translation>No text found</translation>
+    </message>
+    <message>
+        <source>已复制识别出的 %ld 行文字</source>
+        <translation>Copied %ld lines of recognised text</translation>
+    </message>
 </context>
 </TS>

@@ -871,5 +871,13 @@
         <source>显示全部…</source>
         <translation>顯示全部…</translation>
     </message>
+    <message>
+        <source>没有识别到文字</source>
+        <translation>沒有辨識到文字</translation>
+    </message>
+    <message>
+        <source>已复制识别出的 %ld 行文字</source>
+        <translation>已拷貝辨識出的 %ld 行文字</translation>
+    </message>
 </context>
 </TS>
