@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QFuture>
@@ -93,6 +94,10 @@ private:
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
     void recognizeCapture(const SelectionResult &result);
+    // A one-shot road on a finished selection's picture; capture failures end it with the error.
+    using SelectionShotRoad =
+        std::function<QFuture<void>(const SelectionShot &, const std::optional<RunningApplication> &)>;
+    void runSelectionShot(const SelectionResult &result, SelectionShotRoad road);
     void openEditor(const SelectionResult &result, CaptureAction action);
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);

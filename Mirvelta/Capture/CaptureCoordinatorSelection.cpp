@@ -87,6 +87,15 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
 
 void CaptureCoordinator::deliverSelection(const SelectionResult &result, CaptureAction action)
 {
+    runSelectionShot(result,
+                     [this, action](const SelectionShot &picture, const std::optional<RunningApplication> &app) {
+                         giveFocusBack(app);
+                         return outputShot(picture.image, picture.scale, action, picture.region, app);
+                     });
+}
+
+void CaptureCoordinator::runSelectionShot(const SelectionResult &result, SelectionShotRoad road)
+{
     const QUuid id = beginOneShot();
     // The panel kept up for an editor is not needed: the selection goes out as it is.
     if (result.window) {
@@ -96,7 +105,7 @@ void CaptureCoordinator::deliverSelection(const SelectionResult &result, Capture
     const std::optional<RunningApplication> app = result.previousApp;
     shot(result)
         .then(this,
-              [this, action, app](QFuture<SelectionShot> f) -> QFuture<void> {
+              [this, app, road = std::move(road)](QFuture<SelectionShot> f) -> QFuture<void> {
                   SelectionShot picture;
                   try {
                       picture = f.result();
@@ -105,11 +114,10 @@ void CaptureCoordinator::deliverSelection(const SelectionResult &result, Capture
                       return reportCaptureError(e);
                   }
                   m_host->captureSucceeded();
-                  giveFocusBack(app);
-                  return outputShot(picture.image, picture.scale, action, picture.region, app);
+                  return road(picture, app);
               })
         .unwrap()
-        .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
+        .then(this, [this, id](QFuture<void> done) { endOneShot(id, done); });
 }
 
 QFuture<SelectionShot> CaptureCoordinator::shot(const SelectionResult &result)

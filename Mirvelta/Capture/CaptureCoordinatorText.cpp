@@ -6,8 +6,6 @@
 #include "Recognition/TextRecognition.h"
 #include "Shell/Toast.h"
 
-#include <QWidget>
-
 int CaptureCoordinator::copiedLineCount(const QString &text)
 {
     int lines = 0;
@@ -31,39 +29,21 @@ QFuture<void> CaptureCoordinator::recognizeAndCopy(const QImage &image)
 
 void CaptureCoordinator::recognizeCapture(const SelectionResult &result)
 {
-    const QUuid id = beginOneShot();
-    if (result.window) {
-        result.window->hide();
-        result.window->deleteLater();
-    }
-    const std::optional<RunningApplication> app = result.previousApp;
-    shot(result)
-        .then(this,
-              [this, app](QFuture<SelectionShot> f) -> QFuture<void> {
-                  SelectionShot picture;
-                  try {
-                      picture = f.result();
-                  } catch (const std::exception &e) {
-                      giveFocusBack(app);
-                      return reportCaptureError(e);
-                  }
-                  m_host->captureSucceeded();
-                  // The sound and the history entry come with the picture, before the text is read.
-                  finishDelivery(picture.image, {}, picture.scale, picture.region, app);
-                  giveFocusBack(app);
-                  return recognizeAndCopy(picture.image)
-                      .then(this,
-                            [this, app](QFuture<void> done) -> QFuture<void> {
-                                try {
-                                    done.waitForFinished();
-                                } catch (const std::exception &e) {
-                                    giveFocusBack(app);
-                                    return m_host->showError(e);
-                                }
-                                return QtFuture::makeReadyFuture();
-                            })
-                      .unwrap();
-              })
-        .unwrap()
-        .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
+    runSelectionShot(result, [this](const SelectionShot &picture, const std::optional<RunningApplication> &app) {
+        // The sound and the history entry come with the picture, before the text is read.
+        finishDelivery(picture.image, {}, picture.scale, picture.region, app);
+        giveFocusBack(app);
+        return recognizeAndCopy(picture.image)
+            .then(this,
+                  [this, app](QFuture<void> done) -> QFuture<void> {
+                      try {
+                          done.waitForFinished();
+                      } catch (const std::exception &e) {
+                          giveFocusBack(app);
+                          return m_host->showError(e);
+                      }
+                      return QtFuture::makeReadyFuture();
+                  })
+            .unwrap();
+    });
 }
