@@ -21,8 +21,8 @@
 #include "X11Keyboard.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -316,16 +316,15 @@ void AppController::updateMenu()
     if (!m_statusItem)
         return;
     QPointer<AppController> self(this);
-    QMenu *menu = StatusMenu::toMenu(
-        StatusMenu::build(statusMenuState()),
-        [self](MenuAction action, std::optional<CaptureAction> tag) {
-            // Deferred one turn so the menu closes before the work starts.
-            QTimer::singleShot(0, self, [self, action, tag] {
-                if (self)
-                    self->trigger(action, tag);
-            });
-        },
-        [this](QMenu *recent) { m_recentCaptures->attach(recent); });
+    QMenu *menu = StatusMenu::toMenu(StatusMenu::build(statusMenuState()),
+                                     [self](MenuAction action, std::optional<CaptureAction> tag) {
+                                         // Deferred one turn so the menu closes before the work starts.
+                                         QTimer::singleShot(0, self, [self, action, tag] {
+                                             if (self)
+                                                 self->trigger(action, tag);
+                                         });
+                                     },
+                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 
