@@ -176,8 +176,10 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     }
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     // 最近截图 is the fifth enabled row; its second row is the older capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Down"}));
-    // The submenu's rows take their highlight one turn after the key.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right"}));
+    // The submenu takes the keys only once it is up, and its rows their highlight a turn after a key.
+    QTest::qWait(300);
+    xdotool({"key", "Down"});
     QTest::qWait(300);
     xdotool({"key", "Return"});
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
