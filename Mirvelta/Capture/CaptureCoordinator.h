@@ -49,6 +49,12 @@ public:
 
     // Whether this build has the road of an action that the menus start.
     static bool isBuilt(CaptureAction action);
+    // ... and when it starts with a selection.
+    static bool isBuiltFromSelection(CaptureAction action) { return isBuilt(action) || action.recognizesText(); }
+
+    // The text of a capture, recognised in the foreground, copied with a toast that counts its lines.
+    QFuture<void> recognizeAndCopy(const QImage &image);
+    static int copiedLineCount(const QString &text);
 
     // The entry of every trigger: through the selection overlay, or straight to `directTarget`.
     // A start that may not begin now does nothing and says nothing.
@@ -91,6 +97,7 @@ private:
     // A selection's picture taken as a busy task, then handed to `road`; a failure is reported.
     using ShotRoad = std::function<QFuture<void>(const SelectionShot &, const std::optional<RunningApplication> &)>;
     void runShotRoad(const SelectionResult &result, ShotRoad road);
+    void recognizeCapture(const SelectionResult &result);
     void openEditor(const SelectionResult &result, CaptureAction action);
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);

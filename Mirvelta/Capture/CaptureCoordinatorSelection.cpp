@@ -26,7 +26,7 @@ void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &
 
 void CaptureCoordinator::startSelection(CaptureAction action)
 {
-    if (!isBuilt(action))
+    if (!isBuiltFromSelection(action))
         return;
     QPointer<CaptureCoordinator> self(this);
     auto overlayRef = std::make_shared<QPointer<SelectionOverlay>>();
@@ -69,9 +69,13 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
         pinCapture(*result);
         return;
     }
-    // Recording, text, the desk and scrolling captures have their own roads; only the copy and
-    // save actions are started here, and they open the in-place editor.
-    if (action.records() || action.recognizesText() || action.opensDesk() || action.scrolls()) {
+    if (action.recognizesText()) {
+        recognizeCapture(*result);
+        return;
+    }
+    // Recording, the desk and scrolling captures have their own roads; only the copy and save
+    // actions are started here, and they open the in-place editor.
+    if (action.records() || action.opensDesk() || action.scrolls()) {
         if (result->window) {
             result->window->hide();
             result->window->deleteLater();

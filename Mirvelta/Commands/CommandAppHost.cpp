@@ -1,6 +1,7 @@
 #include "Commands/CommandAppHost.h"
 
 #include "Capture/Dressing.h"
+#include "History/HistoryStore.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
@@ -64,4 +65,10 @@ QFuture<QString> CommandAppHost::save(const QImage &image, double scale, const Q
 QFuture<void> CommandAppHost::copy(const QImage &image, double scale)
 {
     return ImageOutput::copy(image, scale).then([](const QByteArray &) {});
+}
+
+void CommandAppHost::keepInHistory(const QImage &image, double scale)
+{
+    if (m_controller.settings().keepsHistory())
+        m_controller.history().add(image, {}, scale, std::nullopt, std::nullopt);
 }

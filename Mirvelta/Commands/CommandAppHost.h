@@ -24,6 +24,7 @@ public:
     QFuture<QImage> dress(const QImage &image, double scale, bool frame, bool background) override;
     QFuture<QString> save(const QImage &image, double scale, const QString &folder) override;
     QFuture<void> copy(const QImage &image, double scale) override;
+    void keepInHistory(const QImage &image, double scale) override;
 
 private:
     AppController &m_controller;

@@ -89,20 +89,25 @@ QFuture<CommandResponse> CommandDispatch::capture(const CommandRequest &request,
         .unwrap()
         .then(this,
               [run] {
-                  const bool wantsPNG = isOn(run->request.image);
-                  if (!wantsPNG && !run->request.preview)
-                      return QtFuture::makeReadyFuture(run->reply);
-                  return runTask(WorkPools::encoding(), [run, wantsPNG] {
-                      CommandResponse reply = run->reply;
-                      if (wantsPNG)
-                          reply.png = ImageOutput::encode(run->image, run->scale);
-                      if (run->request.preview) {
-                          auto [bytes, type] = preview(run->image, *run->request.preview);
-                          reply.preview = bytes;
-                          reply.previewType = type;
-                      }
-                      return reply;
-                  });
+                  return withImage(run->reply, run->image, run->scale, isOn(run->request.image), run->request.preview);
               })
         .unwrap();
+}
+
+QFuture<CommandResponse> CommandDispatch::withImage(const CommandResponse &reply, const QImage &image, double scale,
+                                                    bool png, std::optional<int64_t> previewSide)
+{
+    if (!png && !previewSide)
+        return QtFuture::makeReadyFuture(reply);
+    return runTask(WorkPools::encoding(), [reply, image, scale, png, previewSide] {
+        CommandResponse full = reply;
+        if (png)
+            full.png = ImageOutput::encode(image, scale);
+        if (previewSide) {
+            auto [bytes, type] = preview(image, *previewSide);
+            full.preview = bytes;
+            full.previewType = type;
+        }
+        return full;
+    });
 }

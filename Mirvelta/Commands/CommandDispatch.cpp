@@ -125,6 +125,9 @@ QFuture<CommandResponse> CommandDispatch::job(const CommandRequest &request, con
 {
     switch (request.command) {
     case CommandRequest::Command::capture: return capture(request, session);
+    case CommandRequest::Command::ocr: return recognize(request);
+    case CommandRequest::Command::view: return viewImage(request);
+    case CommandRequest::Command::edit: return editImage(request, session);
     default: break;
     }
     throw CommandError(QStringLiteral("This version of Mirvelta does not run the %1 command yet.")

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
@@ -57,12 +58,21 @@ public:
     // The `capture` command.
     QFuture<CommandResponse> capture(const CommandRequest &request, const CommandSession &session);
 
+    // The commands on image files: text of a file or a screen target, an image's facts, and
+    // an image cropped, marked, dressed and delivered.
+    QFuture<CommandResponse> recognize(const CommandRequest &request);
+    QFuture<CommandResponse> viewImage(const CommandRequest &request);
+    QFuture<CommandResponse> editImage(const CommandRequest &request, const CommandSession &session);
+
     // A reduced image whose long side is at most `longSide` pixels: PNG while that stays within
     // 3 MiB, else JPEG over white. Any thread. Throws CaptureFailure::encodingFailed.
     static std::pair<QByteArray, QString> preview(const QImage &image, int64_t longSide);
     static constexpr qsizetype previewPNGLimit = 3145728;
 
 private:
+    // The reply with the image as PNG and/or a preview, when asked, encoded off the main thread.
+    static QFuture<CommandResponse> withImage(const CommandResponse &reply, const QImage &image, double scale, bool png,
+                                              std::optional<int64_t> previewSide);
     QFuture<CommandResponse> job(const CommandRequest &request, const CommandSession &session);
 
     std::unique_ptr<CommandHost> m_host;

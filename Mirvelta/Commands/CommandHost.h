@@ -46,4 +46,6 @@ public:
     // A PNG in the folder; the file written.
     virtual QFuture<QString> save(const QImage &image, double scale, const QString &folder) = 0;
     virtual QFuture<void> copy(const QImage &image, double scale) = 0;
+    // Into the capture history when the user keeps one.
+    virtual void keepInHistory(const QImage &image, double scale) = 0;
 };

@@ -409,9 +409,9 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
 {
     switch (action) {
     case MenuAction::terminate:
-    case MenuAction::closeAllPins: return true;
+    case MenuAction::closeAllPins:
     case MenuAction::checkForUpdates: return true;
-    case MenuAction::fromMenu:
+    case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
     }

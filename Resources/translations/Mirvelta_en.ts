@@ -951,5 +951,13 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
         <translation>MCP configuration copied. Paste it into your AI agent&apos;s MCP settings.</translation>
     </message>
+    <message>
+        <source>没有识别到文字</source>
+        <translation>No text found</translation>
+    </message>
+    <message>
+        <source>已复制识别出的 %ld 行文字</source>
+        <translation>Copied %ld lines of recognised text</translation>
+    </message>
 </context>
 </TS>

@@ -951,5 +951,13 @@
         <source>已拷贝 MCP 配置，粘贴到 AI Agent 的 MCP 设置里即可</source>
         <translation>已拷貝 MCP 設定，貼到 AI Agent 的 MCP 設定裡即可</translation>
     </message>
+    <message>
+        <source>没有识别到文字</source>
+        <translation>沒有辨識到文字</translation>
+    </message>
+    <message>
+        <source>已复制识别出的 %ld 行文字</source>
+        <translation>已拷貝辨識出的 %ld 行文字</translation>
+    </message>
 </context>
 </TS>

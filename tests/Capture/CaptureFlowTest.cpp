@@ -352,10 +352,18 @@ TEST_F(CaptureFlow, DesktopEventsEndTheSelectionWithoutDelivering)
 {
     for (auto event : {&AppController::applicationDidChangeScreenParameters, &AppController::willSleep}) {
         capture().start(CaptureAction::quickCopy);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->activeSession().kind == ActiveSession::selecting; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return controller->activeSession().kind == ActiveSession::selecting; }, 5000));
         (controller.get()->*event)();
         ASSERT_TRUE(settles());
     }
     EXPECT_EQ(sounds, 0);
     EXPECT_EQ(historyCount(), 0);
+}
+
+TEST(TextRoad, CopiedLinesLeaveEmptyPiecesOut)
+{
+    const std::pair<const char *, int> cases[] = {{"a", 1}, {"a\n\nb", 2}, {"\n", 0}, {"a\nb\nc\n", 3}, {" \n", 1}};
+    for (const auto &[text, lines] : cases)
+        EXPECT_EQ(CaptureCoordinator::copiedLineCount(QString::fromUtf8(text)), lines) << text;
 }

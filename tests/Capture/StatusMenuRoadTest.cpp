@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
     }
     // Drags the region once the overlay covers the screen.
-    void dragRegion()
+    void dragRegion(const QRect &dragged = ::dragged)
     {
         ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
         QTest::qWait(300);
@@ -137,8 +138,8 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
 TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    // Disabled rows are skipped: the fourth enabled row is 截取整屏, its first entry 复制到剪贴板.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
+    // Disabled rows are skipped: the fifth enabled row is 截取整屏, its first entry 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -159,15 +160,44 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     ASSERT_NO_FATAL_FAILURE(startApp("png", true));
     const QString historyFolder = xdg.filePath("data/Mirvelta/History");
     const auto stored = [&] { return QDir(historyFolder).entryList({"*.png"}, QDir::Files).size(); };
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 10000)) << "not kept in the history";
     run("xsetroot", {"-solid", "#cc3333"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the fifth enabled row; its only row is the capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // 最近截图 is the sixth enabled row; its only row is the capture.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop);
+}
+
+// A window shows a known line; 识别文字 over it puts that line on the clipboard as text.
+TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
+{
+    QLabel shown(QStringLiteral("识别文字的测试"));
+    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    shown.setStyleSheet("background: white; color: black; padding-left: 20px;");
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(48);
+    shown.setFont(font);
+    shown.setGeometry(QRect(dragged.topLeft() - QPoint(40, 0), QSize(dragged.width() + 300, dragged.height())));
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    ASSERT_NO_FATAL_FAILURE(pickRow(4)); // 识别文字
+    // The drag covers the line with a margin on every side.
+    ASSERT_NO_FATAL_FAILURE(dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
+    QString pasted;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pasted = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, 2000));
+            return !pasted.isEmpty();
+        },
+        60000))
+        << "no text on the clipboard";
+    EXPECT_EQ(pasted, QStringLiteral("识别文字的测试"));
 }

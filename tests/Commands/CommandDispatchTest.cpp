@@ -8,7 +8,10 @@
 #include "Localization/Localization.h"
 #include "ScreenAccess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -21,15 +24,21 @@ class CommandDispatchTest : public ::testing::Test {
 protected:
     CommandDispatchTest() : host(new FakeCommandHost), dispatch(std::unique_ptr<CommandHost>(host)) {}
 
-    static CommandResponse await(QFuture<CommandResponse> reply)
+    // Continuations run on this thread: never block on a reply that has not finished.
+    static CommandResponse await(QFuture<CommandResponse> reply, int timeout = 5000)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.isFinished(); }, 5000));
+        if (!QTest::qWaitFor([&] { return reply.isFinished(); }, timeout)) {
+            ADD_FAILURE() << "no reply within " << timeout << " ms";
+            return CommandResponse::failure("no reply");
+        }
         return reply.result();
     }
     CommandResponse run(const CommandRequest &request, CommandSession session = {})
     {
         return await(dispatch.handle(request, session));
     }
+    // Recognition shares the machine with the other tests.
+    CommandResponse runReading(const CommandRequest &request) { return await(dispatch.handle(request, {}), 120000); }
     static CommandRequest capture()
     {
         CommandRequest r(Command::capture);
@@ -162,12 +171,6 @@ TEST_F(CommandDispatchTest, FailuresBecomeEnglishReplies)
     }
     EXPECT_EQ(host->calls.count(QStringLiteral("declined")), 1);
     EXPECT_EQ(dispatch.limiter().active(), 0);
-}
-
-TEST_F(CommandDispatchTest, CommandsWithoutAHandlerSaySo)
-{
-    EXPECT_EQ(run(CommandRequest(Command::ocr)),
-              CommandResponse::failure("This version of Mirvelta does not run the ocr command yet."));
 }
 
 // --- the capture command ---------------------------------------------------------------------------
@@ -330,3 +333,207 @@ TEST_F(CommandDispatchTest, StartFailureTurnsCommandsOffAndSaysWhy)
 }
 
 } // namespace
+
+// --- commands on image files -----------------------------------------------------------------------
+
+namespace {
+
+// A white picture with one line of text in large type, saved at 144 dpi.
+QString textPicture(const QTemporaryDir &dir, const QString &text, const QString &family = "Noto Sans CJK SC")
+{
+    QImage image(900, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(56);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(30, 0, 860, 160), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.end();
+    image.setDotsPerMeterX(5669);
+    image.setDotsPerMeterY(5669);
+    const QString path = dir.filePath(text.left(4) + ".png");
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+QString whitePicture(const QTemporaryDir &dir, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString path = dir.filePath("white.png");
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+CommandRequest onFile(CommandRequest::Command command, const QString &path)
+{
+    CommandRequest r(command);
+    r.imagePath = path;
+    return r;
+}
+
+} // namespace
+
+TEST_F(CommandDispatchTest, ImagePathsMustBeAbsoluteAndAlone)
+{
+    const QString absolute = "image_path must be an absolute path.";
+    for (Command c : {Command::ocr, Command::view, Command::edit}) {
+        EXPECT_EQ(run(onFile(c, "shot.png")), CommandResponse::failure(absolute));
+        EXPECT_EQ(
+            run(onFile(c, "~/../../missing.png")),
+            CommandResponse::failure("No file at " + QDir::cleanPath(QDir::homePath() + "/../../missing.png") + "."));
+    }
+    EXPECT_EQ(run(onFile(Command::ocr, "")), CommandResponse::failure(absolute));
+    for (Command c : {Command::view, Command::edit}) {
+        EXPECT_EQ(run(CommandRequest(c)), CommandResponse::failure("image_path is missing."));
+        EXPECT_EQ(run(onFile(c, "")), CommandResponse::failure("image_path is missing."));
+    }
+    CommandRequest both = onFile(Command::ocr, "/nonexistent.png");
+    both.display = 1;
+    EXPECT_EQ(run(both), CommandResponse::failure("Give either image_path or a screen target, not both."));
+    EXPECT_TRUE(host->calls.isEmpty());
+}
+
+TEST_F(CommandDispatchTest, OcrReadsChineseFromAFileWithoutScreenAccess)
+{
+    QTemporaryDir dir;
+    host->access = false; // a file needs no screen
+    const CommandResponse reply = runReading(onFile(Command::ocr, textPicture(dir, "识别文字的测试")));
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.text, "识别文字的测试");
+    EXPECT_FALSE(reply.window);
+    EXPECT_FALSE(reply.display);
+    EXPECT_TRUE(host->calls.isEmpty());
+}
+
+TEST_F(CommandDispatchTest, OcrOfAScreenTargetNamesTheDisplay)
+{
+    CommandRequest r(Command::ocr);
+    r.display = 2;
+    const CommandResponse reply = runReading(r);
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.text, ""); // the fake screen is one flat colour
+    ASSERT_TRUE(reply.display);
+    EXPECT_EQ(reply.display->index, 2);
+    EXPECT_EQ(host->calls, QStringList({"screenshot", "succeeded", "flash"}));
+    host->access = false;
+    EXPECT_EQ(run(r), CommandResponse::failure(CommandMessages::screenPermissionNeeded()));
+}
+
+TEST_F(CommandDispatchTest, ViewReportsSizeScalePreviewAndPositionedLines)
+{
+    QTemporaryDir dir;
+    CommandRequest r = onFile(Command::view, textPicture(dir, "Hello Mirvelta 42", "DejaVu Sans"));
+    r.pixelsPerPoint = 3; // not read by view
+    r.preview = 300;
+    r.withText = true;
+    const CommandResponse reply = runReading(r);
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.width, 900);
+    EXPECT_EQ(reply.height, 160);
+    EXPECT_NEAR(reply.pixelsPerPoint.value_or(0), 2.0, 0.001);
+    ASSERT_TRUE(reply.preview && reply.previewType);
+    EXPECT_EQ(QImage::fromData(*reply.preview).size(), QSize(300, 53));
+    ASSERT_TRUE(reply.lines);
+    ASSERT_EQ(reply.lines->size(), 1u);
+    const TextLine &line = reply.lines->front();
+    EXPECT_EQ(line.text, "Hello Mirvelta 42");
+    EXPECT_TRUE(QRect(20, 40, 600, 90).contains(QRect(line.x, line.y, line.width, line.height)))
+        << line.x << "," << line.y << " " << line.width << "x" << line.height;
+
+    CommandRequest bare = onFile(Command::view, r.imagePath.value());
+    const CommandResponse facts = run(bare);
+    EXPECT_FALSE(facts.preview);
+    EXPECT_FALSE(facts.lines);
+}
+
+TEST_F(CommandDispatchTest, EditCropsThenDrawsTheArrowOnTheCroppedImage)
+{
+    QTemporaryDir dir;
+    QImage source(200, 200, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    source.setPixelColor(60, 60, Qt::blue); // becomes the crop's top-left pixel
+    const QString path = dir.filePath("white.png");
+    ASSERT_TRUE(source.save(path));
+
+    CommandRequest r = onFile(Command::edit, path);
+    r.crop = CommandRect{60, 60, 100, 80};
+    CommandMark arrow(CommandMark::Kind::arrow);
+    arrow.from = CommandPoint{70, 100}; // (10, 40) in the crop
+    arrow.to = CommandPoint{150, 100}; // (90, 40)
+    r.marks = std::vector<CommandMark>{arrow};
+    r.pixelsPerPoint = 1;
+    r.image = true;
+    const CommandResponse reply = run(r);
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.width, 100);
+    EXPECT_EQ(reply.height, 80);
+    EXPECT_EQ(reply.pixelsPerPoint, 1.0);
+    ASSERT_TRUE(reply.png);
+    const QImage out = QImage::fromData(*reply.png);
+    ASSERT_EQ(out.size(), QSize(100, 80));
+    EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::blue));
+    const QColor shaft = out.pixelColor(40, 40);
+    EXPECT_GT(shaft.red(), 200);
+    EXPECT_LT(shaft.green(), 100);
+    EXPECT_EQ(out.pixelColor(40, 10), QColor(Qt::white)); // away from the arrow
+    EXPECT_EQ(out.pixelColor(5, 75), QColor(Qt::white));
+    EXPECT_TRUE(host->calls.isEmpty()); // nothing copied, kept or dressed
+
+    // Without marks or crop, the picture comes back as it was.
+    CommandRequest plain = onFile(Command::edit, path);
+    plain.image = true;
+    EXPECT_EQ(QImage::fromData(*run(plain).png).convertToFormat(QImage::Format_RGB32), source);
+}
+
+TEST_F(CommandDispatchTest, EditRefusalsComeInTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString path = whitePicture(dir, QSize(200, 200));
+
+    CommandRequest outside = onFile(Command::edit, path);
+    outside.crop = CommandRect{300, 300, 10, 10};
+    EXPECT_EQ(run(outside), CommandResponse::failure("The crop is outside the image, which is 200×200 pixels."));
+
+    for (double ppp : {0.2, 8.5, std::nan("")}) {
+        CommandRequest r = onFile(Command::edit, path);
+        r.pixelsPerPoint = ppp;
+        EXPECT_EQ(run(r), CommandResponse::failure("pixels_per_point must be from 0.25 to 8."));
+    }
+    for (double ppp : {0.25, 8.0}) {
+        CommandRequest r = onFile(Command::edit, path);
+        r.pixelsPerPoint = ppp;
+        EXPECT_EQ(run(r).pixelsPerPoint, ppp);
+    }
+
+    CommandRequest pin = onFile(Command::edit, path);
+    pin.copy = true;
+    pin.pin = true;
+    EXPECT_EQ(run(pin), CommandResponse::failure("This version of Mirvelta cannot pin images yet."));
+    EXPECT_TRUE(host->calls.isEmpty()); // refused before the clipboard changed
+}
+
+TEST_F(CommandDispatchTest, EditDressesCopiesAndKeepsInThatOrder)
+{
+    QTemporaryDir dir;
+    const QString path = whitePicture(dir, QSize(200, 100));
+    host->dressedSize = QSize(320, 220);
+
+    CommandRequest r = onFile(Command::edit, path);
+    r.frame = true;
+    r.copy = true;
+    r.history = true;
+    const CommandResponse reply = run(r);
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_EQ(reply.width, 320);
+    EXPECT_EQ(host->calls, QStringList({"dress 1 0", "copy", "history"}));
+    EXPECT_FALSE(reply.png);
+    EXPECT_FALSE(reply.preview);
+
+    host->calls.clear();
+    CommandSession gone;
+    gone.clientWaiting = [] { return false; };
+    EXPECT_EQ(run(r, gone), CommandResponse::failure(CommandDispatch::stoppedWaitingMessage()));
+    EXPECT_TRUE(host->calls.isEmpty());
+}

@@ -89,4 +89,5 @@ public:
         calls << QStringLiteral("copy");
         return QtFuture::makeReadyFuture();
     }
+    void keepInHistory(const QImage &, double) override { calls << QStringLiteral("history"); }
 };
