@@ -36,7 +36,7 @@ void CaptureCoordinator::startSelection(CaptureAction action)
             if (self)
                 self->selectionCompleted(*overlayRef, action, std::move(result));
         },
-        [self](std::exception_ptr error) {
+        [self](const std::exception_ptr &error) {
             if (!self || !error)
                 return;
             try {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <QList>
 #include <QString>
+#include <utility>
 
 // A key that triggers an editor command on its own, without modifiers: a digit, a letter A-Z,
 // "space" or "return".
@@ -31,6 +32,6 @@ public:
     bool operator==(const EditorKey &other) const = default;
 
 private:
-    explicit EditorKey(const QString &rawValue) : m_rawValue(rawValue) {}
+    explicit EditorKey(QString rawValue) : m_rawValue(std::move(rawValue)) {}
     QString m_rawValue;
 };
