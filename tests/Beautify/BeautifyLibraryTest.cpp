@@ -86,10 +86,17 @@ TEST_F(Library, ImportingFramesSelectsTheLastAndNamesTheRefused)
 
 TEST_F(Library, AddingBackdropsSelectsTheLastAndNamesFilesThatAreNoPicture)
 {
-    settle(library->addBackgroundImages({file(QStringLiteral("a.png"), false), file(QStringLiteral("b.txt"), false),
-                                         file(QStringLiteral("c.png"), false)}));
+    // c differs from a, so the selection is known by its bytes: two copies made in one millisecond
+    // may list in either order.
+    const QString last = file(QStringLiteral("c.png"), true);
+    settle(library->addBackgroundImages(
+        {file(QStringLiteral("a.png"), false), file(QStringLiteral("b.txt"), false), last}));
     ASSERT_EQ(library->userBackgrounds().size(), 2);
-    EXPECT_EQ(style.imageID, library->userBackgrounds().last().id);
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(QDir(BackgroundImage::folder()).filePath(style.imageID)), bytes(last));
     EXPECT_EQ(style.backgroundKind, BackgroundKind::image);
     EXPECT_EQ(alerts, QStringList{QStringLiteral("这些文件不是可用的图片|b.txt")});
     EXPECT_TRUE(errors.isEmpty());
