@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <thread>
 #include <vector>
 #include <xcb/composite.h>
 #include <xcb/shm.h>
@@ -29,6 +32,7 @@ struct ShmSegment {
     xcb_shm_seg_t id = 0;
     void *address = nullptr;
     size_t size = 0;
+    std::chrono::steady_clock::time_point freedAt;
 };
 
 void logFailedRead(const xcb_generic_error_t *error, xcb_drawable_t drawable, const QRect &area)
@@ -41,12 +45,28 @@ void logFailedRead(const xcb_generic_error_t *error, xcb_drawable_t drawable, co
 
 class ShmPool : public std::enable_shared_from_this<ShmPool> {
 public:
-    explicit ShmPool(std::shared_ptr<X11Connection> x) : m_x(std::move(x)) {}
+    using Clock = std::chrono::steady_clock;
+
+    ShmPool(std::shared_ptr<X11Connection> x, Clock::duration idle) : m_x(std::move(x)), m_idle(idle)
+    {}
 
     ~ShmPool()
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        if (m_janitor.joinable())
+            m_janitor.join();
         for (ShmSegment *s : m_free)
             destroy(s);
+    }
+
+    size_t keptCount()
+    {
+        std::lock_guard lock(m_lock);
+        return m_free.size();
     }
 
     // A segment of at least `bytes`, attached to the server; null when MIT-SHM cannot be used.
@@ -81,7 +101,11 @@ public:
         {
             std::lock_guard lock(m_lock);
             if (m_free.size() < keptSegments && !m_x->broken()) {
+                segment->freedAt = Clock::now();
                 m_free.push_back(segment);
+                if (!m_janitor.joinable())
+                    m_janitor = std::thread([this] { releaseIdle(); });
+                m_wake.notify_all();
                 return;
             }
         }
@@ -126,7 +150,32 @@ private:
             m_unusable = true;
             return nullptr;
         }
-        return new ShmSegment{nullptr, id, address, bytes};
+        return new ShmSegment{nullptr, id, address, bytes, {}};
+    }
+
+    // Runs for the pool's life, sleeping while nothing is kept.
+    void releaseIdle()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_ending) {
+            if (m_free.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const auto oldest = std::min_element(m_free.begin(), m_free.end(), [](auto *a, auto *b) {
+                return a->freedAt < b->freedAt;
+            });
+            const Clock::time_point due = (*oldest)->freedAt + m_idle;
+            if (Clock::now() < due) {
+                m_wake.wait_until(lock, due);
+                continue;
+            }
+            ShmSegment *segment = *oldest;
+            m_free.erase(oldest);
+            lock.unlock();
+            destroy(segment);
+            lock.lock();
+        }
     }
 
     void destroy(ShmSegment *segment)
@@ -140,14 +189,22 @@ private:
     }
 
     std::shared_ptr<X11Connection> m_x;
+    const Clock::duration m_idle;
     std::mutex m_lock;
+    std::condition_variable m_wake;
     std::vector<ShmSegment *> m_free;
+    std::thread m_janitor;
     bool m_unusable = false;
+    bool m_ending = false;
 };
 
-X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x)
-    : m_x(std::move(x)), m_pool(m_x->hasShm() ? std::make_shared<ShmPool>(m_x) : nullptr)
+// Kept segments are given back after a while: otherwise a whole screen's worth of memory stays
+// resident in an idle app, while a new segment costs a capture only a millisecond or two.
+X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor)
+    : m_x(std::move(x)), m_pool(m_x->hasShm() ? std::make_shared<ShmPool>(m_x, keepFor) : nullptr)
 {}
+
+size_t X11Pixels::keptSegments() const { return m_pool ? m_pool->keptCount() : 0; }
 
 X11Pixels::~X11Pixels() = default;
 

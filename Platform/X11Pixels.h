@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <QImage>
@@ -13,7 +14,8 @@ class ShmPool;
 // image keeps (no copy); the memory goes back to a small pool when the image is released.
 class X11Pixels {
 public:
-    explicit X11Pixels(std::shared_ptr<X11Connection> x);
+    // Shared-memory segments given back stay attached for the next read, until unused for `keepFor`.
+    explicit X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor = std::chrono::seconds(20));
     ~X11Pixels();
 
     X11Connection &connection() const { return *m_x; }
@@ -47,6 +49,9 @@ public:
     // wherever the window is and whatever covers it. Null when the window is not redirected.
     QImage grabRedirected(xcb_window_t topLevel, const QRect &area);
     bool isRedirected(xcb_window_t topLevel);
+
+    // Free shared-memory segments kept attached for the next read.
+    size_t keptSegments() const;
 
 private:
     std::shared_ptr<X11Connection> m_x;

@@ -193,3 +193,22 @@ TEST(X11PixelsCapture, AWindowOfKnownColourOnEveryDepth)
         }
     }
 }
+
+TEST(X11PixelsCapture, AKeptSegmentIsGivenBackWhenUnused)
+{
+    const std::shared_ptr<X11Connection> x = X11Connection::shared();
+    ASSERT_TRUE(x);
+    if (!x->hasShm())
+        GTEST_SKIP() << "no MIT-SHM on this server";
+    X11Pixels pixels(x, std::chrono::milliseconds(200));
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x->get())).data;
+    {
+        const QImage image = pixels.grab(screen->root, QRect(0, 0, 400, 300), screen->root_depth);
+        ASSERT_FALSE(image.isNull());
+    }
+    EXPECT_EQ(pixels.keptSegments(), 1u);
+    // Reused while fresh: still one.
+    (void)pixels.grab(screen->root, QRect(0, 0, 400, 300), screen->root_depth);
+    EXPECT_EQ(pixels.keptSegments(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixels.keptSegments() == 0; }, 5000));
+}
