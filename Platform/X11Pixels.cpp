@@ -23,7 +23,7 @@
 namespace {
 
 // Below this many bytes a plain GetImage costs no more than the shared-memory round trip.
-constexpr size_t shmThreshold = 64 * 1024;
+constexpr size_t shmThreshold = size_t{64} * 1024;
 // Free segments kept for the next capture: one per display size in use is enough.
 constexpr size_t keptSegments = 2;
 
@@ -47,8 +47,7 @@ class ShmPool : public std::enable_shared_from_this<ShmPool> {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ShmPool(std::shared_ptr<X11Connection> x, Clock::duration idle) : m_x(std::move(x)), m_idle(idle)
-    {}
+    ShmPool(std::shared_ptr<X11Connection> x, Clock::duration idle) : m_x(std::move(x)), m_idle(idle) {}
 
     ~ShmPool()
     {
@@ -129,7 +128,7 @@ private:
             return nullptr;
         }
         void *address = shmat(shmid, nullptr, 0);
-        if (address == reinterpret_cast<void *>(-1)) {
+        if (address == reinterpret_cast<void *>(-1)) { // NOLINT(performance-no-int-to-ptr): shmat's failure value
             qCWarning(lcPlatform) << "Shared memory not attached:" << strerror(errno)
                                   << "- this capture goes through plain GetImage";
             shmctl(shmid, IPC_RMID, nullptr);
@@ -162,9 +161,8 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            const auto oldest = std::min_element(m_free.begin(), m_free.end(), [](auto *a, auto *b) {
-                return a->freedAt < b->freedAt;
-            });
+            const auto oldest = std::min_element(m_free.begin(), m_free.end(),
+                                                 [](auto *a, auto *b) { return a->freedAt < b->freedAt; });
             const Clock::time_point due = (*oldest)->freedAt + m_idle;
             if (Clock::now() < due) {
                 m_wake.wait_until(lock, due);

@@ -73,6 +73,9 @@ public:
     QFuture<std::optional<Delivered>> deliver(const QImage &image, double scale, CaptureAction action);
     QFuture<bool> saveAs(const QImage &image, double scale);
 
+    // Closes an in-place editor without output, as a screen change or sleep does.
+    void abandonEditor(EditorSession *session);
+
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }
     void chooseOutputFolder();
@@ -101,7 +104,6 @@ private:
     void openEditor(const SelectionResult &result, CaptureAction action);
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);
-    void abandonEditor(EditorSession *session);
     QFuture<void> restoreLookOfOwnWindow(uint32_t windowNumber);
 
     QFuture<void> outputShot(const QImage &image, double scale, CaptureAction action, std::optional<QRectF> region,

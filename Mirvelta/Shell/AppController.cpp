@@ -2,6 +2,7 @@
 
 #include "Shell/DesktopEvents.h"
 #include "Shell/InstallOffer.h"
+#include "Shell/QuitGuard.h"
 #include "Shell/RecentCaptures.h"
 
 #include "Capture/CaptureAppHost.h"
@@ -45,6 +46,7 @@ AppController::AppController(Options options, QObject *parent)
     m_settings = std::make_unique<AppSettings>(*m_preferences);
     connect(m_settings.get(), &AppSettings::written, this, &AppController::settingWritten);
     m_toast = std::make_unique<Toast>();
+    m_quitGuard = std::make_unique<QuitGuard>([this](QMessageBox *alert) { return showAlert(alert); });
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
     // Screen-sized buffers come and go with every capture; mapped on their own, they go back to the
     // system when freed instead of staying in the heap of the thread that freed them.
@@ -195,6 +197,13 @@ void AppController::requestQuit()
 {
     if (m_isTerminating)
         return;
+    m_quitGuard->ask([this] { quitWithoutAsking(); });
+}
+
+void AppController::quitWithoutAsking()
+{
+    if (m_isTerminating)
+        return;
     // Marked before the wait below, which runs the event loop: a second quit, a new capture or a
     // command arriving meanwhile must find the app already quitting.
     m_isTerminating = true;
@@ -230,10 +239,11 @@ void AppController::willSleep() { endCaptureInProgress(); }
 
 void AppController::endCaptureInProgress()
 {
-    // Each kind of session that exists ends here; the editor, scrolling and recording join with
-    // their features.
+    // Each kind of session that exists ends here; scrolling and recording join with their features.
     if (SelectionOverlay *overlay = m_activeSession.selection())
         overlay->finish(std::nullopt);
+    else if (EditorSession *editor = m_activeSession.editor())
+        m_capture->abandonEditor(editor);
 }
 
 // --- persisted settings -------------------------------------------------------------------------

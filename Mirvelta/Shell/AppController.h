@@ -30,6 +30,7 @@ class QMenuBar;
 class HistoryStore;
 struct HistoryEntry;
 class PinList;
+class QuitGuard;
 class CommandDispatch;
 class ShortcutAppHost;
 class ShortcutRouting;
@@ -63,8 +64,11 @@ public:
     void applicationDidFinishLaunching(const QStringList &arguments);
     // The final steps before the process exits.
     void applicationWillTerminate(QDeadlineTimer deadline = QDeadlineTimer(3000));
-    // The one quit path: the menu row, SIGTERM and a relaunch all come here.
+    // The one quit path: the menu row, Ctrl+Q and a relaunch ask first when work would be lost;
+    // SIGTERM, SIGINT and SIGHUP come with nobody to answer and quit at once.
     void requestQuit();
+    void quitWithoutAsking();
+    QuitGuard &quitGuard() { return *m_quitGuard; }
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();
     // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<QSettings> m_preferences;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<Toast> m_toast;
+    std::unique_ptr<QuitGuard> m_quitGuard;
     std::unique_ptr<OutputFolder> m_folder;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;

@@ -42,7 +42,7 @@ void routeTerminationSignals(AppController *controller)
         char byte;
         if (::read(signalPipe[0], &byte, 1) != 1)
             qCWarning(lcShell) << "could not read the signal byte:" << strerror(errno);
-        controller->requestQuit();
+        controller->quitWithoutAsking();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

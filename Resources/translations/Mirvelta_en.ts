@@ -959,5 +959,77 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>已复制识别出的 %ld 行文字</source>
         <translation>Copied %ld lines of recognised text</translation>
     </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>Quitting will lose the following. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>正在录屏，确定退出吗？</source>
+        <translation>A recording is in progress. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出后这次录制的内容会丢失。</source>
+        <translation>What has been recorded so far will be lost.</translation>
+    </message>
+    <message>
+        <source>正在录制的录屏</source>
+        <translation>The recording in progress</translation>
+    </message>
+    <message>
+        <source>录屏正在导出，确定退出吗？</source>
+        <translation>A recording is being exported. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出会中止导出，没有导出的录屏会被删除。</source>
+        <translation>Quitting stops the export, and recordings not exported are deleted.</translation>
+    </message>
+    <message>
+        <source>正在导出的录屏</source>
+        <translation>The recording being exported</translation>
+    </message>
+    <message>
+        <source>有一段录屏还没有导出</source>
+        <translation>A recording has not been exported</translation>
+    </message>
+    <message>
+        <source>有 %ld 段录屏还没有导出</source>
+        <translation>%ld recordings have not been exported</translation>
+    </message>
+    <message>
+        <source>退出后没有导出的录屏会被删除。</source>
+        <translation>Recordings not exported are deleted when you quit.</translation>
+    </message>
+    <message>
+        <source>%ld 段没有导出的录屏</source>
+        <translation>%ld recordings not exported</translation>
+    </message>
+    <message>
+        <source>有截图的标注还没有保存，确定退出吗？</source>
+        <translation>A capture has marks that are not saved. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>这些标注还没有拷贝、保存或钉住，退出后会丢失。</source>
+        <translation>These marks were not copied, saved or pinned and will be lost.</translation>
+    </message>
+    <message>
+        <source>截图上还没有保存的标注</source>
+        <translation>Marks on a capture that are not saved</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>Edited recognized text has not been copied. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>These edits will be lost.</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>Recognized text edited but not copied</translation>
+    </message>
 </context>
 </TS>

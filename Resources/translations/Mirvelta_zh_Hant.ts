@@ -959,5 +959,77 @@
         <source>已复制识别出的 %ld 行文字</source>
         <translation>已拷貝辨識出的 %ld 行文字</translation>
     </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>退出會遺失下面這些內容，確定退出嗎？</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>正在录屏，确定退出吗？</source>
+        <translation>正在錄影，確定退出嗎？</translation>
+    </message>
+    <message>
+        <source>退出后这次录制的内容会丢失。</source>
+        <translation>退出後這次錄製的內容會遺失。</translation>
+    </message>
+    <message>
+        <source>正在录制的录屏</source>
+        <translation>正在錄製的錄影</translation>
+    </message>
+    <message>
+        <source>录屏正在导出，确定退出吗？</source>
+        <translation>錄影正在匯出，確定退出嗎？</translation>
+    </message>
+    <message>
+        <source>退出会中止导出，没有导出的录屏会被删除。</source>
+        <translation>退出會中止匯出，沒有匯出的錄影會被刪除。</translation>
+    </message>
+    <message>
+        <source>正在导出的录屏</source>
+        <translation>正在匯出的錄影</translation>
+    </message>
+    <message>
+        <source>有一段录屏还没有导出</source>
+        <translation>有一段錄影還沒有匯出</translation>
+    </message>
+    <message>
+        <source>有 %ld 段录屏还没有导出</source>
+        <translation>有 %ld 段錄影還沒有匯出</translation>
+    </message>
+    <message>
+        <source>退出后没有导出的录屏会被删除。</source>
+        <translation>退出後沒有匯出的錄影會被刪除。</translation>
+    </message>
+    <message>
+        <source>%ld 段没有导出的录屏</source>
+        <translation>%ld 段沒有匯出的錄影</translation>
+    </message>
+    <message>
+        <source>有截图的标注还没有保存，确定退出吗？</source>
+        <translation>有截圖的標註還沒有儲存，確定退出嗎？</translation>
+    </message>
+    <message>
+        <source>这些标注还没有拷贝、保存或钉住，退出后会丢失。</source>
+        <translation>這些標註還沒有拷貝、儲存或釘住，退出後會遺失。</translation>
+    </message>
+    <message>
+        <source>截图上还没有保存的标注</source>
+        <translation>截圖上還沒有儲存的標註</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>有修改過的辨識文字還沒有複製，確定退出嗎？</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>退出後這些修改會遺失。</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>改過但還沒有複製的辨識文字</translation>
+    </message>
 </context>
 </TS>
