@@ -9,8 +9,9 @@
 #include <cstring>
 #include <QPainter>
 
-RecordingRenderer::RecordingRenderer(std::shared_ptr<const RecordingScene> scene, ZoomCamera camera, double timeOffset)
-    : m_scene(std::move(scene)), m_camera(std::move(camera)), m_timeOffset(timeOffset)
+RecordingRenderer::RecordingRenderer(std::shared_ptr<const RecordingScene> scene, ZoomCamera camera,
+                                     std::shared_ptr<const CursorOverlay> cursor, double timeOffset)
+    : m_scene(std::move(scene)), m_camera(std::move(camera)), m_cursor(std::move(cursor)), m_timeOffset(timeOffset)
 {}
 
 QTransform RecordingRenderer::cameraTransform(double clipTime) const
@@ -133,6 +134,12 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
             p.drawImage(QPointF(0, 0), video);
         }
     });
+    // One painter for the whole cursor, so its blur has no seams at the bands.
+    if (hasVideo && m_cursor) {
+        QPainter p(&out);
+        p.setTransform(world);
+        m_cursor->draw(p, movieTime + m_timeOffset, exposureHalf, camera.m11());
+    }
     // Beyond the canvas (or, without a backdrop, beyond the video) the edge pixels go on.
     const QRectF covered = camera.mapRect(scene.hasBackdrop() ? QRectF(QPointF(0, 0), scene.layout.canvas) : content)
                                .translated(-area.topLeft());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recording/ZoomCamera.h"
+#include "RecordingExport/CursorOverlay.h"
 #include "RecordingExport/RecordingScene.h"
 
 #include <memory>
@@ -24,7 +25,8 @@ public:
         int margin = 0; // how far beyond the canvas the taps reach, whole pixels
     };
 
-    RecordingRenderer(std::shared_ptr<const RecordingScene> scene, ZoomCamera camera, double timeOffset = 0);
+    RecordingRenderer(std::shared_ptr<const RecordingScene> scene, ZoomCamera camera,
+                      std::shared_ptr<const CursorOverlay> cursor = {}, double timeOffset = 0);
 
     const RecordingScene &scene() const { return *m_scene; }
     QSize canvasSize() const { return m_scene->layout.canvas.toSize(); }
@@ -49,5 +51,6 @@ public:
 private:
     std::shared_ptr<const RecordingScene> m_scene;
     ZoomCamera m_camera;
+    std::shared_ptr<const CursorOverlay> m_cursor;
     double m_timeOffset = 0;
 };

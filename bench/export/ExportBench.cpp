@@ -114,6 +114,7 @@ int main(int argc, char **argv)
     for (const Source &s : sources)
         ClipFixture::write(s.clip, {.width = s.size.width(), .height = s.size.height(), .fps = 60, .seconds = seconds});
     composeCosts(sources[0].size);
+    std::fflush(stdout); // before the children inherit the buffer
     const QString to = folder.filePath(".out.mp4");
     for (const Source &s : sources)
         for (ExportResolution res :
