@@ -91,6 +91,11 @@ void composeCosts(QSize source)
         }
         return ms;
     };
+    // To look at: export_bench <seconds> <folder> writes a held and a ramping frame there.
+    if (const QByteArray folder = qgetenv("EXPORT_BENCH_FRAMES"); !folder.isEmpty()) {
+        r.renderFrame(frame, 2).save(QString::fromLocal8Bit(folder) + "/held.png");
+        r.renderFrame(frame, 0.85).save(QString::fromLocal8Bit(folder) + "/ramp.png");
+    }
     // Held zoom (sharp) and the ramp into the first zoom (smeared).
     const std::vector<double> sharp = measure(2, 40), smeared = measure(0.85, 36);
     std::printf("compose at fullHD (%dx%d): sharp p50 %.1f p95 %.1f ms; smeared p50 %.1f p95 %.1f max %.1f ms\n",
@@ -113,8 +118,8 @@ int main(int argc, char **argv)
                                 {QSize(3840, 2160), folder.filePath("4k.mov")}};
     for (const Source &s : sources)
         ClipFixture::write(s.clip, {.width = s.size.width(), .height = s.size.height(), .fps = 60, .seconds = seconds});
-    composeCosts(sources[0].size);
-    std::fflush(stdout); // before the children inherit the buffer
+    // Everything that starts threads runs in a child: a fork copies no threads.
+    inChild([&] { composeCosts(sources[0].size); });
     const QString to = folder.filePath(".out.mp4");
     for (const Source &s : sources)
         for (ExportResolution res :
