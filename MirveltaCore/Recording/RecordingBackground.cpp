@@ -1,5 +1,11 @@
 #include "Recording/RecordingBackground.h"
 
+#include "Beautify/BackgroundColor.h"
+#include "Beautify/BackgroundImage.h"
+
+#include <algorithm>
+#include <QPainter>
+
 RecordingBackground RecordingBackground::fromStored(const QString &stored)
 {
     const qsizetype colon = stored.indexOf(u':');
@@ -41,4 +47,28 @@ bool RecordingBackground::isDarkColor(const QColor &color)
         return false;
     // QColor keeps 16 bits a channel: half a step of slack so that 0.4 itself stays light.
     return color.toRgb().valueF() < 0.4 - 0.5 / 65535;
+}
+
+void RecordingBackground::draw(QPainter &painter, const QRectF &rect) const
+{
+    switch (m_kind) {
+    case color: painter.fillRect(rect, BackgroundColor::preset(m_payload).color); return;
+    case image: BackgroundImage::find(m_payload).draw(painter, rect); return;
+    case wallpaper: {
+        const QImage picture = BackgroundImage::decode(m_payload, rect.size());
+        if (picture.isNull()) {
+            BackgroundImage::gradients().first().draw(painter, rect);
+            return;
+        }
+        const double k = std::max(rect.width() / picture.width(), rect.height() / picture.height());
+        const QSizeF size(picture.width() * k, picture.height() * k);
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+        painter.restore();
+        return;
+    }
+    case none: painter.fillRect(rect, Qt::black); return;
+    }
 }

@@ -3,7 +3,10 @@
 #include <functional>
 #include <optional>
 #include <QColor>
+#include <QRectF>
 #include <QString>
+
+class QPainter;
 
 // The backdrop of a recording: a colour preset, a backdrop picture, a picture file, or none (the
 // recording fills a canvas of its own aspect). The look stores it as text ("color:<id>",
@@ -30,6 +33,9 @@ public:
     // (the backdrop catalogue's); a colour it cannot give counts as not dark.
     bool isDark(const std::function<std::optional<QColor>(const QString &)> &presetColor) const;
     static bool isDarkColor(const QColor &color);
+    // Fills `rect`: a preset colour, a backdrop picture, a picture file aspect-filled (the first
+    // drawn gradient when it cannot be read), or black for none.
+    void draw(QPainter &painter, const QRectF &rect) const;
 
     bool operator==(const RecordingBackground &) const = default;
 

@@ -1,0 +1,155 @@
+#include "RecordingExport/MotionSmear.h"
+
+#include "RecordingExport/RenderBands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace MotionSmear {
+
+namespace {
+
+double smoothstep(double lo, double hi, double x)
+{
+    const double t = std::clamp((x - lo) / (hi - lo), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+int tapCount(double span, int limit) { return int(std::clamp(std::ceil(span) + 1, 1.0, double(limit))); }
+
+// Bilinear in 8-bit weights, two channels per 32-bit lane, the edges extended.
+struct FixedSampler {
+    const uint32_t *bits;
+    qsizetype stride; // in pixels
+    int w, h;
+
+    static uint32_t lerp(uint32_t a, uint32_t b, uint32_t f)
+    {
+        const uint32_t rb = ((a & 0x00ff00ff) * (256 - f) + (b & 0x00ff00ff) * f + 0x00800080) >> 8;
+        const uint32_t ag = (((a >> 8) & 0x00ff00ff) * (256 - f) + ((b >> 8) & 0x00ff00ff) * f + 0x00800080) >> 8;
+        return (rb & 0x00ff00ff) | ((ag & 0x00ff00ff) << 8);
+    }
+    // (x, y) in 16.16 pixel units, pixel centres at whole numbers.
+    uint32_t at(int32_t x, int32_t y) const
+    {
+        const int x0 = x >> 16, y0 = y >> 16;
+        const uint32_t fx = uint32_t(x >> 8) & 0xff, fy = uint32_t(y >> 8) & 0xff;
+        const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+        const uint32_t *ra = bits + std::clamp(y0, 0, h - 1) * stride;
+        const uint32_t *rb = bits + std::clamp(y0 + 1, 0, h - 1) * stride;
+        return lerp(lerp(ra[xa], ra[xb], fx), lerp(rb[xa], rb[xb], fx), fy);
+    }
+};
+
+void accumulate(uint32_t (&sum)[4], uint32_t px, uint32_t weight)
+{
+    sum[0] += (px & 0xff) * weight;
+    sum[1] += ((px >> 8) & 0xff) * weight;
+    sum[2] += ((px >> 16) & 0xff) * weight;
+    sum[3] += (px >> 24) * weight;
+}
+
+void smearRows(const Input &in, QImage &out, int y0, int y1)
+{
+    const FixedSampler sharp{reinterpret_cast<const uint32_t *>(in.sharp.constBits()), in.sharp.bytesPerLine() / 4,
+                             in.sharp.width(), in.sharp.height()};
+    const QImage &softImage = in.soft.isNull() ? in.sharp : in.soft;
+    const FixedSampler soft{reinterpret_cast<const uint32_t *>(softImage.constBits()), softImage.bytesPerLine() / 4,
+                            softImage.width(), softImage.height()};
+    // Sharp-frame points to sample coordinates: the margin, and pixel centres at whole numbers.
+    const double shift = in.margin - 0.5;
+    const QTransform &o = in.open, &c = in.close;
+    for (int y = y0; y < y1; ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        const double hy = y + 0.5;
+        double ax = o.m11() * 0.5 + o.m21() * hy + o.dx(), ay = o.m12() * 0.5 + o.m22() * hy + o.dy();
+        double bx = c.m11() * 0.5 + c.m21() * hy + c.dx(), by = c.m12() * 0.5 + c.m22() * hy + c.dy();
+        for (int x = 0; x < out.width(); ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
+            const double dx = bx - ax, dy = by - ay;
+            const double span = std::sqrt(dx * dx + dy * dy);
+            const int count = tapCount(span, in.limit);
+            const double softness = smoothstep(in.softFrom - 0.5, in.softFrom + 0.5, span / std::max(count - 1, 1));
+            const uint32_t softWeight = uint32_t(std::lround(softness * 256));
+            const double step = count > 1 ? 1.0 / (count - 1) : 0;
+            const double start = count > 1 ? 0 : 0.5;
+            int32_t px = int32_t(std::lround((ax + dx * start + shift) * 65536));
+            int32_t py = int32_t(std::lround((ay + dy * start + shift) * 65536));
+            const int32_t sx = int32_t(std::lround(dx * step * 65536)), sy = int32_t(std::lround(dy * step * 65536));
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int i = 0; i < count; ++i, px += sx, py += sy) {
+                if (softWeight < 256)
+                    accumulate(sum, sharp.at(px, py), 256 - softWeight);
+                if (softWeight > 0)
+                    accumulate(sum, soft.at(px, py), softWeight);
+            }
+            // sum / (256 × count), rounded
+            const uint32_t den = 256u * uint32_t(count), half = den / 2;
+            line[x] = ((sum[0] + half) / den) | (((sum[1] + half) / den) << 8) | (((sum[2] + half) / den) << 16)
+                      | (((sum[3] + half) / den) << 24);
+        }
+    }
+}
+
+struct FloatSampler {
+    const QImage &image;
+    void at(double x, double y, double (&rgba)[4]) const
+    {
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const double fx = x - x0, fy = y - y0;
+        for (double &v : rgba)
+            v = 0;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const int cx = std::clamp(x0 + i, 0, image.width() - 1), cy = std::clamp(y0 + j, 0, image.height() - 1);
+                const QRgb p = reinterpret_cast<const QRgb *>(image.constScanLine(cy))[cx];
+                const double w = (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
+                rgba[0] += qBlue(p) * w;
+                rgba[1] += qGreen(p) * w;
+                rgba[2] += qRed(p) * w;
+                rgba[3] += qAlpha(p) * w;
+            }
+    }
+};
+
+} // namespace
+
+QImage apply(const Input &in, QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || in.sharp.isNull())
+        return {};
+    RenderBands::run(size.height(), [&](int y0, int y1) { smearRows(in, out, y0, y1); });
+    return out;
+}
+
+QImage reference(const Input &in, QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    const FloatSampler sharp{in.sharp}, soft{in.soft.isNull() ? in.sharp : in.soft};
+    const double shift = in.margin - 0.5;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF here(x + 0.5, y + 0.5);
+            const QPointF a = in.open.map(here), b = in.close.map(here);
+            const double span = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const int count = tapCount(span, in.limit);
+            const double softness = smoothstep(in.softFrom - 0.5, in.softFrom + 0.5, span / std::max(count - 1, 1));
+            double sum[4] = {0, 0, 0, 0};
+            for (int i = 0; i < count; ++i) {
+                const QPointF p = count > 1 ? a + (b - a) * (double(i) / (count - 1)) : (a + b) / 2;
+                double crisp[4] = {0, 0, 0, 0}, blurred[4] = {0, 0, 0, 0};
+                if (softness < 1)
+                    sharp.at(p.x() + shift, p.y() + shift, crisp);
+                if (softness > 0)
+                    soft.at(p.x() + shift, p.y() + shift, blurred);
+                for (int k = 0; k < 4; ++k)
+                    sum[k] += crisp[k] + (blurred[k] - crisp[k]) * softness;
+            }
+            auto v = [&](int k) { return int(std::lround(sum[k] / count)); };
+            reinterpret_cast<QRgb *>(out.scanLine(y))[x] = qRgba(v(2), v(1), v(0), v(3));
+        }
+    return out;
+}
+
+} // namespace MotionSmear

@@ -1,0 +1,667 @@
+#include "RecordingExport/MovieExport.h"
+
+#include "Files/FileToolkit.h"
+#include "Logging/Logging.h"
+#include "Recording/RecordingFailure.h"
+#include "RecordingExport/RecordingCompositor.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int frameRate = 60;
+constexpr int sampleRate = 48000;
+constexpr int queueDepth = 3;
+
+struct InputCloser {
+    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+};
+struct OutputCloser {
+    void operator()(AVFormatContext *c) const
+    {
+        if (c && !(c->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
+struct SwsFreer {
+    void operator()(SwsContext *c) const { sws_freeContext(c); }
+};
+struct SwrFreer {
+    void operator()(SwrContext *c) const { swr_free(&c); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
+using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
+using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+
+QString averror(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+[[noreturn]] void fail(const char *what, int code = 0)
+{
+    if (code)
+        qCWarning(lcRecording) << "export:" << what << averror(code);
+    else
+        qCWarning(lcRecording) << "export:" << what;
+    throw RecordingFailure(RecordingFailure::exportFailed);
+}
+
+void check(int code, const char *what)
+{
+    if (code < 0)
+        fail(what, code);
+}
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+Input openInput(const QString &path)
+{
+    AVFormatContext *raw = nullptr;
+    const int opened = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (opened < 0)
+        fail("cannot open the raw movie", opened);
+    Input in(raw);
+    check(avformat_find_stream_info(in.get(), nullptr), "cannot read the raw movie's streams");
+    return in;
+}
+
+Codec openDecoder(const AVStream *stream)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    Codec c(avcodec_alloc_context3(codec));
+    if (!c || avcodec_parameters_to_context(c.get(), stream->codecpar) < 0)
+        return nullptr;
+    c->thread_count = 0;
+    c->pkt_timebase = stream->time_base;
+    if (avcodec_open2(c.get(), codec, nullptr) < 0)
+        return nullptr;
+    return c;
+}
+
+double seconds(const AVStream *s, int64_t ts) { return ts == AV_NOPTS_VALUE ? NAN : ts * av_q2d(s->time_base); }
+
+// A scaler that is rebuilt only when the shapes change; slices run on its own threads.
+class Converter {
+public:
+    void convert(const AVFrame *from, AVFrame *to, int flags)
+    {
+        const Shape shape{from->width, from->height, from->format,     to->width,        to->height,
+                          to->format,  flags,        from->colorspace, from->color_range};
+        if (!m_context || !(shape == m_shape)) {
+            m_context.reset(sws_alloc_context());
+            SwsContext *c = m_context.get();
+            av_opt_set_int(c, "srcw", from->width, 0);
+            av_opt_set_int(c, "srch", from->height, 0);
+            av_opt_set_int(c, "src_format", from->format, 0);
+            av_opt_set_int(c, "dstw", to->width, 0);
+            av_opt_set_int(c, "dsth", to->height, 0);
+            av_opt_set_int(c, "dst_format", to->format, 0);
+            av_opt_set_int(c, "sws_flags", flags, 0);
+            av_opt_set_int(c, "threads", 0, 0);
+            check(sws_init_context(c, nullptr, nullptr), "cannot set up a scaler");
+            // BT.709 both ways (the scaler's default is BT.601); RGB is full range.
+            const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+            const bool fromRgb = from->format == AV_PIX_FMT_BGRA;
+            const bool toRgb = to->format == AV_PIX_FMT_BGRA;
+            const int fromRange = fromRgb ? 1 : (from->color_range == AVCOL_RANGE_JPEG ? 1 : 0);
+            sws_setColorspaceDetails(c, bt709, fromRange, bt709, toRgb ? 1 : 0, 0, 1 << 16, 1 << 16);
+            m_shape = shape;
+        }
+        check(sws_scale_frame(m_context.get(), to, from), "cannot convert a frame");
+    }
+
+private:
+    struct Shape {
+        int sw, sh, sf, dw, dh, df, flags, space, range;
+        bool operator==(const Shape &) const = default;
+    };
+    Shape m_shape{};
+    std::unique_ptr<SwsContext, SwsFreer> m_context;
+};
+
+// An AVFrame that writes straight into a QImage's pixels.
+Frame wrap(QImage &image)
+{
+    Frame f(av_frame_alloc());
+    f->format = AV_PIX_FMT_BGRA;
+    f->width = image.width();
+    f->height = image.height();
+    f->data[0] = image.bits();
+    f->linesize[0] = int(image.bytesPerLine());
+    f->buf[0] = av_buffer_create(
+        image.bits(), size_t(image.sizeInBytes()), [](void *, uint8_t *) {}, nullptr, 0);
+    return f;
+}
+
+// Bounded hand-over between two stages; `abort` wakes both sides for good.
+template <typename T> class Handover {
+public:
+    bool push(T value, std::stop_token stop)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait(lock, stop, [&] { return m_aborted || m_items.size() < queueDepth; }) || m_aborted)
+            return false;
+        m_items.push_back(std::move(value));
+        m_changed.notify_all();
+        return true;
+    }
+    // Nothing once closed and drained, or aborted.
+    std::optional<T> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_aborted || m_closed || !m_items.empty(); });
+        if (m_aborted || m_items.empty())
+            return std::nullopt;
+        T value = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return value;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    void abort()
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<T> m_items;
+    bool m_closed = false;
+    bool m_aborted = false;
+};
+
+// The recorded sound of [start, start + length) mixed into one 48 kHz stereo track, interleaved.
+// Sound that is declared but cannot be read fails the export: a silent movie is not a success.
+std::vector<float> mixedSound(const QString &path, const std::vector<int> &streams, double start, double length,
+                              std::stop_token stop)
+{
+    Input in = openInput(path);
+    const size_t total = size_t(std::llround(length * sampleRate));
+    std::vector<float> mix(total * 2, 0.f);
+    struct Track {
+        Codec decoder;
+        std::unique_ptr<SwrContext, SwrFreer> resampler;
+        int64_t next = -1;
+        bool heard = false;
+    };
+    std::vector<Track> tracks(in->nb_streams);
+    for (int index : streams) {
+        const AVStream *s = in->streams[index];
+        Track &t = tracks[size_t(index)];
+        t.decoder = openDecoder(s);
+        if (!t.decoder)
+            fail("the recording's sound cannot be decoded");
+        SwrContext *swr = nullptr;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &t.decoder->ch_layout,
+                                t.decoder->sample_fmt, t.decoder->sample_rate, 0, nullptr)
+                < 0
+            || swr_init(swr) < 0) {
+            swr_free(&swr);
+            fail("the recording's sound cannot be resampled");
+        }
+        t.resampler.reset(swr);
+    }
+    if (start > 0)
+        av_seek_frame(in.get(), -1, int64_t(start * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    std::vector<float> converted;
+    auto drain = [&](int index) {
+        Track &t = tracks[size_t(index)];
+        const AVStream *s = in->streams[index];
+        while (avcodec_receive_frame(t.decoder.get(), frame.get()) >= 0) {
+            const int room = swr_get_out_samples(t.resampler.get(), frame->nb_samples);
+            converted.resize(size_t(std::max(room, 0)) * 2);
+            auto *out = reinterpret_cast<uint8_t *>(converted.data());
+            const int n = swr_convert(t.resampler.get(), &out, room, const_cast<const uint8_t **>(frame->extended_data),
+                                      frame->nb_samples);
+            const double at = seconds(s, frame->best_effort_timestamp);
+            if (n <= 0)
+                continue;
+            t.heard = true;
+            // Follow the timestamps across gaps; keep samples contiguous otherwise.
+            const int64_t expected = std::isnan(at) ? t.next : std::llround((at - start) * sampleRate);
+            if (t.next < 0 || std::llabs(expected - t.next) > sampleRate / 50)
+                t.next = expected;
+            for (int i = 0; i < n; ++i, ++t.next)
+                if (t.next >= 0 && size_t(t.next) < total) {
+                    mix[size_t(t.next) * 2] += converted[size_t(i) * 2];
+                    mix[size_t(t.next) * 2 + 1] += converted[size_t(i) * 2 + 1];
+                }
+        }
+    };
+    while (av_read_frame(in.get(), packet.get()) >= 0) {
+        if (stop.stop_requested())
+            throw MovieExport::Cancelled{};
+        const int index = packet->stream_index;
+        const bool wanted = tracks[size_t(index)].decoder != nullptr;
+        const double at = seconds(in->streams[index], packet->pts);
+        if (wanted && avcodec_send_packet(tracks[size_t(index)].decoder.get(), packet.get()) >= 0)
+            drain(index);
+        av_packet_unref(packet.get());
+        if (wanted && !std::isnan(at) && at > start + length + 1)
+            break;
+    }
+    for (int index : streams) {
+        avcodec_send_packet(tracks[size_t(index)].decoder.get(), nullptr);
+        drain(index);
+        if (!tracks[size_t(index)].heard)
+            fail("the recording's sound could not be read");
+    }
+    // Two full-scale tracks summed must not wrap: hold the peaks.
+    for (float &v : mix)
+        v = std::clamp(v, -1.f, 1.f);
+    return mix;
+}
+
+struct Encoder {
+    Codec codec;
+    AVStream *stream = nullptr;
+};
+
+void writePackets(AVFormatContext *out, const Encoder &e)
+{
+    Packet packet(av_packet_alloc());
+    for (;;) {
+        const int got = avcodec_receive_packet(e.codec.get(), packet.get());
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return;
+        check(got, "cannot encode");
+        av_packet_rescale_ts(packet.get(), e.codec->time_base, e.stream->time_base);
+        packet->stream_index = e.stream->index;
+        check(av_interleaved_write_frame(out, packet.get()), "cannot write the movie");
+    }
+}
+
+Encoder addVideo(AVFormatContext *out, QSize size, bool hevc)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!codec)
+        fail(hevc ? "no HEVC encoder" : "no H.264 encoder");
+    Encoder e{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(out, nullptr)};
+    if (!e.codec || !e.stream)
+        fail("no memory for the video encoder");
+    AVCodecContext *c = e.codec.get();
+    c->width = size.width();
+    c->height = size.height();
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {1, frameRate};
+    c->framerate = {frameRate, 1};
+    c->gop_size = 2 * frameRate;
+    c->thread_count = 0;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (hevc) {
+        av_opt_set(c->priv_data, "preset", "fast", 0);
+        av_opt_set(c->priv_data, "crf", "20", 0);
+        av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
+        c->codec_tag = MKTAG('h', 'v', 'c', '1');
+    } else {
+        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        av_opt_set(c->priv_data, "crf", "18", 0);
+        av_opt_set(c->priv_data, "profile", "high", 0);
+    }
+    check(avcodec_open2(c, codec, nullptr), "cannot open the video encoder");
+    check(avcodec_parameters_from_context(e.stream->codecpar, c), "cannot describe the video stream");
+    e.stream->time_base = c->time_base;
+    e.stream->avg_frame_rate = c->framerate;
+    return e;
+}
+
+Encoder addAudio(AVFormatContext *out)
+{
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec)
+        fail("no AAC encoder");
+    Encoder e{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(out, nullptr)};
+    if (!e.codec || !e.stream)
+        fail("no memory for the audio encoder");
+    AVCodecContext *c = e.codec.get();
+    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    c->sample_rate = sampleRate;
+    c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    c->bit_rate = 192000;
+    c->time_base = {1, sampleRate};
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    check(avcodec_open2(c, codec, nullptr), "cannot open the audio encoder");
+    check(avcodec_parameters_from_context(e.stream->codecpar, c), "cannot describe the audio stream");
+    e.stream->time_base = c->time_base;
+    return e;
+}
+
+void encodeSound(AVFormatContext *out, const Encoder &e, const std::vector<float> &mix)
+{
+    const size_t total = mix.size() / 2;
+    const size_t step = size_t(e.codec->frame_size > 0 ? e.codec->frame_size : 1024);
+    for (size_t at = 0; at < total; at += step) {
+        Frame f(av_frame_alloc());
+        f->format = AV_SAMPLE_FMT_FLTP;
+        f->sample_rate = sampleRate;
+        av_channel_layout_copy(&f->ch_layout, &e.codec->ch_layout);
+        f->nb_samples = int(std::min(step, total - at));
+        check(av_frame_get_buffer(f.get(), 0), "no memory for sound");
+        auto *left = reinterpret_cast<float *>(f->data[0]);
+        auto *right = reinterpret_cast<float *>(f->data[1]);
+        for (int i = 0; i < f->nb_samples; ++i) {
+            left[i] = mix[(at + size_t(i)) * 2];
+            right[i] = mix[(at + size_t(i)) * 2 + 1];
+        }
+        f->pts = int64_t(at);
+        check(avcodec_send_frame(e.codec.get(), f.get()), "cannot encode sound");
+        writePackets(out, e);
+    }
+    check(avcodec_send_frame(e.codec.get(), nullptr), "cannot finish the sound");
+    writePackets(out, e);
+}
+
+} // namespace
+
+double MovieExport::fraction() const
+{
+    if (m_finished.load())
+        return 1;
+    const int total = m_total.load();
+    // The last step (moving the index to the front) follows the last frame.
+    return total > 0 ? std::min(0.99, double(m_done.load()) / total) : 0;
+}
+
+void MovieExport::run(const QString &source, std::optional<Range> range, RecordingRenderer renderer, const QString &to,
+                      std::stop_token stop)
+{
+    m_done = 0;
+    m_total = 0;
+    m_finished = false;
+    m_timings = {};
+    const QByteArray target = QFile::encodeName(to);
+    Output out;
+    bool created = false;
+    auto discard = [&] {
+        out.reset();
+        if (created && ::unlink(target.constData()) != 0 && errno != ENOENT)
+            qCWarning(lcRecording) << "export: cannot remove the unfinished movie" << to << strerror(errno);
+    };
+    try {
+        if (stop.stop_requested())
+            throw Cancelled{};
+        Input in = openInput(source);
+        const int videoIndex = av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (videoIndex < 0)
+            fail("the raw movie has no video");
+        std::vector<int> soundStreams;
+        for (unsigned i = 0; i < in->nb_streams; ++i)
+            if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                soundStreams.push_back(int(i));
+        AVStream *video = in->streams[videoIndex];
+        Codec decoder = openDecoder(video);
+        if (!decoder)
+            fail("the raw movie's video cannot be decoded");
+
+        double clipLength = in->duration != AV_NOPTS_VALUE ? double(in->duration) / AV_TIME_BASE : 0;
+        if (clipLength <= 0)
+            clipLength = seconds(video, video->duration);
+        double start = 0, end = clipLength;
+        if (range) {
+            start = std::clamp(range->start, 0.0, clipLength);
+            end = std::clamp(range->end, start, clipLength);
+            renderer.setTimeOffset(start);
+        }
+        const double length = end - start;
+        const int frames = int(std::ceil(length * frameRate - 1e-6));
+        if (frames <= 0)
+            fail("nothing to export");
+        m_total = frames + frames / 50 + 1;
+
+        auto shared = std::make_shared<const RecordingRenderer>(renderer);
+        const QSize canvas = shared->canvasSize();
+        AVFormatContext *rawOut = nullptr;
+        check(avformat_alloc_output_context2(&rawOut, nullptr, "mp4", target.constData()), "cannot make an MP4");
+        out.reset(rawOut);
+        Encoder picture = addVideo(out.get(), canvas, shared->scene().layout.usesHEVC());
+        std::optional<Encoder> sound;
+        if (!soundStreams.empty())
+            sound = addAudio(out.get());
+        check(avio_open(&out->pb, target.constData(), AVIO_FLAG_WRITE), "cannot create the movie file");
+        created = true;
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        const int header = avformat_write_header(out.get(), &options);
+        av_dict_free(&options);
+        check(header, "cannot start the movie");
+
+        if (sound) {
+            const auto began = Clock::now();
+            encodeSound(out.get(), *sound, mixedSound(source, soundStreams, start, length, stop));
+            m_timings.audio = since(began);
+        }
+        if (stop.stop_requested())
+            throw Cancelled{};
+
+        // Frames go to the compositor in order; the encoder takes its results in the same order.
+        RecordingCompositor compositor;
+        Handover<QFuture<QImage>> composed;
+        std::exception_ptr encoderFailure;
+        std::thread encoding([&] {
+            try {
+                Converter toYuv;
+                Frame yuv(av_frame_alloc());
+                yuv->format = AV_PIX_FMT_YUV420P;
+                yuv->width = canvas.width();
+                yuv->height = canvas.height();
+                yuv->color_primaries = AVCOL_PRI_BT709;
+                yuv->color_trc = AVCOL_TRC_BT709;
+                yuv->colorspace = AVCOL_SPC_BT709;
+                yuv->color_range = AVCOL_RANGE_MPEG;
+                check(av_frame_get_buffer(yuv.get(), 0), "no memory for a frame");
+                for (int64_t k = 0;; ++k) {
+                    std::optional<QFuture<QImage>> next = composed.pop();
+                    if (!next)
+                        break;
+                    next->waitForFinished();
+                    if (next->isCanceled() && stop.stop_requested())
+                        break;
+                    if (next->isCanceled() || next->resultCount() == 0 || next->result().isNull())
+                        fail("a frame could not be drawn");
+                    QImage frame = next->result();
+                    auto began = Clock::now();
+                    check(av_frame_make_writable(yuv.get()), "no memory for a frame");
+                    toYuv.convert(wrap(frame).get(), yuv.get(), SWS_BICUBIC);
+                    m_timings.convertOut += since(began);
+                    began = Clock::now();
+                    yuv->pts = k;
+                    check(avcodec_send_frame(picture.codec.get(), yuv.get()), "cannot encode a frame");
+                    writePackets(out.get(), picture);
+                    m_timings.encode += since(began);
+                    ++m_done;
+                }
+                if (!stop.stop_requested()) {
+                    check(avcodec_send_frame(picture.codec.get(), nullptr), "cannot finish the video");
+                    writePackets(out.get(), picture);
+                }
+            } catch (...) {
+                encoderFailure = std::current_exception();
+                composed.abort();
+            }
+        });
+        // Whatever ends the loop, the encoder is stopped and joined before anything is torn down.
+        struct Join {
+            std::thread &t;
+            Handover<QFuture<QImage>> &h;
+            RecordingCompositor &c;
+            bool finished = false;
+            ~Join()
+            {
+                if (!finished) {
+                    c.cancelAll();
+                    h.abort();
+                }
+                if (t.joinable())
+                    t.join();
+            }
+        } join{encoding, composed, compositor};
+
+        Packet packet(av_packet_alloc());
+        Frame decoded(av_frame_alloc());
+        if (start > 0) {
+            av_seek_frame(in.get(), videoIndex, int64_t(start / av_q2d(video->time_base)), AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(decoder.get());
+        }
+        bool drained = false;
+        // The next decoded frame, or nothing at the end.
+        auto decodeNext = [&]() -> Frame {
+            const auto began = Clock::now();
+            Frame f(av_frame_alloc());
+            for (;;) {
+                const int got = avcodec_receive_frame(decoder.get(), f.get());
+                if (got >= 0) {
+                    m_timings.decode += since(began);
+                    return f;
+                }
+                if (got == AVERROR_EOF)
+                    return nullptr;
+                if (got != AVERROR(EAGAIN))
+                    fail("cannot decode the raw movie", got);
+                if (drained)
+                    return nullptr;
+                const int read = av_read_frame(in.get(), packet.get());
+                if (read < 0) {
+                    drained = true;
+                    avcodec_send_packet(decoder.get(), nullptr);
+                    continue;
+                }
+                if (packet->stream_index == videoIndex) {
+                    const int sent = avcodec_send_packet(decoder.get(), packet.get());
+                    if (sent < 0 && sent != AVERROR_INVALIDDATA)
+                        fail("cannot decode the raw movie", sent);
+                }
+                av_packet_unref(packet.get());
+            }
+        };
+        Frame current, upcoming = decodeNext();
+        Converter toRgb;
+        QImage converted;
+        int currentSerial = 0, convertedSerial = -1;
+        for (int k = 0; k < frames; ++k) {
+            if (stop.stop_requested())
+                throw Cancelled{};
+            const double movieTime = double(k) / frameRate;
+            // The last frame at or before the time; the first one when the clip starts later.
+            while (upcoming
+                   && (!current || seconds(video, upcoming->best_effort_timestamp) <= start + movieTime + 1e-9)) {
+                current = std::move(upcoming);
+                ++currentSerial;
+                upcoming = decodeNext();
+            }
+            if (current) {
+                const QSize size = shared->workingSize(QSize(current->width, current->height), movieTime);
+                if (convertedSerial != currentSerial || converted.size() != size) {
+                    const auto began = Clock::now();
+                    converted = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                    const bool shrinking = size.width() < 0.9 * current->width;
+                    toRgb.convert(current.get(), wrap(converted).get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR);
+                    convertedSerial = currentSerial;
+                    m_timings.convertIn += since(began);
+                }
+            }
+            QFuture<QImage> frame = compositor.request([this, shared, image = converted, movieTime] {
+                const auto began = Clock::now();
+                QImage drawn = shared->renderFrame(image, movieTime);
+                m_timings.compose += since(began);
+                return drawn;
+            });
+            if (!composed.push(frame, stop))
+                break;
+        }
+        composed.close();
+        join.finished = !stop.stop_requested();
+        if (encoding.joinable())
+            encoding.join();
+        if (encoderFailure)
+            std::rethrow_exception(encoderFailure);
+        if (stop.stop_requested())
+            throw Cancelled{};
+        check(av_write_trailer(out.get()), "cannot finish the movie");
+        if (out->pb)
+            check(avio_closep(&out->pb), "cannot close the movie");
+        out.reset();
+        m_finished = true;
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+std::optional<QString> MovieExport::placeInFolder(const QString &temporary, const QString &folder,
+                                                  const QString &fileName)
+{
+    const QFileInfo name(fileName);
+    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
+    QString candidate = QDir(folder).filePath(fileName);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const FileToolkit::Status moved = FileToolkit::renameNoReplace(temporary, candidate);
+        if (moved)
+            return candidate;
+        if (moved.error() != EEXIST) {
+            qCWarning(lcRecording) << "export: cannot move the movie to" << candidate << moved;
+            return std::nullopt;
+        }
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+        candidate = QDir(folder).filePath(name.completeBaseName() + u' ' + tag + suffix);
+    }
+    qCWarning(lcRecording) << "export: every name for the movie is taken in" << folder;
+    return std::nullopt;
+}

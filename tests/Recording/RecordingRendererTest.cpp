@@ -1,0 +1,194 @@
+#include "RecordingExport/RecordingRenderer.h"
+#include "Beautify/BackgroundColor.h"
+#include "RecordingExport/MotionSmear.h"
+#include "RecordingExport/RecordingCompositor.h"
+
+#include <gtest/gtest.h>
+#include <QPainter>
+#include <QSemaphore>
+#include <random>
+
+namespace {
+
+// Busy pixels (noise over gradients), so a sampling fault shows.
+QImage noisy(QSize size, unsigned seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(seed);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(
+                x, y,
+                qRgb((x * 7 + int(random() % 40)) & 255, (y * 5 + int(random() % 40)) & 255, int(random() % 256)));
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+RecordingLook colourLook(double corner = 0.08)
+{
+    RecordingLook look;
+    look.background = QStringLiteral("color:") + BackgroundColor::presets().at(1).id;
+    look.shadow = false;
+    look.cornerRadius = corner;
+    return look;
+}
+
+// Zoomed in 2× on the content's centre from 1 s to 3 s, ramping in over the 0.7 s before.
+ZoomCamera centreZoom() { return ZoomCamera({{1, 3, 2, QPointF(0.5, 0.5)}}, {}, {}); }
+
+std::shared_ptr<RecordingRenderer> rendererFor(const RecordingLook &look, QSize source, ZoomCamera camera = {})
+{
+    const CanvasLayout layout = CanvasLayout::make(QSizeF(source), look, ExportResolution::hd);
+    return std::make_shared<RecordingRenderer>(std::make_shared<RecordingScene>(RecordingScene::make(layout, look)),
+                                               std::move(camera));
+}
+
+} // namespace
+
+TEST(MotionSmear, FixedPointFollowsTheFloatReference)
+{
+    struct Case {
+        const char *name;
+        QTransform open, close;
+        bool withSoft;
+    };
+    const QTransform still = QTransform::fromTranslate(0.3, -0.2);
+    const Case cases[] = {
+        {"still, off the pixel grid", still, still, false},
+        {"short pan", QTransform::fromTranslate(-1.2, 0.4), QTransform::fromTranslate(1.7, -0.9), false},
+        {"zoom about the centre",
+         QTransform::fromTranslate(-24, -18) * QTransform::fromScale(0.8, 0.8) * QTransform::fromTranslate(24, 18),
+         QTransform::fromTranslate(-24, -18) * QTransform::fromScale(1.25, 1.25) * QTransform::fromTranslate(24, 18),
+         true},
+        {"long pan with the blurred copy", QTransform::fromTranslate(-9, 3), QTransform::fromTranslate(9, -3), true},
+    };
+    const int margin = 12;
+    const QImage sharp = noisy(QSize(48 + 2 * margin, 36 + 2 * margin), 1);
+    const QImage soft = noisy(sharp.size(), 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close};
+        EXPECT_LE(largestDifference(MotionSmear::apply(in, QSize(48, 36)), MotionSmear::reference(in, QSize(48, 36))),
+                  2);
+    }
+}
+
+TEST(MotionSmear, NoTravelGivesTheSharpFrameExactly)
+{
+    const QImage sharp = noisy(QSize(40, 30), 3);
+    MotionSmear::Input in{sharp, QImage(), 5, QTransform(), QTransform()};
+    EXPECT_EQ(MotionSmear::apply(in, QSize(30, 20)), sharp.copy(5, 5, 30, 20));
+}
+
+TEST(RecordingRenderer, CameraKeepsTheZoomedWindowInsideTheCanvas)
+{
+    const RecordingLook look = colourLook();
+    for (const QPointF focus : {QPointF(0.5, 0.5), QPointF(0, 0), QPointF(1, 1)}) {
+        auto r = rendererFor(look, QSize(1280, 720), ZoomCamera({{1, 3, 2, focus}}, {}, {}));
+        const QSizeF canvas = r->scene().layout.canvas;
+        EXPECT_TRUE(r->cameraTransform(0).isIdentity());
+        const QTransform t = r->cameraTransform(2);
+        EXPECT_DOUBLE_EQ(t.m11(), 2);
+        const QRectF window = t.inverted().mapRect(QRectF(QPointF(0, 0), canvas));
+        EXPECT_GE(window.left(), -1e-9);
+        EXPECT_GE(window.top(), -1e-9);
+        EXPECT_LE(window.right(), canvas.width() + 1e-9);
+        EXPECT_LE(window.bottom(), canvas.height() + 1e-9);
+        if (focus == QPointF(0.5, 0.5))
+            EXPECT_NEAR(window.center().x(), r->scene().layout.content.center().x(), 1e-9);
+    }
+}
+
+TEST(RecordingRenderer, ExposureOnlyWhileTheCameraMoves)
+{
+    auto r = rendererFor(colourLook(), QSize(640, 360), centreZoom());
+    EXPECT_FALSE(r->exposure(0.1)); // before the ramp
+    EXPECT_FALSE(r->exposure(2)); // held
+    const auto ramp = r->exposure(0.65);
+    ASSERT_TRUE(ramp);
+    EXPECT_GT(ramp->travel, 1.5);
+    EXPECT_GE(ramp->margin, 2);
+    EXPECT_LE(ramp->margin, RecordingRenderer::marginLimit);
+    r->setTimeOffset(0.65);
+    EXPECT_TRUE(r->exposure(0));
+
+    const QImage source = noisy(QSize(640, 360), 4);
+    auto still = rendererFor(colourLook(), QSize(640, 360), centreZoom());
+    EXPECT_EQ(still->renderFrame(source, 2), still->renderSharp(source, 2, QRect(QPoint(0, 0), still->canvasSize())));
+}
+
+TEST(RecordingRenderer, VideoSitsInTheRoundedContentOnTheBackdrop)
+{
+    QImage red(640, 360, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto r = rendererFor(colourLook(), red.size());
+    const QRectF content = r->scene().layout.content;
+    const QImage frame = r->renderFrame(red, 0);
+    ASSERT_EQ(frame.size(), r->canvasSize());
+    const QRgb backdrop = BackgroundColor::presets().at(1).color.rgb();
+    EXPECT_EQ(frame.pixel(2, 2), backdrop);
+    EXPECT_EQ(frame.pixel(content.center().toPoint()), qRgb(255, 0, 0));
+    EXPECT_EQ(frame.pixel(int(content.left()) + 1, int(content.center().y())), qRgb(255, 0, 0));
+    // The corner is cut away.
+    EXPECT_EQ(frame.pixel(int(content.left()) + 1, int(content.top()) + 1), backdrop);
+
+    // No source: the backdrop alone.
+    EXPECT_EQ(r->renderFrame(QImage(), 0).pixel(content.center().toPoint()), backdrop);
+}
+
+TEST(RecordingRenderer, WithoutBackdropTheVideoFillsTheCanvasAndZoomsIntoItsCentre)
+{
+    RecordingLook look;
+    look.background = QStringLiteral("none");
+    QImage quarters(400, 200, QImage::Format_RGB32);
+    quarters.fill(Qt::blue);
+    QPainter(&quarters).fillRect(150, 50, 100, 100, Qt::green);
+    auto r = rendererFor(look, quarters.size(), centreZoom());
+    EXPECT_EQ(r->scene().layout.content, QRectF(QPointF(0, 0), r->scene().layout.canvas));
+    const QImage plain = r->renderFrame(quarters, 0), zoomed = r->renderFrame(quarters, 2);
+    const QSize c = r->canvasSize();
+    EXPECT_EQ(plain.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(plain.pixelColor(c.width() / 2, c.height() / 2), QColor(Qt::green));
+    // At 2× the window is the middle half of each side: the corner is still blue, a point 30% across
+    // and 20% down (source 40%, 35%) is green now.
+    EXPECT_EQ(zoomed.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(zoomed.pixelColor(c.width() * 3 / 10, c.height() / 5), QColor(Qt::green));
+}
+
+TEST(RecordingCompositor, CancelDropsTheWaitingRequestsOnly)
+{
+    RecordingCompositor compositor;
+    QSemaphore started, release;
+    auto frame = [](int n) { return QImage(n, 1, QImage::Format_ARGB32_Premultiplied); };
+    auto busy = compositor.request([&] {
+        started.release();
+        release.acquire();
+        return frame(1);
+    });
+    started.acquire();
+    QList<QFuture<QImage>> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting << compositor.request([&, i] { return frame(2 + i); });
+    compositor.cancelAll();
+    auto later = compositor.request([&] { return frame(9); });
+    release.release();
+    busy.waitForFinished();
+    EXPECT_EQ(busy.result().width(), 1); // already drawing when the cancel came
+    for (auto &f : waiting) {
+        f.waitForFinished();
+        EXPECT_TRUE(f.isCanceled());
+    }
+    later.waitForFinished();
+    EXPECT_EQ(later.result().width(), 9);
+}
