@@ -4,6 +4,7 @@
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
+#include "Recording/RecordingsFolder.h"
 #include "Shell/AppController.h"
 #include "Shell/LegacyMigration.h"
 #include "Shell/SingleInstance.h"
@@ -66,7 +67,8 @@ int runMirvelta(int argc, char **argv)
     QImageReader::setAllocationLimit(2048);
     // A second launch brings the running app forward instead of starting another.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::handedOver)
+    const SingleInstance::Role role = instance.claim();
+    if (role == SingleInstance::Role::handedOver)
         return 0;
     // Before anything reads the settings or the history, so migrated values are the ones read.
     LegacyMigration::run();
@@ -75,6 +77,9 @@ int runMirvelta(int argc, char **argv)
     // Temporaries in the user's folders are recorded while they are written; those an earlier
     // process left behind go now. Never deleted: workers left running at exit still use it.
     TemporaryRecord::setShared(new TemporaryRecord(FileToolkit::stateFolder() + QStringLiteral("/temporaries")));
+    // Raw recordings an earlier run left; only while this run holds the lock, so a running one's
+    // recording is never taken.
+    RecordingsFolder::removeLeftovers(RecordingsFolder::path(), role == SingleInstance::Role::first);
 
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <QSize>
+#include <QString>
+
+struct AVFrame;
+
+// Writes a raw recording: H.264 video on a 1/600 s clock and up to two AAC tracks at 48 kHz (system
+// sound in stereo, microphone in mono) into a QuickTime movie. Used by one thread at a time.
+class MovieWriter {
+public:
+    enum Track { systemSound, microphone, trackCount };
+    static constexpr int sampleRate = 48000;
+    static int channels(Track track) { return track == systemSound ? 2 : 1; }
+
+    MovieWriter();
+    ~MovieWriter();
+    MovieWriter(const MovieWriter &) = delete;
+    MovieWriter &operator=(const MovieWriter &) = delete;
+
+    // Creates the file and writes its header. A track that cannot be added is left out (logged).
+    // False with `error` set when the movie cannot be written at all.
+    bool open(const QString &path, QSize size, bool systemSound, bool microphone, QString *error);
+    bool hasTrack(Track track) const;
+    QSize size() const;
+
+    // One yuv420p frame (BT.709, limited range) at `ticks` 1/600 s after the first frame.
+    bool writeVideo(const AVFrame *frame, int64_t ticks);
+    // Interleaved float samples whose first one belongs at `position` samples after the first
+    // frame. Gaps longer than the drift allowance become silence, overlaps are cut, so a track's
+    // time never goes back.
+    bool writeAudio(Track track, const float *samples, int frames, int64_t position);
+    // Samples accepted into `track` so far: where the next contiguous sample belongs.
+    int64_t audioPosition(Track track) const;
+
+    // Flushes every encoder and writes the trailer; false when that failed.
+    bool finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

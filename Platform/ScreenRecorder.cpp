@@ -1,0 +1,500 @@
+#include "ScreenRecorder.h"
+
+#include "Logging/Logging.h"
+#include "MonotonicClock.h"
+#include "MovieWriter.h"
+#include "PulseAudioSource.h"
+#include "Recording/DroppingQueue.h"
+#include "Recording/PointerTrack.h"
+#include "Recording/RecordingArea.h"
+#include "Recording/RecordingFailure.h"
+#include "Recording/VideoEncoding.h"
+#include "X11Connection.h"
+#include "X11Displays.h"
+#include "X11Pixels.h"
+#include "X11PointerWatcher.h"
+#include "X11Reply.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int queueDepth = 8;
+constexpr double frameInterval = 1.0 / VideoEncoding::framesPerSecond;
+constexpr double shortest = 0.5;
+// Consecutive failed reads after which the capture counts as stopped by itself.
+constexpr int failedReadsToStop = 30;
+
+struct FrameFree {
+    void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+struct VideoFrame {
+    FramePtr frame;
+    double time = 0;
+};
+
+struct AudioPiece {
+    std::vector<float> samples;
+    int frames = 0;
+    double time = 0;
+};
+
+timespec toTimespec(double seconds)
+{
+    timespec t{};
+    t.tv_sec = time_t(seconds);
+    t.tv_nsec = long((seconds - double(t.tv_sec)) * 1e9);
+    return t;
+}
+
+// The movie's length as its file tells it; 0 when it cannot be read.
+double storedDuration(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return 0;
+    const double seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+    avformat_close_input(&format);
+    return seconds;
+}
+
+// The arrow drawn when no cursor picture could be read: 12 × 19 points, hot spot at its tip.
+QImage arrowPicture()
+{
+    QImage image(12, 19, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(0.5, 0.5);
+    arrow.lineTo(0.5, 16.5);
+    arrow.lineTo(4.5, 12.5);
+    arrow.lineTo(7.5, 18.5);
+    arrow.lineTo(9.5, 17.5);
+    arrow.lineTo(6.5, 11.5);
+    arrow.lineTo(11.5, 11.5);
+    arrow.closeSubpath();
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    painter.drawPath(arrow);
+    return image;
+}
+
+} // namespace
+
+struct ScreenRecorder::Private {
+    ErrorHandler onError;
+    Setup setup;
+    std::shared_ptr<X11Connection> x;
+    std::unique_ptr<X11Pixels> pixels;
+    SwsContext *sws = nullptr;
+    DroppingQueue<VideoFrame> frames{queueDepth};
+
+    std::unique_ptr<X11PointerWatcher> watcher;
+    std::unique_ptr<PulseAudioSource> sources[MovieWriter::trackCount];
+    std::mutex audioLock;
+    std::deque<AudioPiece> pendingAudio[MovieWriter::trackCount];
+
+    std::thread captureThread;
+    std::thread recordThread;
+    std::atomic<bool> stopCapture{false};
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> written{0}, unchanged{0}, late{0};
+    std::atomic<double> start{0};
+    std::atomic<double> stopTime{0};
+
+    // The record thread's own.
+    MovieWriter writer;
+    FramePtr lastFrame;
+    int64_t lastTicks = -1;
+    bool failed = false;
+    std::exception_ptr outcome;
+
+    ~Private()
+    {
+        if (sws)
+            sws_freeContext(sws);
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        if (failed)
+            return;
+        failed = true;
+        outcome = error;
+        if (onError)
+            onError(error, true);
+    }
+
+    bool makeConverter()
+    {
+        sws = sws_alloc_context();
+        if (!sws)
+            return false;
+        av_opt_set_int(sws, "srcw", setup.pixels.width(), 0);
+        av_opt_set_int(sws, "srch", setup.pixels.height(), 0);
+        av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGR0, 0);
+        av_opt_set_int(sws, "dstw", setup.frameSize.width(), 0);
+        av_opt_set_int(sws, "dsth", setup.frameSize.height(), 0);
+        av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
+        // Without threads the conversion alone takes a third of a 4K frame's time.
+        av_opt_set_int(sws, "threads", std::clamp(int(std::thread::hardware_concurrency()), 1, 8), 0);
+        if (sws_init_context(sws, nullptr, nullptr) < 0)
+            return false;
+        // The default coefficients are BT.601; the movie is tagged BT.709.
+        const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        return sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) >= 0;
+    }
+
+    FramePtr convert(const QImage &image)
+    {
+        FramePtr src(av_frame_alloc());
+        FramePtr dst(av_frame_alloc());
+        if (!src || !dst)
+            return {};
+        src->format = AV_PIX_FMT_BGR0;
+        src->width = image.width();
+        src->height = image.height();
+        src->data[0] = const_cast<uint8_t *>(image.constBits());
+        src->linesize[0] = int(image.bytesPerLine());
+        dst->format = AV_PIX_FMT_YUV420P;
+        dst->width = setup.frameSize.width();
+        dst->height = setup.frameSize.height();
+        dst->color_primaries = AVCOL_PRI_BT709;
+        dst->color_trc = AVCOL_TRC_BT709;
+        dst->colorspace = AVCOL_SPC_BT709;
+        dst->color_range = AVCOL_RANGE_MPEG;
+        if (const int r = sws_scale_frame(sws, dst.get(), src.get()); r < 0) {
+            qCWarning(lcRecording) << "a frame could not be converted:" << r;
+            return {};
+        }
+        return dst;
+    }
+
+    void capture()
+    {
+        const uint8_t depth = x->screen()->root_depth;
+        double deadline = MonotonicClock::seconds();
+        QImage last;
+        int failedReads = 0;
+        while (!stopCapture.load(std::memory_order_relaxed)) {
+            const timespec wake = toTimespec(deadline);
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+            if (stopCapture.load(std::memory_order_relaxed))
+                break;
+            const double now = MonotonicClock::seconds();
+            deadline += frameInterval;
+            if (deadline < now) {
+                // Behind by more than a frame: those deadlines are gone, wait for the next one.
+                const double missed = std::floor((now - deadline) / frameInterval) + 1;
+                late += uint64_t(missed);
+                deadline += missed * frameInterval;
+            }
+            QImage image = pixels->grab(x->root(), setup.pixels, depth);
+            if (image.isNull()) {
+                if (++failedReads == failedReadsToStop && onError)
+                    onError(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), false);
+                continue;
+            }
+            failedReads = 0;
+            if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+                image = image.convertToFormat(QImage::Format_RGB32);
+            // Compared with the last frame queued, not the last read: a frame the full queue
+            // dropped is offered again while the screen shows it.
+            if (!last.isNull() && last.sizeInBytes() == image.sizeInBytes()
+                && std::memcmp(last.constBits(), image.constBits(), size_t(image.sizeInBytes())) == 0) {
+                ++unchanged;
+                continue;
+            }
+            FramePtr yuv = convert(image);
+            if (!yuv)
+                continue;
+            // The read image keeps its shared-memory segment while it is the one compared with,
+            // so reads alternate between two segments.
+            if (frames.offer(VideoFrame{std::move(yuv), now}))
+                last = std::move(image);
+        }
+    }
+
+    void drainAudio()
+    {
+        std::deque<AudioPiece> pieces[MovieWriter::trackCount];
+        {
+            std::lock_guard lock(audioLock);
+            for (int t = 0; t < MovieWriter::trackCount; ++t)
+                pieces[t].swap(pendingAudio[t]);
+        }
+        if (failed || lastTicks < 0)
+            return; // sound before the first frame is not written
+        const double s = start.load();
+        for (int t = 0; t < MovieWriter::trackCount; ++t) {
+            for (const AudioPiece &piece : pieces[t]) {
+                const auto position = int64_t(std::llround((piece.time - s) * MovieWriter::sampleRate));
+                if (!writer.writeAudio(MovieWriter::Track(t), piece.samples.data(), piece.frames, position)) {
+                    fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
+                    return;
+                }
+            }
+        }
+    }
+
+    void writeFrame(VideoFrame item)
+    {
+        if (failed)
+            return;
+        if (lastTicks < 0)
+            start = item.time;
+        const int64_t ticks = std::llround((item.time - start.load()) * VideoEncoding::ticksPerSecond);
+        if (ticks <= lastTicks)
+            return;
+        if (!writer.writeVideo(item.frame.get(), ticks)) {
+            fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
+            return;
+        }
+        lastTicks = ticks;
+        lastFrame = std::move(item.frame);
+        ++written;
+    }
+
+    void record()
+    {
+        for (;;) {
+            bool closed = false;
+            std::optional<VideoFrame> item = frames.take(std::chrono::milliseconds(20), &closed);
+            drainAudio();
+            if (item)
+                writeFrame(std::move(*item));
+            else if (closed)
+                break;
+        }
+        drainAudio();
+        if (failed)
+            return;
+        if (lastTicks < 0) {
+            outcome = std::make_exception_ptr(RecordingFailure(RecordingFailure::nothingRecorded));
+            return;
+        }
+        // The last picture again at the stop time, so a still screen lasts until the stop.
+        const int64_t stopTicks = std::llround((stopTime.load() - start.load()) * VideoEncoding::ticksPerSecond);
+        if (stopTicks > lastTicks && writer.writeVideo(lastFrame.get(), stopTicks))
+            lastTicks = stopTicks;
+        lastFrame.reset();
+        if (!writer.finish())
+            outcome = std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed));
+    }
+
+    void startAudio(MovieWriter::Track track)
+    {
+        const char *device =
+            track == MovieWriter::systemSound ? PulseAudioSource::systemSound : PulseAudioSource::microphone;
+        auto source = std::make_unique<PulseAudioSource>(
+            QString::fromLatin1(device), MovieWriter::channels(track),
+            [this, track](const float *samples, int count, double time) {
+                AudioPiece piece{
+                    std::vector<float>(samples, samples + size_t(count) * size_t(MovieWriter::channels(track))), count,
+                    time};
+                std::lock_guard lock(audioLock);
+                // A record thread that stalls for seconds gets the newest sound, not unbounded memory.
+                if (pendingAudio[track].size() < 1000)
+                    pendingAudio[track].push_back(std::move(piece));
+            });
+        if (source->open())
+            sources[track] = std::move(source);
+    }
+
+    // Stops every input; the record thread goes on with what is queued.
+    void stopInputs()
+    {
+        if (watcher)
+            watcher->stop();
+        stopCapture = true;
+        if (captureThread.joinable())
+            captureThread.join();
+        for (auto &source : sources) {
+            if (source)
+                source->stop();
+        }
+        stopTime = MonotonicClock::seconds();
+        frames.close();
+        if (recordThread.joinable())
+            recordThread.join();
+        running = false;
+    }
+};
+
+ScreenRecorder::ScreenRecorder(ErrorHandler onError) : d(std::make_unique<Private>())
+{
+    d->onError = std::move(onError);
+}
+
+ScreenRecorder::~ScreenRecorder()
+{
+    if (d->running)
+        cancel();
+}
+
+ScreenRecorder::Setup ScreenRecorder::setup(const CaptureTarget &target, const QString &path)
+{
+    const std::shared_ptr<X11Connection> x = X11Connection::shared();
+    if (!x)
+        throw CaptureFailure(CaptureFailure::displayGone);
+    Setup s;
+    s.path = path;
+    const QList<DisplayInfo> displays = X11Displays::list(*x);
+    if (const CaptureTarget::Display *display = target.asDisplay()) {
+        const auto found = std::find_if(displays.begin(), displays.end(),
+                                        [&](const DisplayInfo &d) { return d.id == display->displayID; });
+        if (found == displays.end())
+            throw CaptureFailure(CaptureFailure::displayGone);
+        const QRectF points = display->rect.value_or(QRectF(QPointF(0, 0), found->frame.size()));
+        const double scale = found->scale;
+        s.pixels = QRect(found->pixels.x() + int(std::round(points.x() * scale)),
+                         found->pixels.y() + int(std::round(points.y() * scale)),
+                         int(std::round(points.width() * scale)), int(std::round(points.height() * scale)))
+                       .intersected(found->pixels);
+        s.frameSize = RecordingArea::recordedSize(points.size(), scale);
+        s.pixelsPerPoint = scale;
+    } else {
+        xcb_connection_t *c = x->get();
+        const xcb_window_t window = target.asWindow()->windowID;
+        const X11Reply<xcb_get_geometry_reply_t> g = x11Reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, window));
+        const X11Reply<xcb_translate_coordinates_reply_t> t =
+            x11Reply(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, window, x->root(), 0, 0));
+        if (!g || !t)
+            throw CaptureFailure(CaptureFailure::windowGone);
+        s.pixels = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        const auto on = std::find_if(displays.begin(), displays.end(),
+                                     [&](const DisplayInfo &d) { return d.pixels.contains(s.pixels.center()); });
+        const QRect screen = on != displays.end()
+                                 ? on->pixels
+                                 : QRect(0, 0, x->screen()->width_in_pixels, x->screen()->height_in_pixels);
+        s.pixels = s.pixels.intersected(screen);
+        s.frameSize = RecordingArea::recordedSize(QSizeF(s.pixels.size()), 1);
+        s.pixelsPerPoint = on != displays.end() ? on->scale : 1;
+    }
+    if (s.pixels.isEmpty())
+        throw CaptureFailure(CaptureFailure::emptyFrame);
+    return s;
+}
+
+void ScreenRecorder::start(const Setup &setup)
+{
+    d->setup = setup;
+    d->x = X11Connection::shared();
+    if (!d->x)
+        throw CaptureFailure(CaptureFailure::displayGone);
+    if (setup.path.isEmpty() || setup.pixels.isEmpty() || setup.frameSize.width() < 2 || setup.frameSize.height() < 2) {
+        qCWarning(lcRecording) << "nothing to record into: path" << setup.path << "area" << setup.pixels;
+        throw RecordingFailure(RecordingFailure::writerFailed);
+    }
+    d->pixels = std::make_unique<X11Pixels>(d->x);
+    if (!d->makeConverter()) {
+        qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
+        throw RecordingFailure(RecordingFailure::writerFailed);
+    }
+    if (setup.systemSound)
+        d->startAudio(MovieWriter::systemSound);
+    if (setup.microphone)
+        d->startAudio(MovieWriter::microphone);
+    QString error;
+    if (!d->writer.open(setup.path, setup.frameSize, d->sources[MovieWriter::systemSound] != nullptr,
+                        d->sources[MovieWriter::microphone] != nullptr, &error)) {
+        qCWarning(lcRecording) << "cannot write" << setup.path << ":" << error;
+        QFile::remove(setup.path);
+        throw RecordingFailure(RecordingFailure::writerFailed);
+    }
+    d->watcher = std::make_unique<X11PointerWatcher>(d->x, setup.pixels, setup.pixelsPerPoint);
+    d->running = true;
+    d->recordThread = std::thread([p = d.get()] { p->record(); });
+    d->watcher->start();
+    for (auto &source : d->sources) {
+        if (source)
+            source->start();
+    }
+    d->captureThread = std::thread([p = d.get()] { p->capture(); });
+}
+
+RecordedClip ScreenRecorder::stop()
+{
+    if (!d->running)
+        throw RecordingFailure(RecordingFailure::nothingRecorded);
+    d->stopInputs();
+    const QString path = d->setup.path;
+    if (d->outcome) {
+        QFile::remove(path);
+        std::rethrow_exception(d->outcome);
+    }
+    const double start = d->start.load();
+    double duration = storedDuration(path);
+    if (!(duration > 0))
+        duration = std::max(0.0, d->stopTime.load() - start);
+    if (duration < shortest) {
+        QFile::remove(path);
+        throw RecordingFailure(RecordingFailure::tooShort);
+    }
+    RecordedClip clip;
+    clip.path = path;
+    clip.pixelSize = QSizeF(d->setup.frameSize);
+    clip.duration = duration;
+    const PointerTrack &track = d->watcher->track();
+    clip.clicks = PointerTrack::shifted(track.clicks(), start, duration);
+    clip.cursor = PointerTrack::shifted(track.cursor(), start, duration);
+    clip.pointer = d->watcher->looks().measured(start, duration);
+    if (clip.pointer.shapes.empty()) {
+        if (std::optional<CursorShape> arrow = X11PointerWatcher::shape(arrowPicture(), QPoint(1, 1))) {
+            clip.pointer.shapes.push_back(std::move(*arrow));
+            clip.pointer.shape = {{0, 0}};
+        }
+    } else if (clip.pointer.shape.empty()) {
+        clip.pointer.shape = {{0, 0}};
+    }
+    if (clip.pointer.scale.empty())
+        clip.pointer.scale = {{0, d->setup.pixelsPerPoint}};
+    // The first look is read a moment after the first frame: it is the look at the start.
+    for (double *first : {&clip.pointer.shape.front().time, &clip.pointer.scale.front().time})
+        *first = 0;
+    if (!clip.pointer.hidden.empty())
+        clip.pointer.hidden.front().time = 0;
+    return clip;
+}
+
+void ScreenRecorder::cancel()
+{
+    if (d->running)
+        d->stopInputs();
+    if (!d->setup.path.isEmpty())
+        QFile::remove(d->setup.path);
+}
+
+ScreenRecorder::Figures ScreenRecorder::figures() const
+{
+    Figures f;
+    f.offered = d->frames.offered();
+    f.dropped = d->frames.dropped();
+    f.written = d->written;
+    f.unchanged = d->unchanged;
+    f.late = d->late;
+    return f;
+}
+
+QSize ScreenRecorder::pixelSize() const { return d->setup.frameSize; }
+
+double ScreenRecorder::sessionStart() const { return d->start.load(); }

@@ -1,0 +1,361 @@
+// Records a window that shows a new frame number as a barcode 60 times a second, then reads the
+// movie back: which frames it holds and when, how it is tagged, the clicks and the sound.
+#include "ScreenRecorder.h"
+#include "MonotonicClock.h"
+#include "Recording/RecordingFailure.h"
+#include "TestEnvironment.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <thread>
+#include <xcb/xcb.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int bits = 16;
+const QRect area(96, 64, 320, 240);
+
+// An override-redirect window at `area` painted from its own thread and connection.
+class CounterWindow {
+public:
+    CounterWindow()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        for (int i = 0; i < 2; ++i) {
+            m_gc[i] = xcb_generate_id(m_c);
+            const uint32_t colour = i ? screen->white_pixel : screen->black_pixel;
+            xcb_create_gc(m_c, m_gc[i], m_window, XCB_GC_FOREGROUND, &colour);
+        }
+        xcb_map_window(m_c, m_window);
+        sync();
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CounterWindow()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+
+    // Monotonic time at which frame `k` was on screen; NaN for a frame never painted.
+    double paintedAt(int k) const
+    {
+        std::lock_guard lock(m_lock);
+        return k >= 0 && size_t(k) < m_times.size() ? m_times[size_t(k)] : NAN;
+    }
+
+private:
+    void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+    void run()
+    {
+        double deadline = MonotonicClock::seconds();
+        for (int k = 0; !m_stop; ++k) {
+            const int w = area.width() / bits;
+            for (int b = 0; b < bits; ++b) {
+                const xcb_rectangle_t bar{int16_t(b * w), 0, uint16_t(w), uint16_t(area.height())};
+                xcb_poly_fill_rectangle(m_c, m_window, m_gc[(k >> (bits - 1 - b)) & 1], 1, &bar);
+            }
+            sync();
+            {
+                std::lock_guard lock(m_lock);
+                m_times.push_back(MonotonicClock::seconds());
+            }
+            deadline += 1.0 / 60;
+            const double wait = deadline - MonotonicClock::seconds();
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_gcontext_t m_gc[2] = {};
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    std::vector<double> m_times;
+};
+
+struct DecodedFrame {
+    double time = 0;
+    int counter = 0;
+};
+
+struct Movie {
+    QSize size;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    std::vector<DecodedFrame> frames;
+    int audioChannels = 0;
+    std::vector<float> audio; // the first channel of the first sound track
+};
+
+// Decodes every frame of the movie, reading the barcode from the luma plane.
+Movie decode(const QString &path)
+{
+    Movie movie;
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return movie;
+    avformat_find_stream_info(format, nullptr);
+    std::vector<AVCodecContext *> decoders(format->nb_streams, nullptr);
+    int audioStream = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters *p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && audioStream >= 0)
+            continue;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audioStream = int(i);
+            movie.audioChannels = p->ch_layout.nb_channels;
+        }
+        decoders[i] = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
+        avcodec_parameters_to_context(decoders[i], p);
+        avcodec_open2(decoders[i], avcodec_find_decoder(p->codec_id), nullptr);
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            movie.size = QSize(p->width, p->height);
+            movie.primaries = p->color_primaries;
+            movie.transfer = p->color_trc;
+            movie.matrix = p->color_space;
+            movie.range = p->color_range;
+        }
+    }
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    const auto receive = [&](unsigned s) {
+        while (avcodec_receive_frame(decoders[s], frame) == 0) {
+            const double t = double(frame->best_effort_timestamp) * av_q2d(format->streams[s]->time_base);
+            if (decoders[s]->codec_type == AVMEDIA_TYPE_VIDEO) {
+                const uint8_t *row = frame->data[0] + frame->linesize[0] * (frame->height / 2);
+                const int w = frame->width / bits;
+                int k = 0;
+                for (int b = 0; b < bits; ++b)
+                    k = (k << 1) | (row[b * w + w / 2] > 128 ? 1 : 0);
+                movie.frames.push_back({t, k});
+            } else {
+                const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
+                movie.audio.insert(movie.audio.end(), samples, samples + frame->nb_samples);
+            }
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        const unsigned s = unsigned(packet->stream_index);
+        if (decoders[s] && avcodec_send_packet(decoders[s], packet) >= 0)
+            receive(s);
+        av_packet_unref(packet);
+    }
+    for (unsigned s = 0; s < decoders.size(); ++s) {
+        if (decoders[s]) {
+            avcodec_send_packet(decoders[s], nullptr);
+            receive(s);
+            avcodec_free_context(&decoders[s]);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return movie;
+}
+
+// Strength of `hz` in the samples, relative to their power (Goertzel).
+double toneShare(const std::vector<float> &s, double hz)
+{
+    const double w = 2 * M_PI * hz / 48000;
+    double a = 0, b = 0, power = 0;
+    for (float x : s) {
+        const double c = x + 2 * std::cos(w) * a - b;
+        b = a;
+        a = c;
+        power += double(x) * x;
+    }
+    const double magnitude = a * a + b * b - 2 * std::cos(w) * a * b;
+    return power > 0 ? 2 * magnitude / (power * double(s.size())) : 0;
+}
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+ScreenRecorder::Setup setupAt(const QString &path)
+{
+    ScreenRecorder::Setup setup;
+    setup.pixels = area;
+    setup.frameSize = area.size();
+    setup.path = path;
+    return setup;
+}
+
+} // namespace
+
+TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("movie.mov"));
+    CounterWindow window;
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(area.x() + 10), QString::number(area.y() + 10)});
+    ScreenRecorder recorder;
+    recorder.start(setupAt(path));
+    pause(1);
+    const double beforeClick = MonotonicClock::seconds();
+    // Held as long as a hand holds a click.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(area.x() + 160), QString::number(area.y() + 60),
+                       QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                       QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1")});
+    const double afterClick = MonotonicClock::seconds();
+    pause(2);
+    const double stoppedAt = MonotonicClock::seconds();
+    const RecordedClip clip = recorder.stop();
+    const ScreenRecorder::Figures figures = recorder.figures();
+    const double start = recorder.sessionStart();
+
+    EXPECT_NEAR(clip.duration, stoppedAt - start, 0.05);
+    EXPECT_EQ(clip.pixelSize, QSizeF(320, 240));
+    const Movie movie = decode(path);
+    EXPECT_EQ(movie.size, QSize(320, 240));
+    EXPECT_EQ(movie.primaries, AVCOL_PRI_BT709);
+    EXPECT_EQ(movie.transfer, AVCOL_TRC_BT709);
+    EXPECT_EQ(movie.matrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(movie.range, AVCOL_RANGE_MPEG);
+
+    // Every frame queued is in the movie, once, plus the last one again at the stop time; a number
+    // painted while recording is missing only where a frame was dropped or read late.
+    ASSERT_EQ(movie.frames.size(), figures.written + 1);
+    EXPECT_EQ(figures.written, figures.offered - figures.dropped);
+    const int first = movie.frames.front().counter, last = movie.frames.back().counter;
+    EXPECT_GE(double(figures.written + figures.dropped + figures.late), 0.9 * (last - first + 1))
+        << "painted " << last - first + 1 << ", written " << figures.written;
+    EXPECT_EQ(movie.frames.back().counter, movie.frames[movie.frames.size() - 2].counter);
+    for (size_t i = 0; i + 1 < movie.frames.size(); ++i) {
+        const DecodedFrame &f = movie.frames[i];
+        if (i > 0) {
+            EXPECT_GT(f.time, movie.frames[i - 1].time);
+            EXPECT_GT(f.counter, movie.frames[i - 1].counter);
+        }
+        // Read while the number was on screen, give or take a frame.
+        const double capturedAt = start + f.time;
+        EXPECT_GE(capturedAt, window.paintedAt(f.counter) - 1.0 / 60) << i;
+        const double next = window.paintedAt(f.counter + 1);
+        if (!std::isnan(next)) {
+            EXPECT_LE(capturedAt, next + 1.0 / 60) << i;
+        }
+    }
+
+    ASSERT_EQ(clip.clicks.size(), 1u);
+    EXPECT_GE(clip.clicks[0].time, beforeClick - start);
+    EXPECT_LE(clip.clicks[0].time, afterClick - start + 1.0 / 60);
+    EXPECT_NEAR(clip.clicks[0].x, 0.5, 1e-9);
+    EXPECT_NEAR(clip.clicks[0].y, 0.25, 1e-9);
+    ASSERT_FALSE(clip.cursor.empty());
+    EXPECT_NEAR(clip.cursor.back().x, 0.5, 1e-9);
+    EXPECT_FALSE(clip.pointer.shapes.empty());
+    EXPECT_EQ(clip.pointer.shape.front().time, 0);
+    EXPECT_EQ(clip.pointer.releases.size(), 1u);
+}
+
+TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
+{
+    QTemporaryDir dir;
+    const QRect still(600, 400, 64, 64);
+    ScreenRecorder::Setup setup = setupAt(dir.filePath(QStringLiteral("still.mov")));
+    setup.pixels = still;
+    setup.frameSize = still.size();
+    ScreenRecorder recorder;
+    recorder.start(setup);
+    pause(1);
+    const RecordedClip clip = recorder.stop();
+    EXPECT_NEAR(clip.duration, 1, 0.1);
+    const Movie movie = decode(setup.path);
+    ASSERT_EQ(movie.frames.size(), 2u);
+    EXPECT_NEAR(movie.frames[1].time, 1, 0.1);
+
+    setup.path = dir.filePath(QStringLiteral("short.mov"));
+    ScreenRecorder quick;
+    quick.start(setup);
+    pause(0.2);
+    try {
+        quick.stop();
+        ADD_FAILURE() << "a 0.2 s recording was kept";
+    } catch (const RecordingFailure &failure) {
+        EXPECT_EQ(failure, RecordingFailure::tooShort);
+    }
+    EXPECT_FALSE(QFile::exists(setup.path));
+
+    setup.path = dir.filePath(QStringLiteral("cancelled.mov"));
+    ScreenRecorder cancelled;
+    cancelled.start(setup);
+    cancelled.cancel();
+    EXPECT_FALSE(QFile::exists(setup.path));
+}
+
+// A private PulseAudio server with one null sink playing a 440 Hz tone: the recording's system
+// sound track must hold it.
+TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("native"));
+    ScopedEnv runtime("PULSE_RUNTIME_PATH", dir.filePath(QStringLiteral("runtime")));
+    ScopedEnv server("PULSE_SERVER", QStringLiteral("unix:") + socket);
+    QProcess pulse;
+    pulse.start(QStringLiteral("pulseaudio"),
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                 QStringLiteral("--use-pid-file=no"), QStringLiteral("--load=module-null-sink sink_name=tone"),
+                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    ASSERT_TRUE(pulse.waitForStarted()) << "pulseaudio is not installed";
+    for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+        pause(0.05);
+    ASSERT_TRUE(QFile::exists(socket));
+
+    std::vector<float> samples(48000 * 6);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.5 * std::sin(2 * M_PI * 440 * double(i) / 48000));
+    QFile raw(dir.filePath(QStringLiteral("tone.raw")));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size() * sizeof(float)));
+    raw.close();
+    QProcess tone;
+    tone.start(QStringLiteral("pacat"),
+               {QStringLiteral("--playback"), QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                QStringLiteral("--format=float32le"), raw.fileName()});
+    ASSERT_TRUE(tone.waitForStarted());
+    pause(1);
+
+    ScreenRecorder::Setup setup = setupAt(dir.filePath(QStringLiteral("sound.mov")));
+    setup.systemSound = true;
+    ScreenRecorder recorder;
+    recorder.start(setup);
+    pause(3);
+    const RecordedClip clip = recorder.stop();
+    tone.kill();
+    tone.waitForFinished();
+    pulse.terminate();
+    pulse.waitForFinished();
+
+    const Movie movie = decode(clip.path);
+    EXPECT_EQ(movie.audioChannels, 2) << pulse.readAllStandardError().toStdString();
+    // A null sink may deliver late and slower than real time: wherever the tone landed, it is the
+    // tone played, at its pitch.
+    const auto sound =
+        std::find_if(movie.audio.begin(), movie.audio.end(), [](float x) { return std::abs(x) > 0.01f; });
+    ASSERT_GT(movie.audio.end() - sound, 6000);
+    const std::vector<float> piece(sound + 1000, sound + 6000);
+    EXPECT_GT(toneShare(piece, 440), 0.8);
+    EXPECT_LT(toneShare(piece, 660), 0.05);
+}
