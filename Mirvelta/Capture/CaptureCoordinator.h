@@ -73,6 +73,9 @@ public:
     QFuture<std::optional<Delivered>> deliver(const QImage &image, double scale, CaptureAction action);
     QFuture<bool> saveAs(const QImage &image, double scale);
 
+    // A finished selection for a scrolling capture, handed on with the focus given back.
+    std::function<void(const SelectionResult &result, CaptureAction action)> onScrollSelection;
+
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }
     void chooseOutputFolder();
