@@ -79,7 +79,15 @@ ScrollControls::ScrollControls(const QRectF &region, QScreen *screen, CaptureAct
     m_tipTimer.setInterval(tipDelay);
 
     if (locksRegion) {
-        m_blocker = RegionClickBlocker::install(toPixels(region, screen), [this] { m_onCancel(); });
+        m_blocker = RegionClickBlocker::install(
+            toPixels(region, screen), [this] { m_onCancel(); },
+            [this] {
+                if (m_blocker)
+                    m_blocker->stop();
+                m_blocker.reset();
+                if (onUnlocked)
+                    onUnlocked();
+            });
         if (m_blocker)
             m_blocker->exempt(toPixels(m_panel->geometry(), screen));
     }

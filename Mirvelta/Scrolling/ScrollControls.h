@@ -49,6 +49,8 @@ public:
 
     std::function<void()> onEdit;
     std::function<void()> onToggleBackground;
+    // The region became clickable: its button grab was given up after a stall.
+    std::function<void()> onUnlocked;
 
     // For tests and screenshots.
     QWidget *panel() const { return m_panel; }

@@ -76,6 +76,13 @@ void ScrollFlow::startScroll(const CaptureTarget &target, QScreen *screen, const
         if (self)
             self->toggleBackground();
     };
+    controls.onUnlocked = [self, id] {
+        ScrollSession *s = self ? self->session() : nullptr;
+        if (!s || s->id != id)
+            return;
+        s->locksRegion = false;
+        s->controls->update(L("向下滚动 · 框内仍可点击"), std::nullopt, true);
+    };
 
     // The stream's callbacks come from its own threads and only hand over to the main thread.
     const auto onMain = [self](auto work) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A frame source that replays frames at 24 a second on a thread of its own, or hands them over
-// one by one when the test pushes them. Its configuration and start can be held back or fail.
+// one by one when the test pushes them. A loaded machine may stitch slower than that: frames are
+// then turned away by the full queue, as a screen's would be, so tests hold each position a while. Its configuration and start can be held back or fail.
 #include "Scrolling/FrameSource.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ public:
     std::exception_ptr configureError;
     bool holdConfigure = false;
     bool holdStart = false;
-    QList<QImage> frames; // replayed at 24 Hz once started
+    QList<QImage> frames; // replayed at 24 Hz once started, the last one until stopped
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     std::shared_ptr<QPromise<Setup>> configured;
     std::shared_ptr<QPromise<void>> started;
@@ -55,13 +56,14 @@ public:
         if (!frames.isEmpty()) {
             m_thread = std::thread([s = shared, frames = frames, framesPerSecond] {
                 auto next = std::chrono::steady_clock::now();
-                for (const QImage &frame : frames) {
+                // As a screen does, the last picture goes on until the stream stops.
+                for (qsizetype i = 0;; i = std::min(i + 1, frames.size() - 1)) {
                     std::this_thread::sleep_until(next);
                     next += std::chrono::microseconds(1'000'000 / framesPerSecond);
                     std::lock_guard l(s->lock);
                     if (s->stopped)
                         return;
-                    s->sink.frame(frame);
+                    s->sink.frame(frames[i]);
                 }
             });
         }

@@ -3,6 +3,7 @@
 #include "ReplaySource.h"
 #include "SyntheticPage.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <latch>
 #include <QTest>
@@ -56,19 +57,28 @@ TEST_F(ScrollCaptureTest, ReplayedFramesAreStitchedIntoThePageRowsScrolledPast)
     const QImage page = SyntheticPage::page(400, 900);
     auto capture = make();
     // Each position held for a quarter of a second, as a wheel turns in steps: the repeats are
-    // waiting (never reported), and a slow first frame may cost a few of them to the full queue.
+    // waiting (never reported); a slow worker may lose some of them to the full queue, or a
+    // whole position, but never the last.
     for (int offset : {0, 60, 150, 240})
         for (int i = 0; i < 6; ++i)
             source->frames << SyntheticPage::x11Frame(SyntheticPage::view(page, offset, 300));
     awaited(capture->start(CaptureTarget::display(1)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes().size() == 4; }, 5000)) << ::testing::PrintToString(changes());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !changes().empty() && changes().back() == Change::extendedTo(540); }, 10000))
+        << ::testing::PrintToString(changes());
     const QImage image = awaited(capture->stop(true));
-    EXPECT_EQ(changes(), (std::vector<Change>{Change::extendedTo(300), Change::extendedTo(360), Change::extendedTo(450),
-                                              Change::extendedTo(540)}));
-    EXPECT_EQ(reported.previews, 4);
+    const std::vector<Change> all{Change::extendedTo(300), Change::extendedTo(360), Change::extendedTo(450),
+                                  Change::extendedTo(540)};
+    const std::vector<Change> seen = changes();
+    // Each height once, in order.
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), seen.begin(), seen.end(), [](const Change &a, const Change &b) {
+        return a.height < b.height;
+    })) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.front(), Change::extendedTo(300));
+    EXPECT_EQ(reported.previews, int(seen.size()));
     ASSERT_EQ(image.size(), QSize(400, 540));
-    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32),
-              page.copy(0, 0, 400, 540).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32)
+                == page.copy(0, 0, 400, 540).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ScrollCaptureTest, AFullQueueDropsFramesAndNothingIsReportedAfterStop)

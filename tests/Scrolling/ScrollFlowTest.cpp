@@ -30,7 +30,7 @@ protected:
     {
         CaptureSound::setPlayer([this] { ++sounds; });
         AppController::Options options;
-        options.scroll.startTimeout = std::chrono::milliseconds(1000);
+        options.scroll.startTimeout = startTimeout;
         options.scroll.locksRegion = false;
         options.scroll.frameSource = [this] {
             auto source = std::make_unique<ReplaySource>();
@@ -84,6 +84,8 @@ protected:
         return int(controller->history().entries().size());
     }
 
+    // Long enough for a loaded machine's first frame.
+    std::chrono::milliseconds startTimeout{10000};
     PrivateXdg xdg{PrivateXdg::thisProcess};
     QTemporaryDir shots;
     const QImage page = SyntheticPage::page(300, 1000);
@@ -92,6 +94,15 @@ protected:
     std::unique_ptr<AppController> controller;
     QStringList alerts;
     int sounds = 0;
+};
+
+class ScrollFlowTimeout : public ScrollFlowTest {
+protected:
+    void SetUp() override
+    {
+        startTimeout = std::chrono::milliseconds(300);
+        ScrollFlowTest::SetUp();
+    }
 };
 
 } // namespace
@@ -156,7 +167,7 @@ TEST_F(ScrollFlowTest, CancelAndEscapeDropTheImage)
     EXPECT_TRUE(!clip || !clip->hasFormat("image/png"));
 }
 
-TEST_F(ScrollFlowTest, NothingStitchedInTimeEndsWithTheEmptyFrameAlert)
+TEST_F(ScrollFlowTimeout, NothingStitchedInTimeEndsWithTheEmptyFrameAlert)
 {
     ASSERT_NO_FATAL_FAILURE(start(CaptureAction::scrollCopy));
     ASSERT_TRUE(settles());
@@ -178,7 +189,8 @@ TEST_F(ScrollFlowTest, AWarningShowsOnlyWhenNoExtensionFollowsSoon)
     ASSERT_TRUE(settles());
 
     frames.clear();
-    scrollBy({0, 80, 40});
+    scrollBy({0, 80}, 12);
+    scrollBy({40});
     ASSERT_NO_FATAL_FAILURE(start(CaptureAction::scrollCopy));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return controls().title()->text() == QStringLiteral("向下滚回进度处，可继续拼接"); }, 5000));

@@ -2,6 +2,7 @@
 // drags a region over a tall page, clicks into it (the click must not reach the page), scrolls the
 // wheel over it and finishes; another X client pastes one picture of the rows scrolled past.
 #include "../TrayDriver.h"
+#include "Scrolling/RegionClickBlocker.h"
 #include "Scrolling/ScrollPlacement.h"
 #include "SyntheticPage.h"
 #include "TestEnvironment.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <xcb/xcb.h>
 
 using namespace TrayDriver;
 
@@ -86,4 +88,22 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
     stopMirvelta(app);
     helper.kill();
     helper.waitForFinished();
+}
+
+// Another client holding a pointer button on the root: no blocker, so the region stays clickable.
+TEST(ScrollRoad, ButtonsHeldByAnotherClientLeaveTheRegionClickable)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_generic_error_t *error = xcb_request_check(
+        other, xcb_grab_button_checked(other, false, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 3, XCB_MOD_MASK_ANY));
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(RegionClickBlocker::install(QRect(0, 0, 100, 100), [] {}), nullptr);
+    xcb_disconnect(other);
+    auto blocker = RegionClickBlocker::install(QRect(0, 0, 100, 100), [] {});
+    ASSERT_NE(blocker, nullptr);
+    blocker->stop();
+    blocker->stop();
 }
