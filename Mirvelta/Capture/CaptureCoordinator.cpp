@@ -42,8 +42,8 @@ CaptureCoordinator::~CaptureCoordinator() = default;
 bool CaptureCoordinator::isBuilt(CaptureAction action)
 {
     // Copy and save go straight to their output; the other actions wait for their own subsystems.
-    return action == CaptureAction::quickCopy || action == CaptureAction::quickSave
-           || action == CaptureAction::quickPin;
+    return action == CaptureAction::quickCopy || action == CaptureAction::quickSave || action == CaptureAction::quickPin
+           || action.scrolls();
 }
 
 // --- starts -------------------------------------------------------------------------------------

@@ -75,6 +75,8 @@ public:
 
     // Closes an in-place editor without output, as a screen change or sleep does.
     void abandonEditor(EditorSession *session);
+    // A finished selection for a scrolling capture, handed on with the focus given back.
+    std::function<void(const SelectionResult &result, CaptureAction action)> onScrollSelection;
 
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }

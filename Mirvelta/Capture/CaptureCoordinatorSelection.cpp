@@ -80,6 +80,10 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
             result->window->hide();
             result->window->deleteLater();
         }
+        if (action.scrolls() && onScrollSelection) {
+            giveFocusBack(result->previousApp);
+            onScrollSelection(*result, action);
+        }
         return;
     }
     if (action.opensEditor()) {

@@ -14,6 +14,8 @@
 #include "Pins/PinPlacement.h"
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
+#include "Scrolling/ScrollFlow.h"
+#include "Scrolling/ScrollSession.h"
 #include "Settings/Settings.h"
 #include "Shell/InstallOffer.h"
 #include "Shell/StatusItem.h"
@@ -60,6 +62,7 @@ AppController::AppController(Options options, QObject *parent)
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_editorKeys = EditorCommand::defaultKeys();
     createPins();
+    createScroll();
     createCommands();
     createRecentCaptures();
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
@@ -106,6 +109,20 @@ void AppController::createPins()
         emit pinCountChanged();
         updateMenu();
     });
+}
+
+void AppController::createScroll()
+{
+    ScrollFlow::Hooks hooks;
+    hooks.setBeautify = [this](const BeautifyStyle &style) { m_settings->setBeautify(style); };
+    hooks.deliver = [this](const QImage &image, double scale, CaptureAction action) {
+        return m_capture->deliver(image, scale, action);
+    };
+    m_scroll =
+        std::make_unique<ScrollFlow>(std::make_unique<CaptureAppHost>(*this), std::move(hooks), m_options.scroll);
+    m_capture->onScrollSelection = [this](const SelectionResult &result, CaptureAction action) {
+        m_scroll->startScroll(result.target, result.screen, result.region, action, result.previousApp);
+    };
 }
 
 void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
@@ -208,6 +225,7 @@ void AppController::quitWithoutAsking()
     // command arriving meanwhile must find the app already quitting.
     m_isTerminating = true;
     m_shortcuts->endRecording(true);
+    endCaptureInProgress();
     stopCommandServer();
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
@@ -239,11 +257,13 @@ void AppController::willSleep() { endCaptureInProgress(); }
 
 void AppController::endCaptureInProgress()
 {
-    // Each kind of session that exists ends here; scrolling and recording join with their features.
+    // Each kind of session that exists ends here; recording joins with its feature.
     if (SelectionOverlay *overlay = m_activeSession.selection())
         overlay->finish(std::nullopt);
     else if (EditorSession *editor = m_activeSession.editor())
         m_capture->abandonEditor(editor);
+    else if (m_activeSession.scroll())
+        m_scroll->finishScroll(false);
 }
 
 // --- persisted settings -------------------------------------------------------------------------
@@ -311,6 +331,12 @@ void AppController::updateEscapeHotKey()
         });
         if (!registered && m_systemHotKeys->isAvailable())
             qCWarning(lcShell) << "Escape is held by another client; only the overlay's own keyboard cancels it";
+    } else if (m_activeSession.scroll()) {
+        const QPointer<AppController> self(this);
+        m_shortcuts->registerEscape([self] {
+            if (self)
+                self->m_scroll->escape();
+        });
     } else {
         m_shortcuts->unregisterEscape();
     }

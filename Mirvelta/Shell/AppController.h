@@ -5,6 +5,7 @@
 #include "Commands/CommandTool.h"
 #include "Localization/Localization.h"
 #include "Output/OutputFolder.h"
+#include "Scrolling/ScrollFlow.h"
 #include "Shell/ActiveSession.h"
 #include "Shell/AppSettings.h"
 #include "Shell/StatusItem.h"
@@ -51,6 +52,7 @@ public:
     struct Options {
         StatusItem::Options statusItem;
         CaptureCoordinator::Options capture;
+        ScrollFlow::Options scroll;
         // Called with each alert once it shows, so that tests can answer it instead of a person.
         std::function<void(QMessageBox &)> onAlertShown;
     };
@@ -103,6 +105,8 @@ public:
     AppLanguage language() const { return m_language; }
     // Published state that is never persisted.
     int pinCount() const { return m_pinCount; }
+    // The scrolling capture.
+    ScrollFlow &scroll() const { return *m_scroll; }
     // --- pins ---
     PinList &pins() const { return *m_pins; }
     // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
@@ -162,6 +166,7 @@ private:
     void createCommands();
     void createRecentCaptures();
     void createPins();
+    void createScroll();
     void endCaptureInProgress();
     void updateCommandServer();
     void stopCommandServer();
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<PinList> m_pins;
+    std::unique_ptr<ScrollFlow> m_scroll;
     class RecentCaptures *m_recentCaptures = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<CommandTool> m_commandTool;

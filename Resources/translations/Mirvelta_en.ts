@@ -1031,5 +1031,49 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>改过但还没有复制的识别文字</source>
         <translation>Recognized text edited but not copied</translation>
     </message>
+    <message>
+        <source>准备取景…</source>
+        <translation>Getting ready…</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>长截图预览</source>
+        <translation>Long screenshot preview</translation>
+    </message>
+    <message>
+        <source>向下滚动 · 不随页面滚动的侧栏不会拼进长图</source>
+        <translation>Scroll down · Sidebars that don&apos;t scroll are left out of the long image</translation>
+    </message>
+    <message>
+        <source>向下滚动，完成后点右侧按钮</source>
+        <translation>Scroll down, then click a button on the right</translation>
+    </message>
+    <message>
+        <source>向下滚动 · 框内仍可点击</source>
+        <translation>Scroll down · The region can still be clicked</translation>
+    </message>
+    <message>
+        <source>已达长度上限，可输出当前长图</source>
+        <translation>Length limit reached; you can output the long image so far</translation>
+    </message>
+    <message>
+        <source>向下滚回进度处，可继续拼接</source>
+        <translation>Scroll back down to where you were to continue stitching</translation>
+    </message>
+    <message>
+        <source>画面未接上，请往回滚一点</source>
+        <translation>The view lost its place; scroll back up a little</translation>
+    </message>
+    <message>
+        <source>框内仍可点击：鼠标按键被其他程序占用</source>
+        <translation>The region can still be clicked: another program holds the mouse buttons</translation>
+    </message>
 </context>
 </TS>

@@ -1031,5 +1031,49 @@
         <source>改过但还没有复制的识别文字</source>
         <translation>改過但還沒有複製的辨識文字</translation>
     </message>
+    <message>
+        <source>准备取景…</source>
+        <translation>準備取景…</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>開</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>關</translation>
+    </message>
+    <message>
+        <source>长截图预览</source>
+        <translation>長截圖預覽</translation>
+    </message>
+    <message>
+        <source>向下滚动 · 不随页面滚动的侧栏不会拼进长图</source>
+        <translation>向下捲動 · 不隨頁面捲動的側欄不會拼進長圖</translation>
+    </message>
+    <message>
+        <source>向下滚动，完成后点右侧按钮</source>
+        <translation>向下捲動，完成後點右側按鈕</translation>
+    </message>
+    <message>
+        <source>向下滚动 · 框内仍可点击</source>
+        <translation>向下捲動 · 框內仍可點擊</translation>
+    </message>
+    <message>
+        <source>已达长度上限，可输出当前长图</source>
+        <translation>已達長度上限，可輸出目前長圖</translation>
+    </message>
+    <message>
+        <source>向下滚回进度处，可继续拼接</source>
+        <translation>向下捲回進度處，可繼續拼接</translation>
+    </message>
+    <message>
+        <source>画面未接上，请往回滚一点</source>
+        <translation>畫面未接上，請往回捲一點</translation>
+    </message>
+    <message>
+        <source>框内仍可点击：鼠标按键被其他程序占用</source>
+        <translation>框內仍可點擊：滑鼠按鍵被其他程式佔用</translation>
+    </message>
 </context>
 </TS>
