@@ -27,6 +27,7 @@
 
 class QAction;
 class QMenuBar;
+class HistoryActions;
 class HistoryStore;
 struct HistoryEntry;
 class PinList;
@@ -104,6 +105,11 @@ public:
     // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
     void pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize = std::nullopt);
     void pinFromHistory(const HistoryEntry &entry);
+    void copyFromHistory(const HistoryEntry &entry);
+    // The history browser: opening, closing, and clearing the whole history.
+    HistoryActions &historyActions() const { return *m_historyActions; }
+    // The status icon on screen, where a copy from the browser flies to; none when hidden.
+    std::optional<QRectF> statusItemFrame() const;
     int settingsPage() const { return m_settingsPage; }
     void setSettingsPage(int page);
     bool hasScreenPermission() const { return m_hasScreenPermission; }
@@ -157,6 +163,7 @@ private:
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     void createRecentCaptures();
+    void createHistoryActions();
     void createPins();
     void endCaptureInProgress();
     void updateCommandServer();
@@ -171,6 +178,7 @@ private:
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<PinList> m_pins;
     class RecentCaptures *m_recentCaptures = nullptr;
+    HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;
