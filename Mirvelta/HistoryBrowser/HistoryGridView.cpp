@@ -26,7 +26,6 @@ HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWi
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
-    setStyleSheet(QStringLiteral("background: transparent"));
     verticalScrollBar()->setSingleStep(40);
     m_scroll->setDuration(200);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
