@@ -8,6 +8,7 @@
 #include "Capture/CaptureAppHost.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
+#include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "Pins/PinList.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPromise>
 #include <QScreen>
+#include <QSystemTrayIcon>
 
 AppController::AppController(QObject *parent) : AppController(Options{}, parent) {}
 
@@ -64,6 +66,7 @@ AppController::AppController(Options options, QObject *parent)
     createPins();
     createScroll();
     createCommands();
+    createHistoryActions();
     createRecentCaptures();
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
@@ -84,13 +87,45 @@ void AppController::createRecentCaptures()
             pinFromHistory(entry);
             return;
         }
-        HistoryCopy::copy(*m_history, entry, this,
-                          {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
-                           [this](const std::exception &error) { (void)showError(error); }});
+        copyFromHistory(entry);
     };
+    host.showHistory = [this] { m_historyActions->showHistory(); };
     host.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     host.now = [] { return std::chrono::steady_clock::now(); };
     m_recentCaptures = new RecentCaptures(*m_history, std::move(host), this);
+}
+
+void AppController::createHistoryActions()
+{
+    HistoryActions::Host host;
+    host.keepsHistory = [this] { return m_settings->keepsHistory(); };
+    host.canOpen = [this] {
+        return m_activeSession.isIdle() && !m_folder->isChoosing() && m_modalDepth == 0
+               && !QApplication::activeModalWidget();
+    };
+    host.endShortcutRecording = [this] { m_shortcuts->endRecording(true); };
+    host.toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
+    host.closeToast = [this] { m_toast->close(); };
+    host.copy = [this](const HistoryEntry &entry) { copyFromHistory(entry); };
+    host.pin = [this](const HistoryEntry &entry) { pinFromHistory(entry); };
+    host.statusItemFrame = [this] { return statusItemFrame(); };
+    host.showAlert = [this](QMessageBox *alert) { return showAlert(alert); };
+    m_historyActions = new HistoryActions(*m_history, *m_preferences, std::move(host), this);
+}
+
+void AppController::copyFromHistory(const HistoryEntry &entry)
+{
+    HistoryCopy::copy(*m_history, entry, this,
+                      {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                       [this](const std::exception &error) { (void)showError(error); }});
+}
+
+std::optional<QRectF> AppController::statusItemFrame() const
+{
+    if (!m_settings->showsMenuBarIcon() || !m_statusItem || !m_statusItem->tray())
+        return std::nullopt;
+    const QRect frame = m_statusItem->tray()->geometry();
+    return frame.isEmpty() ? std::nullopt : std::optional<QRectF>(frame);
 }
 
 void AppController::createPins()
@@ -158,6 +193,8 @@ void AppController::pinFromHistory(const HistoryEntry &entry)
 
 AppController::~AppController()
 {
+    // An open browser goes before the history it shows.
+    delete m_historyActions;
     // The routing's hot keys go before the X grabs they stand on.
     m_shortcuts.reset();
 }
@@ -251,9 +288,17 @@ void AppController::applicationShouldHandleReopen()
         m_statusItem->menu()->popup(QCursor::pos());
 }
 
-void AppController::applicationDidChangeScreenParameters() { endCaptureInProgress(); }
+void AppController::applicationDidChangeScreenParameters()
+{
+    m_historyActions->closeHistoryQuietly();
+    endCaptureInProgress();
+}
 
-void AppController::willSleep() { endCaptureInProgress(); }
+void AppController::willSleep()
+{
+    m_historyActions->closeHistoryQuietly();
+    endCaptureInProgress();
+}
 
 void AppController::endCaptureInProgress()
 {
@@ -429,15 +474,16 @@ void AppController::updateMenu()
     if (!m_statusItem)
         return;
     QPointer<AppController> self(this);
-    QMenu *menu = StatusMenu::toMenu(StatusMenu::build(statusMenuState()),
-                                     [self](MenuAction action, std::optional<CaptureAction> tag) {
-                                         // Deferred one turn so the menu closes before the work starts.
-                                         QTimer::singleShot(0, self, [self, action, tag] {
-                                             if (self)
-                                                 self->trigger(action, tag);
-                                         });
-                                     },
-                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
+    QMenu *menu = StatusMenu::toMenu(
+        StatusMenu::build(statusMenuState()),
+        [self](MenuAction action, std::optional<CaptureAction> tag) {
+            // Deferred one turn so the menu closes before the work starts.
+            QTimer::singleShot(0, self, [self, action, tag] {
+                if (self)
+                    self->trigger(action, tag);
+            });
+        },
+        [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 
@@ -446,7 +492,8 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     switch (action) {
     case MenuAction::terminate:
     case MenuAction::closeAllPins:
-    case MenuAction::checkForUpdates: return true;
+    case MenuAction::checkForUpdates:
+    case MenuAction::showHistoryFromMenu: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -461,6 +508,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::closeAllPins: m_pins->clearAll(); break;
     case MenuAction::terminate: requestQuit(); break;
     case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
+    case MenuAction::showHistoryFromMenu: m_historyActions->showHistory(); break;
     default: break;
     }
 }

@@ -28,6 +28,7 @@
 
 class QAction;
 class QMenuBar;
+class HistoryActions;
 class HistoryStore;
 struct HistoryEntry;
 class PinList;
@@ -112,6 +113,11 @@ public:
     // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
     void pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize = std::nullopt);
     void pinFromHistory(const HistoryEntry &entry);
+    void copyFromHistory(const HistoryEntry &entry);
+    // The history browser: opening, closing, and clearing the whole history.
+    HistoryActions &historyActions() const { return *m_historyActions; }
+    // The status icon on screen, where a copy from the browser flies to; none when hidden.
+    std::optional<QRectF> statusItemFrame() const;
     int settingsPage() const { return m_settingsPage; }
     void setSettingsPage(int page);
     bool hasScreenPermission() const { return m_hasScreenPermission; }
@@ -165,6 +171,7 @@ private:
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     void createRecentCaptures();
+    void createHistoryActions();
     void createPins();
     void createScroll();
     void endCaptureInProgress();
@@ -182,6 +189,7 @@ private:
     std::unique_ptr<PinList> m_pins;
     std::unique_ptr<ScrollFlow> m_scroll;
     class RecentCaptures *m_recentCaptures = nullptr;
+    HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;

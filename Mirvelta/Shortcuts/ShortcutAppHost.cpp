@@ -1,5 +1,6 @@
 #include "Shortcuts/ShortcutAppHost.h"
 
+#include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"
 #include "Shell/AppController.h"
 
@@ -14,13 +15,13 @@ std::optional<RecordingPhase> ShortcutAppHost::recordingPhase() const
     return m_controller.activeSession().recordingPhase();
 }
 
-// The screen recording, the history browser and the settings window come with their own roads;
+// The screen recording and the settings window come with their own roads;
 // until then their hot keys reach nothing, and the log says so.
 void ShortcutAppHost::beginScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
 void ShortcutAppHost::stopScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
-bool ShortcutAppHost::isHistoryOpen() const { return false; }
-void ShortcutAppHost::closeHistory() {}
-void ShortcutAppHost::showHistory() { qCInfo(lcShell) << "the history browser is not in this build"; }
+bool ShortcutAppHost::isHistoryOpen() const { return m_controller.historyActions().isOpen(); }
+void ShortcutAppHost::closeHistory() { m_controller.historyActions().closeHistory(); }
+void ShortcutAppHost::showHistory() { m_controller.historyActions().showHistory(); }
 QWidget *ShortcutAppHost::settingsWindow() const { return nullptr; }
 
 void ShortcutAppHost::start(CaptureAction action) { m_controller.capture().start(action); }

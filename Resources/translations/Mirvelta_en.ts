@@ -96,6 +96,26 @@
         <translation>Cut</translation>
     </message>
     <message>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>昨天</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>清空全部 %ld 张截图历史？</source>
+        <translation>Clear all %ld captures from the history?</translation>
+    </message>
+    <message>
+        <source>收藏的截图也会删除，无法恢复。</source>
+        <translation>Starred captures are deleted too. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>

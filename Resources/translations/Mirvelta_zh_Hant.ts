@@ -96,6 +96,26 @@
         <translation>剪下</translation>
     </message>
     <message>
+        <source>今天</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>昨天</source>
+        <translation>昨天</translation>
+    </message>
+    <message>
+        <source>清空全部 %ld 张截图历史？</source>
+        <translation>清空全部 %ld 張截圖歷史？</translation>
+    </message>
+    <message>
+        <source>收藏的截图也会删除，无法恢复。</source>
+        <translation>收藏的截圖也會刪除，無法復原。</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>取消</translation>
     </message>

@@ -1,5 +1,6 @@
 // Launch-time opening of a large history, and how long an add keeps the main thread busy.
 #include "History/HistoryStore.h"
+#include "HistorySeed.h"
 
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -18,39 +19,6 @@ QFuture<QString> noRecognition(const QImage &) { return QtFuture::makeReadyFutur
 HistoryStore::Environment environment(const QTemporaryDir &root)
 {
     return {root.filePath("History"), root.filePath("Drag"), {}, noRecognition, {}};
-}
-
-// A history of `count` starred entries (so retention keeps them all) with an image and a thumbnail
-// each and a line of recognised text.
-void seed(const QTemporaryDir &root, int count)
-{
-    const QString folder = root.filePath("History");
-    QDir().mkpath(folder);
-    QImage tiny(4, 3, QImage::Format_ARGB32_Premultiplied);
-    tiny.fill(Qt::darkCyan);
-    const QByteArray png = HistoryStore::png(tiny, 2);
-    QList<HistoryEntry> entries;
-    const auto now = system_clock::now();
-    const auto put = [](const QString &path, const QByteArray &bytes) {
-        if (const FileToolkit::Status written = FileToolkit::writeAtomically(path, bytes); !written)
-            qFatal("could not seed %s: %s", qPrintable(path), qPrintable(written.description()));
-    };
-    for (int i = 0; i < count; ++i) {
-        HistoryEntry e;
-        e.id = QUuid::createUuid();
-        e.date = HistoryEntry::referenceSeconds(now - seconds(i * 30));
-        e.appName = QStringLiteral("终端");
-        e.bundleID = QStringLiteral("org.example.Terminal");
-        e.region = QRectF(0, 0, 1440, 900);
-        e.pixelWidth = 2880;
-        e.pixelHeight = 1800;
-        e.starred = true;
-        e.text = QStringLiteral("第 %1 张截图里识别出的文字，用来搜索").arg(i);
-        put(folder + u'/' + HistoryId::canonical(e.id) + ".png", png);
-        put(folder + u'/' + HistoryId::canonical(e.id) + "-thumb.png", png);
-        entries << e;
-    }
-    put(folder + "/index.json", HistoryIndex::encode(entries));
 }
 
 void BM_OpenHistory(benchmark::State &state)

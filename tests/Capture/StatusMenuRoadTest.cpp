@@ -164,8 +164,9 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 10000)) << "not kept in the history";
     run("xsetroot", {"-solid", "#cc3333"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the eighth enabled row; its only row is the capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // 最近截图 is the ninth enabled row, after 截图历史; its only row is the capture.
+    ASSERT_NO_FATAL_FAILURE(
+        openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));

@@ -1,0 +1,231 @@
+#include "HistoryBrowser/HistoryBrowser.h"
+
+#include "History/HistoryStore.h"
+#include "HistoryBrowser/HistoryWindow.h"
+#include "Logging/Logging.h"
+#include "Shell/ScreenContaining.h"
+#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/KeyPress.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+
+HistoryBrowser::HistoryBrowser(HistoryStore &store, QSettings &settings, std::optional<QRectF> flyTarget,
+                               HistoryBrowserModel::Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_model(std::make_shared<HistoryBrowserModel>(store, settings, std::move(environment)))
+    , m_flyTarget(flyTarget)
+{
+    m_model->browser = this;
+}
+
+HistoryBrowser::~HistoryBrowser()
+{
+    // Released without a close: nothing of it may stay on screen or keep watching.
+    for (const QMetaObject::Connection &c : std::as_const(m_observers))
+        disconnect(c);
+    qApp->removeEventFilter(this);
+    for (const QPointer<HistoryWindow> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+QList<HistoryWindow *> HistoryBrowser::windows() const
+{
+    QList<HistoryWindow *> list;
+    for (const QPointer<HistoryWindow> &window : m_windows)
+        if (window)
+            list.append(window);
+    return list;
+}
+
+void HistoryBrowser::show()
+{
+    m_previousApp = X11Focus::frontmost();
+    QScreen *pointerScreen = screenContaining(QCursor::pos());
+    const bool fades = HistoryWindow::translucent();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const bool isMain = screen == pointerScreen;
+        const QPointer<HistoryBrowser> self(this);
+        auto *window = new HistoryWindow(m_model, screen, isMain, [self] {
+            if (self)
+                self->close(true);
+        });
+        if (fades)
+            window->setWindowOpacity(0);
+        // A full-screen window the window manager knows: it gives it the focus and keeps it there
+        // until the user goes elsewhere, which ends the browser.
+        window->showFullScreen();
+        m_windows.append(window);
+        if (isMain)
+            m_mainWindow = window;
+    }
+    if (m_windows.isEmpty()) {
+        close(false);
+        return;
+    }
+    HistoryWindow *key = m_mainWindow ? m_mainWindow.data() : m_windows.first().data();
+    key->raise();
+    key->activateWindow();
+    if (fades) {
+        auto *fade = new QParallelAnimationGroup(this);
+        for (const QPointer<HistoryWindow> &window : std::as_const(m_windows)) {
+            auto *in = new QPropertyAnimation(window, "windowOpacity");
+            in->setDuration(180);
+            in->setEndValue(1.0);
+            fade->addAnimation(in);
+        }
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    qApp->installEventFilter(this);
+    m_observers << connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && !m_dragging)
+            close(false);
+    });
+    const auto screensChanged = [this] { close(false); };
+    m_observers << connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
+    m_observers << connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+    for (QScreen *screen : QGuiApplication::screens())
+        m_observers << connect(screen, &QScreen::geometryChanged, this, screensChanged);
+}
+
+void HistoryBrowser::close(bool restoringFocus)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    qApp->removeEventFilter(this);
+    for (const QMetaObject::Connection &c : std::as_const(m_observers))
+        disconnect(c);
+    m_observers.clear();
+    m_model->cancelLoads();
+    const QList<QPointer<HistoryWindow>> windows = std::exchange(m_windows, {});
+    m_mainWindow = nullptr;
+    // The windows live on, ignoring clicks, until their fade has ended.
+    auto *fade = new QParallelAnimationGroup;
+    for (const QPointer<HistoryWindow> &window : windows) {
+        if (!window)
+            continue;
+        window->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *out = new QPropertyAnimation(window, "windowOpacity", fade);
+        out->setDuration(HistoryWindow::translucent() ? 150 : 0);
+        out->setEndValue(0.0);
+    }
+    connect(fade, &QAbstractAnimation::finished, fade, [windows] {
+        for (const QPointer<HistoryWindow> &window : windows)
+            if (window) {
+                window->hide();
+                window->deleteLater();
+            }
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    if (restoringFocus && m_previousApp && !m_previousApp->activate())
+        qCWarning(lcHistory) << "could not give the focus back to" << m_previousApp->name;
+    m_model->store().releaseImages();
+    if (onClose)
+        onClose();
+}
+
+void HistoryBrowser::copySelected()
+{
+    const std::optional<HistoryEntry> entry = m_model->selected();
+    if (!entry)
+        return;
+    close(true);
+    if (onCopy)
+        onCopy(*entry);
+}
+
+void HistoryBrowser::pinSelected()
+{
+    const std::optional<HistoryEntry> entry = m_model->selected();
+    if (!entry)
+        return;
+    close(true);
+    if (onPin)
+        onPin(*entry);
+}
+
+bool HistoryBrowser::owns(QObject *object) const
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return false;
+    QWidget *top = widget->window();
+    return std::any_of(m_windows.begin(), m_windows.end(),
+                       [top](const QPointer<HistoryWindow> &w) { return w.data() == top; });
+}
+
+bool HistoryBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && owns(watched))
+        return handleKey(static_cast<const QKeyEvent &>(*event));
+    return QObject::eventFilter(watched, event);
+}
+
+void HistoryBrowser::togglePreview()
+{
+    if (m_model->previewing())
+        m_model->setPreviewing(false);
+    else if (m_model->selected())
+        m_model->setPreviewing(true);
+}
+
+bool HistoryBrowser::handleKey(const QKeyEvent &event)
+{
+    using KeyCodeMap::ModifierFlag;
+    const KeyPress press = KeyPress::fromEvent(event);
+    // The keypad and function bits come with arrow keys; they are no modifiers here.
+    const quint32 modifiers = KeyCodeMap::flagsFromQt(event.modifiers()) & KeyCodeMap::modifierMask;
+    const bool grid = (m_mainWindow ? m_mainWindow->shownLayout() : m_model->layout()) == HistoryLayout::grid;
+    if (modifiers == 0) {
+        switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: copySelected(); return true;
+        case Qt::Key_Tab:
+            if (!m_model->isEmpty())
+                m_model->setLayout(HistoryLayouts::toggled(m_model->layout()));
+            return true;
+        case Qt::Key_Space:
+            if (!m_model->query().isEmpty() && !m_model->previewing())
+                return false;
+            togglePreview();
+            return true;
+        case Qt::Key_Escape:
+            if (m_model->previewing())
+                m_model->setPreviewing(false);
+            else
+                close(true);
+            return true;
+        case Qt::Key_Left: grid ? m_model->moveInGrid(-1) : m_model->move(-1); return true;
+        case Qt::Key_Right: grid ? m_model->moveInGrid(1) : m_model->move(1); return true;
+        case Qt::Key_Up: grid ? m_model->moveInGridRows(-1) : m_model->move(-1); return true;
+        case Qt::Key_Down: grid ? m_model->moveInGridRows(1) : m_model->move(1); return true;
+        default: return false;
+        }
+    }
+    if (modifiers != ModifierFlag::command)
+        return false;
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) {
+        m_model->deleteSelected();
+        return true;
+    }
+    const std::optional<QString> letter = press.shortcutLetter();
+    if (letter == QLatin1String("c")) {
+        copySelected();
+    } else if (letter == QLatin1String("p")) {
+        pinSelected();
+    } else if (letter == QLatin1String("s")) {
+        m_model->toggleStar();
+    } else if (letter == QLatin1String("y")) {
+        togglePreview();
+    } else if (letter == QLatin1String("w")) {
+        close(true);
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "History/HistoryEntry.h"
+#include "HistoryBrowser/HistoryBrowserModel.h"
+#include "HistoryBrowser/HistoryWindow.h"
+#include "X11Focus.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+class HistoryStore;
+
+class QKeyEvent;
+class QSettings;
+
+// The full-screen history browser: one window per screen over one model. It takes the keys of its
+// windows, closes when the app loses the focus or the screens change, and gives the focus back to
+// the app that had it. Made for one opening; main thread only.
+class HistoryBrowser : public QObject {
+    Q_OBJECT
+public:
+    HistoryBrowser(HistoryStore &store, QSettings &settings, std::optional<QRectF> flyTarget,
+                   HistoryBrowserModel::Environment environment = {}, QObject *parent = nullptr);
+    ~HistoryBrowser() override;
+
+    std::function<void(const HistoryEntry &)> onCopy;
+    std::function<void(const HistoryEntry &)> onPin;
+    std::function<void()> onClose;
+
+    HistoryBrowserModel &model() { return *m_model; }
+    std::optional<QRectF> flyTarget() const { return m_flyTarget; }
+    const std::optional<RunningApplication> &previousApp() const { return m_previousApp; }
+    QList<HistoryWindow *> windows() const;
+    HistoryWindow *mainWindow() const { return m_mainWindow; }
+    bool isClosed() const { return m_closed; }
+
+    void show();
+    void close(bool restoringFocus);
+    void copySelected();
+    void pinSelected();
+    // True when the key was the browser's.
+    bool handleKey(const QKeyEvent &event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool owns(QObject *object) const;
+    void togglePreview();
+
+    // Shared with the windows, which fade out after the browser has gone.
+    std::shared_ptr<HistoryBrowserModel> m_model;
+    std::optional<QRectF> m_flyTarget;
+    QList<QPointer<HistoryWindow>> m_windows;
+    QPointer<HistoryWindow> m_mainWindow;
+    QList<QMetaObject::Connection> m_observers;
+    std::optional<RunningApplication> m_previousApp;
+    bool m_closed = false;
+    bool m_dragging = false;
+};

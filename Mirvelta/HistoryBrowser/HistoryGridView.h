@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HistoryBrowser/HistoryGridGeometry.h"
+
+#include <memory>
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QUuid>
+
+class HistoryBrowserModel;
+class QVariantAnimation;
+struct HistoryEntry;
+
+// The grid layout: day sections of tiles, newest first. Only the tiles in view are painted, and
+// only their thumbnails are asked of the store, which loads them off the main thread.
+class HistoryGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWidget *parent = nullptr);
+
+    // The tile of a capture, in viewport coordinates; empty when the capture is not shown.
+    QRectF tileRect(const QUuid &id) const;
+    // Thumbnails held for the tiles in view (the rest are the store's to cache).
+    qsizetype heldThumbnails() const { return m_thumbnails.size(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void relayout();
+    void scrollToSelection(bool centred);
+    std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
+    void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
+    QImage thumbnailFor(const HistoryEntry &entry);
+
+    // Held, so the grid can still paint while its window fades out after the browser closed.
+    std::shared_ptr<HistoryBrowserModel> m_keep;
+    HistoryBrowserModel &m_model;
+    std::unique_ptr<HistoryGridGeometry> m_geometry;
+    QHash<QUuid, QImage> m_thumbnails;
+    QSet<QUuid> m_loading;
+    QSet<QUuid> m_painted;
+    QVariantAnimation *m_scroll;
+};
