@@ -2,9 +2,11 @@
 
 #include "Shell/DesktopEvents.h"
 #include "Shell/InstallOffer.h"
+#include "Shell/QuitGuard.h"
 #include "Shell/RecentCaptures.h"
 
 #include "Capture/CaptureAppHost.h"
+#include "Desk/EditorDesk.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
@@ -193,7 +195,9 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
 
 void AppController::requestQuit()
 {
-    if (m_isTerminating)
+    if (m_isTerminating || m_askingToQuit)
+        return;
+    if (!m_quitConfirmed && askBeforeQuitting())
         return;
     // Marked before the wait below, which runs the event loop: a second quit, a new capture or a
     // command arriving meanwhile must find the app already quitting.
@@ -209,6 +213,39 @@ void AppController::requestQuit()
         qCWarning(lcShell) << "quitting before every capture reached the history";
     applicationWillTerminate(deadline);
     QCoreApplication::quit();
+}
+
+bool AppController::askBeforeQuitting()
+{
+    QList<QuitUnit> units;
+    QPointer<EditorDesk> unsavedDesk;
+    for (EditorDesk *desk : m_capture->desks()) {
+        if (desk->hasUnsavedMarks()) {
+            unsavedDesk = desk;
+            units << QuitGuard::deskUnit();
+            break;
+        }
+    }
+    if (units.isEmpty())
+        return false;
+    const QuitGuard::Question question = QuitGuard::question(units);
+    auto *alert = new QMessageBox(QMessageBox::Warning, QString(), question.message);
+    alert->setInformativeText(question.detail);
+    alert->addButton(L("退出"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(alert->addButton(L("取消"), QMessageBox::RejectRole));
+    m_askingToQuit = true;
+    showAlert(alert).then(this, [this, unsavedDesk](QMessageBox::ButtonRole role) {
+        m_askingToQuit = false;
+        if (role == QMessageBox::AcceptRole) {
+            m_quitConfirmed = true;
+            requestQuit();
+            return;
+        }
+        AppLanguage::relaunchRequested = false;
+        if (unsavedDesk)
+            unsavedDesk->present();
+    });
+    return true;
 }
 
 void AppController::applicationShouldHandleReopen()
@@ -244,6 +281,7 @@ void AppController::settingWritten(AppSettings::Key key)
     case AppSettings::Key::showsMenuBarIcon: updateStatusVisibility(); break;
     case AppSettings::Key::historyDays: m_history->setKeptDays(m_settings->historyDays()); break;
     case AppSettings::Key::allowsCommands: updateCommandServer(); break;
+    case AppSettings::Key::beautify: m_capture->refreshDesks(); break;
     default: break;
     }
 }
@@ -393,15 +431,16 @@ void AppController::updateMenu()
     if (!m_statusItem)
         return;
     QPointer<AppController> self(this);
-    QMenu *menu = StatusMenu::toMenu(StatusMenu::build(statusMenuState()),
-                                     [self](MenuAction action, std::optional<CaptureAction> tag) {
-                                         // Deferred one turn so the menu closes before the work starts.
-                                         QTimer::singleShot(0, self, [self, action, tag] {
-                                             if (self)
-                                                 self->trigger(action, tag);
-                                         });
-                                     },
-                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
+    QMenu *menu = StatusMenu::toMenu(
+        StatusMenu::build(statusMenuState()),
+        [self](MenuAction action, std::optional<CaptureAction> tag) {
+            // Deferred one turn so the menu closes before the work starts.
+            QTimer::singleShot(0, self, [self, action, tag] {
+                if (self)
+                    self->trigger(action, tag);
+            });
+        },
+        [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 

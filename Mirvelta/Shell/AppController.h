@@ -159,6 +159,8 @@ private:
     void createRecentCaptures();
     void createPins();
     void endCaptureInProgress();
+    // Asks when quitting would lose work; true while the question decides instead.
+    bool askBeforeQuitting();
     void updateCommandServer();
     void stopCommandServer();
 
@@ -188,6 +190,8 @@ private:
     int m_modalDepth = 0;
     bool m_hasScreenPermission = false;
     bool m_isTerminating = false;
+    bool m_askingToQuit = false;
+    bool m_quitConfirmed = false;
     bool m_captureDeclined = false;
     bool m_statusShowsRecording = false;
     QAction *m_settingsAction = nullptr;

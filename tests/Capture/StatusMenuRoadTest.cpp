@@ -138,8 +138,8 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
 TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    // Disabled rows are skipped: the fifth enabled row is 截取整屏, its first entry 复制到剪贴板.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // Disabled rows are skipped: the sixth enabled row is 截取整屏, its first entry 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -160,12 +160,13 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     ASSERT_NO_FATAL_FAILURE(startApp("png", true));
     const QString historyFolder = xdg.filePath("data/Mirvelta/History");
     const auto stored = [&] { return QDir(historyFolder).entryList({"*.png"}, QDir::Files).size(); };
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 10000)) << "not kept in the history";
     run("xsetroot", {"-solid", "#cc3333"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the sixth enabled row; its only row is the capture.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // 最近截图 is the seventh enabled row; its only row is the capture.
+    ASSERT_NO_FATAL_FAILURE(
+        openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -188,7 +189,7 @@ TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
 
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    ASSERT_NO_FATAL_FAILURE(pickRow(4)); // 识别文字
+    ASSERT_NO_FATAL_FAILURE(pickRow(5)); // 识别文字
     // The drag covers the line with a margin on every side.
     ASSERT_NO_FATAL_FAILURE(dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
     QString pasted;
