@@ -90,28 +90,10 @@ EditorDesk::EditorDesk(const QImage &image, double scale, QRectF region, QScreen
         if (self)
             self->marksChanged();
     };
-    m_properties->onColor = [self](int index) {
-        if (!self)
-            return;
-        if (self->m_canvas->tool() == EditorTool::mosaic)
-            self->m_canvas->setCoverColorIndex(index);
-        else
-            self->m_canvas->setColorIndex(index);
-        self->refresh();
-    };
-    m_properties->onRedact = [self](RedactStyle s) {
-        if (!self)
-            return;
-        RedactStyle::setLastUsed(s);
-        self->m_canvas->setRedact(s);
-        self->refresh();
-    };
-    m_properties->onSize = [self](int index) {
-        if (!self)
-            return;
-        self->m_canvas->setSize(index);
-        self->refresh();
-    };
+    m_properties->drive(m_canvas, [self] {
+        if (self)
+            self->refresh();
+    });
     m_view->onWheelZoom = [self](int direction) {
         if (self)
             self->zoom(direction > 0 ? DeskViewport::Zoom::in : DeskViewport::Zoom::out);

@@ -3,6 +3,7 @@
 
 #include "Desk/DeskView.h"
 #include "Editor/EditorCanvas.h"
+#include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
 #include "Editor/EditorSymbols.h"
 #include "Localization/Localization.h"
@@ -182,8 +183,7 @@ void EditorDesk::refresh()
     action(EditorCommand::deviceFrame)->setChecked(s.frameOn);
     action(EditorCommand::background)->setChecked(s.backgroundOn);
     action(EditorCommand::undo)->setEnabled(m_canvas->canUndo());
-    m_properties->updateChoices(tool, tool == EditorTool::mosaic ? m_canvas->coverColorIndex() : m_canvas->colorIndex(),
-                                m_canvas->size(), m_canvas->redact());
+    m_properties->showChoicesOf(*m_canvas);
     layoutProperties();
 }
 
@@ -194,9 +194,7 @@ EditorDesk::KeyAction EditorDesk::keyAction(const QKeyEvent &event) const
     using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(event);
     const quint32 mods = press.flags & KeyCodeMap::modifierMask;
-    const std::optional<QString> letter = press.shortcutLetter();
     const auto run = [](EditorCommand c) { return KeyAction{KeyAction::perform, c}; };
-    const KeyAction pass{KeyAction::pass, std::nullopt};
     const KeyAction consume{KeyAction::consume, std::nullopt};
 
     // Zoom works while typing too.
@@ -213,31 +211,8 @@ EditorDesk::KeyAction EditorDesk::keyAction(const QKeyEvent &event) const
         default: break;
         }
     }
-    if (m_canvas->isEditingText()) {
-        if (mods != ModifierFlag::command)
-            return pass;
-        const bool empty = m_canvas->editingTextIsEmpty();
-        if (letter == QLatin1String("s"))
-            return run(EditorCommand::saveAs);
-        if (letter == QLatin1String("c") && empty)
-            return run(EditorCommand::copyCommand);
-        if (letter == QLatin1String("z") && empty)
-            return run(EditorCommand::undo);
-        return pass;
-    }
-    if (mods == ModifierFlag::command) {
-        if (letter == QLatin1String("z"))
-            return run(EditorCommand::undo);
-        if (letter == QLatin1String("c"))
-            return run(EditorCommand::copyCommand);
-        if (letter == QLatin1String("s"))
-            return run(EditorCommand::saveAs);
-        return pass;
-    }
-    if (mods == (ModifierFlag::command | ModifierFlag::shift))
-        return letter == QLatin1String("s") ? run(EditorCommand::saveAs) : pass;
-    if (mods != 0)
-        return pass;
+    if (const std::optional<EditorKeyAction> shared = EditorKeys::shared(press, *m_canvas))
+        return KeyAction{KeyAction::Kind(shared->kind), shared->command};
     if (event.key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode)
         return m_canvas->tool() ? KeyAction{KeyAction::leaveTool, std::nullopt} : run(EditorCommand::cancel);
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
