@@ -103,6 +103,22 @@ private:
     bool m_started = false;
 };
 
+// The status menu's enabled rows, counted in Down presses from the top (disabled rows are
+// skipped). Enabling a row moves the ones below it: change them here, once.
+namespace MenuRow {
+constexpr int copy = 1, save = 2, edit = 3, pin = 4, text = 5, scrollCopy = 6, scrollSave = 7, wholeScreen = 8,
+              history = 9, recent = 10;
+}
+
+// `row` Down presses, then `then`.
+inline QStringList downTo(int row, const QStringList &then)
+{
+    QStringList keys;
+    for (int i = 0; i < row; ++i)
+        keys << QStringLiteral("Down");
+    return keys + then;
+}
+
 // Clicks the app's tray icon until its menu shows (the tray may still be settling the icon in),
 // then presses `keys` in the menu.
 inline void openMenuAndPress(const QStringList &keys)

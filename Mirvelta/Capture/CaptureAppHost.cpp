@@ -14,6 +14,7 @@ ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings()
 // Loaded once at launch, with its notice shown then.
 EditorKeyMap CaptureAppHost::editorKeys() const { return m_controller.editorKeys(); }
 BeautifyStyle CaptureAppHost::beautify() const { return m_controller.settings().beautify(); }
+void CaptureAppHost::setBeautify(const BeautifyStyle &style) { m_controller.settings().setBeautify(style); }
 
 void CaptureAppHost::playCaptureSound()
 {
@@ -21,9 +22,9 @@ void CaptureAppHost::playCaptureSound()
         CaptureSound::play();
 }
 
-void CaptureAppHost::pin(const QImage &image, const QRectF &frame, double scale)
+void CaptureAppHost::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {
-    m_controller.pin(image, frame, scale);
+    m_controller.pin(image, frame, scale, actualSize);
 }
 
 Toast &CaptureAppHost::toast() { return m_controller.toast(); }

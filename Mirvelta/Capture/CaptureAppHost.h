@@ -17,8 +17,9 @@ public:
     ImageFormat imageFormat() const override;
     EditorKeyMap editorKeys() const override;
     BeautifyStyle beautify() const override;
+    void setBeautify(const BeautifyStyle &style) override;
     void playCaptureSound() override;
-    void pin(const QImage &image, const QRectF &frame, double scale) override;
+    void pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize) override;
     Toast &toast() override;
     OutputFolder &folder() override;
     HistoryStore &history() override;

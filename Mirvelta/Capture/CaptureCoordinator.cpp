@@ -1,6 +1,7 @@
 // Starts, busy tasks and the direct screenshot.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Desk/EditorDesk.h"
 #include "Logging/Logging.h"
 #include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
@@ -37,13 +38,17 @@ CaptureCoordinator::CaptureCoordinator(std::unique_ptr<CaptureHost> host, Option
     : QObject(parent), m_host(std::move(host)), m_options(options)
 {}
 
-CaptureCoordinator::~CaptureCoordinator() = default;
+CaptureCoordinator::~CaptureCoordinator()
+{
+    for (const QPointer<EditorDesk> &desk : std::as_const(m_desks))
+        delete desk.data();
+}
 
 bool CaptureCoordinator::isBuilt(CaptureAction action)
 {
     // Copy and save go straight to their output; the other actions wait for their own subsystems.
     return action == CaptureAction::quickCopy || action == CaptureAction::quickSave || action == CaptureAction::quickPin
-           || action.scrolls();
+           || action == CaptureAction::quickEdit || action.scrolls();
 }
 
 // --- starts -------------------------------------------------------------------------------------

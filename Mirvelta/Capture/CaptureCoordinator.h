@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Annotation/Annotation.h"
 #include "Capture/CaptureAction.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureHost.h"
@@ -21,8 +22,11 @@
 #include <QRectF>
 #include <QString>
 #include <QUuid>
+#include <vector>
 
+class EditorDesk;
 class EditorSession;
+class QScreen;
 class QWidget;
 class SelectionOverlay;
 struct SelectionResult;
@@ -34,7 +38,7 @@ struct SelectionResult;
 //
 // CaptureCoordinator.cpp: starts, busy tasks and the direct screenshot; CaptureCoordinatorSelection.cpp:
 // the roads through the selection overlay; CaptureCoordinatorEditor.cpp: the in-place editor;
-// CaptureCoordinatorDelivery.cpp: copy, save, Save As.
+// CaptureCoordinatorDelivery.cpp: copy, save, Save As; CaptureCoordinatorDesk.cpp: the editing desks.
 class CaptureCoordinator : public QObject {
     Q_OBJECT
 
@@ -82,6 +86,15 @@ public:
     QString folderURL() const { return m_folderURL; }
     void chooseOutputFolder();
 
+    // A desk on a picture, with marks that stay editable; it belongs to the coordinator until its
+    // window closes. Shown once its first look is ready.
+    EditorDesk *openDesk(const QImage &image, double scale, QRectF region, QScreen *screen,
+                         std::optional<RunningApplication> app, const std::vector<Annotation> &marks, bool isLong);
+    // The desks open now, in opening order.
+    QList<EditorDesk *> desks() const;
+    // The beautify style changed.
+    void refreshDesks();
+
     // Engine captures start here and nowhere else; off the main thread.
     QFuture<CaptureEngine::Shot> screenshot(const CaptureTarget &target);
     QFuture<QList<WindowCandidate>> windowCandidates();
@@ -107,6 +120,10 @@ private:
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);
     QFuture<void> restoreLookOfOwnWindow(uint32_t windowNumber);
+    void deskCapture(const SelectionResult &result);
+    void deliverFromDesk(EditorDesk *desk, EditorOutput output, const QImage &image);
+    void deskDelivered(EditorDesk *desk, const QImage &clean, const QByteArray &png, std::optional<QRectF> region);
+    void pinLongDesk(EditorDesk *desk, const QImage &image);
 
     QFuture<void> outputShot(const QImage &image, double scale, CaptureAction action, std::optional<QRectF> region,
                              std::optional<RunningApplication> app);
@@ -121,4 +138,5 @@ private:
     Options m_options;
     QPointer<QWidget> m_keyWindowAtStart;
     QString m_folderURL;
+    QList<QPointer<EditorDesk>> m_desks;
 };

@@ -73,9 +73,13 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
         recognizeCapture(*result);
         return;
     }
-    // Recording, the desk and scrolling captures have their own roads; only the copy and save
-    // actions are started here, and they open the in-place editor.
-    if (action.records() || action.opensDesk() || action.scrolls()) {
+    if (action.opensDesk()) {
+        deskCapture(*result);
+        return;
+    }
+    // Recording and scrolling captures have their own roads; only the copy and save actions are
+    // started here, and they open the in-place editor.
+    if (action.records() || action.scrolls()) {
         if (result->window) {
             result->window->hide();
             result->window->deleteLater();

@@ -6,6 +6,7 @@
 #include "Shortcuts/EditorCommand.h"
 
 #include <exception>
+#include <optional>
 #include <QFuture>
 #include <QImage>
 #include <QMessageBox>
@@ -32,11 +33,14 @@ public:
     // The editor's single-key bindings as stored now.
     virtual EditorKeyMap editorKeys() const = 0;
     virtual BeautifyStyle beautify() const = 0;
+    virtual void setBeautify(const BeautifyStyle &style) = 0;
     // The shutter after a delivery, when the user has it on.
     virtual void playCaptureSound() = 0;
 
-    // Floats `image` above the desktop in `frame` (global points).
-    virtual void pin(const QImage &image, const QRectF &frame, double scale) = 0;
+    // Floats `image` above the desktop in `frame` (global points); `actualSize` is its size at
+    // zoom 1 when not the frame's.
+    virtual void pin(const QImage &image, const QRectF &frame, double scale,
+                     std::optional<QSizeF> actualSize = std::nullopt) = 0;
 
     virtual Toast &toast() = 0;
     virtual OutputFolder &folder() = 0;

@@ -1,6 +1,7 @@
 #include "Commands/CommandAppHost.h"
 
 #include "Capture/Dressing.h"
+#include "Desk/EditorDesk.h"
 #include "History/HistoryStore.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
@@ -9,6 +10,7 @@
 #include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
+#include <cmath>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -71,4 +73,22 @@ void CommandAppHost::keepInHistory(const QImage &image, double scale)
 {
     if (m_controller.settings().keepsHistory())
         m_controller.history().add(image, {}, scale, std::nullopt, std::nullopt);
+}
+
+QRectF CommandAppHost::placeOnScreen(QSize pixels, double scale, std::optional<QRectF> area)
+{
+    const double w = pixels.width() / scale, h = pixels.height() / scale;
+    const QRectF a = area ? *area : QRectF(0, 0, 1440, 900);
+    const double k = std::min({1.0, 0.8 * a.width() / std::max(w, 1.0), 0.8 * a.height() / std::max(h, 1.0)});
+    const double width = std::round(w * k), height = std::round(h * k);
+    return QRectF(std::round(a.center().x() - width / 2), std::round(a.center().y() - height / 2), width, height);
+}
+
+void CommandAppHost::openDesk(const QImage &image, double scale, const std::vector<Annotation> &marks)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const std::optional<QRectF> area = screen ? std::optional(QRectF(screen->availableGeometry())) : std::nullopt;
+    EditorDesk *desk = m_controller.capture().openDesk(image, scale, placeOnScreen(image.size(), scale, area), screen,
+                                                       std::nullopt, marks, false);
+    desk->activateWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Annotation/Annotation.h"
 #include "Capture/CaptureEngine.h"
 #include "Geometry/CaptureTarget.h"
 
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 // One screen as the command listing numbers it.
 struct CommandScreen {
@@ -48,4 +50,6 @@ public:
     virtual QFuture<void> copy(const QImage &image, double scale) = 0;
     // Into the capture history when the user keeps one.
     virtual void keepInHistory(const QImage &image, double scale) = 0;
+    // An editing desk on the picture, its marks editable, centred on the main screen.
+    virtual void openDesk(const QImage &image, double scale, const std::vector<Annotation> &marks) = 0;
 };

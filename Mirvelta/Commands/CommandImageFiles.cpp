@@ -57,6 +57,7 @@ struct EditRun {
     CommandRequest request;
     CommandSession session;
     std::vector<Annotation> annotations;
+    QImage cropped; // undrawn and undressed, for the desk
     QImage image;
     double scale = 1;
     CommandResponse reply;
@@ -192,6 +193,7 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
                   if (r.marks)
                       run->annotations =
                           CommandMarkAnnotations::annotations(*r.marks, origin, cropped.height(), run->scale);
+                  run->cropped = cropped;
                   const QSizeF size(cropped.width() / run->scale, cropped.height() / run->scale);
                   return runTask(WorkPools::encoding(), [cropped, size, run] {
                       QImage drawn = AnnotationRenderer::render(cropped, size, run->annotations, false);
@@ -216,11 +218,9 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
                   if (isOn(r.copy) || isOn(r.pin) || isOn(r.history) || isOn(r.openEditor)) {
                       requireCommandsAllowed();
                       requireWaitingClient(run->session);
-                      // Pins and the editing desk are not part of this build; say so before anything happens.
-                      if (isOn(r.pin) || isOn(r.openEditor))
-                          throw CommandError(QStringLiteral("This version of Mirvelta cannot %1 yet.")
-                                                 .arg(isOn(r.pin) ? QStringLiteral("pin images")
-                                                                  : QStringLiteral("open images in its editor")));
+                      // Pins are not part of this build; say so before anything happens.
+                      if (isOn(r.pin))
+                          throw CommandError(QStringLiteral("This version of Mirvelta cannot pin images yet."));
                   }
                   if (!isOn(r.copy))
                       return QtFuture::makeReadyFuture();
@@ -231,6 +231,9 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
               [this, run] {
                   if (isOn(run->request.history))
                       m_host->keepInHistory(run->image, run->scale);
+                  // The desk opens on the clean picture with every mark still movable.
+                  if (isOn(run->request.openEditor))
+                      m_host->openDesk(run->cropped, run->scale, run->annotations);
                   run->reply.width = run->image.width();
                   run->reply.height = run->image.height();
                   run->reply.pixelsPerPoint = run->scale;

@@ -2,12 +2,14 @@
 
 #include "Annotation/AnnotationStyle.h"
 #include "Editor/DotButton.h"
+#include "Editor/EditorCanvas.h"
 #include "Editor/StyleChip.h"
 #include "Editor/ToolbarParts.h"
 #include "Localization/Localization.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 EditorProperties::EditorProperties(QWidget *parent) : QWidget(parent)
 {
@@ -87,3 +89,37 @@ void EditorProperties::updateChoices(std::optional<EditorTool> tool, int colorIn
 }
 
 void EditorProperties::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
+void EditorProperties::drive(EditorCanvas *canvas, std::function<void()> changed)
+{
+    QPointer<EditorCanvas> c(canvas);
+    onColor = [c, changed](int index) {
+        if (!c)
+            return;
+        if (c->tool() == EditorTool::mosaic)
+            c->setCoverColorIndex(index);
+        else
+            c->setColorIndex(index);
+        changed();
+    };
+    onRedact = [c, changed](RedactStyle style) {
+        if (!c)
+            return;
+        RedactStyle::setLastUsed(style);
+        c->setRedact(style);
+        changed();
+    };
+    onSize = [c, changed](int index) {
+        if (!c)
+            return;
+        c->setSize(index);
+        changed();
+    };
+}
+
+void EditorProperties::showChoicesOf(const EditorCanvas &canvas)
+{
+    const std::optional<EditorTool> tool = canvas.tool();
+    updateChoices(tool, tool == EditorTool::mosaic ? canvas.coverColorIndex() : canvas.colorIndex(), canvas.size(),
+                  canvas.redact());
+}

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DotButton;
+class EditorCanvas;
 class StyleChip;
 
 // The choices of the current tool: cover-style chips, size dots and colour dots. Hidden when the
@@ -23,6 +24,11 @@ public:
     std::function<void(RedactStyle)> onRedact;
 
     void updateChoices(std::optional<EditorTool> tool, int colorIndex, int size, RedactStyle redact);
+    // Presses set the canvas's colour (the cover colour while covering), size and cover style;
+    // `changed` then runs. The bar must not outlive the canvas.
+    void drive(EditorCanvas *canvas, std::function<void()> changed);
+    // Shows the canvas's current choices.
+    void showChoicesOf(const EditorCanvas &canvas);
 
     const QList<StyleChip *> &styleButtons() const { return m_styleButtons; }
     const QList<DotButton *> &sizeButtons() const { return m_sizeButtons; }

@@ -3,6 +3,7 @@
 #include "Annotation/AnnotationRenderer.h"
 #include "Capture/CaptureEngine.h"
 #include "Editor/EditorCanvas.h"
+#include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
 #include "Editor/EditorSymbols.h"
 #include "Editor/EditorToolbar.h"
@@ -86,28 +87,10 @@ EditorSession::EditorSession(QScreen *screen, QRectF region, CaptureAction actio
         if (self)
             self->hover(hint, over);
     };
-    m_properties->onColor = [self](int index) {
-        if (!self)
-            return;
-        if (self->m_canvas->tool() == EditorTool::mosaic)
-            self->m_canvas->setCoverColorIndex(index);
-        else
-            self->m_canvas->setColorIndex(index);
-        self->refreshToolbar();
-    };
-    m_properties->onRedact = [self](RedactStyle style) {
-        if (!self)
-            return;
-        RedactStyle::setLastUsed(style);
-        self->m_canvas->setRedact(style);
-        self->refreshToolbar();
-    };
-    m_properties->onSize = [self](int index) {
-        if (!self)
-            return;
-        self->m_canvas->setSize(index);
-        self->refreshToolbar();
-    };
+    m_properties->drive(m_canvas, [self] {
+        if (self)
+            self->refreshToolbar();
+    });
 
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] { m_notice->hide(); });
@@ -214,8 +197,7 @@ void EditorSession::refreshToolbar()
     const std::optional<EditorTool> tool = m_canvas->tool();
     m_toolbar->updateState(tool, m_canvas->canUndo(), !m_canvas->image().isNull());
     m_toolbar->updateLooks(m_beautify.first, m_beautify.second);
-    m_properties->updateChoices(tool, tool == EditorTool::mosaic ? m_canvas->coverColorIndex() : m_canvas->colorIndex(),
-                                m_canvas->size(), m_canvas->redact());
+    m_properties->showChoicesOf(*m_canvas);
     layoutBars();
 }
 
@@ -265,38 +247,11 @@ void EditorSession::layoutBars()
 
 EditorSession::KeyAction EditorSession::keyAction(const QKeyEvent &event) const
 {
-    using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(event);
-    const quint32 mods = press.flags & KeyCodeMap::modifierMask;
-    const std::optional<QString> letter = press.shortcutLetter();
     const auto run = [](EditorCommand c) { return KeyAction{KeyAction::perform, c}; };
-    const KeyAction pass{KeyAction::pass, std::nullopt};
     const KeyAction consume{KeyAction::consume, std::nullopt};
-    if (m_canvas->isEditingText()) {
-        if (mods != ModifierFlag::command)
-            return pass;
-        const bool empty = m_canvas->editingTextIsEmpty();
-        if (letter == QLatin1String("s"))
-            return run(EditorCommand::saveAs);
-        if (letter == QLatin1String("c") && empty)
-            return run(EditorCommand::copyCommand);
-        if (letter == QLatin1String("z") && empty)
-            return run(EditorCommand::undo);
-        return pass;
-    }
-    if (mods == (ModifierFlag::command | ModifierFlag::shift))
-        return letter == QLatin1String("s") ? run(EditorCommand::saveAs) : pass;
-    if (mods == ModifierFlag::command) {
-        if (letter == QLatin1String("z"))
-            return run(EditorCommand::undo);
-        if (letter == QLatin1String("c"))
-            return run(EditorCommand::copyCommand);
-        if (letter == QLatin1String("s"))
-            return run(EditorCommand::saveAs);
-        return pass;
-    }
-    if (mods != 0)
-        return pass;
+    if (const std::optional<KeyAction> shared = EditorKeys::shared(press, *m_canvas))
+        return *shared;
     if (event.key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode)
         return run(EditorCommand::cancel);
     if (event.isAutoRepeat())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capture/CaptureAction.h"
+#include "Editor/EditorKeys.h"
 #include "Editor/EditorOutput.h"
 #include "Editor/ToolTip.h"
 #include "Geometry/RatioFitting.h"
@@ -69,13 +70,7 @@ public:
     void flash(const QString &text, const std::optional<QString> &symbol);
     void perform(EditorCommand command);
 
-    // What a key-down does: pass on, swallow, or run a command.
-    struct KeyAction {
-        enum Kind { pass, consume, perform };
-        Kind kind = pass;
-        std::optional<EditorCommand> command;
-        bool operator==(const KeyAction &) const = default;
-    };
+    using KeyAction = EditorKeyAction;
     KeyAction keyAction(const QKeyEvent &event) const;
 
     // Window coordinates: the screen's usable area inset by 6 points.

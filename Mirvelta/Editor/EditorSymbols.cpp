@@ -26,6 +26,7 @@ QString EditorSymbols::iconName(const QString &symbol)
         {QStringLiteral("doc.on.doc"), QStringLiteral("copy")},
         {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("save-all")},
         {QStringLiteral("hand.raised"), QStringLiteral("hand")},
+        {QStringLiteral("cursorarrow"), QStringLiteral("mouse-pointer")},
         {QStringLiteral("exclamationmark.circle"), QStringLiteral("circle-alert")},
     };
     return table.value(symbol, symbol);

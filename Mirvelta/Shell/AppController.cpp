@@ -6,6 +6,7 @@
 #include "Shell/RecentCaptures.h"
 
 #include "Capture/CaptureAppHost.h"
+#include "Desk/EditorDesk.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
@@ -64,6 +65,7 @@ AppController::AppController(Options options, QObject *parent)
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_editorKeys = EditorCommand::defaultKeys();
     createPins();
+    watchUnfinishedWork();
     createScroll();
     createCommands();
     createHistoryActions();
@@ -247,6 +249,28 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     AppLanguage::openAgainAfterQuitting();
 }
 
+// What a quit would lose, in the order the quit question lists it.
+void AppController::watchUnfinishedWork()
+{
+    const auto unsavedDesk = [this]() -> EditorDesk * {
+        for (EditorDesk *desk : m_capture->desks())
+            if (desk->hasUnsavedMarks())
+                return desk;
+        return nullptr;
+    };
+    m_quitGuard->addSource({[unsavedDesk]() -> std::optional<UnfinishedWork> {
+                                if (unsavedDesk())
+                                    return QuitGuard::deskUnit();
+                                return std::nullopt;
+                            },
+                            [unsavedDesk] {
+                                EditorDesk *desk = unsavedDesk();
+                                if (desk)
+                                    desk->present();
+                                return desk != nullptr;
+                            }});
+}
+
 void AppController::requestQuit()
 {
     if (m_isTerminating)
@@ -319,6 +343,7 @@ void AppController::settingWritten(AppSettings::Key key)
     case AppSettings::Key::showsMenuBarIcon: updateStatusVisibility(); break;
     case AppSettings::Key::historyDays: m_history->setKeptDays(m_settings->historyDays()); break;
     case AppSettings::Key::allowsCommands: updateCommandServer(); break;
+    case AppSettings::Key::beautify: m_capture->refreshDesks(); break;
     default: break;
     }
 }

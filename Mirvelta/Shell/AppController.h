@@ -173,8 +173,10 @@ private:
     void createRecentCaptures();
     void createHistoryActions();
     void createPins();
+    void watchUnfinishedWork();
     void createScroll();
     void endCaptureInProgress();
+    // Asks when quitting would lose work; true while the question decides instead.
     void updateCommandServer();
     void stopCommandServer();
 

@@ -1095,5 +1095,41 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>框内仍可点击：鼠标按键被其他程序占用</source>
         <translation>The region can still be clicked: another program holds the mouse buttons</translation>
     </message>
+    <message>
+        <source>编辑台</source>
+        <translation>Editing Desk</translation>
+    </message>
+    <message>
+        <source>放弃这张截图的标注吗？</source>
+        <translation>Discard the marks on this capture?</translation>
+    </message>
+    <message>
+        <source>这些标注还没有拷贝、保存或钉住，关闭后会丢失。</source>
+        <translation>These marks were not copied, saved or pinned and will be lost when you close.</translation>
+    </message>
+    <message>
+        <source>拷贝并关闭</source>
+        <translation>Copy and Close</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>选择（Esc）</source>
+        <translation>Select (Esc)</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>（%@）</source>
+        <translation> (%@)</translation>
+    </message>
 </context>
 </TS>

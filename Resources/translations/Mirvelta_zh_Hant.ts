@@ -1095,5 +1095,41 @@
         <source>框内仍可点击：鼠标按键被其他程序占用</source>
         <translation>框內仍可點擊：滑鼠按鍵被其他程式佔用</translation>
     </message>
+    <message>
+        <source>编辑台</source>
+        <translation>編輯台</translation>
+    </message>
+    <message>
+        <source>放弃这张截图的标注吗？</source>
+        <translation>放棄這張截圖的標註嗎？</translation>
+    </message>
+    <message>
+        <source>这些标注还没有拷贝、保存或钉住，关闭后会丢失。</source>
+        <translation>這些標註還沒有拷貝、儲存或釘住，關閉後會遺失。</translation>
+    </message>
+    <message>
+        <source>拷贝并关闭</source>
+        <translation>拷貝並關閉</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>放棄</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>选择（Esc）</source>
+        <translation>選擇（Esc）</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>（%@）</source>
+        <translation>（%@）</translation>
+    </message>
 </context>
 </TS>

@@ -89,7 +89,7 @@ protected:
 TEST_F(StatusMenuRoad, ARegionCopyIsPastedByAnotherClient)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    ASSERT_NO_FATAL_FAILURE(pickRow(1)); // 截图并复制
+    ASSERT_NO_FATAL_FAILURE(pickRow(MenuRow::copy)); // 截图并复制
     ASSERT_NO_FATAL_FAILURE(dragRegion());
     ASSERT_NO_FATAL_FAILURE(sendFromEditor("Return"));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
@@ -110,7 +110,7 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
     for (const auto &[format, extension] : formats) {
         ASSERT_NO_FATAL_FAILURE(startApp(format));
         const auto before = QDir(shots.path()).entryList(QDir::Files).size();
-        ASSERT_NO_FATAL_FAILURE(pickRow(2)); // 截图并保存
+        ASSERT_NO_FATAL_FAILURE(pickRow(MenuRow::save)); // 截图并保存
         ASSERT_NO_FATAL_FAILURE(dragRegion());
         ASSERT_NO_FATAL_FAILURE(sendFromEditor("space"));
         QStringList files;
@@ -138,8 +138,8 @@ TEST_F(StatusMenuRoad, ARegionSaveWritesANamedFileInEachFormat)
 TEST_F(StatusMenuRoad, TheWholeScreenIsCopiedFromTheSubmenuWithoutTheMenuInIt)
 {
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    // Disabled rows are skipped: the seventh enabled row is 截取整屏, its first entry 复制到剪贴板.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // 截取整屏's first entry is 复制到剪贴板.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -160,13 +160,12 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     ASSERT_NO_FATAL_FAILURE(startApp("png", true));
     const QString historyFolder = xdg.filePath("data/Mirvelta/History");
     const auto stored = [&] { return QDir(historyFolder).entryList({"*.png"}, QDir::Files).size(); };
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 10000)) << "not kept in the history";
     run("xsetroot", {"-solid", "#cc3333"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    // 最近截图 is the ninth enabled row, after 截图历史; its only row is the capture.
-    ASSERT_NO_FATAL_FAILURE(
-        openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    // 最近截图's only row is the capture.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::recent, {"Right", "Return"})));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
@@ -189,7 +188,7 @@ TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
 
     ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    ASSERT_NO_FATAL_FAILURE(pickRow(4)); // 识别文字
+    ASSERT_NO_FATAL_FAILURE(pickRow(MenuRow::text)); // 识别文字
     // The drag covers the line with a margin on every side.
     ASSERT_NO_FATAL_FAILURE(dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
     QString pasted;

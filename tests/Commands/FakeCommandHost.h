@@ -90,4 +90,5 @@ public:
         return QtFuture::makeReadyFuture();
     }
     void keepInHistory(const QImage &, double) override { calls << QStringLiteral("history"); }
+    void openDesk(const QImage &, double, const std::vector<Annotation> &) override { calls << QStringLiteral("desk"); }
 };

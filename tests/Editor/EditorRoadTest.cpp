@@ -91,7 +91,7 @@ protected:
 
 TEST_F(EditorRoad, AnArrowDrawnInPlaceIsCopiedWithReturn)
 {
-    ASSERT_NO_FATAL_FAILURE(selectRegion(1)); // 截图并复制
+    ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy)); // 截图并复制
     key("4"); // the arrow
     const QPoint tail(230, 290), tip(370, 220);
     dragPointer(tail, tip);
@@ -120,7 +120,7 @@ TEST_F(EditorRoad, AnArrowDrawnInPlaceIsCopiedWithReturn)
 
 TEST_F(EditorRoad, SpaceSavesTheCaptureWithItsMark)
 {
-    ASSERT_NO_FATAL_FAILURE(selectRegion(2)); // 截图并保存
+    ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::save)); // 截图并保存
     key("1"); // the rectangle
     dragPointer(QPoint(240, 230), QPoint(340, 290));
     key("space");
@@ -142,7 +142,7 @@ TEST_F(EditorRoad, SpaceSavesTheCaptureWithItsMark)
 
 TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
 {
-    ASSERT_NO_FATAL_FAILURE(selectRegion(1));
+    ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy));
     key("1");
     dragPointer(QPoint(240, 230), QPoint(340, 290));
     key("Escape");
@@ -154,7 +154,7 @@ TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
 
 TEST_F(EditorRoad, TextTypedUnderTheKeyboardGrabIsKept)
 {
-    ASSERT_NO_FATAL_FAILURE(selectRegion(1));
+    ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy));
     key("7"); // the text tool
     xdotool({"mousemove", "230", "260", "click", "1"});
     QTest::qWait(300);

@@ -89,9 +89,7 @@ protected:
     }
     void openBrowser()
     {
-        // 截图历史 is the eighth enabled row.
-        ASSERT_NO_FATAL_FAILURE(
-            openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}));
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::history, {"Return"})));
         ASSERT_TRUE(QTest::qWaitFor(browserShown, 10000)) << "no browser";
         QTest::qWait(300);
     }

@@ -89,7 +89,7 @@ TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
     const QImage screen = grab("root");
     const QImage selection = screen.copy(dragged);
 
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Return"})); // 截图并钉住
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
@@ -125,7 +125,7 @@ TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
 
     // A whole-screen copy while the pin is up shows the backdrop where the pin is.
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
     const QImage whole = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))

@@ -53,7 +53,7 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
     ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
 
     // 长截图并复制 is the fifth enabled row.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Down", "Down", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::scrollCopy, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
