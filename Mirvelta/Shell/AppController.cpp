@@ -14,6 +14,8 @@
 #include "Recognition/TextRecognition.h"
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsWindow.h"
 #include "Shell/InstallOffer.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
@@ -60,6 +62,7 @@ AppController::AppController(Options options, QObject *parent)
     createPins();
     createCommands();
     createRecentCaptures();
+    m_settingsWindow = std::make_unique<SettingsController>(*this);
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
     connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
@@ -139,13 +142,14 @@ void AppController::pinFromHistory(const HistoryEntry &entry)
 
 AppController::~AppController()
 {
+    // Its pages reach into the parts below.
+    m_settingsWindow.reset();
     // The routing's hot keys go before the X grabs they stand on.
     m_shortcuts.reset();
 }
 
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
-    Q_UNUSED(arguments);
     if (const InstallOffer::Environment environment = InstallOffer::current(); InstallOffer::shouldOffer(environment))
         InstallOffer::offer(
             environment, this, [this](QMessageBox *alert) { return showAlert(alert); },
@@ -172,6 +176,8 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     updateCommandServer();
     refreshCommandTool();
     updateMenu();
+    if (arguments.contains(QStringLiteral("--settings")))
+        showSettings();
 }
 
 void AppController::applicationWillTerminate(QDeadlineTimer deadline)
@@ -215,13 +221,7 @@ void AppController::applicationShouldHandleReopen()
 {
     if (m_isTerminating)
         return;
-    if (m_settingsAction && m_settingsAction->isEnabled()) {
-        m_settingsAction->trigger();
-        return;
-    }
-    // Until there is a settings window, the menu is the app's face, also with the icon hidden.
-    if (m_statusItem && m_statusItem->menu())
-        m_statusItem->menu()->popup(QCursor::pos());
+    showSettings();
 }
 
 void AppController::applicationDidChangeScreenParameters() { endCaptureInProgress(); }
@@ -246,6 +246,21 @@ void AppController::settingWritten(AppSettings::Key key)
     case AppSettings::Key::allowsCommands: updateCommandServer(); break;
     default: break;
     }
+}
+
+void AppController::showSettings() { m_settingsWindow->showSettings(); }
+
+void AppController::setLanguage(AppLanguage language)
+{
+    m_language = language;
+    emit languageChanged();
+}
+
+void AppController::setEditorKeys(const EditorKeyMap &keys)
+{
+    m_editorKeys = keys;
+    m_shortcutStore->saveEditorKeys(keys);
+    emit editorKeysChanged();
 }
 
 void AppController::setSettingsPage(int page)
@@ -393,15 +408,16 @@ void AppController::updateMenu()
     if (!m_statusItem)
         return;
     QPointer<AppController> self(this);
-    QMenu *menu = StatusMenu::toMenu(StatusMenu::build(statusMenuState()),
-                                     [self](MenuAction action, std::optional<CaptureAction> tag) {
-                                         // Deferred one turn so the menu closes before the work starts.
-                                         QTimer::singleShot(0, self, [self, action, tag] {
-                                             if (self)
-                                                 self->trigger(action, tag);
-                                         });
-                                     },
-                                     [this](QMenu *recent) { m_recentCaptures->attach(recent); });
+    QMenu *menu = StatusMenu::toMenu(
+        StatusMenu::build(statusMenuState()),
+        [self](MenuAction action, std::optional<CaptureAction> tag) {
+            // Deferred one turn so the menu closes before the work starts.
+            QTimer::singleShot(0, self, [self, action, tag] {
+                if (self)
+                    self->trigger(action, tag);
+            });
+        },
+        [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
 }
 
@@ -410,7 +426,8 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     switch (action) {
     case MenuAction::terminate:
     case MenuAction::closeAllPins:
-    case MenuAction::checkForUpdates: return true;
+    case MenuAction::checkForUpdates:
+    case MenuAction::showSettings: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -425,6 +442,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::closeAllPins: m_pins->clearAll(); break;
     case MenuAction::terminate: requestQuit(); break;
     case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
+    case MenuAction::showSettings: showSettings(); break;
     default: break;
     }
 }
@@ -481,7 +499,7 @@ QMenuBar *AppController::createMainMenu(QWidget *parent)
         });
         m_settingsAction = new QAction(L("设置…"), this);
         m_settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-        m_settingsAction->setEnabled(false); // the settings window comes with its own issue
+        connect(m_settingsAction, &QAction::triggered, this, &AppController::showSettings);
         m_quitAction = new QAction(L("退出 Mirvelta"), this);
         m_quitAction->setShortcut(QKeySequence::Quit);
         connect(m_quitAction, &QAction::triggered, this, &AppController::requestQuit);
@@ -528,4 +546,6 @@ void AppController::updateMainMenuActions()
 {
     if (m_quitAction)
         m_quitAction->setEnabled(StatusMenu::mainMenuEnabled(m_activeSession.kind));
+    if (m_settingsAction)
+        m_settingsAction->setEnabled(StatusMenu::mainMenuEnabled(m_activeSession.kind));
 }

@@ -1,6 +1,8 @@
 #include "Shortcuts/ShortcutAppHost.h"
 
 #include "Logging/Logging.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsWindow.h"
 #include "Shell/AppController.h"
 
 ShortcutAppHost::ShortcutAppHost(AppController &controller) : m_controller(controller) {}
@@ -21,7 +23,11 @@ void ShortcutAppHost::stopScreenRecording() { qCInfo(lcShell) << "screen recordi
 bool ShortcutAppHost::isHistoryOpen() const { return false; }
 void ShortcutAppHost::closeHistory() {}
 void ShortcutAppHost::showHistory() { qCInfo(lcShell) << "the history browser is not in this build"; }
-QWidget *ShortcutAppHost::settingsWindow() const { return nullptr; }
+QWidget *ShortcutAppHost::settingsWindow() const
+{
+    // A recording takes keys only while the window shows.
+    return m_controller.settingsWindow().isVisible() ? m_controller.settingsWindow().window() : nullptr;
+}
 
 void ShortcutAppHost::start(CaptureAction action) { m_controller.capture().start(action); }
 
