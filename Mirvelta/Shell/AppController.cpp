@@ -19,6 +19,8 @@
 #include "Scrolling/ScrollFlow.h"
 #include "Scrolling/ScrollSession.h"
 #include "Settings/Settings.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsWindow.h"
 #include "Shell/InstallOffer.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
@@ -70,6 +72,7 @@ AppController::AppController(Options options, QObject *parent)
     createCommands();
     createHistoryActions();
     createRecentCaptures();
+    m_settingsWindow = std::make_unique<SettingsController>(*this);
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
     connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
@@ -197,13 +200,14 @@ AppController::~AppController()
 {
     // An open browser goes before the history it shows.
     delete m_historyActions;
+    // Its pages reach into the parts below.
+    m_settingsWindow.reset();
     // The routing's hot keys go before the X grabs they stand on.
     m_shortcuts.reset();
 }
 
 void AppController::applicationDidFinishLaunching(const QStringList &arguments)
 {
-    Q_UNUSED(arguments);
     if (const InstallOffer::Environment environment = InstallOffer::current(); InstallOffer::shouldOffer(environment))
         InstallOffer::offer(
             environment, this, [this](QMessageBox *alert) { return showAlert(alert); },
@@ -230,6 +234,8 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     updateCommandServer();
     refreshCommandTool();
     updateMenu();
+    if (arguments.contains(QStringLiteral("--settings")))
+        showSettings();
 }
 
 void AppController::applicationWillTerminate(QDeadlineTimer deadline)
@@ -303,13 +309,7 @@ void AppController::applicationShouldHandleReopen()
 {
     if (m_isTerminating)
         return;
-    if (m_settingsAction && m_settingsAction->isEnabled()) {
-        m_settingsAction->trigger();
-        return;
-    }
-    // Until there is a settings window, the menu is the app's face, also with the icon hidden.
-    if (m_statusItem && m_statusItem->menu())
-        m_statusItem->menu()->popup(QCursor::pos());
+    showSettings();
 }
 
 void AppController::applicationDidChangeScreenParameters()
@@ -346,6 +346,21 @@ void AppController::settingWritten(AppSettings::Key key)
     case AppSettings::Key::beautify: m_capture->refreshDesks(); break;
     default: break;
     }
+}
+
+void AppController::showSettings() { m_settingsWindow->showSettings(); }
+
+void AppController::setLanguage(AppLanguage language)
+{
+    m_language = language;
+    emit languageChanged();
+}
+
+void AppController::setEditorKeys(const EditorKeyMap &keys)
+{
+    m_editorKeys = keys;
+    m_shortcutStore->saveEditorKeys(keys);
+    emit editorKeysChanged();
 }
 
 void AppController::setSettingsPage(int page)
@@ -519,6 +534,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     case MenuAction::closeAllPins:
     case MenuAction::checkForUpdates:
     case MenuAction::showHistoryFromMenu: return true;
+    case MenuAction::showSettings: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -534,6 +550,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::terminate: requestQuit(); break;
     case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
     case MenuAction::showHistoryFromMenu: m_historyActions->showHistory(); break;
+    case MenuAction::showSettings: showSettings(); break;
     default: break;
     }
 }
@@ -590,7 +607,7 @@ QMenuBar *AppController::createMainMenu(QWidget *parent)
         });
         m_settingsAction = new QAction(L("设置…"), this);
         m_settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-        m_settingsAction->setEnabled(false); // the settings window comes with its own issue
+        connect(m_settingsAction, &QAction::triggered, this, &AppController::showSettings);
         m_quitAction = new QAction(L("退出 Mirvelta"), this);
         m_quitAction->setShortcut(QKeySequence::Quit);
         connect(m_quitAction, &QAction::triggered, this, &AppController::requestQuit);
@@ -637,4 +654,6 @@ void AppController::updateMainMenuActions()
 {
     if (m_quitAction)
         m_quitAction->setEnabled(StatusMenu::mainMenuEnabled(m_activeSession.kind));
+    if (m_settingsAction)
+        m_settingsAction->setEnabled(StatusMenu::mainMenuEnabled(m_activeSession.kind));
 }

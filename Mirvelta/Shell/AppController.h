@@ -34,6 +34,7 @@ struct HistoryEntry;
 class PinList;
 class QuitGuard;
 class CommandDispatch;
+class SettingsController;
 class ShortcutAppHost;
 class ShortcutRouting;
 class ShortcutStore;
@@ -94,6 +95,11 @@ public:
     ShortcutRouting &shortcuts() const { return *m_shortcuts; }
     // The editors' single keys, as loaded at launch.
     const EditorKeyMap &editorKeys() const { return m_editorKeys; }
+    // Stores and saves the whole table.
+    void setEditorKeys(const EditorKeyMap &keys);
+    // The settings window and what its pages ask for.
+    SettingsController &settingsWindow() const { return *m_settingsWindow; }
+    void showSettings();
     // The command-line tool's link and MCP configuration.
     CommandTool &commandTool() const { return *m_commandTool; }
     void refreshCommandTool();
@@ -104,6 +110,8 @@ public:
     void setActiveSession(ActiveSession session);
     bool isTerminating() const { return m_isTerminating; }
     AppLanguage language() const { return m_language; }
+    // The interface language the user chose; it shows after a relaunch.
+    void setLanguage(AppLanguage language);
     // Published state that is never persisted.
     int pinCount() const { return m_pinCount; }
     // The scrolling capture.
@@ -161,6 +169,8 @@ signals:
     void settingsPageChanged();
     void hasScreenPermissionChanged();
     void activeSessionChanged();
+    void languageChanged();
+    void editorKeysChanged();
 
 private:
     void settingWritten(AppSettings::Key key);
@@ -200,6 +210,7 @@ private:
     std::unique_ptr<ShortcutAppHost> m_shortcutHost;
     std::unique_ptr<ShortcutRouting> m_shortcuts;
     EditorKeyMap m_editorKeys;
+    std::unique_ptr<SettingsController> m_settingsWindow;
     ActiveSession m_activeSession;
     AppLanguage m_language;
     QPointer<StatusItem> m_statusItem;

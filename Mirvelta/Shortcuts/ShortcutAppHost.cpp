@@ -2,6 +2,8 @@
 
 #include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsWindow.h"
 #include "Shell/AppController.h"
 
 ShortcutAppHost::ShortcutAppHost(AppController &controller) : m_controller(controller) {}
@@ -22,7 +24,11 @@ void ShortcutAppHost::stopScreenRecording() { qCInfo(lcShell) << "screen recordi
 bool ShortcutAppHost::isHistoryOpen() const { return m_controller.historyActions().isOpen(); }
 void ShortcutAppHost::closeHistory() { m_controller.historyActions().closeHistory(); }
 void ShortcutAppHost::showHistory() { m_controller.historyActions().showHistory(); }
-QWidget *ShortcutAppHost::settingsWindow() const { return nullptr; }
+QWidget *ShortcutAppHost::settingsWindow() const
+{
+    // A recording takes keys only while the window shows.
+    return m_controller.settingsWindow().isVisible() ? m_controller.settingsWindow().window() : nullptr;
+}
 
 void ShortcutAppHost::start(CaptureAction action) { m_controller.capture().start(action); }
 

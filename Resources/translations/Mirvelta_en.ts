@@ -1131,5 +1131,381 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>（%@）</source>
         <translation> (%@)</translation>
     </message>
+    <message>
+        <source>添加图片</source>
+        <translation>Add Picture</translation>
+    </message>
+    <message>
+        <source>添加背景图片</source>
+        <translation>Add background picture</translation>
+    </message>
+    <message>
+        <source>截图编辑时，按 B 切换截图背景，按 F 切换带壳截图；按键可在「截图编辑」里修改。拷贝、保存和另存为会应用这些效果，长截图仅应用截图背景，钉图和识别文字保持原样。</source>
+        <translation>While editing a capture, press B to toggle the backdrop and F to toggle the device frame; the keys can be changed under “Editing”. Copy, Save and Save As apply these effects; scrolling captures get only the backdrop, and pins and recognised text stay as they are.</translation>
+    </message>
+    <message>
+        <source>效果预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>背景类型</source>
+        <translation>Backdrop type</translation>
+    </message>
+    <message>
+        <source>边距</source>
+        <translation>Padding</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>外壳</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>导入屏幕区域透明的外框 PNG</source>
+        <translation>Import a frame PNG whose screen area is transparent</translation>
+    </message>
+    <message>
+        <source>移除这个外框</source>
+        <translation>Remove this frame</translation>
+    </message>
+    <message>
+        <source>移除外框</source>
+        <translation>Remove frame</translation>
+    </message>
+    <message>
+        <source>机型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>自动识别</source>
+        <translation>Detect automatically</translation>
+    </message>
+    <message>
+        <source>当前识别</source>
+        <translation>Detected</translation>
+    </message>
+    <message>
+        <source>外壳颜色</source>
+        <translation>Frame colour</translation>
+    </message>
+    <message>
+        <source>删除这张背景</source>
+        <translation>Delete This Backdrop</translation>
+    </message>
+    <message>
+        <source>内置外壳</source>
+        <translation>Built-in frame</translation>
+    </message>
+    <message>
+        <source>允许命令行和 AI Agent 使用 Mirvelta</source>
+        <translation>Allow the command line and AI agents to use Mirvelta</translation>
+    </message>
+    <message>
+        <source>命令行工具</source>
+        <translation>Command-line tool</translation>
+    </message>
+    <message>
+        <source>拷贝配置</source>
+        <translation>Copy Configuration</translation>
+    </message>
+    <message>
+        <source>让 Claude、Cursor 等 AI Agent 直接截图和识别文字</source>
+        <translation>Lets AI agents such as Claude and Cursor take captures and recognise text</translation>
+    </message>
+    <message>
+        <source>开启后，这台电脑上的命令行工具和 AI Agent 可以直接让 Mirvelta 截图、识别屏幕上的文字，不会每次询问。只在你信任这些工具时开启。</source>
+        <translation>When on, command-line tools and AI agents on this computer can have Mirvelta take captures and recognise text on screen without asking each time. Turn it on only if you trust these tools.</translation>
+    </message>
+    <message>
+        <source>例如</source>
+        <translation>Examples</translation>
+    </message>
+    <message>
+        <source>已安装，可在终端里使用 mirvelta 命令</source>
+        <translation>Installed: use the mirvelta command in a terminal</translation>
+    </message>
+    <message>
+        <source>安装后可在终端里使用 mirvelta 命令</source>
+        <translation>Install it to use the mirvelta command in a terminal</translation>
+    </message>
+    <message>
+        <source>重新安装…</source>
+        <translation>Reinstall…</translation>
+    </message>
+    <message>
+        <source>安装…</source>
+        <translation>Install…</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>恢复截图编辑时的单键快捷键</source>
+        <translation>Restore the single-key shortcuts of the capture editor</translation>
+    </message>
+    <message>
+        <source>截图编辑快捷键</source>
+        <translation>Editing Shortcuts</translation>
+    </message>
+    <message>
+        <source>框选截图后按这些键即可切换工具或完成截图，无需按修饰键。若选择的按键已被占用，两项会互换。画图时按住 Shift 可画正方形、正圆或 45° 线条；输入文字时按 Alt+Enter 换行。</source>
+        <translation>After selecting an area, press these keys to switch tools or finish the capture, without modifier keys. Choosing a key that is already taken swaps the two. Hold Shift while drawing for squares, circles or 45° lines; press Alt+Enter for a new line while typing text.</translation>
+    </message>
+    <message>
+        <source>%@快捷键</source>
+        <translation>%@ shortcut</translation>
+    </message>
+    <message>
+        <source>%@快捷键 %@</source>
+        <translation>%@ shortcut %@</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 PNG：无损，文字最清晰，文件较大。</source>
+        <translation>Captures and scrolling captures are saved as PNG: lossless, sharpest text, larger files.</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 JPG：文件较小，透明的地方会变成白色。</source>
+        <translation>Captures and scrolling captures are saved as JPG: smaller files; transparent areas turn white.</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 WebP：文件最小，保留透明，画质接近原图。</source>
+        <translation>Captures and scrolling captures are saved as WebP: smallest files, transparency kept, close to the original.</translation>
+    </message>
+    <message>
+        <source>开机时自动启动</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>截图时播放快门声</source>
+        <translation>Play shutter sound</translation>
+    </message>
+    <message>
+        <source>框选时冻结画面</source>
+        <translation>Freeze the screen while selecting</translation>
+    </message>
+    <message>
+        <source>可以截到菜单、悬停提示等一碰就消失的内容。</source>
+        <translation>Captures menus, tooltips and other things that vanish at a touch.</translation>
+    </message>
+    <message>
+        <source>在菜单栏显示图标</source>
+        <translation>Show icon in the tray</translation>
+    </message>
+    <message>
+        <source>隐藏后快捷键照常可用；再次打开 Mirvelta 即可回到设置。</source>
+        <translation>Shortcuts keep working when hidden; open Mirvelta again to get back to the settings.</translation>
+    </message>
+    <message>
+        <source>在任务栏显示图标</source>
+        <translation>Show in the taskbar</translation>
+    </message>
+    <message>
+        <source>打开设置等窗口时显示在任务栏中；关闭后这些窗口不出现在任务栏里。</source>
+        <translation>Windows such as the settings show in the taskbar; when off they stay out of it.</translation>
+    </message>
+    <message>
+        <source>识别文字后打开编辑窗口</source>
+        <translation>Open recognised text in a window</translation>
+    </message>
+    <message>
+        <source>可以先修改识别出的文字，再复制全部或其中一部分。关闭时，识别出的文字直接复制到剪贴板。</source>
+        <translation>Edit the recognised text first, then copy all or part of it. When off, the text goes straight to the clipboard.</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>自动检查更新</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>自动下载并安装更新</source>
+        <translation>Download and install updates automatically</translation>
+    </message>
+    <message>
+        <source>新版本在后台下载，退出 Mirvelta 时安装。</source>
+        <translation>New versions download in the background and install when Mirvelta quits.</translation>
+    </message>
+    <message>
+        <source>记录截图历史</source>
+        <translation>Keep capture history</translation>
+    </message>
+    <message>
+        <source>保留时间</source>
+        <translation>Keep for</translation>
+    </message>
+    <message>
+        <source>%ld 天</source>
+        <translation>%ld days</translation>
+    </message>
+    <message>
+        <source>最多保留 %ld 张，收藏的截图不会自动清除。</source>
+        <translation>Up to %ld captures; starred captures are never removed automatically.</translation>
+    </message>
+    <message>
+        <source>清空历史…</source>
+        <translation>Clear History…</translation>
+    </message>
+    <message>
+        <source>选择文件夹…</source>
+        <translation>Choose Folder…</translation>
+    </message>
+    <message>
+        <source>文件格式</source>
+        <translation>File format</translation>
+    </message>
+    <message>
+        <source>保存位置与格式</source>
+        <translation>Save Location and Format</translation>
+    </message>
+    <message>
+        <source>启用权限…</source>
+        <translation>Enable…</translation>
+    </message>
+    <message>
+        <source>已授予辅助功能权限</source>
+        <translation>Accessibility access granted</translation>
+    </message>
+    <message>
+        <source>长截图时锁定框内内容，只能滚动，不会误点。</source>
+        <translation>Locks the area of a scrolling capture so it can only scroll, never take a stray click.</translation>
+    </message>
+    <message>
+        <source>登录后在后台运行，快捷键随时可用。</source>
+        <translation>Runs in the background after you log in, so the shortcuts always work.</translation>
+    </message>
+    <message>
+        <source>只有安装好的 Mirvelta（软件包，或 ~/.local 里的）才能开机启动。</source>
+        <translation>Only an installed Mirvelta (a package, or one in ~/.local) can start at login.</translation>
+    </message>
+    <message>
+        <source>当前版本 %@</source>
+        <translation>Version %@</translation>
+    </message>
+    <message>
+        <source>复制、保存或钉住的截图会留在这台电脑上，按 %@ 或从托盘菜单找回。</source>
+        <translation>Copied, saved and pinned captures stay on this computer; press %@ or use the tray menu to find them.</translation>
+    </message>
+    <message>
+        <source>已保存 %ld 张</source>
+        <translation>%ld saved</translation>
+    </message>
+    <message>
+        <source>尚未选择文件夹</source>
+        <translation>No folder chosen</translation>
+    </message>
+    <message>
+        <source>首次保存时选择文件夹</source>
+        <translation>You choose one at the first save</translation>
+    </message>
+    <message>
+        <source>已授予屏幕录制权限</source>
+        <translation>Screen capture access granted</translation>
+    </message>
+    <message>
+        <source>截图需要屏幕录制权限</source>
+        <translation>Captures need screen access</translation>
+    </message>
+    <message>
+        <source>截图、长截图和录屏都需要。</source>
+        <translation>Needed for captures, scrolling captures and recordings.</translation>
+    </message>
+    <message>
+        <source>缩短保留时间？</source>
+        <translation>Shorten the history period?</translation>
+    </message>
+    <message>
+        <source>将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。</source>
+        <translation>%ld captures older than %ld days will be deleted now; starred captures stay.</translation>
+    </message>
+    <message>
+        <source>删除并缩短</source>
+        <translation>Delete and Shorten</translation>
+    </message>
+    <message>
+        <source>清空截图历史？</source>
+        <translation>Clear the capture history?</translation>
+    </message>
+    <message>
+        <source>所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。</source>
+        <translation>Every capture in the history is deleted, starred ones included. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>无法在 %@ 创建 mirvelta 命令的链接。</source>
+        <translation>Could not make the mirvelta command&apos;s link at %@.</translation>
+    </message>
+    <message>
+        <source>可以在终端里运行：%@</source>
+        <translation>You can run this in a terminal: %@</translation>
+    </message>
+    <message>
+        <source>通用</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>截图编辑</source>
+        <translation>Editing</translation>
+    </message>
+    <message>
+        <source>美化</source>
+        <translation>Beautify</translation>
+    </message>
+    <message>
+        <source>命令行与 AI</source>
+        <translation>Command Line &amp; AI</translation>
+    </message>
+    <message>
+        <source>Mirvelta 设置</source>
+        <translation>Mirvelta Settings</translation>
+    </message>
+    <message>
+        <source>恢复所有截图快捷键</source>
+        <translation>Restore all capture shortcuts</translation>
+    </message>
+    <message>
+        <source>此快捷键当前不可用</source>
+        <translation>This shortcut is not available now</translation>
+    </message>
+    <message>
+        <source>快捷键不可用</source>
+        <translation>Shortcut unavailable</translation>
+    </message>
+    <message>
+        <source>全局快捷键</source>
+        <translation>Global Shortcuts</translation>
+    </message>
+    <message>
+        <source>按下组合键…</source>
+        <translation>Press keys…</translation>
+    </message>
+    <message>
+        <source>标出的快捷键和别的快捷键用了同样的按键，按下时可能没反应。点按右侧按键可换一个组合。</source>
+        <translation>The marked shortcuts use the same keys as other shortcuts and may do nothing when pressed. Click the key on the right to pick another combination.</translation>
+    </message>
+    <message>
+        <source>点按右侧按键即可修改。设置时按 Esc 取消。</source>
+        <translation>Click a key on the right to change it. Press Esc to cancel.</translation>
+    </message>
 </context>
 </TS>

@@ -1131,5 +1131,381 @@
         <source>（%@）</source>
         <translation>（%@）</translation>
     </message>
+    <message>
+        <source>添加图片</source>
+        <translation>加入圖片</translation>
+    </message>
+    <message>
+        <source>添加背景图片</source>
+        <translation>加入背景圖片</translation>
+    </message>
+    <message>
+        <source>截图编辑时，按 B 切换截图背景，按 F 切换带壳截图；按键可在「截图编辑」里修改。拷贝、保存和另存为会应用这些效果，长截图仅应用截图背景，钉图和识别文字保持原样。</source>
+        <translation>截圖編輯時，按 B 切換截圖背景，按 F 切換帶殼截圖；按鍵可在「截圖編輯」裡修改。拷貝、儲存和另存新檔會套用這些效果，長截圖僅套用截圖背景，釘圖和辨識文字保持原樣。</translation>
+    </message>
+    <message>
+        <source>效果预览</source>
+        <translation>效果預覽</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>圖片</translation>
+    </message>
+    <message>
+        <source>背景类型</source>
+        <translation>背景類型</translation>
+    </message>
+    <message>
+        <source>边距</source>
+        <translation>邊距</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>外壳</source>
+        <translation>外殼</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>匯入…</translation>
+    </message>
+    <message>
+        <source>导入屏幕区域透明的外框 PNG</source>
+        <translation>匯入螢幕區域透明的外框 PNG</translation>
+    </message>
+    <message>
+        <source>移除这个外框</source>
+        <translation>移除這個外框</translation>
+    </message>
+    <message>
+        <source>移除外框</source>
+        <translation>移除外框</translation>
+    </message>
+    <message>
+        <source>机型</source>
+        <translation>機型</translation>
+    </message>
+    <message>
+        <source>自动识别</source>
+        <translation>自動辨識</translation>
+    </message>
+    <message>
+        <source>当前识别</source>
+        <translation>目前辨識</translation>
+    </message>
+    <message>
+        <source>外壳颜色</source>
+        <translation>外殼顏色</translation>
+    </message>
+    <message>
+        <source>删除这张背景</source>
+        <translation>刪除這張背景</translation>
+    </message>
+    <message>
+        <source>内置外壳</source>
+        <translation>內建外殼</translation>
+    </message>
+    <message>
+        <source>允许命令行和 AI Agent 使用 Mirvelta</source>
+        <translation>允許命令列和 AI Agent 使用 Mirvelta</translation>
+    </message>
+    <message>
+        <source>命令行工具</source>
+        <translation>命令列工具</translation>
+    </message>
+    <message>
+        <source>拷贝配置</source>
+        <translation>拷貝設定</translation>
+    </message>
+    <message>
+        <source>让 Claude、Cursor 等 AI Agent 直接截图和识别文字</source>
+        <translation>讓 Claude、Cursor 等 AI Agent 直接截圖和辨識文字</translation>
+    </message>
+    <message>
+        <source>开启后，这台电脑上的命令行工具和 AI Agent 可以直接让 Mirvelta 截图、识别屏幕上的文字，不会每次询问。只在你信任这些工具时开启。</source>
+        <translation>開啟後，這台電腦上的命令列工具和 AI Agent 可以直接讓 Mirvelta 截圖、辨識螢幕上的文字，不會每次詢問。只在你信任這些工具時開啟。</translation>
+    </message>
+    <message>
+        <source>例如</source>
+        <translation>例如</translation>
+    </message>
+    <message>
+        <source>已安装，可在终端里使用 mirvelta 命令</source>
+        <translation>已安裝，可在終端機裡使用 mirvelta 指令</translation>
+    </message>
+    <message>
+        <source>安装后可在终端里使用 mirvelta 命令</source>
+        <translation>安裝後可在終端機裡使用 mirvelta 指令</translation>
+    </message>
+    <message>
+        <source>重新安装…</source>
+        <translation>重新安裝…</translation>
+    </message>
+    <message>
+        <source>安装…</source>
+        <translation>安裝…</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>回復預設</translation>
+    </message>
+    <message>
+        <source>恢复截图编辑时的单键快捷键</source>
+        <translation>回復截圖編輯時的單鍵快速鍵</translation>
+    </message>
+    <message>
+        <source>截图编辑快捷键</source>
+        <translation>截圖編輯快速鍵</translation>
+    </message>
+    <message>
+        <source>框选截图后按这些键即可切换工具或完成截图，无需按修饰键。若选择的按键已被占用，两项会互换。画图时按住 Shift 可画正方形、正圆或 45° 线条；输入文字时按 Alt+Enter 换行。</source>
+        <translation>框選截圖後按這些鍵即可切換工具或完成截圖，無需按修飾鍵。若選擇的按鍵已被佔用，兩項會互換。畫圖時按住 Shift 可畫正方形、正圓或 45° 線條；輸入文字時按 Alt+Enter 換行。</translation>
+    </message>
+    <message>
+        <source>%@快捷键</source>
+        <translation>%@快速鍵</translation>
+    </message>
+    <message>
+        <source>%@快捷键 %@</source>
+        <translation>%@快速鍵 %@</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 PNG：无损，文字最清晰，文件较大。</source>
+        <translation>截圖和長截圖存為 PNG：無損，文字最清晰，檔案較大。</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 JPG：文件较小，透明的地方会变成白色。</source>
+        <translation>截圖和長截圖存為 JPG：檔案較小，透明的地方會變成白色。</translation>
+    </message>
+    <message>
+        <source>截图和长截图存为 WebP：文件最小，保留透明，画质接近原图。</source>
+        <translation>截圖和長截圖存為 WebP：檔案最小，保留透明，畫質接近原圖。</translation>
+    </message>
+    <message>
+        <source>开机时自动启动</source>
+        <translation>開機時自動啟動</translation>
+    </message>
+    <message>
+        <source>截图时播放快门声</source>
+        <translation>截圖時播放快門聲</translation>
+    </message>
+    <message>
+        <source>框选时冻结画面</source>
+        <translation>框選時凍結畫面</translation>
+    </message>
+    <message>
+        <source>可以截到菜单、悬停提示等一碰就消失的内容。</source>
+        <translation>可以截到選單、懸停提示等一碰就消失的內容。</translation>
+    </message>
+    <message>
+        <source>在菜单栏显示图标</source>
+        <translation>在選單列顯示圖示</translation>
+    </message>
+    <message>
+        <source>隐藏后快捷键照常可用；再次打开 Mirvelta 即可回到设置。</source>
+        <translation>隱藏後快速鍵照常可用；再次打開 Mirvelta 即可回到設定。</translation>
+    </message>
+    <message>
+        <source>在任务栏显示图标</source>
+        <translation>在工作列顯示圖示</translation>
+    </message>
+    <message>
+        <source>打开设置等窗口时显示在任务栏中；关闭后这些窗口不出现在任务栏里。</source>
+        <translation>打開設定等視窗時顯示在工作列中；關閉後這些視窗不出現在工作列裡。</translation>
+    </message>
+    <message>
+        <source>识别文字后打开编辑窗口</source>
+        <translation>辨識文字後打開編輯視窗</translation>
+    </message>
+    <message>
+        <source>可以先修改识别出的文字，再复制全部或其中一部分。关闭时，识别出的文字直接复制到剪贴板。</source>
+        <translation>可以先修改辨識出的文字，再拷貝全部或其中一部分。關閉時，辨識出的文字直接拷貝到剪貼簿。</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>自动检查更新</source>
+        <translation>自動檢查更新</translation>
+    </message>
+    <message>
+        <source>自动下载并安装更新</source>
+        <translation>自動下載並安裝更新</translation>
+    </message>
+    <message>
+        <source>新版本在后台下载，退出 Mirvelta 时安装。</source>
+        <translation>新版本在背景下載，結束 Mirvelta 時安裝。</translation>
+    </message>
+    <message>
+        <source>记录截图历史</source>
+        <translation>記錄截圖歷史</translation>
+    </message>
+    <message>
+        <source>保留时间</source>
+        <translation>保留時間</translation>
+    </message>
+    <message>
+        <source>%ld 天</source>
+        <translation>%ld 天</translation>
+    </message>
+    <message>
+        <source>最多保留 %ld 张，收藏的截图不会自动清除。</source>
+        <translation>最多保留 %ld 張，收藏的截圖不會自動清除。</translation>
+    </message>
+    <message>
+        <source>清空历史…</source>
+        <translation>清空歷史…</translation>
+    </message>
+    <message>
+        <source>选择文件夹…</source>
+        <translation>選擇資料夾…</translation>
+    </message>
+    <message>
+        <source>文件格式</source>
+        <translation>檔案格式</translation>
+    </message>
+    <message>
+        <source>保存位置与格式</source>
+        <translation>儲存位置與格式</translation>
+    </message>
+    <message>
+        <source>启用权限…</source>
+        <translation>啟用權限…</translation>
+    </message>
+    <message>
+        <source>已授予辅助功能权限</source>
+        <translation>已授予輔助使用權限</translation>
+    </message>
+    <message>
+        <source>长截图时锁定框内内容，只能滚动，不会误点。</source>
+        <translation>長截圖時鎖定框內內容，只能捲動，不會誤點。</translation>
+    </message>
+    <message>
+        <source>登录后在后台运行，快捷键随时可用。</source>
+        <translation>登入後在背景執行，快速鍵隨時可用。</translation>
+    </message>
+    <message>
+        <source>只有安装好的 Mirvelta（软件包，或 ~/.local 里的）才能开机启动。</source>
+        <translation>只有安裝好的 Mirvelta（套件，或 ~/.local 裡的）才能開機啟動。</translation>
+    </message>
+    <message>
+        <source>当前版本 %@</source>
+        <translation>目前版本 %@</translation>
+    </message>
+    <message>
+        <source>复制、保存或钉住的截图会留在这台电脑上，按 %@ 或从托盘菜单找回。</source>
+        <translation>拷貝、儲存或釘住的截圖會留在這台電腦上，按 %@ 或從系統匣選單找回。</translation>
+    </message>
+    <message>
+        <source>已保存 %ld 张</source>
+        <translation>已儲存 %ld 張</translation>
+    </message>
+    <message>
+        <source>尚未选择文件夹</source>
+        <translation>尚未選擇資料夾</translation>
+    </message>
+    <message>
+        <source>首次保存时选择文件夹</source>
+        <translation>首次儲存時選擇資料夾</translation>
+    </message>
+    <message>
+        <source>已授予屏幕录制权限</source>
+        <translation>已授予螢幕錄製權限</translation>
+    </message>
+    <message>
+        <source>截图需要屏幕录制权限</source>
+        <translation>截圖需要螢幕錄製權限</translation>
+    </message>
+    <message>
+        <source>截图、长截图和录屏都需要。</source>
+        <translation>截圖、長截圖和錄影都需要。</translation>
+    </message>
+    <message>
+        <source>缩短保留时间？</source>
+        <translation>縮短保留時間？</translation>
+    </message>
+    <message>
+        <source>将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。</source>
+        <translation>將立即刪除 %ld 張超過 %ld 天的截圖，收藏的截圖不受影響。</translation>
+    </message>
+    <message>
+        <source>删除并缩短</source>
+        <translation>刪除並縮短</translation>
+    </message>
+    <message>
+        <source>清空截图历史？</source>
+        <translation>清空截圖歷史？</translation>
+    </message>
+    <message>
+        <source>所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。</source>
+        <translation>所有截圖歷史都會被刪除，包括收藏的截圖。此操作無法復原。</translation>
+    </message>
+    <message>
+        <source>无法在 %@ 创建 mirvelta 命令的链接。</source>
+        <translation>無法在 %@ 建立 mirvelta 指令的連結。</translation>
+    </message>
+    <message>
+        <source>可以在终端里运行：%@</source>
+        <translation>可以在終端機裡執行：%@</translation>
+    </message>
+    <message>
+        <source>通用</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>快速鍵</translation>
+    </message>
+    <message>
+        <source>截图编辑</source>
+        <translation>截圖編輯</translation>
+    </message>
+    <message>
+        <source>美化</source>
+        <translation>美化</translation>
+    </message>
+    <message>
+        <source>命令行与 AI</source>
+        <translation>命令列與 AI</translation>
+    </message>
+    <message>
+        <source>Mirvelta 设置</source>
+        <translation>Mirvelta 設定</translation>
+    </message>
+    <message>
+        <source>恢复所有截图快捷键</source>
+        <translation>回復所有截圖快速鍵</translation>
+    </message>
+    <message>
+        <source>此快捷键当前不可用</source>
+        <translation>此快速鍵目前無法使用</translation>
+    </message>
+    <message>
+        <source>快捷键不可用</source>
+        <translation>快速鍵無法使用</translation>
+    </message>
+    <message>
+        <source>全局快捷键</source>
+        <translation>全域快速鍵</translation>
+    </message>
+    <message>
+        <source>按下组合键…</source>
+        <translation>按下組合鍵…</translation>
+    </message>
+    <message>
+        <source>标出的快捷键和别的快捷键用了同样的按键，按下时可能没反应。点按右侧按键可换一个组合。</source>
+        <translation>標出的快速鍵和別的快速鍵用了同樣的按鍵，按下時可能沒反應。點按右側按鍵可換一個組合。</translation>
+    </message>
+    <message>
+        <source>点按右侧按键即可修改。设置时按 Esc 取消。</source>
+        <translation>點按右側按鍵即可修改。設定時按 Esc 取消。</translation>
+    </message>
 </context>
 </TS>

@@ -106,7 +106,8 @@ TEST(AppLanguage, InstallBringsQtsOwnTexts)
     const struct {
         AppLanguage language;
         const char *cancel;
-    } cases[] = {{AppLanguage::chinese, "取消"}, {AppLanguage::traditionalChinese, "取消"}, {AppLanguage::english, "Cancel"}};
+    } cases[] = {
+        {AppLanguage::chinese, "取消"}, {AppLanguage::traditionalChinese, "取消"}, {AppLanguage::english, "Cancel"}};
     for (const auto &c : cases) {
         AppLanguage::choose(c.language);
         AppLanguage::install();
@@ -181,7 +182,9 @@ TEST(Translations, EveryKeyInTheCodeHasBothTranslationsWithTheSamePlaceholders)
     ASSERT_FALSE(hant.isEmpty());
     ASSERT_FALSE(en.isEmpty());
 
-    static const QRegularExpression call(QStringLiteral(R"(\bLK?\(\s*"((?:[^"\\]|\\.)*)\")"));
+    // Adjacent literals make one key, as the compiler joins them.
+    static const QRegularExpression call(QStringLiteral(R"(\bLK?\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))"));
+    static const QRegularExpression seam(QStringLiteral(R"("\s*")"));
     QSet<QString> used;
     for (const char *dir : {"MirveltaCore", "Platform", "Mirvelta"}) {
         QDirIterator files(root + "/" + QString::fromUtf8(dir), {"*.cpp", "*.h"}, QDir::Files,
@@ -192,7 +195,8 @@ TEST(Translations, EveryKeyInTheCodeHasBothTranslationsWithTheSamePlaceholders)
             const QString text = QString::fromUtf8(f.readAll());
             auto it = call.globalMatch(text);
             while (it.hasNext()) {
-                QString key = it.next().captured(1);
+                QString key = it.next().captured(1).trimmed();
+                key = key.mid(1, key.size() - 2).remove(seam);
                 key.replace("\\n", "\n").replace("\\\"", "\"");
                 // Chinese text, or Chinese punctuation such as the list separators.
                 if (key.contains(QRegularExpression("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]")))

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Shortcuts/EditorCommand.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppController;
+class QComboBox;
+class SettingsController;
+
+// The editors' single keys: every editor command in two columns, a key picker for the commands
+// that can be rebound and the fixed key of the others, with a reset button.
+class EditorKeysPage : public QWidget {
+    Q_OBJECT
+public:
+    EditorKeysPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+
+    void refresh();
+
+private:
+    QWidget *column(const QList<EditorCommand> &commands);
+
+    AppController &m_app;
+    SettingsController &m_settings;
+    QList<std::pair<EditorCommand, QComboBox *>> m_pickers;
+};

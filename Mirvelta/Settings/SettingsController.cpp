@@ -1,0 +1,289 @@
+#include "Settings/SettingsController.h"
+
+#include "Beautify/BeautifyLibrary.h"
+#include "Beautify/BeautifyPreviewStore.h"
+#include "Capture/CaptureEngine.h"
+#include "Commands/CommandTool.h"
+#include "History/HistoryStore.h"
+#include "Logging/Logging.h"
+#include "ScreenAccess.h"
+#include "Settings/SettingsWindow.h"
+#include "Shell/AppController.h"
+#include "Shell/LoginItem.h"
+#include "Shortcuts/EditorKeyBindings.h"
+#include "Shortcuts/ShortcutRouting.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+
+SettingsController::SettingsController(AppController &app, QObject *parent)
+    : QObject(parent), m_app(app), m_loginItem(std::make_unique<LoginItem>())
+{
+    BeautifyLibrary::Hooks hooks;
+    hooks.style = [this] { return m_app.settings().beautify(); };
+    hooks.setStyle = [this](const BeautifyStyle &style) {
+        if (style != m_app.settings().beautify())
+            m_app.settings().setBeautify(style);
+    };
+    hooks.choose = [this](const QString &prompt, const QString &message, const QString &filter) {
+        m_app.enterModal();
+        QFileDialog dialog(m_window, prompt, QString(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+        dialog.setToolTip(message);
+        const QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+        m_app.leaveModal();
+        return chosen;
+    };
+    hooks.showError = [this](const QString &message) { (void)m_app.showError(message); };
+    hooks.canAlert = [this] { return m_app.activeSession().isIdle() && m_app.modalDepth() == 0; };
+    hooks.alert = [this](const QString &text, const QString &informative) {
+        auto *alert = new QMessageBox(QMessageBox::Warning, text, text);
+        alert->setInformativeText(informative);
+        alert->addButton(L("好"), QMessageBox::AcceptRole);
+        (void)m_app.showAlert(alert);
+    };
+    hooks.toast = [this](const QString &text, const QString &symbol) { m_app.toast().show(text, symbol); };
+    hooks.pruneThumbnails = [](const QStringList &keep) {
+        BeautifyPreviewStore::shared().pruneThumbnails(QSet<QString>(keep.begin(), keep.end()));
+    };
+    m_beautifyLibrary = std::make_unique<BeautifyLibrary>(std::move(hooks));
+    connect(m_loginItem.get(), &LoginItem::changed, this, &SettingsController::changed);
+    connect(&app, &AppController::languageChanged, this, &SettingsController::changed);
+}
+
+SettingsController::~SettingsController()
+{
+    if (m_window)
+        delete m_window.data();
+}
+
+SettingsWindow *SettingsController::window() const { return m_window; }
+
+bool SettingsController::isVisible() const { return m_window && m_window->isVisible(); }
+
+int SettingsController::windowHeight(std::optional<int> availableHeight)
+{
+    if (!availableHeight)
+        return 620;
+    return std::max(420, std::min(620, *availableHeight - 80));
+}
+
+QRect SettingsController::fit(const QRect &frame, const QRect &visible, const QSize &minimum)
+{
+    const int width = std::max(minimum.width(), std::min(visible.width(), frame.width()));
+    const int height = std::max(minimum.height(), std::min(visible.height(), frame.height()));
+    // Top-left origin: keeping the top edge keeps y; a window taller than the screen keeps to its top.
+    const int x = std::max(visible.left(), std::min(visible.left() + visible.width() - width, frame.left()));
+    const int y = std::max(visible.top(), std::min(visible.top() + visible.height() - height, frame.top()));
+    return {x, y, width, height};
+}
+
+void SettingsController::showSettings()
+{
+    m_app.refreshScreenPermission();
+    m_beautifyLibrary->refreshFrameImages();
+    m_beautifyLibrary->refreshUserBackgrounds();
+    m_folderURL = m_app.folder().url();
+    emit folderChanged();
+    if (!m_window)
+        createWindow();
+    if (!m_window->isVisible()) {
+        QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect fitted = fit(m_window->geometry(), screen->availableGeometry(), m_window->minimumSize());
+            if (fitted != m_window->geometry())
+                m_window->setGeometry(fitted);
+        }
+        ++m_openings;
+        emit settingsOpeningsChanged();
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    // Captures that keep the app's own windows keep this one while it is open.
+    CaptureEngine::setCapturableOwnWindows({uint32_t(m_window->winId())});
+}
+
+void SettingsController::createWindow()
+{
+    m_window = new SettingsWindow(m_app, *this);
+    connect(m_window, &SettingsWindow::closed, this, &SettingsController::windowClosed);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    m_window->resize(SettingsWindow::minimumWindowSize.width(),
+                     windowHeight(screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt));
+    if (screen)
+        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    m_window->restoreFrame();
+}
+
+void SettingsController::windowClosed()
+{
+    CaptureEngine::setCapturableOwnWindows({});
+    BeautifyPreviewStore::shared().clearPreview();
+    m_app.shortcuts().endRecording(true);
+}
+
+void SettingsController::setConflictText(ConflictText text)
+{
+    m_conflictText = std::move(text);
+    emit conflictsChanged();
+}
+
+// --- language ----------------------------------------------------------------------------------
+
+QStringList SettingsController::restartQuestion(AppLanguage resolved)
+{
+    // Written in the language the app will show, so not looked up.
+    switch (resolved) {
+    case AppLanguage::traditionalChinese:
+        return {QStringLiteral("要重新啟動 Mirvelta 以切換為繁體中文嗎？"),
+                QStringLiteral("Mirvelta 重新啟動後會顯示新的語言。"), QStringLiteral("立即重新啟動"),
+                QStringLiteral("稍後")};
+    case AppLanguage::english:
+        return {QStringLiteral("Restart Mirvelta to switch to English?"),
+                QStringLiteral("The new language appears after Mirvelta restarts."), QStringLiteral("Restart Now"),
+                QStringLiteral("Later")};
+    default:
+        return {QStringLiteral("重新启动 Mirvelta 以切换到简体中文？"),
+                QStringLiteral("Mirvelta 重新启动后会显示新的语言。"), QStringLiteral("立即重新启动"),
+                QStringLiteral("稍后")};
+    }
+}
+
+void SettingsController::chooseLanguage(AppLanguage language)
+{
+    m_app.shortcuts().endRecording(true);
+    if (language == m_app.language())
+        return;
+    m_app.setLanguage(language);
+    AppLanguage::choose(language);
+    const AppLanguage resolved = language.resolved();
+    if (resolved == AppLanguage::current())
+        return;
+    QPointer<SettingsController> self(this);
+    QTimer::singleShot(0, this, [this, resolved] {
+        const QStringList texts = restartQuestion(resolved);
+        auto *alert = new QMessageBox(QMessageBox::NoIcon, texts[0], texts[0]);
+        alert->setInformativeText(texts[1]);
+        QPushButton *restart = alert->addButton(texts[2], QMessageBox::AcceptRole);
+        alert->addButton(texts[3], QMessageBox::RejectRole);
+        alert->setDefaultButton(restart);
+        QPointer<AppController> app(&m_app);
+        m_app.showAlert(alert).then(this, [app](QMessageBox::ButtonRole role) {
+            if (app && role == QMessageBox::AcceptRole)
+                AppLanguage::relaunch([app] {
+                    if (app)
+                        app->requestQuit();
+                });
+        });
+    });
+}
+
+void SettingsController::refreshLanguage() { m_app.setLanguage(AppLanguage::choice()); }
+
+// --- login item --------------------------------------------------------------------------------
+
+void SettingsController::refreshLaunchAtLogin() { m_loginItem->refresh(); }
+
+void SettingsController::setLaunchesAtLogin(bool on)
+{
+    const QString failure = m_loginItem->setLaunchesAtLogin(on);
+    if (!failure.isEmpty())
+        (void)m_app.showError(failure);
+    emit changed();
+}
+
+// --- history -----------------------------------------------------------------------------------
+
+QFuture<void> SettingsController::changeHistoryDays(int days)
+{
+    AppSettings &settings = m_app.settings();
+    if (days == settings.historyDays())
+        return QtFuture::makeReadyFuture();
+    const int expiring = m_app.history().expiredCount(days);
+    if (expiring == 0) {
+        settings.setHistoryDays(days);
+        return QtFuture::makeReadyFuture();
+    }
+    auto *alert = new QMessageBox(QMessageBox::Warning, L("缩短保留时间？"), L("缩短保留时间？"));
+    alert->setInformativeText(L("将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。", expiring, days));
+    alert->addButton(L("删除并缩短"), QMessageBox::DestructiveRole);
+    alert->addButton(L("取消"), QMessageBox::RejectRole);
+    QPointer<AppController> app(&m_app);
+    return m_app.showAlert(alert).then(this, [this, app, days](QMessageBox::ButtonRole role) {
+        if (app && role == QMessageBox::DestructiveRole)
+            app->settings().setHistoryDays(days);
+        else
+            emit changed(); // the picker returns to the period in force
+    });
+}
+
+QFuture<void> SettingsController::clearHistory()
+{
+    auto *alert = new QMessageBox(QMessageBox::Warning, L("清空截图历史？"), L("清空截图历史？"));
+    alert->setInformativeText(L("所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。"));
+    alert->addButton(L("清空"), QMessageBox::DestructiveRole);
+    alert->addButton(L("取消"), QMessageBox::RejectRole);
+    QPointer<AppController> app(&m_app);
+    return m_app.showAlert(alert).then(this, [app](QMessageBox::ButtonRole role) {
+        if (app && role == QMessageBox::DestructiveRole)
+            app->history().clear();
+    });
+}
+
+// --- save folder -------------------------------------------------------------------------------
+
+void SettingsController::chooseOutputFolder()
+{
+    m_app.shortcuts().endRecording(true);
+    m_app.folder().choose().then(this, [this](QFuture<std::optional<QString>> chosen) {
+        try {
+            if (!chosen.result())
+                return;
+        } catch (const std::exception &error) {
+            (void)m_app.showError(error);
+            return;
+        }
+        m_folderURL = m_app.folder().url();
+        emit folderChanged();
+    });
+}
+
+// --- editor keys -------------------------------------------------------------------------------
+
+void SettingsController::setEditorKey(const EditorKey &key, EditorCommand command)
+{
+    EditorKeyMap keys = m_app.editorKeys();
+    if (EditorKeyBindings::assign(keys, key, command))
+        m_app.setEditorKeys(keys);
+}
+
+void SettingsController::resetEditorKeys() { m_app.setEditorKeys(EditorCommand::defaultKeys()); }
+
+// --- command line ------------------------------------------------------------------------------
+
+void SettingsController::installCommandTool()
+{
+    CommandTool &tool = m_app.commandTool();
+    tool.refresh();
+    if (tool.isInstalled())
+        return;
+    const std::optional<QString> command = tool.manualCommand();
+    QString message = L("无法在 %@ 创建 mirvelta 命令的链接。", tool.linkPath());
+    if (command)
+        message += QLatin1Char('\n') + L("可以在终端里运行：%@", *command);
+    (void)m_app.showError(message);
+}
+
+void SettingsController::requestScreenPermission()
+{
+    m_app.refreshScreenPermission();
+    if (ScreenAccess::isWaylandSession())
+        (void)m_app.showError(AppController::waylandMessage());
+}

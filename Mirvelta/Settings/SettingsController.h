@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Capture/CaptureAction.h"
+#include "Localization/Localization.h"
+#include "Shortcuts/EditorCommand.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class AppController;
+class BeautifyLibrary;
+class LoginItem;
+class QScreen;
+class QTimer;
+class SettingsWindow;
+
+// The settings window and the actions its pages call: it creates the window on first use, keeps it
+// on screen and in captures that keep own windows, and carries out what the controls ask (the
+// language switch, the history period, the save folder, editor keys, the login item, the
+// command-line link). Main thread only.
+class SettingsController : public QObject {
+    Q_OBJECT
+public:
+    // The conflict line of an action's shortcut; empty when it clashes with nothing.
+    using ConflictText = std::function<QString(CaptureAction)>;
+
+    explicit SettingsController(AppController &app, QObject *parent = nullptr);
+    ~SettingsController() override;
+
+    // --- the window ---
+    void showSettings();
+    // Null until first shown; kept afterwards, closing hides it.
+    SettingsWindow *window() const;
+    bool isVisible() const;
+    int settingsOpenings() const { return m_openings; }
+    // The initial height for a screen's available height; 620 without a screen.
+    static int windowHeight(std::optional<int> availableHeight);
+    // `frame` moved, and shrunk down to `minimum`, into `visible`, keeping its top edge.
+    static QRect fit(const QRect &frame, const QRect &visible, const QSize &minimum);
+
+    // --- published state of the pages ---
+    std::optional<QString> folderURL() const { return m_folderURL; }
+    LoginItem &loginItem() const { return *m_loginItem; }
+    BeautifyLibrary &beautifyLibrary() const { return *m_beautifyLibrary; }
+    QString conflictText(CaptureAction action) const { return m_conflictText ? m_conflictText(action) : QString(); }
+    // Where conflict detection plugs in; the page asks it for every row.
+    void setConflictText(ConflictText text);
+
+    // --- actions ---
+    void chooseLanguage(AppLanguage language);
+    // The restart question's texts, in the language the app will show: message, informative
+    // text, restart button, later button.
+    static QStringList restartQuestion(AppLanguage resolved);
+    void refreshLanguage();
+    void refreshLaunchAtLogin();
+    void setLaunchesAtLogin(bool on);
+    // Asks first when the shorter period would delete captures; the future ends once decided.
+    QFuture<void> changeHistoryDays(int days);
+    QFuture<void> clearHistory();
+    void chooseOutputFolder();
+    void setEditorKey(const EditorKey &key, EditorCommand command);
+    void resetEditorKeys();
+    // Makes the per-user link; when something is in the way the user is shown the command that
+    // makes a system-wide one.
+    void installCommandTool();
+    // There is nothing to grant on X11; under Wayland the user learns why captures stay blank.
+    void requestScreenPermission();
+
+signals:
+    void folderChanged();
+    // The language choice, the login item or a control's state to read again.
+    void changed();
+    void conflictsChanged();
+    void settingsOpeningsChanged();
+
+private:
+    void createWindow();
+    void windowClosed();
+
+    AppController &m_app;
+    QPointer<SettingsWindow> m_window;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<BeautifyLibrary> m_beautifyLibrary;
+    std::optional<QString> m_folderURL;
+    ConflictText m_conflictText;
+    int m_openings = 0;
+};

@@ -1,0 +1,217 @@
+// The settings window offscreen, over the real controller and a private settings file: every
+// control shows its setting and writes it back, and the window's arithmetic.
+#include "Settings/SettingsWindow.h"
+#include "Settings/Settings.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/SettingsViews.h"
+#include "Settings/SwitchButton.h"
+#include "Shell/AppController.h"
+#include "Shortcuts/ShortcutRouting.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+TEST(SettingsArithmetic, WindowHeightFollowsTheScreen)
+{
+    const std::pair<std::optional<int>, int> cases[] = {{std::nullopt, 620}, {1000, 620}, {600, 520}, {450, 420}};
+    for (const auto &[available, height] : cases)
+        EXPECT_EQ(SettingsController::windowHeight(available), height) << available.value_or(-1);
+}
+
+TEST(SettingsArithmetic, FitKeepsTheTopEdgeAndTheMinimum)
+{
+    const QRect visible(0, 30, 1000, 700);
+    const QSize minimum(780, 420);
+    const struct {
+        QRect frame, fitted;
+    } cases[] = {
+        {{100, 100, 800, 500}, {100, 100, 800, 500}}, // inside: unchanged
+        {{600, 100, 800, 500}, {200, 100, 800, 500}}, // off the right edge: moved back
+        {{100, 400, 800, 500}, {100, 230, 800, 500}}, // off the bottom: moved up
+        {{-50, 0, 1200, 900}, {0, 30, 1000, 700}}, // larger than the screen: shrunk
+        {{100, 100, 700, 300}, {100, 100, 780, 420}}, // below the minimum: grown
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SettingsController::fit(c.frame, visible, minimum), c.fitted) << c.frame.x() << "," << c.frame.y();
+    // A window wider than the screen keeps to its left edge, never below its minimum width.
+    EXPECT_EQ(SettingsController::fit({300, 100, 900, 500}, {0, 0, 600, 400}, minimum), QRect(0, 0, 780, 420));
+}
+
+TEST(SettingsArithmetic, KeyLabelSpacingAndPages)
+{
+    EXPECT_EQ(SettingsViews::keyLabelSpacing(13.5), 2);
+    EXPECT_EQ(SettingsViews::keyLabelSpacing(14.5), 3);
+    for (int raw : {0, 1, 2, 3, 4})
+        EXPECT_EQ(int(SettingsPage::fromIndex(raw)), raw);
+    for (int raw : {6, 99, -1})
+        EXPECT_EQ(SettingsPage::fromIndex(raw), SettingsPage::general) << raw;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.showSettings();
+        window = controller.settingsWindow().window();
+        ASSERT_NE(window, nullptr);
+    }
+    void show(SettingsPage page)
+    {
+        controller.setSettingsPage(int(page));
+        QCoreApplication::processEvents();
+    }
+    template <typename T> T *find(const QString &name) const
+    {
+        T *w = window->pageWidget()->findChild<T *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QVariant stored(const char *key) const { return Settings::open()->value(QLatin1String(key)); }
+
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    AppController controller;
+    SettingsWindow *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, EverySwitchShowsAndWritesItsSetting)
+{
+    const struct {
+        SettingsPage page;
+        const char *name;
+    } switches[] = {
+        {SettingsPage::general, "playsCaptureSound"},   {SettingsPage::general, "freezesScreen"},
+        {SettingsPage::general, "showsMenuBarIcon"},    {SettingsPage::general, "showsDockIcon"},
+        {SettingsPage::general, "opensRecognizedText"}, {SettingsPage::general, "keepsHistory"},
+        {SettingsPage::commands, "allowsCommands"},
+    };
+    AppSettings &settings = controller.settings();
+    for (const auto &s : switches) {
+        SCOPED_TRACE(s.name);
+        show(s.page);
+        auto *toggle = find<SwitchButton>(QString::fromLatin1(s.name));
+        ASSERT_NE(toggle, nullptr);
+        const bool before = settings.property(s.name).toBool();
+        EXPECT_EQ(toggle->isChecked(), before);
+        // Control to setting, and into the file.
+        toggle->click();
+        EXPECT_EQ(settings.property(s.name).toBool(), !before);
+        EXPECT_EQ(stored(s.name), QVariant(!before));
+        // Setting to control.
+        settings.setProperty(s.name, before);
+        EXPECT_EQ(toggle->isChecked(), before);
+        EXPECT_EQ(stored(s.name), QVariant(before));
+    }
+}
+
+TEST_F(SettingsWindowTest, FormatSegmentsAndTheirExplanation)
+{
+    show(SettingsPage::general);
+    auto *detail = find<QLabel>("formatDetail");
+    find<QAbstractButton>("format-jpeg")->click();
+    EXPECT_EQ(controller.settings().imageFormat(), ImageFormat::jpeg);
+    EXPECT_EQ(stored("imageFormat"), QVariant("jpeg"));
+    EXPECT_EQ(detail->text(), L("截图和长截图存为 JPG：文件较小，透明的地方会变成白色。"));
+    controller.settings().setImageFormat(ImageFormat::webp);
+    EXPECT_TRUE(find<QAbstractButton>("format-webp")->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>("format-jpeg")->isChecked());
+    // No folder yet: the row says so.
+    EXPECT_EQ(find<QLabel>("folderName")->text(), L("尚未选择文件夹"));
+}
+
+TEST_F(SettingsWindowTest, ALongerHistoryPeriodTakesEffectAtOnce)
+{
+    show(SettingsPage::general);
+    auto *days = find<QComboBox>("historyDays");
+    ASSERT_EQ(days->count(), 3);
+    EXPECT_EQ(days->currentData().toInt(), controller.settings().historyDays());
+    days->setCurrentIndex(2);
+    emit days->activated(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.settings().historyDays(), 30);
+    EXPECT_EQ(stored("historyDays"), QVariant(30));
+    EXPECT_EQ(controller.modalDepth(), 0); // nothing expired, nothing asked
+}
+
+TEST_F(SettingsWindowTest, ChoosingATakenEditorKeySwapsBothRowsAndResetRestores)
+{
+    show(SettingsPage::editing);
+    auto *rectangle = find<QComboBox>("key-rectangle");
+    auto *ellipse = find<QComboBox>("key-ellipse");
+    const QString rectangleKey = rectangle->currentData().toString();
+    const QString ellipseKey = ellipse->currentData().toString();
+    const int taken = rectangle->findData(ellipseKey);
+    rectangle->setCurrentIndex(taken);
+    emit rectangle->activated(taken);
+    EXPECT_EQ(rectangle->currentData().toString(), ellipseKey);
+    EXPECT_EQ(ellipse->currentData().toString(), rectangleKey);
+    EXPECT_EQ(stored("editorKeys").toMap().value("rectangle"), QVariant(ellipseKey));
+    EXPECT_EQ(find<QLabel>("key-undo")->text(), QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText));
+    find<QAbstractButton>("resetEditorKeys")->click();
+    EXPECT_EQ(rectangle->currentData().toString(), rectangleKey);
+    EXPECT_EQ(ellipse->currentData().toString(), ellipseKey);
+}
+
+TEST_F(SettingsWindowTest, ShortcutRowsFollowRecordingAndConflicts)
+{
+    show(SettingsPage::shortcuts);
+    auto *save = find<QPushButton>(QStringLiteral("key-%1").arg(int(CaptureAction::quickSave)));
+    auto *copy = find<QPushButton>(QStringLiteral("key-%1").arg(int(CaptureAction::quickCopy)));
+    auto *message = find<QLabel>("message");
+    EXPECT_EQ(message->text(), L("点按右侧按键即可修改。设置时按 Esc 取消。"));
+    save->click();
+    ASSERT_EQ(controller.shortcuts().recording(), CaptureAction::quickSave);
+    EXPECT_EQ(save->text(), L("按下组合键…"));
+    EXPECT_EQ(copy->text(), controller.shortcuts().shortcut(CaptureAction::quickCopy).display());
+    // Leaving the page ends the recording.
+    show(SettingsPage::general);
+    EXPECT_FALSE(controller.shortcuts().recording());
+
+    controller.settingsWindow().setConflictText([](CaptureAction action) {
+        return action == CaptureAction::quickPin ? QStringLiteral("与某程序冲突") : QString();
+    });
+    show(SettingsPage::shortcuts);
+    const auto conflicts = window->pageWidget()->findChildren<QLabel *>("conflict");
+    ASSERT_EQ(conflicts.size(), 9);
+    int shown = 0;
+    for (QLabel *line : conflicts)
+        shown += line->isVisibleTo(window) && line->text() == QStringLiteral("与某程序冲突");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(find<QLabel>("message")->text(),
+              L("标出的快捷键和别的快捷键用了同样的按键，按下时可能没反应。点按右侧按键可换一个组合。"));
+}
+
+TEST_F(SettingsWindowTest, AnyPageNumberShowsAPageAndItsTitle)
+{
+    for (int raw : {3, 99, -1, 4}) {
+        controller.setSettingsPage(raw);
+        const SettingsPage page = SettingsPage::fromIndex(raw);
+        EXPECT_EQ(window->titleLabel()->text(), page.title()) << raw;
+        EXPECT_TRUE(window->pageButton(page)->isChecked()) << raw;
+        EXPECT_EQ(window->scrollArea() == nullptr, page == SettingsPage::beautify) << raw;
+    }
+    EXPECT_FALSE(window->clearPinsButton()->isVisibleTo(window));
+}
+
+TEST_F(SettingsWindowTest, CommandButtonsFollowTheAllowSwitch)
+{
+    show(SettingsPage::commands);
+    auto *install = find<QPushButton>("installTool");
+    auto *copy = find<QPushButton>("copyMCP");
+    EXPECT_FALSE(controller.settings().allowsCommands());
+    EXPECT_FALSE(install->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+    find<SwitchButton>("allowsCommands")->click();
+    EXPECT_TRUE(install->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    controller.settings().setAllowsCommands(false);
+}
