@@ -2,6 +2,7 @@
 
 #include "Capture/Dressing.h"
 #include "History/HistoryStore.h"
+#include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
@@ -71,4 +72,17 @@ void CommandAppHost::keepInHistory(const QImage &image, double scale)
 {
     if (m_controller.settings().keepsHistory())
         m_controller.history().add(image, {}, scale, std::nullopt, std::nullopt);
+}
+
+void CommandAppHost::pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize)
+{
+    m_controller.pin(image, frame, scale, actualSize);
+}
+
+// The editing desk comes in its own change; until then `edit` refuses to open one.
+bool CommandAppHost::canOpenDesk() const { return false; }
+
+void CommandAppHost::openDesk(const QImage &, double, const QRectF &, const std::vector<Annotation> &)
+{
+    qCWarning(lcCommands) << "asked to open the editing desk, which this build does not have";
 }

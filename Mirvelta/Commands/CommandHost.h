@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Annotation/Annotation.h"
 #include "Capture/CaptureEngine.h"
 #include "Geometry/CaptureTarget.h"
 
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 // One screen as the command listing numbers it.
 struct CommandScreen {
@@ -48,4 +50,12 @@ public:
     virtual QFuture<void> copy(const QImage &image, double scale) = 0;
     // Into the capture history when the user keeps one.
     virtual void keepInHistory(const QImage &image, double scale) = 0;
+    // Floats the image as a pin in `frame` (global points); `actualSize` is its size at zoom 1.
+    virtual void pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize) = 0;
+    // Whether this build has an editing desk to open images in.
+    virtual bool canOpenDesk() const = 0;
+    // The desk on `image` in `region` (global points), with `marks` still editable; only called
+    // when canOpenDesk() said yes.
+    virtual void openDesk(const QImage &image, double scale, const QRectF &region,
+                          const std::vector<Annotation> &marks) = 0;
 };

@@ -15,11 +15,13 @@
 #include "ScreenAccess.h"
 #include "Settings/Settings.h"
 #include "Shell/InstallOffer.h"
+#include "Shell/QuitGuard.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
 #include "Shortcuts/ShortcutAppHost.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "TextWindow/RecognizedTextWindow.h"
 #include "Updates/StagedInstall.h"
 #include "Updates/Updates.h"
 #include "X11HotKeys.h"
@@ -193,8 +195,35 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
 
 void AppController::requestQuit()
 {
-    if (m_isTerminating)
+    if (m_isTerminating || m_isAskingToQuit)
         return;
+    QList<UnfinishedWork> units;
+    if (RecognizedTextWindow::hasUnsavedEdits())
+        units << QuitGuard::recognizedText();
+    const std::optional<QuitGuard::Question> question = QuitGuard::question(units);
+    if (!question) {
+        quitConfirmed();
+        return;
+    }
+    m_isAskingToQuit = true;
+    auto *alert = new QMessageBox(QMessageBox::Warning, QString(), question->text);
+    alert->setInformativeText(question->informative);
+    alert->addButton(L("退出"), QMessageBox::AcceptRole);
+    alert->addButton(L("取消"), QMessageBox::RejectRole);
+    showAlert(alert).then(this, [this](QMessageBox::ButtonRole role) {
+        m_isAskingToQuit = false;
+        if (role == QMessageBox::AcceptRole) {
+            quitConfirmed();
+            return;
+        }
+        // A quit for a language change that the user called off must not reopen the app later.
+        AppLanguage::relaunchRequested = false;
+        RecognizedTextWindow::showUnsavedEdits();
+    });
+}
+
+void AppController::quitConfirmed()
+{
     // Marked before the wait below, which runs the event loop: a second quit, a new capture or a
     // command arriving meanwhile must find the app already quitting.
     m_isTerminating = true;

@@ -63,7 +63,8 @@ public:
     void applicationDidFinishLaunching(const QStringList &arguments);
     // The final steps before the process exits.
     void applicationWillTerminate(QDeadlineTimer deadline = QDeadlineTimer(3000));
-    // The one quit path: the menu row, SIGTERM and a relaunch all come here.
+    // The one quit path: the menu row, SIGTERM and a relaunch all come here. Work that quitting
+    // would lose is named in an alert first, and cancelling it brings that work forward.
     void requestQuit();
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();
@@ -159,6 +160,7 @@ private:
     void createRecentCaptures();
     void createPins();
     void endCaptureInProgress();
+    void quitConfirmed();
     void updateCommandServer();
     void stopCommandServer();
 
@@ -188,6 +190,7 @@ private:
     int m_modalDepth = 0;
     bool m_hasScreenPermission = false;
     bool m_isTerminating = false;
+    bool m_isAskingToQuit = false;
     bool m_captureDeclined = false;
     bool m_statusShowsRecording = false;
     QAction *m_settingsAction = nullptr;

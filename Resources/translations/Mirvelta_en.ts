@@ -28,6 +28,10 @@
         <translation>%ld yr ago</translation>
     </message>
     <message>
+        <source>%ld 行 · %ld 个字符</source>
+        <translation>%ld lines · %ld characters</translation>
+    </message>
+    <message>
         <source>Mirvelta · 截图</source>
         <translation>Mirvelta · Screenshot</translation>
     </message>
@@ -76,6 +80,10 @@
         <translation>Copy to Clipboard</translation>
     </message>
     <message>
+        <source>修改过的文字还没有复制，关闭后会丢失。</source>
+        <translation>The edited text has not been copied and will be lost when the window closes.</translation>
+    </message>
+    <message>
         <source>停止录屏</source>
         <translation>Stop Recording</translation>
     </message>
@@ -116,6 +124,10 @@
         <translation>Save As…</translation>
     </message>
     <message>
+        <source>只复制选中的文字（Ctrl+C）</source>
+        <translation>Copy only the selected text (Ctrl+C)</translation>
+    </message>
+    <message>
         <source>在文件管理器中显示</source>
         <translation>Show in File Manager</translation>
     </message>
@@ -124,8 +136,24 @@
         <translation>Open in Editing Desk</translation>
     </message>
     <message>
+        <source>复制全部</source>
+        <translation>Copy All</translation>
+    </message>
+    <message>
+        <source>复制全部文字并关闭窗口（Ctrl+Enter）</source>
+        <translation>Copy all text and close the window (Ctrl+Enter)</translation>
+    </message>
+    <message>
         <source>复制到剪贴板</source>
         <translation>Copy to Clipboard</translation>
+    </message>
+    <message>
+        <source>复制并关闭</source>
+        <translation>Copy and Close</translation>
+    </message>
+    <message>
+        <source>复制所选</source>
+        <translation>Copy Selection</translation>
     </message>
     <message>
         <source>好</source>
@@ -136,8 +164,20 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>已复制全部文字</source>
+        <translation>All text copied</translation>
+    </message>
+    <message>
         <source>已复制到剪贴板</source>
         <translation>Copied to Clipboard</translation>
+    </message>
+    <message>
+        <source>已复制所选文字</source>
+        <translation>Selection copied</translation>
+    </message>
+    <message>
+        <source>已选 %ld 个字符</source>
+        <translation>%ld characters selected</translation>
     </message>
     <message>
         <source>带壳截图</source>
@@ -166,6 +206,26 @@
     <message>
         <source>「%@」%@</source>
         <translation>“%@” %@</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>Recognized text edited but not copied</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>放弃修改过的文字吗？</source>
+        <translation>Discard the edited text?</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>Edited recognized text has not been copied. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>识别出的文字</source>
+        <translation>Recognized Text</translation>
     </message>
     <message>
         <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
@@ -516,8 +576,20 @@
         <translation>This combination is already used by another Mirvelta action.</translation>
     </message>
     <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
         <source>退出 Mirvelta</source>
         <translation>Quit Mirvelta</translation>
+    </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>Quitting will lose the following. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>These edits will be lost when Mirvelta quits.</translation>
     </message>
     <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>

@@ -28,6 +28,10 @@
         <translation>%ld 年前</translation>
     </message>
     <message>
+        <source>%ld 行 · %ld 个字符</source>
+        <translation>%ld 行 · %ld 個字元</translation>
+    </message>
+    <message>
         <source>Mirvelta · 截图</source>
         <translation>Mirvelta · 截圖</translation>
     </message>
@@ -76,6 +80,10 @@
         <translation>儲存至剪貼簿</translation>
     </message>
     <message>
+        <source>修改过的文字还没有复制，关闭后会丢失。</source>
+        <translation>修改過的文字還沒有拷貝，關閉後會遺失。</translation>
+    </message>
+    <message>
         <source>停止录屏</source>
         <translation>停止錄影</translation>
     </message>
@@ -116,6 +124,10 @@
         <translation>另存為…</translation>
     </message>
     <message>
+        <source>只复制选中的文字（Ctrl+C）</source>
+        <translation>只拷貝選取的文字（Ctrl+C）</translation>
+    </message>
+    <message>
         <source>在文件管理器中显示</source>
         <translation>在檔案管理器中顯示</translation>
     </message>
@@ -124,8 +136,24 @@
         <translation>在編輯台中打開</translation>
     </message>
     <message>
+        <source>复制全部</source>
+        <translation>拷貝全部</translation>
+    </message>
+    <message>
+        <source>复制全部文字并关闭窗口（Ctrl+Enter）</source>
+        <translation>拷貝全部文字並關閉視窗（Ctrl+Enter）</translation>
+    </message>
+    <message>
         <source>复制到剪贴板</source>
         <translation>拷貝到剪貼簿</translation>
+    </message>
+    <message>
+        <source>复制并关闭</source>
+        <translation>拷貝並關閉</translation>
+    </message>
+    <message>
+        <source>复制所选</source>
+        <translation>拷貝所選</translation>
     </message>
     <message>
         <source>好</source>
@@ -136,8 +164,20 @@
         <translation>儲存</translation>
     </message>
     <message>
+        <source>已复制全部文字</source>
+        <translation>已拷貝全部文字</translation>
+    </message>
+    <message>
         <source>已复制到剪贴板</source>
         <translation>已拷貝到剪貼板</translation>
+    </message>
+    <message>
+        <source>已复制所选文字</source>
+        <translation>已拷貝所選文字</translation>
+    </message>
+    <message>
+        <source>已选 %ld 个字符</source>
+        <translation>已選 %ld 個字元</translation>
     </message>
     <message>
         <source>带壳截图</source>
@@ -166,6 +206,26 @@
     <message>
         <source>「%@」%@</source>
         <translation>「%@」%@</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>改過但還沒有拷貝的辨識文字</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>放棄</translation>
+    </message>
+    <message>
+        <source>放弃修改过的文字吗？</source>
+        <translation>要放棄修改過的文字嗎？</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>有修改過的辨識文字還沒有拷貝，確定要結束嗎？</translation>
+    </message>
+    <message>
+        <source>识别出的文字</source>
+        <translation>辨識出的文字</translation>
     </message>
     <message>
         <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
@@ -516,8 +576,20 @@
         <translation>這個組合鍵已用於 Mirvelta 的另一項操作。</translation>
     </message>
     <message>
+        <source>退出</source>
+        <translation>結束</translation>
+    </message>
+    <message>
         <source>退出 Mirvelta</source>
         <translation>結束 Mirvelta</translation>
+    </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>結束會遺失以下內容，確定要結束嗎？</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>結束後這些修改會遺失。</translation>
     </message>
     <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
