@@ -19,6 +19,7 @@
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
 #include "Shortcuts/ShortcutAppHost.h"
+#include "Shortcuts/ShortcutConflictCheck.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "TextWindow/RecognizedTextWindow.h"
@@ -58,6 +59,9 @@ AppController::AppController(Options options, QObject *parent)
     m_systemHotKeys = std::make_unique<X11HotKeys>(*m_keyboard);
     m_shortcutHost = std::make_unique<ShortcutAppHost>(*this);
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
+    m_shortcutConflicts = std::make_unique<ShortcutConflictCheck>(
+        *m_preferences, *m_systemHotKeys, [this](CaptureAction action) { return m_shortcuts->shortcut(action); },
+        ShortcutConflictCheck::appDesktopNames());
     m_editorKeys = EditorCommand::defaultKeys();
     createPins();
     createCommands();

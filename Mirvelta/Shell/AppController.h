@@ -33,6 +33,7 @@ class PinList;
 class CommandDispatch;
 class ShortcutAppHost;
 class ShortcutRouting;
+class ShortcutConflictCheck;
 class ShortcutStore;
 class X11HotKeys;
 class X11Keyboard;
@@ -84,6 +85,8 @@ public:
     OutputFolder &folder() { return *m_folder; }
     StatusItem *statusItem() const { return m_statusItem; }
     ShortcutStore &shortcutStore() const { return *m_shortcutStore; }
+    // Who else holds the capture shortcuts' keys, for the settings window.
+    ShortcutConflictCheck &shortcutConflicts() const { return *m_shortcutConflicts; }
     // The live shortcuts, their hot keys and shortcut recording.
     ShortcutRouting &shortcuts() const { return *m_shortcuts; }
     // The editors' single keys, as loaded at launch.
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;
+    std::unique_ptr<ShortcutConflictCheck> m_shortcutConflicts;
     std::unique_ptr<X11Keyboard> m_keyboard;
     std::unique_ptr<X11HotKeys> m_systemHotKeys;
     std::unique_ptr<ShortcutAppHost> m_shortcutHost;

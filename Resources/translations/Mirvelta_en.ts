@@ -4,6 +4,10 @@
 <context>
     <name>Mirvelta</name>
     <message>
+        <source>%@「%@」</source>
+        <translation>%@ “%@”</translation>
+    </message>
+    <message>
         <source>%ld 个月前</source>
         <translation>%ld mo ago</translation>
     </message>
@@ -52,8 +56,16 @@
         <translation>, </translation>
     </message>
     <message>
+        <source>「%@」</source>
+        <translation>“%@”</translation>
+    </message>
+    <message>
         <source>「%@」改用 %@</source>
         <translation>“%@” now uses %@</translation>
+    </message>
+    <message>
+        <source>与 %@ 冲突</source>
+        <translation>Conflicts with %@</translation>
     </message>
     <message>
         <source>中</source>
@@ -96,6 +108,10 @@
         <translation>About Mirvelta</translation>
     </message>
     <message>
+        <source>其他程序的全局快捷键</source>
+        <translation>another program&apos;s global shortcut</translation>
+    </message>
+    <message>
         <source>刚刚</source>
         <translation>Just now</translation>
     </message>
@@ -126,6 +142,10 @@
     <message>
         <source>只复制选中的文字（Ctrl+C）</source>
         <translation>Copy only the selected text (Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>可能与 %@ 冲突</source>
+        <translation>May conflict with %@</translation>
     </message>
     <message>
         <source>在文件管理器中显示</source>
@@ -206,6 +226,14 @@
     <message>
         <source>「%@」%@</source>
         <translation>“%@” %@</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在桌面的键盘快捷键设置里关掉占用它的快捷键。</source>
+        <translation>Only one of them may respond when pressed. Click the key on the right to choose another combination, or turn off the shortcut that holds it in the desktop&apos;s keyboard shortcut settings.</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在那个 App 的设置里改掉它的快捷键；如果已经改过，点按「忽略」。</source>
+        <translation>Only one of them may respond when pressed. Click the key on the right to choose another combination, or change the shortcut in that app&apos;s settings; if you already have, click “Ignore”.</translation>
     </message>
     <message>
         <source>改过但还没有复制的识别文字</source>

@@ -4,6 +4,10 @@
 <context>
     <name>Mirvelta</name>
     <message>
+        <source>%@「%@」</source>
+        <translation>%@「%@」</translation>
+    </message>
+    <message>
         <source>%ld 个月前</source>
         <translation>%ld 個月前</translation>
     </message>
@@ -52,8 +56,16 @@
         <translation>、</translation>
     </message>
     <message>
+        <source>「%@」</source>
+        <translation>「%@」</translation>
+    </message>
+    <message>
         <source>「%@」改用 %@</source>
         <translation>「%@」改用 %@</translation>
+    </message>
+    <message>
+        <source>与 %@ 冲突</source>
+        <translation>與 %@ 衝突</translation>
     </message>
     <message>
         <source>中</source>
@@ -96,6 +108,10 @@
         <translation>關於 Mirvelta</translation>
     </message>
     <message>
+        <source>其他程序的全局快捷键</source>
+        <translation>其他程式的全域快速鍵</translation>
+    </message>
+    <message>
         <source>刚刚</source>
         <translation>剛剛</translation>
     </message>
@@ -126,6 +142,10 @@
     <message>
         <source>只复制选中的文字（Ctrl+C）</source>
         <translation>只拷貝選取的文字（Ctrl+C）</translation>
+    </message>
+    <message>
+        <source>可能与 %@ 冲突</source>
+        <translation>可能與 %@ 衝突</translation>
     </message>
     <message>
         <source>在文件管理器中显示</source>
@@ -206,6 +226,14 @@
     <message>
         <source>「%@」%@</source>
         <translation>「%@」%@</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在桌面的键盘快捷键设置里关掉占用它的快捷键。</source>
+        <translation>按下時可能只有其中一個有反應。可以點按右側按鍵換一個組合，或在桌面的鍵盤快速鍵設定裡關掉佔用它的快速鍵。</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在那个 App 的设置里改掉它的快捷键；如果已经改过，点按「忽略」。</source>
+        <translation>按下時可能只有其中一個有反應。可以點按右側按鍵換一個組合，或在那個 App 的設定裡改掉它的快速鍵；如果已經改過，點按「忽略」。</translation>
     </message>
     <message>
         <source>改过但还没有复制的识别文字</source>
