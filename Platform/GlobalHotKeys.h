@@ -16,6 +16,9 @@ public:
     // it (another client holds it, the key does not exist) and `id` is then left without one.
     virtual bool add(quint32 id, quint32 keyCode, quint32 flags) = 0;
     virtual void remove(quint32 id) = 0;
+    // Whether another client holds the combination now: a trial registration that is given back at
+    // once. Combinations registered here are never taken elsewhere.
+    virtual bool isTakenElsewhere(quint32 keyCode, quint32 flags) = 0;
 
     std::function<void(quint32 id)> onPressed;
 };

@@ -91,7 +91,7 @@ QList<xcb_window_t> X11HotKeys::roots() const
     return windows;
 }
 
-bool X11HotKeys::grab(const Registration &r)
+bool X11HotKeys::grab(const Registration &r, uint8_t *error)
 {
     struct Sent {
         xcb_window_t root;
@@ -117,6 +117,8 @@ bool X11HotKeys::grab(const Registration &r)
         else
             held.append(s);
     }
+    if (error)
+        *error = failure;
     if (!failure)
         return true;
     for (const Sent &s : held)
@@ -154,6 +156,26 @@ bool X11HotKeys::add(quint32 id, quint32 keyCode, quint32 flags)
         return false;
     m_registrations[id] = *r;
     return true;
+}
+
+bool X11HotKeys::isTakenElsewhere(quint32 keyCode, quint32 flags)
+{
+    if (!m_connection)
+        return false;
+    const std::optional<Registration> r = resolve(keyCode, flags);
+    if (!r)
+        return false;
+    // What we hold nobody else can.
+    for (const auto &[id, held] : m_registrations)
+        if (held.key == r->key && held.modifiers == r->modifiers)
+            return false;
+    uint8_t failure = 0;
+    if (grab(*r, &failure)) {
+        ungrab(*r);
+        xcb_flush(m_connection);
+        return false;
+    }
+    return failure == badAccess;
 }
 
 void X11HotKeys::remove(quint32 id)

@@ -25,6 +25,7 @@ public:
     bool isAvailable() const override;
     bool add(quint32 id, quint32 keyCode, quint32 flags) override;
     void remove(quint32 id) override;
+    bool isTakenElsewhere(quint32 keyCode, quint32 flags) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -42,7 +43,8 @@ private:
     bool isGrabbedByOther(quint32 id, const Registration &r) const;
     QList<uint16_t> lockVariants(uint16_t modifiers) const;
     QList<xcb_window_t> roots() const;
-    bool grab(const Registration &r);
+    // `error`, when given, gets the X error that refused the grab.
+    bool grab(const Registration &r, uint8_t *error = nullptr);
     void ungrab(const Registration &r);
     void regrabAll();
 

@@ -10,6 +10,7 @@ void CaptureAppHost::setActiveSession(ActiveSession session) { m_controller.setA
 
 bool CaptureAppHost::freezesScreen() const { return m_controller.settings().freezesScreen(); }
 bool CaptureAppHost::keepsHistory() const { return m_controller.settings().keepsHistory(); }
+bool CaptureAppHost::opensRecognizedText() const { return m_controller.settings().opensRecognizedText(); }
 ImageFormat CaptureAppHost::imageFormat() const { return m_controller.settings().imageFormat(); }
 // Loaded once at launch, with its notice shown then.
 EditorKeyMap CaptureAppHost::editorKeys() const { return m_controller.editorKeys(); }

@@ -14,6 +14,7 @@ public:
     void setActiveSession(ActiveSession session) override;
     bool freezesScreen() const override;
     bool keepsHistory() const override;
+    bool opensRecognizedText() const override;
     ImageFormat imageFormat() const override;
     EditorKeyMap editorKeys() const override;
     BeautifyStyle beautify() const override;

@@ -5,6 +5,7 @@
 #include "Output/ImageOutput.h"
 #include "Recognition/TextRecognition.h"
 #include "Shell/Toast.h"
+#include "TextWindow/RecognizedTextWindow.h"
 
 int CaptureCoordinator::copiedLineCount(const QString &text)
 {
@@ -20,6 +21,10 @@ QFuture<void> CaptureCoordinator::recognizeAndCopy(const QImage &image)
     return TextRecognition::recognize(image).then(this, [this](const QString &text) {
         if (text.isEmpty()) {
             m_host->toast().show(L("没有识别到文字"), QStringLiteral("circle-alert"));
+            return;
+        }
+        if (m_host->opensRecognizedText()) {
+            RecognizedTextWindow::showText(text);
             return;
         }
         ImageOutput::copyText(text);

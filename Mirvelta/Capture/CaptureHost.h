@@ -29,6 +29,8 @@ public:
     // The settings the roads read.
     virtual bool freezesScreen() const = 0;
     virtual bool keepsHistory() const = 0;
+    // Recognised text opens in a window instead of going to the clipboard.
+    virtual bool opensRecognizedText() const = 0;
     virtual ImageFormat imageFormat() const = 0;
     // The editor's single-key bindings as stored now.
     virtual EditorKeyMap editorKeys() const = 0;

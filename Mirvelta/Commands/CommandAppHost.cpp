@@ -3,6 +3,7 @@
 #include "Capture/Dressing.h"
 #include "Desk/EditorDesk.h"
 #include "History/HistoryStore.h"
+#include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "ScreenAccess.h"
 #include "Shell/AppController.h"
@@ -75,20 +76,19 @@ void CommandAppHost::keepInHistory(const QImage &image, double scale)
         m_controller.history().add(image, {}, scale, std::nullopt, std::nullopt);
 }
 
-QRectF CommandAppHost::placeOnScreen(QSize pixels, double scale, std::optional<QRectF> area)
+void CommandAppHost::pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize)
 {
-    const double w = pixels.width() / scale, h = pixels.height() / scale;
-    const QRectF a = area ? *area : QRectF(0, 0, 1440, 900);
-    const double k = std::min({1.0, 0.8 * a.width() / std::max(w, 1.0), 0.8 * a.height() / std::max(h, 1.0)});
-    const double width = std::round(w * k), height = std::round(h * k);
-    return QRectF(std::round(a.center().x() - width / 2), std::round(a.center().y() - height / 2), width, height);
+    m_controller.pin(image, frame, scale, actualSize);
 }
 
-void CommandAppHost::openDesk(const QImage &image, double scale, const std::vector<Annotation> &marks)
+bool CommandAppHost::canOpenDesk() const { return true; }
+
+void CommandAppHost::openDesk(const QImage &image, double scale, const QRectF &region,
+                              const std::vector<Annotation> &marks)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const std::optional<QRectF> area = screen ? std::optional(QRectF(screen->availableGeometry())) : std::nullopt;
-    EditorDesk *desk = m_controller.capture().openDesk(image, scale, placeOnScreen(image.size(), scale, area), screen,
-                                                       std::nullopt, marks, false);
+    QScreen *screen = QGuiApplication::screenAt(region.center().toPoint());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    EditorDesk *desk = m_controller.capture().openDesk(image, scale, region, screen, std::nullopt, marks, false);
     desk->activateWindow();
 }

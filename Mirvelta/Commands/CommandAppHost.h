@@ -25,11 +25,10 @@ public:
     QFuture<QString> save(const QImage &image, double scale, const QString &folder) override;
     QFuture<void> copy(const QImage &image, double scale) override;
     void keepInHistory(const QImage &image, double scale) override;
-    void openDesk(const QImage &image, double scale, const std::vector<Annotation> &marks) override;
-
-    // Where an image opened from a command shows: at most 0.8 of the usable area of `area`
-    // (none: 1440 × 900), never enlarged, centred.
-    static QRectF placeOnScreen(QSize pixels, double scale, std::optional<QRectF> area);
+    void pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize) override;
+    bool canOpenDesk() const override;
+    void openDesk(const QImage &image, double scale, const QRectF &region,
+                  const std::vector<Annotation> &marks) override;
 
 private:
     AppController &m_controller;

@@ -68,6 +68,9 @@ public:
     // 3 MiB, else JPEG over white. Any thread. Throws CaptureFailure::encodingFailed.
     static std::pair<QByteArray, QString> preview(const QImage &image, int64_t longSide);
     static constexpr qsizetype previewPNGLimit = 3145728;
+    // Where a pin or a desk for an image of `pixels` shows: centred on `area` (global points),
+    // shrunk to 80 % of it when larger, never enlarged, on whole points.
+    static QRectF placeOnScreen(QSize pixels, double scale, const QRectF &area);
 
 private:
     // The reply with the image as PNG and/or a preview, when asked, encoded off the main thread.

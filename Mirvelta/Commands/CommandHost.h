@@ -50,6 +50,12 @@ public:
     virtual QFuture<void> copy(const QImage &image, double scale) = 0;
     // Into the capture history when the user keeps one.
     virtual void keepInHistory(const QImage &image, double scale) = 0;
-    // An editing desk on the picture, its marks editable, centred on the main screen.
-    virtual void openDesk(const QImage &image, double scale, const std::vector<Annotation> &marks) = 0;
+    // Floats the image as a pin in `frame` (global points); `actualSize` is its size at zoom 1.
+    virtual void pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize) = 0;
+    // Whether this build has an editing desk to open images in.
+    virtual bool canOpenDesk() const = 0;
+    // The desk on `image` in `region` (global points), with `marks` still editable; only called
+    // when canOpenDesk() said yes.
+    virtual void openDesk(const QImage &image, double scale, const QRectF &region,
+                          const std::vector<Annotation> &marks) = 0;
 };

@@ -12,8 +12,11 @@
 #include "Recognition/TextRecognition.h"
 #include "Shell/WorkPools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -51,13 +54,23 @@ QFuture<ImageFileLoader::Loaded> uprightImage(const CommandRequest &request)
     }
 }
 
+// The visible area of the main screen, in global points.
+QRectF mainScreenArea()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    if (const QList<QScreen *> screens = QGuiApplication::screens(); !screens.isEmpty())
+        return screens.front()->availableGeometry();
+    return {0, 0, 1440, 900};
+}
+
 bool namesScreenTarget(const CommandRequest &r) { return r.app || r.window || r.display || r.region; }
 
 struct EditRun {
     CommandRequest request;
     CommandSession session;
     std::vector<Annotation> annotations;
-    QImage cropped; // undrawn and undressed, for the desk
+    QImage cropped;
     QImage image;
     double scale = 1;
     CommandResponse reply;
@@ -112,6 +125,14 @@ QFuture<CommandResponse> CommandDispatch::recognize(const CommandRequest &reques
             reply.display = resolved->display;
             return reply;
         });
+}
+
+QRectF CommandDispatch::placeOnScreen(QSize pixels, double scale, const QRectF &area)
+{
+    const double w = pixels.width() / scale, h = pixels.height() / scale;
+    const double k = std::min({1.0, 0.8 * area.width() / std::max(w, 1.0), 0.8 * area.height() / std::max(h, 1.0)});
+    const double width = std::round(w * k), height = std::round(h * k);
+    return {std::round(area.center().x() - width / 2), std::round(area.center().y() - height / 2), width, height};
 }
 
 QFuture<CommandResponse> CommandDispatch::viewImage(const CommandRequest &request)
@@ -218,9 +239,10 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
                   if (isOn(r.copy) || isOn(r.pin) || isOn(r.history) || isOn(r.openEditor)) {
                       requireCommandsAllowed();
                       requireWaitingClient(run->session);
-                      // Pins are not part of this build; say so before anything happens.
-                      if (isOn(r.pin))
-                          throw CommandError(QStringLiteral("This version of Mirvelta cannot pin images yet."));
+                      // Said before anything happens, so that a refused desk leaves the clipboard as it was.
+                      if (isOn(r.openEditor) && !m_host->canOpenDesk())
+                          throw CommandError(
+                              QStringLiteral("This version of Mirvelta cannot open images in its editor yet."));
                   }
                   if (!isOn(r.copy))
                       return QtFuture::makeReadyFuture();
@@ -229,11 +251,16 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
         .unwrap()
         .then(this,
               [this, run] {
-                  if (isOn(run->request.history))
+                  const CommandRequest &r = run->request;
+                  const QRectF area = mainScreenArea();
+                  if (isOn(r.pin))
+                      m_host->pin(run->image, placeOnScreen(run->image.size(), run->scale, area), run->scale,
+                                  QSizeF(run->image.width() / run->scale, run->image.height() / run->scale));
+                  if (isOn(r.history))
                       m_host->keepInHistory(run->image, run->scale);
-                  // The desk opens on the clean picture with every mark still movable.
-                  if (isOn(run->request.openEditor))
-                      m_host->openDesk(run->cropped, run->scale, run->annotations);
+                  if (isOn(r.openEditor))
+                      m_host->openDesk(run->cropped, run->scale, placeOnScreen(run->cropped.size(), run->scale, area),
+                                       run->annotations);
                   run->reply.width = run->image.width();
                   run->reply.height = run->image.height();
                   run->reply.pixelsPerPoint = run->scale;

@@ -22,11 +22,14 @@
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsWindow.h"
 #include "Shell/InstallOffer.h"
+#include "Shell/QuitGuard.h"
 #include "Shell/StatusItem.h"
 #include "Shell/WorkPools.h"
 #include "Shortcuts/ShortcutAppHost.h"
+#include "Shortcuts/ShortcutConflictCheck.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "TextWindow/RecognizedTextWindow.h"
 #include "Updates/StagedInstall.h"
 #include "Updates/Updates.h"
 #include "X11HotKeys.h"
@@ -65,6 +68,9 @@ AppController::AppController(Options options, QObject *parent)
     m_systemHotKeys = std::make_unique<X11HotKeys>(*m_keyboard);
     m_shortcutHost = std::make_unique<ShortcutAppHost>(*this);
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
+    m_shortcutConflicts = std::make_unique<ShortcutConflictCheck>(
+        *m_preferences, *m_systemHotKeys, [this](CaptureAction action) { return m_shortcuts->shortcut(action); },
+        ShortcutConflictCheck::appDesktopNames());
     m_editorKeys = EditorCommand::defaultKeys();
     createPins();
     watchUnfinishedWork();
@@ -73,6 +79,16 @@ AppController::AppController(Options options, QObject *parent)
     createHistoryActions();
     createRecentCaptures();
     m_settingsWindow = std::make_unique<SettingsController>(*this);
+    const auto showConflicts = [this] {
+        m_settingsWindow->setConflictText([this](CaptureAction action) {
+            const std::optional<ConflictNotice> notice = m_shortcutConflicts->notice(action);
+            return notice ? notice->summary : QString();
+        });
+    };
+    showConflicts();
+    connect(m_shortcutConflicts.get(), &ShortcutConflictCheck::changed, this, showConflicts);
+    connect(m_shortcuts.get(), &ShortcutRouting::shortcutsChanged, m_shortcutConflicts.get(),
+            &ShortcutConflictCheck::refresh);
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
     connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
@@ -275,6 +291,17 @@ void AppController::watchUnfinishedWork()
                                     desk->present();
                                 return desk != nullptr;
                             }});
+    m_quitGuard->addSource({[]() -> std::optional<UnfinishedWork> {
+                                if (RecognizedTextWindow::hasUnsavedEdits())
+                                    return QuitGuard::recognizedTextUnit();
+                                return std::nullopt;
+                            },
+                            [] {
+                                if (!RecognizedTextWindow::hasUnsavedEdits())
+                                    return false;
+                                RecognizedTextWindow::showUnsavedEdits();
+                                return true;
+                            }});
 }
 
 void AppController::requestQuit()
@@ -348,7 +375,12 @@ void AppController::settingWritten(AppSettings::Key key)
     }
 }
 
-void AppController::showSettings() { m_settingsWindow->showSettings(); }
+void AppController::showSettings()
+{
+    // Other programs may have taken keys since the window was last open.
+    m_shortcutConflicts->refresh();
+    m_settingsWindow->showSettings();
+}
 
 void AppController::setLanguage(AppLanguage language)
 {

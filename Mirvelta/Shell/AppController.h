@@ -37,6 +37,7 @@ class CommandDispatch;
 class SettingsController;
 class ShortcutAppHost;
 class ShortcutRouting;
+class ShortcutConflictCheck;
 class ShortcutStore;
 class X11HotKeys;
 class X11Keyboard;
@@ -91,6 +92,8 @@ public:
     OutputFolder &folder() { return *m_folder; }
     StatusItem *statusItem() const { return m_statusItem; }
     ShortcutStore &shortcutStore() const { return *m_shortcutStore; }
+    // Who else holds the capture shortcuts' keys, for the settings window.
+    ShortcutConflictCheck &shortcutConflicts() const { return *m_shortcutConflicts; }
     // The live shortcuts, their hot keys and shortcut recording.
     ShortcutRouting &shortcuts() const { return *m_shortcuts; }
     // The editors' single keys, as loaded at launch.
@@ -186,7 +189,6 @@ private:
     void watchUnfinishedWork();
     void createScroll();
     void endCaptureInProgress();
-    // Asks when quitting would lose work; true while the question decides instead.
     void updateCommandServer();
     void stopCommandServer();
 
@@ -205,6 +207,7 @@ private:
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};
     std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;
+    std::unique_ptr<ShortcutConflictCheck> m_shortcutConflicts;
     std::unique_ptr<X11Keyboard> m_keyboard;
     std::unique_ptr<X11HotKeys> m_systemHotKeys;
     std::unique_ptr<ShortcutAppHost> m_shortcutHost;

@@ -3,6 +3,7 @@
 #include "Logging/Logging.h"
 #include "Shortcuts/KeyCodeMap.h"
 
+#include <algorithm>
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -50,6 +51,31 @@ std::shared_ptr<const Keymap> Keymap::adopt(xkb_keymap *keymap, quint32 layout)
 }
 
 std::shared_ptr<const Keymap> Keymap::withLayout(quint32 layout) const { return adopt(m_keymap, layout); }
+
+std::optional<quint32> Keymap::keyOfKeysym(quint32 keysym) const
+{
+    std::optional<std::pair<xkb_level_index_t, quint32>> best;
+    const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap); key <= last; ++key) {
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, key);
+        if (layouts == 0)
+            continue;
+        const xkb_layout_index_t layout = m_layout % layouts;
+        const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, key, layout);
+        for (xkb_level_index_t level = 0; level < levels && (!best || level < best->first); ++level) {
+            const xkb_keysym_t *syms = nullptr;
+            const int count = xkb_keymap_key_get_syms_by_level(m_keymap, key, layout, level, &syms);
+            if (std::find(syms, syms + std::max(count, 0), keysym) == syms + std::max(count, 0))
+                continue;
+            if (const std::optional<quint32> mac = KeyCodeMap::macKeyCodeOfX(key))
+                best = {level, *mac};
+            break;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return best->second;
+}
 
 QString Keymap::characters(quint32 macKeyCode) const
 {

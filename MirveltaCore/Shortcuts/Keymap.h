@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +27,10 @@ public:
     // layout; keypad keys give the character they type with NumLock on. Empty when the key types
     // none (function and navigation keys, dead keys) or the map does not have it.
     QString characters(quint32 macKeyCode) const;
+
+    // The key (a macOS virtual key code) that gives the keysym in the active layout, at its lowest
+    // level; none when no key of the map does.
+    std::optional<quint32> keyOfKeysym(quint32 keysym) const;
 
     quint32 layout() const { return m_layout; }
     std::shared_ptr<const Keymap> withLayout(quint32 layout) const;

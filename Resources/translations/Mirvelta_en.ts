@@ -4,6 +4,10 @@
 <context>
     <name>Mirvelta</name>
     <message>
+        <source>%@「%@」</source>
+        <translation>%@ “%@”</translation>
+    </message>
+    <message>
         <source>%ld 个月前</source>
         <translation>%ld mo ago</translation>
     </message>
@@ -28,6 +32,10 @@
         <translation>%ld yr ago</translation>
     </message>
     <message>
+        <source>%ld 行 · %ld 个字符</source>
+        <translation>%ld lines · %ld characters</translation>
+    </message>
+    <message>
         <source>Mirvelta · 截图</source>
         <translation>Mirvelta · Screenshot</translation>
     </message>
@@ -48,8 +56,16 @@
         <translation>, </translation>
     </message>
     <message>
+        <source>「%@」</source>
+        <translation>“%@”</translation>
+    </message>
+    <message>
         <source>「%@」改用 %@</source>
         <translation>“%@” now uses %@</translation>
+    </message>
+    <message>
+        <source>与 %@ 冲突</source>
+        <translation>Conflicts with %@</translation>
     </message>
     <message>
         <source>中</source>
@@ -76,6 +92,10 @@
         <translation>Copy to Clipboard</translation>
     </message>
     <message>
+        <source>修改过的文字还没有复制，关闭后会丢失。</source>
+        <translation>The edited text has not been copied and will be lost when the window closes.</translation>
+    </message>
+    <message>
         <source>停止录屏</source>
         <translation>Stop Recording</translation>
     </message>
@@ -86,6 +106,10 @@
     <message>
         <source>关于 Mirvelta</source>
         <translation>About Mirvelta</translation>
+    </message>
+    <message>
+        <source>其他程序的全局快捷键</source>
+        <translation>another program&apos;s global shortcut</translation>
     </message>
     <message>
         <source>刚刚</source>
@@ -136,6 +160,14 @@
         <translation>Save As…</translation>
     </message>
     <message>
+        <source>只复制选中的文字（Ctrl+C）</source>
+        <translation>Copy only the selected text (Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>可能与 %@ 冲突</source>
+        <translation>May conflict with %@</translation>
+    </message>
+    <message>
         <source>在文件管理器中显示</source>
         <translation>Show in File Manager</translation>
     </message>
@@ -144,8 +176,24 @@
         <translation>Open in Editing Desk</translation>
     </message>
     <message>
+        <source>复制全部</source>
+        <translation>Copy All</translation>
+    </message>
+    <message>
+        <source>复制全部文字并关闭窗口（Ctrl+Enter）</source>
+        <translation>Copy all text and close the window (Ctrl+Enter)</translation>
+    </message>
+    <message>
         <source>复制到剪贴板</source>
         <translation>Copy to Clipboard</translation>
+    </message>
+    <message>
+        <source>复制并关闭</source>
+        <translation>Copy and Close</translation>
+    </message>
+    <message>
+        <source>复制所选</source>
+        <translation>Copy Selection</translation>
     </message>
     <message>
         <source>好</source>
@@ -156,8 +204,20 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>已复制全部文字</source>
+        <translation>All text copied</translation>
+    </message>
+    <message>
         <source>已复制到剪贴板</source>
         <translation>Copied to Clipboard</translation>
+    </message>
+    <message>
+        <source>已复制所选文字</source>
+        <translation>Selection copied</translation>
+    </message>
+    <message>
+        <source>已选 %ld 个字符</source>
+        <translation>%ld characters selected</translation>
     </message>
     <message>
         <source>带壳截图</source>
@@ -186,6 +246,34 @@
     <message>
         <source>「%@」%@</source>
         <translation>“%@” %@</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在桌面的键盘快捷键设置里关掉占用它的快捷键。</source>
+        <translation>Only one of them may respond when pressed. Click the key on the right to choose another combination, or turn off the shortcut that holds it in the desktop&apos;s keyboard shortcut settings.</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在那个 App 的设置里改掉它的快捷键；如果已经改过，点按「忽略」。</source>
+        <translation>Only one of them may respond when pressed. Click the key on the right to choose another combination, or change the shortcut in that app&apos;s settings; if you already have, click “Ignore”.</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>Recognized text edited but not copied</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>放弃修改过的文字吗？</source>
+        <translation>Discard the edited text?</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>Edited recognized text has not been copied. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>识别出的文字</source>
+        <translation>Recognized Text</translation>
     </message>
     <message>
         <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
@@ -536,8 +624,20 @@
         <translation>This combination is already used by another Mirvelta action.</translation>
     </message>
     <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
         <source>退出 Mirvelta</source>
         <translation>Quit Mirvelta</translation>
+    </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>Quitting will lose the following. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>These edits will be lost when Mirvelta quits.</translation>
     </message>
     <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
@@ -980,14 +1080,6 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Copied %ld lines of recognised text</translation>
     </message>
     <message>
-        <source>退出会丢失下面这些内容，确定退出吗？</source>
-        <translation>Quitting will lose the following. Quit anyway?</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
         <source>正在录屏，确定退出吗？</source>
         <translation>A recording is in progress. Quit anyway?</translation>
     </message>
@@ -1038,18 +1130,6 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     <message>
         <source>截图上还没有保存的标注</source>
         <translation>Marks on a capture that are not saved</translation>
-    </message>
-    <message>
-        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
-        <translation>Edited recognized text has not been copied. Quit anyway?</translation>
-    </message>
-    <message>
-        <source>退出后这些修改会丢失。</source>
-        <translation>These edits will be lost.</translation>
-    </message>
-    <message>
-        <source>改过但还没有复制的识别文字</source>
-        <translation>Recognized text edited but not copied</translation>
     </message>
     <message>
         <source>准备取景…</source>
@@ -1110,10 +1190,6 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     <message>
         <source>拷贝并关闭</source>
         <translation>Copy and Close</translation>
-    </message>
-    <message>
-        <source>放弃</source>
-        <translation>Discard</translation>
     </message>
     <message>
         <source>选择</source>

@@ -4,6 +4,10 @@
 <context>
     <name>Mirvelta</name>
     <message>
+        <source>%@「%@」</source>
+        <translation>%@「%@」</translation>
+    </message>
+    <message>
         <source>%ld 个月前</source>
         <translation>%ld 個月前</translation>
     </message>
@@ -28,6 +32,10 @@
         <translation>%ld 年前</translation>
     </message>
     <message>
+        <source>%ld 行 · %ld 个字符</source>
+        <translation>%ld 行 · %ld 個字元</translation>
+    </message>
+    <message>
         <source>Mirvelta · 截图</source>
         <translation>Mirvelta · 截圖</translation>
     </message>
@@ -48,8 +56,16 @@
         <translation>、</translation>
     </message>
     <message>
+        <source>「%@」</source>
+        <translation>「%@」</translation>
+    </message>
+    <message>
         <source>「%@」改用 %@</source>
         <translation>「%@」改用 %@</translation>
+    </message>
+    <message>
+        <source>与 %@ 冲突</source>
+        <translation>與 %@ 衝突</translation>
     </message>
     <message>
         <source>中</source>
@@ -76,6 +92,10 @@
         <translation>儲存至剪貼簿</translation>
     </message>
     <message>
+        <source>修改过的文字还没有复制，关闭后会丢失。</source>
+        <translation>修改過的文字還沒有拷貝，關閉後會遺失。</translation>
+    </message>
+    <message>
         <source>停止录屏</source>
         <translation>停止錄影</translation>
     </message>
@@ -86,6 +106,10 @@
     <message>
         <source>关于 Mirvelta</source>
         <translation>關於 Mirvelta</translation>
+    </message>
+    <message>
+        <source>其他程序的全局快捷键</source>
+        <translation>其他程式的全域快速鍵</translation>
     </message>
     <message>
         <source>刚刚</source>
@@ -136,6 +160,14 @@
         <translation>另存為…</translation>
     </message>
     <message>
+        <source>只复制选中的文字（Ctrl+C）</source>
+        <translation>只拷貝選取的文字（Ctrl+C）</translation>
+    </message>
+    <message>
+        <source>可能与 %@ 冲突</source>
+        <translation>可能與 %@ 衝突</translation>
+    </message>
+    <message>
         <source>在文件管理器中显示</source>
         <translation>在檔案管理器中顯示</translation>
     </message>
@@ -144,8 +176,24 @@
         <translation>在編輯台中打開</translation>
     </message>
     <message>
+        <source>复制全部</source>
+        <translation>拷貝全部</translation>
+    </message>
+    <message>
+        <source>复制全部文字并关闭窗口（Ctrl+Enter）</source>
+        <translation>拷貝全部文字並關閉視窗（Ctrl+Enter）</translation>
+    </message>
+    <message>
         <source>复制到剪贴板</source>
         <translation>拷貝到剪貼簿</translation>
+    </message>
+    <message>
+        <source>复制并关闭</source>
+        <translation>拷貝並關閉</translation>
+    </message>
+    <message>
+        <source>复制所选</source>
+        <translation>拷貝所選</translation>
     </message>
     <message>
         <source>好</source>
@@ -156,8 +204,20 @@
         <translation>儲存</translation>
     </message>
     <message>
+        <source>已复制全部文字</source>
+        <translation>已拷貝全部文字</translation>
+    </message>
+    <message>
         <source>已复制到剪贴板</source>
         <translation>已拷貝到剪貼板</translation>
+    </message>
+    <message>
+        <source>已复制所选文字</source>
+        <translation>已拷貝所選文字</translation>
+    </message>
+    <message>
+        <source>已选 %ld 个字符</source>
+        <translation>已選 %ld 個字元</translation>
     </message>
     <message>
         <source>带壳截图</source>
@@ -186,6 +246,34 @@
     <message>
         <source>「%@」%@</source>
         <translation>「%@」%@</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在桌面的键盘快捷键设置里关掉占用它的快捷键。</source>
+        <translation>按下時可能只有其中一個有反應。可以點按右側按鍵換一個組合，或在桌面的鍵盤快速鍵設定裡關掉佔用它的快速鍵。</translation>
+    </message>
+    <message>
+        <source>按下时可能只有其中一个有反应。可以点按右侧按键换一个组合，或在那个 App 的设置里改掉它的快捷键；如果已经改过，点按「忽略」。</source>
+        <translation>按下時可能只有其中一個有反應。可以點按右側按鍵換一個組合，或在那個 App 的設定裡改掉它的快速鍵；如果已經改過，點按「忽略」。</translation>
+    </message>
+    <message>
+        <source>改过但还没有复制的识别文字</source>
+        <translation>改過但還沒有拷貝的辨識文字</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>放棄</translation>
+    </message>
+    <message>
+        <source>放弃修改过的文字吗？</source>
+        <translation>要放棄修改過的文字嗎？</translation>
+    </message>
+    <message>
+        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
+        <translation>有修改過的辨識文字還沒有拷貝，確定要結束嗎？</translation>
+    </message>
+    <message>
+        <source>识别出的文字</source>
+        <translation>辨識出的文字</translation>
     </message>
     <message>
         <source>这些快捷键已被其他程序占用，暂不可用：%@</source>
@@ -536,8 +624,20 @@
         <translation>這個組合鍵已用於 Mirvelta 的另一項操作。</translation>
     </message>
     <message>
+        <source>退出</source>
+        <translation>結束</translation>
+    </message>
+    <message>
         <source>退出 Mirvelta</source>
         <translation>結束 Mirvelta</translation>
+    </message>
+    <message>
+        <source>退出会丢失下面这些内容，确定退出吗？</source>
+        <translation>結束會遺失以下內容，確定要結束嗎？</translation>
+    </message>
+    <message>
+        <source>退出后这些修改会丢失。</source>
+        <translation>結束後這些修改會遺失。</translation>
     </message>
     <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
@@ -980,14 +1080,6 @@
         <translation>已拷貝辨識出的 %ld 行文字</translation>
     </message>
     <message>
-        <source>退出会丢失下面这些内容，确定退出吗？</source>
-        <translation>退出會遺失下面這些內容，確定退出嗎？</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>退出</translation>
-    </message>
-    <message>
         <source>正在录屏，确定退出吗？</source>
         <translation>正在錄影，確定退出嗎？</translation>
     </message>
@@ -1038,18 +1130,6 @@
     <message>
         <source>截图上还没有保存的标注</source>
         <translation>截圖上還沒有儲存的標註</translation>
-    </message>
-    <message>
-        <source>有修改过的识别文字还没有复制，确定退出吗？</source>
-        <translation>有修改過的辨識文字還沒有複製，確定退出嗎？</translation>
-    </message>
-    <message>
-        <source>退出后这些修改会丢失。</source>
-        <translation>退出後這些修改會遺失。</translation>
-    </message>
-    <message>
-        <source>改过但还没有复制的识别文字</source>
-        <translation>改過但還沒有複製的辨識文字</translation>
     </message>
     <message>
         <source>准备取景…</source>
@@ -1110,10 +1190,6 @@
     <message>
         <source>拷贝并关闭</source>
         <translation>拷貝並關閉</translation>
-    </message>
-    <message>
-        <source>放弃</source>
-        <translation>放棄</translation>
     </message>
     <message>
         <source>选择</source>

@@ -37,13 +37,15 @@ protected:
         ASSERT_TRUE(tray.started());
     }
     void TearDown() override { stopApp(); }
-    void startApp(const QString &format, bool keepsHistory = false)
+
+public:
+    void startApp(const QString &format, bool keepsHistory = false, const QString &moreSettings = {})
     {
         QDir(xdg.config()).mkpath("Mirvelta");
         QFile settings(xdg.filePath("config/Mirvelta/Mirvelta.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": %3})")
-                           .arg(shots.path(), format, keepsHistory ? "true" : "false")
+        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "%2", "keepsHistory": %3%4})")
+                           .arg(shots.path(), format, keepsHistory ? "true" : "false", moreSettings)
                            .toUtf8());
         settings.close();
         startMirvelta(app, xdg);
@@ -173,10 +175,11 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop);
 }
 
-// A window shows a known line; 识别文字 over it puts that line on the clipboard as text.
-TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
+namespace {
+
+// A window shows a known line, and 识别文字 is dragged over it with a margin on every side.
+void recogniseKnownLine(StatusMenuRoad &road, QLabel &shown)
 {
-    QLabel shown(QStringLiteral("识别文字的测试"));
     shown.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     shown.setStyleSheet("background: white; color: black; padding-left: 20px;");
     QFont font("Noto Sans CJK SC");
@@ -186,18 +189,47 @@ TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    ASSERT_NO_FATAL_FAILURE(road.pickRow(MenuRow::text)); // 识别文字
+    ASSERT_NO_FATAL_FAILURE(road.dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
+}
 
-    ASSERT_NO_FATAL_FAILURE(startApp("png"));
-    ASSERT_NO_FATAL_FAILURE(pickRow(MenuRow::text)); // 识别文字
-    // The drag covers the line with a margin on every side.
-    ASSERT_NO_FATAL_FAILURE(dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
+QString pastedText(int waitMs)
+{
     QString pasted;
-    ASSERT_TRUE(QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             pasted = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, 2000));
             return !pasted.isEmpty();
         },
+        waitMs);
+    return pasted;
+}
+
+} // namespace
+
+TEST_F(StatusMenuRoad, RecognisedTextOfARegionIsPastedByAnotherClient)
+{
+    QLabel shown(QStringLiteral("识别文字的测试"));
+    ASSERT_NO_FATAL_FAILURE(startApp("png"));
+    ASSERT_NO_FATAL_FAILURE(recogniseKnownLine(*this, shown));
+    EXPECT_EQ(pastedText(60000), QStringLiteral("识别文字的测试"));
+}
+
+// With the window setting on, the text waits in its window until Ctrl+Enter copies it from there.
+TEST_F(StatusMenuRoad, RecognisedTextOpensInItsWindowWhenAsked)
+{
+    QLabel shown(QStringLiteral("识别文字的测试"));
+    ASSERT_NO_FATAL_FAILURE(startApp("png", false, R"(, "opensRecognizedText": true)"));
+    ASSERT_NO_FATAL_FAILURE(recogniseKnownLine(*this, shown));
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "识别出的文字"})).trimmed();
+            return !window.isEmpty();
+        },
         60000))
-        << "no text on the clipboard";
-    EXPECT_EQ(pasted, QStringLiteral("识别文字的测试"));
+        << "no text window";
+    EXPECT_TRUE(pastedText(0).isEmpty());
+    xdotool({"windowactivate", "--sync", window, "key", "ctrl+Return"});
+    EXPECT_EQ(pastedText(10000), QStringLiteral("识别文字的测试"));
 }

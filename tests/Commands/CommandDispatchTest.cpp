@@ -507,11 +507,44 @@ TEST_F(CommandDispatchTest, EditRefusalsComeInTheirOrder)
         EXPECT_EQ(run(r).pixelsPerPoint, ppp);
     }
 
-    CommandRequest pin = onFile(Command::edit, path);
-    pin.copy = true;
-    pin.pin = true;
-    EXPECT_EQ(run(pin), CommandResponse::failure("This version of Mirvelta cannot pin images yet."));
+    host->hasDesk = false;
+    CommandRequest desk = onFile(Command::edit, path);
+    desk.copy = true;
+    desk.openEditor = true;
+    EXPECT_EQ(run(desk), CommandResponse::failure("This version of Mirvelta cannot open images in its editor yet."));
     EXPECT_TRUE(host->calls.isEmpty()); // refused before the clipboard changed
+}
+
+// Pins get the finished picture, the desk the cropped one with its marks left editable.
+TEST_F(CommandDispatchTest, EditHandsThePictureOnInItsActionsOrder)
+{
+    QTemporaryDir dir;
+    const QString path = whitePicture(dir, QSize(200, 100));
+    host->dressedSize = QSize(320, 220);
+
+    CommandRequest r = onFile(Command::edit, path);
+    r.crop = CommandRect{0, 0, 100, 50};
+    CommandMark box(CommandMark::Kind::rectangle);
+    box.rect = CommandRect{10, 10, 20, 20};
+    r.marks = std::vector<CommandMark>{box, box};
+    r.pixelsPerPoint = 2;
+    r.background = true;
+    r.openEditor = true;
+    r.history = true;
+    r.pin = true;
+    r.copy = true;
+    ASSERT_FALSE(run(r).error);
+    EXPECT_EQ(host->calls, QStringList({"dress 0 1", "copy", "pin 320x220", "history", "desk 100x50 with 2 marks"}));
+    ASSERT_EQ(host->pinFrames.size(), 1);
+    EXPECT_EQ(host->pinFrames.front().size(), QSizeF(160, 110));
+}
+
+TEST(PlaceOnScreen, CentresAndShrinksToEightyPercentOnWholePoints)
+{
+    const QRectF area(0, 0, 1440, 875);
+    EXPECT_EQ(CommandDispatch::placeOnScreen(QSize(2000, 1000), 1, area), QRectF(144, 150, 1152, 576));
+    EXPECT_EQ(CommandDispatch::placeOnScreen(QSize(200, 100), 2, area), QRectF(670, 413, 100, 50)); // 412.5 goes down
+    EXPECT_EQ(CommandDispatch::placeOnScreen(QSize(0, 0), 1, QRectF(100, 0, 10, 10)), QRectF(105, 5, 0, 0));
 }
 
 TEST_F(CommandDispatchTest, EditDressesCopiesAndKeepsInThatOrder)

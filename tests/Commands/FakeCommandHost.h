@@ -24,6 +24,8 @@ public:
     std::deque<std::shared_ptr<QPromise<CaptureEngine::Shot>>> heldShots;
     std::function<void()> failShot;
     QSize dressedSize;
+    bool hasDesk = true;
+    QList<QRectF> pinFrames;
     QStringList calls;
 
     bool allowsCommands() const override { return allows; }
@@ -90,5 +92,14 @@ public:
         return QtFuture::makeReadyFuture();
     }
     void keepInHistory(const QImage &, double) override { calls << QStringLiteral("history"); }
-    void openDesk(const QImage &, double, const std::vector<Annotation> &) override { calls << QStringLiteral("desk"); }
+    void pin(const QImage &image, const QRectF &frame, double, const QSizeF &) override
+    {
+        calls << QStringLiteral("pin %1x%2").arg(image.width()).arg(image.height());
+        pinFrames << frame;
+    }
+    bool canOpenDesk() const override { return hasDesk; }
+    void openDesk(const QImage &image, double, const QRectF &, const std::vector<Annotation> &marks) override
+    {
+        calls << QStringLiteral("desk %1x%2 with %3 marks").arg(image.width()).arg(image.height()).arg(marks.size());
+    }
 };

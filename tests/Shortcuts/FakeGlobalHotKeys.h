@@ -28,6 +28,10 @@ public:
         return true;
     }
     void remove(quint32 id) override { registered.erase(id); }
+    bool isTakenElsewhere(quint32 keyCode, quint32 flags) override
+    {
+        return available && heldElsewhere.contains({keyCode, flags});
+    }
 
     // The user presses a combination; false when nothing of ours holds it.
     bool press(quint32 keyCode, quint32 flags)

@@ -198,3 +198,20 @@ TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
         EXPECT_TRUE(e.fires ? pressed == QList<quint32>{1} : pressed.isEmpty());
     }
 }
+
+TEST_F(X11HotKeysTest, ATrialGrabFindsAnotherClientsCombinationAndGivesItBack)
+{
+    constexpr quint32 keyS = 1;
+    {
+        ForeignGrab held(keyS, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
+        EXPECT_TRUE(hotkeys->isTakenElsewhere(keyS, ctrlAlt));
+        EXPECT_FALSE(hotkeys->isTakenElsewhere(keyS, option));
+    }
+    // Free once the server has seen the other client go.
+    QDeadlineTimer serverSawIt(2000);
+    while (hotkeys->isTakenElsewhere(keyS, ctrlAlt) && !serverSawIt.hasExpired())
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(hotkeys->isTakenElsewhere(keyS, ctrlAlt));
+    EXPECT_FALSE(hotkeys->isTakenElsewhere(keyM, ctrlAlt)); // our own
+    ForeignGrab after(keyS, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt)); // the trial let it go
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Capture/CaptureAction.h"
+#include "Shortcuts/Shortcut.h"
+#include "Shortcuts/ShortcutConflict.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <QObject>
+#include <QSet>
+#include <QSettings>
+
+class GlobalHotKeys;
+
+// What the settings window shows under an action's shortcut when another holder has its keys.
+struct ConflictNotice {
+    QString summary;
+    QString advice;
+    // Only applications' conflicts can be dismissed.
+    bool canDismiss = false;
+
+    bool operator==(const ConflictNotice &) const = default;
+};
+
+// Finds the capture shortcuts whose keys another client holds, names the holder where the
+// desktop's configuration tells, and keeps the user's dismissals. A search asks the X server with
+// trial grabs on the main thread and reads the desktop's files off it; only the newest search's
+// result is applied. Main thread only.
+class ShortcutConflictCheck : public QObject {
+    Q_OBJECT
+public:
+    using Conflicts = std::map<CaptureAction::Value, QList<ShortcutConflict>>;
+    // The desktops' named combinations; runs on a worker thread.
+    using DesktopNames = std::function<QHash<KeyCombo, DesktopShortcut>()>;
+
+    static constexpr const char *dismissedKey = "dismissedShortcutConflicts";
+
+    ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
+                          std::function<Shortcut(CaptureAction)> currentShortcut, DesktopNames desktopNames,
+                          QObject *parent = nullptr);
+    // The running desktop's names: openbox, KDE and Xfce files, GNOME's settings, on today's keymap.
+    static DesktopNames appDesktopNames();
+
+    // Starts a search; the settings window calls it when it opens and after the shortcuts change.
+    void refresh();
+    // The notice for the action's shortcut; none when nothing is left to show.
+    std::optional<ConflictNotice> notice(CaptureAction action) const;
+    // Hides the action's application conflicts for as long as it keeps its shortcut.
+    void dismiss(CaptureAction action);
+
+    const Conflicts &shown() const { return m_shown; }
+
+signals:
+    // The shown conflicts changed.
+    void changed();
+
+private:
+    void show();
+    QSet<QString> &dismissed();
+    QString dismissalKey(CaptureAction action, const ShortcutConflict &conflict) const;
+
+    QSettings &m_preferences;
+    GlobalHotKeys &m_hotKeys;
+    std::function<Shortcut(CaptureAction)> m_currentShortcut;
+    DesktopNames m_desktopNames;
+    int m_generation = 0;
+    Conflicts m_found;
+    Conflicts m_shown;
+    std::optional<QSet<QString>> m_dismissed;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Shortcuts/KeyCombo.h"
+
+#include <optional>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+class Keymap;
+
+// A shortcut a desktop component keeps for itself, as its configuration names it.
+struct DesktopShortcut {
+    QString component; // "Openbox", "GNOME", "Xfce", or a KDE component's name
+    QString action; // what the key does there
+    quint32 keysym;
+    quint32 modifiers; // Carbon bits
+
+    bool operator==(const DesktopShortcut &) const = default;
+};
+
+// Readers of the desktops' own shortcut configurations, for naming a key another client holds.
+// They take the bytes (the caller reads files and runs programs) and skip what they cannot read;
+// malformed XML gives nothing at all.
+namespace DesktopShortcuts {
+
+struct Keys {
+    quint32 keysym;
+    quint32 modifiers;
+    bool operator==(const Keys &) const = default;
+};
+
+// "W-S-e": openbox's modifiers (S, C, A, W, M, Mod1..Mod5) and a keysym name.
+std::optional<Keys> openboxKey(QStringView text);
+// "<Primary><Alt>t": the accelerators of GNOME and Xfce.
+std::optional<Keys> gtkAccelerator(QStringView text);
+// "Meta+Ctrl+Down": Qt's portable text, as KDE stores it.
+std::optional<Keys> qtKeys(QStringView text);
+
+// openbox's rc.xml: the keybinds of <keyboard>; a chain is held by its first key.
+QList<DesktopShortcut> openbox(const QByteArray &rcXml);
+// The output of `gsettings list-recursively SCHEMA`: every key whose value holds accelerators.
+QList<DesktopShortcut> gsettings(const QByteArray &listing);
+// KDE's kglobalshortcutsrc: the active shortcuts of each component.
+QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc);
+// Xfce's xfce4-keyboard-shortcuts.xml: the custom set of each group where there is one, else its
+// defaults.
+QList<DesktopShortcut> xfce(const QByteArray &channel);
+
+// The combinations on this keyboard map; the first shortcut of a combination names it.
+QHash<KeyCombo, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap);
+
+} // namespace DesktopShortcuts

@@ -1,0 +1,137 @@
+#include "DesktopShortcutFiles.h"
+
+#include "Logging/Logging.h"
+#include "X11Connection.h"
+#include "X11Reply.h"
+
+#include <cstring>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr qint64 largestFile = 3999999;
+
+QByteArray readSmallFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    if (info.size() > largestFile) {
+        qCWarning(lcPlatform) << "not reading" << path << "for shortcut names: it is too large";
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "cannot read" << path << "for shortcut names:" << file.errorString();
+        return {};
+    }
+    return file.read(largestFile);
+}
+
+QString configHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    const auto reply = x11Reply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    const auto reply =
+        x11Reply(xcb_get_property_reply, c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1));
+    if (!reply || xcb_get_property_value_length(reply.get()) != sizeof(xcb_window_t))
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+}
+
+// The name the window manager gives itself (EWMH), "Openbox" for openbox.
+QString windowManagerName()
+{
+    const std::shared_ptr<X11Connection> x = X11Connection::shared();
+    if (!x)
+        return {};
+    xcb_connection_t *c = x->get();
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t wm = windowProperty(c, x->root(), check);
+    // The child names itself as the same window, or a stale property points elsewhere.
+    if (wm == XCB_WINDOW_NONE || windowProperty(c, wm, check) != wm)
+        return {};
+    const auto name = x11Reply(
+        xcb_get_property_reply, c,
+        xcb_get_property(c, 0, wm, x->atom(X11Connection::NetWmName), x->atom(X11Connection::Utf8String), 0, 256));
+    if (!name)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),
+                             xcb_get_property_value_length(name.get()));
+}
+
+bool isDesktop(const QString &windowManager, const char *desktop, const char *wm)
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String(desktop), Qt::CaseInsensitive)
+           || windowManager.contains(QLatin1String(wm), Qt::CaseInsensitive);
+}
+
+// The schemas that hold GNOME's window-manager, shell and media keys.
+QByteArray gnomeListing()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (program.isEmpty())
+        return {};
+    QByteArray listing;
+    for (const char *schema : {"org.gnome.desktop.wm.keybindings", "org.gnome.shell.keybindings",
+                               "org.gnome.mutter.keybindings", "org.gnome.settings-daemon.plugins.media-keys"}) {
+        QProcess gsettings;
+        gsettings.start(program, {QStringLiteral("list-recursively"), QString::fromLatin1(schema)});
+        if (!gsettings.waitForFinished(3000) || gsettings.exitStatus() != QProcess::NormalExit) {
+            qCWarning(lcPlatform) << "gsettings did not list" << schema;
+            gsettings.kill();
+            gsettings.waitForFinished(1000);
+            continue;
+        }
+        listing += gsettings.readAllStandardOutput().left(largestFile);
+        listing += '\n';
+    }
+    return listing;
+}
+
+} // namespace
+
+namespace DesktopShortcutFiles {
+
+QString openboxConfiguration()
+{
+    const QString own = configHome() + QStringLiteral("/openbox/rc.xml");
+    if (QFileInfo(own).isFile())
+        return own;
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/etc/xdg");
+    for (const QString &dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (const QString path = dir + QStringLiteral("/openbox/rc.xml"); QFileInfo(path).isFile())
+            return path;
+    return {};
+}
+
+QList<DesktopShortcut> read()
+{
+    // Only the running desktop's files: another desktop's would name keys it does not hold.
+    const QString wm = windowManagerName();
+    QList<DesktopShortcut> found;
+    if (const QString rc = openboxConfiguration(); isDesktop(wm, "openbox", "Openbox") && !rc.isEmpty())
+        found << DesktopShortcuts::openbox(readSmallFile(rc));
+    if (isDesktop(wm, "KDE", "KWin"))
+        found << DesktopShortcuts::kde(readSmallFile(configHome() + QStringLiteral("/kglobalshortcutsrc")));
+    if (isDesktop(wm, "XFCE", "Xfwm4"))
+        found << DesktopShortcuts::xfce(readSmallFile(
+            configHome() + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfce4-keyboard-shortcuts.xml")));
+    if (isDesktop(wm, "GNOME", "GNOME Shell"))
+        found << DesktopShortcuts::gsettings(gnomeListing());
+    return found;
+}
+
+} // namespace DesktopShortcutFiles

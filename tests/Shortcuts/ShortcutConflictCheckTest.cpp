@@ -1,0 +1,114 @@
+// The conflict search against fake hot keys and desktop names: what is shown, which search wins,
+// and what a dismissal stores.
+#include "Shortcuts/ShortcutConflictCheck.h"
+#include "FakeGlobalHotKeys.h"
+#include "Shortcuts/ShortcutStore.h"
+
+#include "Localization/Localization.h"
+#include "Shortcuts/KeyCodeMap.h"
+
+#include <gtest/gtest.h>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+class ShortcutConflictCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const CaptureAction action : CaptureAction::allCases())
+            shortcuts.insert(action, ShortcutStore::defaultShortcut(action));
+    }
+    std::unique_ptr<ShortcutConflictCheck> check(ShortcutConflictCheck::DesktopNames names = {})
+    {
+        if (!names)
+            names = [this] { return desktop; };
+        return std::make_unique<ShortcutConflictCheck>(
+            settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names);
+    }
+    void holdElsewhere(CaptureAction action)
+    {
+        const Shortcut s = *shortcuts.constFind(action);
+        hotKeys.heldElsewhere.insert({s.keyCode(), s.flags()});
+    }
+    static KeyCombo comboOf(const Shortcut &s) { return KeyCombo(s.keyCode(), s.carbonFlags()); }
+    static void waitFor(ShortcutConflictCheck &check)
+    {
+        QSignalSpy changed(&check, &ShortcutConflictCheck::changed);
+        ASSERT_TRUE(changed.wait(5000));
+    }
+
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
+    FakeGlobalHotKeys hotKeys;
+    ShortcutMap shortcuts;
+    QHash<KeyCombo, DesktopShortcut> desktop;
+};
+
+} // namespace
+
+TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopSays)
+{
+    holdElsewhere(CaptureAction::quickCopy);
+    holdElsewhere(CaptureAction::quickSave);
+    const DesktopShortcut close{"Openbox", "Close", 0, 0};
+    desktop.insert(comboOf(*shortcuts.constFind(CaptureAction::quickCopy)), close);
+    // Named by the desktop but free on the server: the desktop does not hold it now.
+    desktop.insert(comboOf(*shortcuts.constFind(CaptureAction::quickPin)), close);
+    auto c = check();
+    c->refresh();
+    waitFor(*c);
+    EXPECT_EQ(c->shown().size(), 2u);
+    EXPECT_EQ(c->notice(CaptureAction::quickCopy),
+              (ConflictNotice{L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("Close"))),
+                              ShortcutConflict::advice({ShortcutConflict::system()}), false}));
+    EXPECT_EQ(c->notice(CaptureAction::quickSave)->summary, L("与 %@ 冲突", L("其他程序的全局快捷键")));
+    EXPECT_FALSE(c->notice(CaptureAction::quickPin));
+
+    // Desktop conflicts are not dismissed, but the dismissals are written all the same.
+    settings.setValue(ShortcutConflictCheck::dismissedKey, QStringList{"9:1:2:Zed", "1:0:2048:Bob"});
+    QSignalSpy changed(c.get(), &ShortcutConflictCheck::changed);
+    c->dismiss(CaptureAction::quickCopy);
+    EXPECT_TRUE(c->notice(CaptureAction::quickCopy));
+    EXPECT_EQ(settings.value(ShortcutConflictCheck::dismissedKey).toStringList(),
+              QStringList({"1:0:2048:Bob", "9:1:2:Zed"}));
+    EXPECT_EQ(changed.count(), 0); // nothing shown changed
+}
+
+// Of two searches, only the later one's result is applied, even when the earlier finishes last.
+TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
+{
+    auto release = std::make_shared<QSemaphore>();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const DesktopShortcut stale{"Openbox", "stale", 0, 0}, fresh{"Openbox", "fresh", 0, 0};
+    const KeyCombo copy = comboOf(*shortcuts.constFind(CaptureAction::quickCopy));
+    auto c = check([=]() -> QHash<KeyCombo, DesktopShortcut> {
+        if (++*calls == 1) {
+            release->acquire();
+            return {{copy, stale}};
+        }
+        return {{copy, fresh}};
+    });
+    holdElsewhere(CaptureAction::quickCopy);
+    c->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000)); // the first search is reading
+    c->refresh();
+    waitFor(*c);
+    EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary,
+              L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("fresh"))));
+    release->release();
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QTest::qWait(50);
+    EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary,
+              L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("fresh"))));
+
+    // Once the other client lets go, the next search shows nothing.
+    hotKeys.heldElsewhere.clear();
+    c->refresh();
+    waitFor(*c);
+    EXPECT_TRUE(c->shown().empty());
+}
