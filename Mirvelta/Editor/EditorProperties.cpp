@@ -2,12 +2,14 @@
 
 #include "Annotation/AnnotationStyle.h"
 #include "Editor/DotButton.h"
+#include "Editor/EditorCanvas.h"
 #include "Editor/StyleChip.h"
 #include "Editor/ToolbarParts.h"
 #include "Localization/Localization.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 EditorProperties::EditorProperties(QWidget *parent) : QWidget(parent)
 {
@@ -87,3 +89,30 @@ void EditorProperties::updateChoices(std::optional<EditorTool> tool, int colorIn
 }
 
 void EditorProperties::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
+void EditorProperties::drive(EditorCanvas *canvas, std::function<void()> changed)
+{
+    QPointer<EditorCanvas> weak(canvas);
+    onColor = [weak, changed](int index) {
+        if (!weak)
+            return;
+        if (weak->tool() == EditorTool::mosaic)
+            weak->setCoverColorIndex(index);
+        else
+            weak->setColorIndex(index);
+        changed();
+    };
+    onRedact = [weak, changed](RedactStyle style) {
+        if (!weak)
+            return;
+        RedactStyle::setLastUsed(style);
+        weak->setRedact(style);
+        changed();
+    };
+    onSize = [weak, changed](int index) {
+        if (!weak)
+            return;
+        weak->setSize(index);
+        changed();
+    };
+}

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DotButton;
+class EditorCanvas;
 class StyleChip;
 
 // The choices of the current tool: cover-style chips, size dots and colour dots. Hidden when the
@@ -23,6 +24,9 @@ public:
     std::function<void(RedactStyle)> onRedact;
 
     void updateChoices(std::optional<EditorTool> tool, int colorIndex, int size, RedactStyle redact);
+    // Hands every choice to `canvas` (a colour goes to the covers while the mosaic tool is on; a
+    // cover style is remembered for the next edit), then tells `changed`.
+    void drive(EditorCanvas *canvas, std::function<void()> changed);
 
     const QList<StyleChip *> &styleButtons() const { return m_styleButtons; }
     const QList<DotButton *> &sizeButtons() const { return m_sizeButtons; }

@@ -86,28 +86,10 @@ EditorSession::EditorSession(QScreen *screen, QRectF region, CaptureAction actio
         if (self)
             self->hover(hint, over);
     };
-    m_properties->onColor = [self](int index) {
-        if (!self)
-            return;
-        if (self->m_canvas->tool() == EditorTool::mosaic)
-            self->m_canvas->setCoverColorIndex(index);
-        else
-            self->m_canvas->setColorIndex(index);
-        self->refreshToolbar();
-    };
-    m_properties->onRedact = [self](RedactStyle style) {
-        if (!self)
-            return;
-        RedactStyle::setLastUsed(style);
-        self->m_canvas->setRedact(style);
-        self->refreshToolbar();
-    };
-    m_properties->onSize = [self](int index) {
-        if (!self)
-            return;
-        self->m_canvas->setSize(index);
-        self->refreshToolbar();
-    };
+    m_properties->drive(m_canvas, [self] {
+        if (self)
+            self->refreshToolbar();
+    });
 
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] { m_notice->hide(); });
