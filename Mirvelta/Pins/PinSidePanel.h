@@ -15,4 +15,14 @@ public:
     // Translucent windows show only under a compositing manager; without one, panels cut their
     // outline with a shape instead.
     static bool compositing();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // What the pin last asked for. A capture takes our windows away and puts them back; one the
+    // pin hid meanwhile must stay hidden.
+    bool m_wanted = false;
 };

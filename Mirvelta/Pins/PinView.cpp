@@ -112,9 +112,8 @@ void PinView::mousePressEvent(QMouseEvent *event)
         m_owner.beginResize(*c);
         return;
     }
-    // The window manager moves it where there is one; by hand otherwise.
-    if (!windowHandle() || !windowHandle()->startSystemMove())
-        m_moveOffset = event->globalPosition() - QPointF(pos());
+    // A move starts once the pointer travels, so a click only gives the pin the keyboard.
+    m_pressedAt = event->globalPosition();
 }
 
 void PinView::mouseMoveEvent(QMouseEvent *event)
@@ -122,6 +121,13 @@ void PinView::mouseMoveEvent(QMouseEvent *event)
     if (m_resizing) {
         m_owner.resizeToward(event->globalPosition());
         return;
+    }
+    if (m_pressedAt && event->buttons().testFlag(Qt::LeftButton)
+        && (event->globalPosition() - *m_pressedAt).manhattanLength() >= 3) {
+        // Moved by hand, the pin follows every step the app sees; a move handed to the window
+        // manager would miss the steps made before it took over.
+        m_moveOffset = *m_pressedAt - QPointF(pos());
+        m_pressedAt.reset();
     }
     if (m_moveOffset && event->buttons().testFlag(Qt::LeftButton)) {
         move((event->globalPosition() - *m_moveOffset).toPoint());
@@ -133,6 +139,7 @@ void PinView::mouseMoveEvent(QMouseEvent *event)
 void PinView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_moveOffset.reset();
+    m_pressedAt.reset();
     if (m_resizing) {
         m_resizing.reset();
         m_owner.endResize();

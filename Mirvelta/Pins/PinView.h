@@ -43,7 +43,8 @@ private:
     QImage m_image;
     bool m_translucent;
     std::optional<QPoint> m_resizing; // the corner being dragged
-    std::optional<QPointF> m_moveOffset; // a move by hand, where no window manager moves it
+    std::optional<QPointF> m_moveOffset; // pointer minus the pin's corner while it is dragged
+    std::optional<QPointF> m_pressedAt; // a press that may turn into a move
     bool m_showsResizeCursor = false;
     bool m_editing = false;
 };

@@ -58,6 +58,7 @@ PinWindow::PinWindow(QImage image, const QRectF &frame, std::optional<double> sc
 {
     m_view->setGeometry(frame.toRect());
     m_view->installEventFilter(this);
+    m_bar->installEventFilter(this);
     m_hideCheck->onTimeout = [this] { hideCheck(); };
     m_hintHide->onTimeout = [this] { hideHint(); };
     m_ringOpen->onTimeout = [this] {
@@ -89,6 +90,7 @@ PinWindow::~PinWindow()
     if (m_glide)
         m_glide->stop();
     m_view->removeEventFilter(this);
+    m_bar->removeEventFilter(this);
 }
 
 void PinWindow::wireHead()
@@ -166,7 +168,16 @@ void PinWindow::close()
 
 bool PinWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view.get() || m_closed)
+    if (m_closed)
+        return false;
+    if (watched == m_bar.get()) {
+        // However it came back (a capture puts our windows back as they were), a bar always has a
+        // check pending that hides it once the pointer is away.
+        if (event->type() == QEvent::Show && !m_hideCheck->isActive())
+            scheduleHideCheck(leaveDelay);
+        return false;
+    }
+    if (watched != m_view.get())
         return false;
     switch (event->type()) {
     case QEvent::Move: followPin(true); break;

@@ -182,6 +182,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_shortcuts->hotkeys().tearDown();
     if (m_statusItem)
         m_statusItem->hide();
+    // Pins do not outlive the app; they go before Qt closes what is left of its windows.
+    m_pins->clearAll();
     WorkPools::shutDown(deadline);
     TextRecognition::stopAll();
     m_history->stopRecognition(deadline);

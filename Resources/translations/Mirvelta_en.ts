@@ -959,5 +959,9 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>已复制识别出的 %ld 行文字</source>
         <translation>Copied %ld lines of recognised text</translation>
     </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
 </context>
 </TS>

@@ -959,5 +959,9 @@
         <source>已复制识别出的 %ld 行文字</source>
         <translation>已拷貝辨識出的 %ld 行文字</translation>
     </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
 </context>
 </TS>
