@@ -27,6 +27,10 @@ QString EditorSymbols::iconName(const QString &symbol)
         {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("save-all")},
         {QStringLiteral("hand.raised"), QStringLiteral("hand")},
         {QStringLiteral("cursorarrow"), QStringLiteral("mouse-pointer")},
+        {QStringLiteral("pencil.and.scribble"), QStringLiteral("pencil-line")},
+        {QStringLiteral("1.magnifyingglass"), QStringLiteral("search")},
+        {QStringLiteral("rectangle.split.2x1"), QStringLiteral("columns-2")},
+        {QStringLiteral("rectangle.split.1x2"), QStringLiteral("rows-2")},
         {QStringLiteral("exclamationmark.circle"), QStringLiteral("circle-alert")},
     };
     return table.value(symbol, symbol);

@@ -107,6 +107,17 @@ void EditorToolbar::setOffered(EditorCommand command, bool offered)
     adjustSize();
 }
 
+void EditorToolbar::relabel(EditorCommand command, const QString &symbol, const ToolbarHint &hint)
+{
+    ToolbarButton *b = m_buttons.value(command);
+    if (!b)
+        return;
+    b->setSymbol(symbol);
+    b->setAccessibleName(hint.title);
+    b->setAccessibleDescription(hint.keys.join(QStringLiteral(" / ")));
+    m_hints.insert(command, hint);
+}
+
 void EditorToolbar::mousePressEvent(QMouseEvent *event)
 {
     // A click between the buttons never reaches the canvas beneath.

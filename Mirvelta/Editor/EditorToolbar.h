@@ -29,6 +29,8 @@ public:
     void updateLooks(bool frame, bool background);
     // Takes the buttons of commands this app cannot carry out off the bar.
     void setOffered(EditorCommand command, bool offered);
+    // Shows `command` under another symbol, title and keys (a host that gives it its own meaning).
+    void relabel(EditorCommand command, const QString &symbol, const ToolbarHint &hint);
 
     ToolbarButton *button(EditorCommand command) const { return m_buttons.value(command); }
     // The commands on the bar, left to right.

@@ -30,6 +30,12 @@ ToolbarButton::ToolbarButton(const QString &symbol, const QString &label, Role r
     updateLook();
 }
 
+void ToolbarButton::setSymbol(const QString &symbol)
+{
+    m_icon = EditorSymbols::iconName(symbol);
+    update();
+}
+
 void ToolbarButton::setActive(bool on)
 {
     if (m_active == on)

@@ -17,6 +17,7 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool on);
     Role role() const { return m_role; }
+    void setSymbol(const QString &symbol);
     bool isHovering() const { return m_hovering; }
     QColor plateColor() const { return m_plate; }
     QColor symbolColor() const { return m_tint; }

@@ -2,11 +2,14 @@
 
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
+#include "Pins/PinLayout.h"
 #include "Pins/PinWindow.h"
 #include "Shell/ScreenContaining.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 PinList::PinList(Host host, QObject *parent) : QObject(parent), m_host(std::move(host)) {}
 
@@ -19,7 +22,7 @@ PinList::~PinList()
 
 PinWindow &PinList::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {
-    auto pin = std::make_shared<PinWindow>(image, frame, scale, actualSize);
+    auto pin = std::make_shared<PinWindow>(image, frame, scale, actualSize, m_host.environment);
     install(*pin);
     m_pins.append(pin);
     pin->show();
@@ -63,12 +66,51 @@ QList<PinWindow *> PinList::onScreenOf(const PinWindow &pin) const
     return out;
 }
 
+void PinList::arrange(PinArrangement axis, QScreen *screen)
+{
+    const QList<QScreen *> screens = screen ? QList<QScreen *>{screen} : QGuiApplication::screens();
+    for (QScreen *s : screens) {
+        QList<PinWindow *> group;
+        for (const auto &p : m_pins) {
+            if (screenContaining(p->frame().center()) == s)
+                group.append(p.get());
+        }
+        if (group.size() < 2)
+            continue;
+        QList<QRectF> frames;
+        for (PinWindow *p : group)
+            frames.append(p->frame());
+        QRectF block;
+        QList<QSizeF> sizes;
+        QList<PinWindow *> sorted;
+        for (qsizetype i : PinOrder::arranged(frames, axis)) {
+            sorted.append(group[i]);
+            sizes.append(frames[i].size());
+            block = block.isNull() ? frames[i] : block.united(frames[i]);
+        }
+        const QRectF area = QRectF(s->availableGeometry()).adjusted(24, 24, -24, -24);
+        const QList<QRectF> targets = PinLayout::frames(sizes, axis, area, block.topLeft(), 20);
+        for (qsizetype i = 0; i < targets.size() && i < sorted.size(); ++i)
+            sorted[i]->arrange(targets[i]);
+        for (PinWindow *p : std::as_const(group))
+            p->refreshBar();
+    }
+}
+
 void PinList::install(PinWindow &pin)
 {
     // The output callbacks use the density the pin was made with.
     const double scale = pin.scale();
     const QPointer<PinList> self(this);
     const QPointer<PinWindow> weak(&pin);
+    pin.onArrange = [self](PinWindow &p, PinArrangement axis) {
+        if (self)
+            self->arrange(axis, screenContaining(p.frame().center()));
+    };
+    pin.canArrange = [self](const PinWindow &p) { return self && self->onScreenOf(p).size() > 1; };
+    pin.editorKeys = [self] {
+        return self && self->m_host.editorKeys ? self->m_host.editorKeys() : EditorCommand::defaultKeys();
+    };
     pin.onClose = [self](PinWindow &closed) {
         if (self)
             self->removed(closed);

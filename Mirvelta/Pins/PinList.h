@@ -3,6 +3,8 @@
 #include "Capture/CaptureAction.h"
 #include "Capture/Delivery.h"
 #include "Pins/PinArrangement.h"
+#include "Pins/PinEnvironment.h"
+#include "Shortcuts/EditorCommand.h"
 
 #include <exception>
 #include <functional>
@@ -31,6 +33,9 @@ public:
         std::function<bool()> canSaveAs;
         std::function<void(const QString &text, const QString &symbol)> toast;
         std::function<void(const std::exception &)> showError;
+        // The editor's single keys at the start of each edit.
+        std::function<EditorKeyMap()> editorKeys;
+        PinEnvironment environment;
     };
 
     explicit PinList(Host host, QObject *parent = nullptr);
@@ -49,6 +54,10 @@ public:
     // The pins on the screen that holds `pin`'s centre, in list order; the main screen's for a pin
     // on none.
     QList<PinWindow *> onScreenOf(const PinWindow &pin) const;
+
+    // Lines up the pins of `screen` (of every screen when none) in rows or columns, starting where
+    // their top-left corner was; screens with fewer than two pins are left alone.
+    void arrange(PinArrangement axis, QScreen *screen = nullptr);
 
 signals:
     // After every pin added or closed.

@@ -49,6 +49,21 @@ PinView::PinView(PinWindow &owner, const QImage &image)
     setToolTip(L("拖动移动 · 滚动或拖动四角缩放 · 双击关闭 · 点一下后可按 Esc 关闭、Ctrl+C 拷贝 · 右键更多"));
 }
 
+void PinView::setPicture(const QImage &image)
+{
+    m_image = image;
+    update();
+}
+
+void PinView::setEditing(bool on)
+{
+    m_editing = on;
+    if (on && m_showsResizeCursor) {
+        unsetCursor();
+        m_showsResizeCursor = false;
+    }
+}
+
 void PinView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -97,9 +112,8 @@ void PinView::mousePressEvent(QMouseEvent *event)
         m_owner.beginResize(*c);
         return;
     }
-    // The window manager moves it where there is one; by hand otherwise.
-    if (!windowHandle() || !windowHandle()->startSystemMove())
-        m_moveOffset = event->globalPosition() - QPointF(pos());
+    // A move starts once the pointer travels, so a click only gives the pin the keyboard.
+    m_pressedAt = event->globalPosition();
 }
 
 void PinView::mouseMoveEvent(QMouseEvent *event)
@@ -107,6 +121,13 @@ void PinView::mouseMoveEvent(QMouseEvent *event)
     if (m_resizing) {
         m_owner.resizeToward(event->globalPosition());
         return;
+    }
+    if (m_pressedAt && event->buttons().testFlag(Qt::LeftButton)
+        && (event->globalPosition() - *m_pressedAt).manhattanLength() >= 3) {
+        // Moved by hand, the pin follows every step the app sees; a move handed to the window
+        // manager would miss the steps made before it took over.
+        m_moveOffset = *m_pressedAt - QPointF(pos());
+        m_pressedAt.reset();
     }
     if (m_moveOffset && event->buttons().testFlag(Qt::LeftButton)) {
         move((event->globalPosition() - *m_moveOffset).toPoint());
@@ -118,6 +139,7 @@ void PinView::mouseMoveEvent(QMouseEvent *event)
 void PinView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_moveOffset.reset();
+    m_pressedAt.reset();
     if (m_resizing) {
         m_resizing.reset();
         m_owner.endResize();
@@ -144,6 +166,8 @@ void PinView::leaveEvent(QEvent *event)
 
 void PinView::updateCursor(QPointF p)
 {
+    if (m_editing)
+        return;
     const std::optional<QPoint> c = m_resizing ? m_resizing : PinZoom::corner(size(), p);
     if (!c) {
         if (m_showsResizeCursor) {
@@ -186,6 +210,8 @@ void PinView::keyPressEvent(QKeyEvent *event)
             return m_owner.save();
         if (is("0") || press.keyCode == keypadZero)
             return m_owner.resetZoom();
+        if (is("e"))
+            return m_owner.beginEditing();
     }
     if (mods == (ModifierFlag::command | ModifierFlag::shift) && is("s"))
         return m_owner.saveAs();
@@ -202,20 +228,15 @@ QMenu *PinView::createMenu()
         QObject::connect(a, &QAction::triggered, menu, run);
         return a;
     };
-    // Re-editing a pin comes with the pin editor.
-    add(L("编辑"), QKeySequence(QStringLiteral("Ctrl+E")), [] {})->setEnabled(false);
+    add(L("编辑"), QKeySequence(QStringLiteral("Ctrl+E")), [this] { m_owner.beginEditing(); });
     menu->addSeparator();
     add(L("拷贝"), QKeySequence::Copy, [this] { m_owner.copy(); });
     add(L("保存并关闭"), QKeySequence(QStringLiteral("Ctrl+S")), [this] { m_owner.save(); });
     add(L("另存为…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), [this] { m_owner.saveAs(); });
     add(L("恢复原始大小"), QKeySequence(QStringLiteral("Ctrl+0")), [this] { m_owner.resetZoom(); });
     const bool arrange = m_owner.canArrangeNow();
-    const auto arrangeBy = [this](PinArrangement a) {
-        if (m_owner.onArrange)
-            m_owner.onArrange(m_owner, a);
-    };
-    add(L("横向整理钉图"), QKeySequence(), [arrangeBy] { arrangeBy(PinArrangement::horizontal); })->setEnabled(arrange);
-    add(L("纵向整理钉图"), QKeySequence(), [arrangeBy] { arrangeBy(PinArrangement::vertical); })->setEnabled(arrange);
+    add(L("横向整理钉图"), QKeySequence(), [this] { m_owner.perform(PinAction::arrangeRows); })->setEnabled(arrange);
+    add(L("纵向整理钉图"), QKeySequence(), [this] { m_owner.perform(PinAction::arrangeColumns); })->setEnabled(arrange);
     menu->addSeparator();
     add(L("关闭钉图"), QKeySequence(QStringLiteral("Ctrl+W")), [this] { m_owner.close(); });
     return menu;

@@ -19,6 +19,9 @@ public:
 
     // A fresh context menu, as the right button shows it.
     QMenu *createMenu();
+    void setPicture(const QImage &image);
+    // While the pin is edited its canvas covers the view and the view leaves the cursor alone.
+    void setEditing(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +43,8 @@ private:
     QImage m_image;
     bool m_translucent;
     std::optional<QPoint> m_resizing; // the corner being dragged
-    std::optional<QPointF> m_moveOffset; // a move by hand, where no window manager moves it
+    std::optional<QPointF> m_moveOffset; // pointer minus the pin's corner while it is dragged
+    std::optional<QPointF> m_pressedAt; // a press that may turn into a move
     bool m_showsResizeCursor = false;
+    bool m_editing = false;
 };

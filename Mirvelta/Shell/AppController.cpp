@@ -159,6 +159,7 @@ void AppController::createPins()
     host.canSaveAs = [this] { return m_activeSession.isIdle() && !m_folder->isChoosing(); };
     host.toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
     host.showError = [this](const std::exception &error) { (void)showError(error); };
+    host.editorKeys = [this] { return m_editorKeys; };
     m_pins = std::make_unique<PinList>(std::move(host));
     connect(m_pins.get(), &PinList::countChanged, this, [this] {
         m_pinCount = int(m_pins->count());
@@ -261,6 +262,8 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     m_shortcuts->hotkeys().tearDown();
     if (m_statusItem)
         m_statusItem->hide();
+    // Pins do not outlive the app; they go before Qt closes what is left of its windows.
+    m_pins->clearAll();
     WorkPools::shutDown(deadline);
     TextRecognition::stopAll();
     m_history->stopRecognition(deadline);
@@ -564,8 +567,10 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     switch (action) {
     case MenuAction::terminate:
     case MenuAction::closeAllPins:
+    case MenuAction::arrangeAllPinsAcross:
+    case MenuAction::arrangeAllPinsDown:
     case MenuAction::checkForUpdates:
-    case MenuAction::showHistoryFromMenu: return true;
+    case MenuAction::showHistoryFromMenu:
     case MenuAction::showSettings: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
@@ -579,6 +584,8 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
     case MenuAction::fromMenu: m_capture->fromMenu(tag); break;
     case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
     case MenuAction::closeAllPins: m_pins->clearAll(); break;
+    case MenuAction::arrangeAllPinsAcross: m_pins->arrange(PinArrangement::horizontal); break;
+    case MenuAction::arrangeAllPinsDown: m_pins->arrange(PinArrangement::vertical); break;
     case MenuAction::terminate: requestQuit(); break;
     case MenuAction::checkForUpdates: Updates::shared().checkForUpdates(); break;
     case MenuAction::showHistoryFromMenu: m_historyActions->showHistory(); break;

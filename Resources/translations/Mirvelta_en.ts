@@ -1583,5 +1583,9 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>点按右侧按键即可修改。设置时按 Esc 取消。</source>
         <translation>Click a key on the right to change it. Press Esc to cancel.</translation>
     </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
 </context>
 </TS>

@@ -1583,5 +1583,9 @@
         <source>点按右侧按键即可修改。设置时按 Esc 取消。</source>
         <translation>點按右側按鍵即可修改。設定時按 Esc 取消。</translation>
     </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,10 @@
 // The real app beside a tray host: a person pins a region from the status menu, moves the pin,
-// zooms it with the wheel, copies it, and a screen capture taken meanwhile leaves the pin out.
+// zooms it with the wheel, copies it, and a screen capture taken meanwhile leaves the pin out;
+// with three pins up, one is copied through its ring menu and another marked again in place.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
@@ -69,6 +71,8 @@ protected:
         // A checked backdrop, so that a misplaced or scaled picture shows.
         run("xsetroot", {"-mod", "7", "5", "-fg", "#cc3333", "-bg", "#3366cc"});
         ASSERT_TRUE(tray.started());
+        // Pins, bars and rings appear where they end instead of gliding there.
+        qputenv("MIRVELTA_REDUCE_MOTION", "1");
         startMirvelta(app, xdg);
     }
     void TearDown() override
@@ -133,4 +137,103 @@ TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
     ASSERT_EQ(whole.size(), screen.size());
     EXPECT_EQ(differing(whole.copy(zoomed), screen.copy(zoomed), 0), 0);
     EXPECT_FALSE(pinWindow().isEmpty()) << "the pin should be back after the capture";
+}
+
+namespace {
+
+QList<QRect> pinFrames()
+{
+    QList<QRect> frames;
+    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
+                                .split('\n', Qt::SkipEmptyParts))
+        frames << geometryOf(w);
+    std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    return frames;
+}
+
+QString describe(const QList<QRect> &frames)
+{
+    QStringList out;
+    for (const QRect &r : frames)
+        out << QString("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return out.join(' ');
+}
+
+QString windowAt(const QRect &frame)
+{
+    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
+                                .split('\n', Qt::SkipEmptyParts))
+        if (geometryOf(w) == frame)
+            return w;
+    return {};
+}
+
+QString panel(const char *name)
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(name)}))
+        .trimmed();
+}
+
+void pinRegion(const QRect &r)
+{
+    const qsizetype before = pinFrames().size();
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Return"})); // 截图并钉住
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinFrames().size() == before + 1; }, 10000)) << "no pin";
+}
+
+} // namespace
+
+TEST_F(PinRoad, TheRingCopiesAPinAndAnEditShowsItsMark)
+{
+    const QImage screen = grab("root");
+    const QRect a(100, 150, 200, 120), b(500, 200, 160, 100), c(300, 500, 240, 140);
+    for (const QRect &r : {a, b, c})
+        ASSERT_NO_FATAL_FAILURE(pinRegion(r));
+
+    ASSERT_EQ(pinFrames(), (QList<QRect>{a, c, b})) << describe(pinFrames()).toStdString();
+
+    // Resting on the first pin's head opens the ring; its copy disc, up and right, copies the pin.
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    xdotool({"mousemove", "96", "146"});
+    QString ring;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(ring = panel("pinRing")).isEmpty(); }, 5000)) << "no ring";
+    const QRect around = geometryOf(ring);
+    ASSERT_EQ(around.size(), QSize(190, 190));
+    const QPoint copyDisc = around.topLeft() + QPoint(95 + 51, 95 - 51);
+    xdotool({"mousemove", QString::number(copyDisc.x()), QString::number(copyDisc.y())});
+    QTest::qWait(200);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    EXPECT_TRUE(panel("pinRing").isEmpty());
+    const QImage copied = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), a.size());
+    EXPECT_EQ(differing(copied, screen.copy(a), 0), 0);
+
+    // Ctrl+E on the lowest pin, a rectangle dragged on it, Return: the mark is in the pin's pixels.
+    const QRect middle = c;
+    xdotool({"mousemove", QString::number(middle.center().x()), QString::number(middle.center().y()), "click", "1"});
+    QTest::qWait(300);
+    xdotool({"key", "ctrl+e"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !panel("pinEditorBar").isEmpty(); }, 5000)) << "no editor";
+    dragPointer(middle.topLeft() + QPoint(20, 20), middle.topLeft() + QPoint(100, 80));
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return panel("pinEditorBar").isEmpty(); }, 5000)) << "the edit did not end";
+    xdotool({"mousemove", "1000", "900"});
+    QTest::qWait(300);
+    const QString marked = windowAt(middle);
+    ASSERT_FALSE(marked.isEmpty()) << "the pin moved: " << describe(pinFrames()).toStdString();
+    const QImage edited = grab(marked);
+    const QImage before = screen.copy(c);
+    ASSERT_EQ(edited.size(), before.size());
+    const QRgb side = edited.pixel(20, 50);
+    EXPECT_NE(side, before.pixel(20, 50)) << "no mark where the rectangle's side is";
+    EXPECT_GT(qRed(side), 150);
+    EXPECT_LT(qGreen(side), 120);
+    EXPECT_EQ(edited.pixel(60, 50), before.pixel(60, 50)) << "the inside stays as it was";
+    EXPECT_EQ(differing(edited.copy(120, 20, 100, 100), before.copy(120, 20, 100, 100), 0), 0);
 }
