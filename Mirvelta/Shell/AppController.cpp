@@ -175,6 +175,14 @@ void AppController::createScroll()
     hooks.deliver = [this](const QImage &image, double scale, CaptureAction action) {
         return m_capture->deliver(image, scale, action);
     };
+    // The long picture joins the history from the scroll flow; the desk must not add it again.
+    hooks.openDesk = [this](const QImage &image, const QImage &, double scale, const QRectF &region) {
+        QScreen *screen = QGuiApplication::screenAt(region.center().toPoint());
+        EditorDesk *desk = m_capture->openDesk(image, scale, region, screen ? screen : QGuiApplication::primaryScreen(),
+                                               std::nullopt, {}, true);
+        (void)desk->claimHistory();
+        desk->activateWindow();
+    };
     m_scroll =
         std::make_unique<ScrollFlow>(std::make_unique<CaptureAppHost>(*this), std::move(hooks), m_options.scroll);
     m_capture->onScrollSelection = [this](const SelectionResult &result, CaptureAction action) {

@@ -177,7 +177,7 @@ QString panel(const char *name)
 void pinRegion(const QRect &r)
 {
     const qsizetype before = pinFrames().size();
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Down", "Down", "Down", "Return"})); // 截图并钉住
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));

@@ -1,5 +1,6 @@
 #include "Scrolling/ScrollFlow.h"
 #include "../Capture/Awaited.h"
+#include "Desk/EditorDesk.h"
 #include "Editor/ToolbarButton.h"
 #include "History/HistoryStore.h"
 #include "ReplaySource.h"
@@ -228,4 +229,22 @@ TEST_F(ScrollFlowTest, NoSecondCaptureStartsWhileOneRuns)
     EXPECT_EQ(flow().session(), first);
     flow().finishScroll(false);
     ASSERT_TRUE(settles());
+}
+
+TEST_F(ScrollFlowTest, EditOpensTheLongPictureOnADeskAndKeepsItOnce)
+{
+    scrollBy({0, 50, 120});
+    controller->settings().setKeepsHistory(true);
+    ASSERT_NO_FATAL_FAILURE(start(CaptureAction::scrollCopy));
+    ASSERT_TRUE(reaches(frameHeight + 120));
+    ASSERT_TRUE(controls().editButton()->isEnabled());
+    controls().editButton()->click();
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->capture().desks().size() == 1; }, 5000));
+    EditorDesk *desk = controller->capture().desks().front();
+    EXPECT_TRUE(desk->isLong());
+    EXPECT_EQ(desk->region().size(), QSizeF(300, frameHeight));
+    EXPECT_EQ(historyCount(), 1);
+    // Saving the desk unchanged adds nothing more to the history.
+    EXPECT_FALSE(desk->claimHistory());
 }
