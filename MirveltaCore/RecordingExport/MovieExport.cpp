@@ -491,8 +491,10 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         if (stop.stop_requested())
             throw Cancelled{};
 
-        // Frames go to the compositor in order; the encoder takes its results in the same order.
-        RecordingCompositor compositor;
+        // Frames go to the compositor in order, as many drawn at once as the queue holds; the
+        // encoder takes the results in the same order.
+        std::atomic<int64_t> composeNanoseconds{0};
+        RecordingCompositor compositor(queueDepth);
         Handover<QFuture<QImage>> composed;
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
@@ -617,10 +619,11 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     m_timings.convertIn += since(began);
                 }
             }
-            QFuture<QImage> frame = compositor.request([this, shared, image = converted, movieTime] {
+            QFuture<QImage> frame = compositor.request([&composeNanoseconds, shared, image = converted, movieTime] {
                 const auto began = Clock::now();
                 QImage drawn = shared->renderFrame(image, movieTime);
-                m_timings.compose += since(began);
+                composeNanoseconds +=
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began).count();
                 return drawn;
             });
             if (!composed.push(frame, stop))
@@ -630,6 +633,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         join.finished = !stop.stop_requested();
         if (encoding.joinable())
             encoding.join();
+        m_timings.compose = double(composeNanoseconds.load()) / 1e9;
         if (encoderFailure)
             std::rethrow_exception(encoderFailure);
         if (stop.stop_requested())
