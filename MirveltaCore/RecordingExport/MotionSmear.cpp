@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MotionSmear {
 
 namespace {
@@ -50,13 +54,68 @@ void accumulate(uint32_t (&sum)[4], uint32_t px, uint32_t weight)
     sum[3] += (px >> 24) * weight;
 }
 
+// The mean of `count` taps of one image, every tap inside it with its right and lower neighbour:
+// no clamping, and the sums stay in 16 bits per channel (96 taps of 255 fit). Rounded like the
+// weighted sums below: (2 × sum + count) / (2 × count).
+uint32_t meanInside(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count)
+{
+    uint32_t lane[4];
+#if defined(__SSE2__)
+    // The same arithmetic as FixedSampler::lerp, one channel per 16-bit lane: every product and
+    // sum stays below 65536, so the result is bit for bit the scalar one.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    __m128i sum = zero;
+    for (int i = 0; i < count; ++i, px += sx, py += sy) {
+        const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
+        const short fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
+        const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(fx));
+        const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(fy));
+        const __m128i top =
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero), wx);
+        const __m128i bottom = _mm_mullo_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)), zero), wx);
+        // [top row, bottom row], each lerped across
+        __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+        rows = _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(rows, half), 8), wy);
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), half), 8);
+        sum = _mm_add_epi16(sum, v);
+    }
+    alignas(16) uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), sum);
+    for (int k = 0; k < 4; ++k)
+        lane[k] = lanes[k];
+#else
+    uint32_t rb = 0, ag = 0;
+    for (int i = 0; i < count; ++i, px += sx, py += sy) {
+        const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
+        const uint32_t fx = uint32_t(px >> 8) & 0xff, fy = uint32_t(py >> 8) & 0xff;
+        const uint32_t v = FixedSampler::lerp(FixedSampler::lerp(p[0], p[1], fx),
+                                              FixedSampler::lerp(p[s.stride], p[s.stride + 1], fx), fy);
+        rb += v & 0x00ff00ff;
+        ag += (v >> 8) & 0x00ff00ff;
+    }
+    lane[0] = rb & 0xffff;
+    lane[1] = ag & 0xffff;
+    lane[2] = rb >> 16;
+    lane[3] = ag >> 16;
+#endif
+    const uint32_t n = uint32_t(count), d = 2 * n;
+    return ((2 * lane[0] + n) / d) | (((2 * lane[1] + n) / d) << 8) | (((2 * lane[2] + n) / d) << 16)
+           | (((2 * lane[3] + n) / d) << 24);
+}
+
 void smearRows(const Input &in, QImage &out, int y0, int y1)
 {
     const FixedSampler sharp{reinterpret_cast<const uint32_t *>(in.sharp.constBits()), in.sharp.bytesPerLine() / 4,
                              in.sharp.width(), in.sharp.height()};
-    const QImage &softImage = in.soft.isNull() ? in.sharp : in.soft;
+    // Without a blurred copy every mix of sharp and soft is the sharp frame itself.
+    const bool hasSoft = !in.soft.isNull();
+    const QImage &softImage = hasSoft ? in.soft : in.sharp;
     const FixedSampler soft{reinterpret_cast<const uint32_t *>(softImage.constBits()), softImage.bytesPerLine() / 4,
                             softImage.width(), softImage.height()};
+    auto inside = [&](const FixedSampler &s, int32_t x, int32_t y) {
+        return (x >> 16) >= 0 && (x >> 16) < s.w - 1 && (y >> 16) >= 0 && (y >> 16) < s.h - 1;
+    };
     // Sharp-frame points to sample coordinates: the margin, and pixel centres at whole numbers.
     const double shift = in.margin - 0.5;
     const QTransform &o = in.open, &c = in.close;
@@ -70,12 +129,19 @@ void smearRows(const Input &in, QImage &out, int y0, int y1)
             const double span = std::sqrt(dx * dx + dy * dy);
             const int count = tapCount(span, in.limit);
             const double softness = smoothstep(in.softFrom - 0.5, in.softFrom + 0.5, span / std::max(count - 1, 1));
-            const uint32_t softWeight = uint32_t(std::lround(softness * 256));
+            const uint32_t softWeight = hasSoft ? uint32_t(std::lround(softness * 256)) : 0;
             const double step = count > 1 ? 1.0 / (count - 1) : 0;
             const double start = count > 1 ? 0 : 0.5;
             int32_t px = int32_t(std::lround((ax + dx * start + shift) * 65536));
             int32_t py = int32_t(std::lround((ay + dy * start + shift) * 65536));
             const int32_t sx = int32_t(std::lround(dx * step * 65536)), sy = int32_t(std::lround(dy * step * 65536));
+            const bool pure = softWeight == 0 || softWeight == 256;
+            const FixedSampler &only = softWeight == 0 ? sharp : soft;
+            // Taps lie on a line: when both ends are inside, all are.
+            if (pure && inside(only, px, py) && inside(only, px + sx * (count - 1), py + sy * (count - 1))) {
+                line[x] = meanInside(only, px, py, sx, sy, count);
+                continue;
+            }
             uint32_t sum[4] = {0, 0, 0, 0};
             for (int i = 0; i < count; ++i, px += sx, py += sy) {
                 if (softWeight < 256)

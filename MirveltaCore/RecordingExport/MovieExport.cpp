@@ -91,6 +91,10 @@ void check(int code, const char *what)
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+int64_t nanosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+}
 
 Input openInput(const QString &path)
 {
@@ -120,9 +124,12 @@ Codec openDecoder(const AVStream *stream)
 
 double seconds(const AVStream *s, int64_t ts) { return ts == AV_NOPTS_VALUE ? NAN : ts * av_q2d(s->time_base); }
 
-// A scaler that is rebuilt only when the shapes change; slices run on its own threads.
+// A scaler that is rebuilt only when the shapes change.
 class Converter {
 public:
+    // `threads` 0 spreads every frame over all cores.
+    explicit Converter(int threads = 0) : m_threads(threads) {}
+
     void convert(const AVFrame *from, AVFrame *to, int flags)
     {
         const Shape shape{from->width, from->height, from->format,     to->width,        to->height,
@@ -137,7 +144,7 @@ public:
             av_opt_set_int(c, "dsth", to->height, 0);
             av_opt_set_int(c, "dst_format", to->format, 0);
             av_opt_set_int(c, "sws_flags", flags, 0);
-            av_opt_set_int(c, "threads", 0, 0);
+            av_opt_set_int(c, "threads", m_threads, 0);
             check(sws_init_context(c, nullptr, nullptr), "cannot set up a scaler");
             // BT.709 both ways (the scaler's default is BT.601); RGB is full range.
             const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -155,6 +162,7 @@ private:
         int sw, sh, sf, dw, dh, df, flags, space, range;
         bool operator==(const Shape &) const = default;
     };
+    int m_threads = 0;
     Shape m_shape{};
     std::unique_ptr<SwsContext, SwsFreer> m_context;
 };
@@ -172,6 +180,38 @@ Frame wrap(QImage &image)
         image.bits(), size_t(image.sizeInBytes()), [](void *, uint8_t *) {}, nullptr, 0);
     return f;
 }
+
+// A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
+// first: frames are drawn side by side, and one source frame often serves several of them.
+struct SourcePicture {
+    SourcePicture(Frame decoded, QSize wanted) : frame(std::move(decoded)), size(wanted) {}
+
+    const QImage &image(std::atomic<int64_t> &nanoseconds)
+    {
+        std::call_once(m_once, [&] {
+            const auto began = Clock::now();
+            // A scaler per drawing thread, on that thread alone: frames already run side by side, and
+            // the shape changes with every frame of a zoom.
+            thread_local Converter toRgb(1);
+            QImage converted(size, QImage::Format_ARGB32_Premultiplied);
+            if (converted.isNull())
+                fail("no memory for a frame");
+            const bool shrinking = size.width() < 0.9 * frame->width;
+            toRgb.convert(frame.get(), wrap(converted).get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR);
+            m_image = converted;
+            frame.reset();
+            nanoseconds += nanosecondsSince(began);
+        });
+        return m_image;
+    }
+
+    Frame frame;
+    const QSize size;
+
+private:
+    std::once_flag m_once;
+    QImage m_image;
+};
 
 // Bounded hand-over between two stages; `abort` wakes both sides for good.
 template <typename T> class Handover {
@@ -491,8 +531,10 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         if (stop.stop_requested())
             throw Cancelled{};
 
-        // Frames go to the compositor in order; the encoder takes its results in the same order.
-        RecordingCompositor compositor;
+        // Frames go to the compositor in order, as many drawn at once as the queue holds; the
+        // encoder takes the results in the same order.
+        std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0};
+        RecordingCompositor compositor(queueDepth);
         Handover<QFuture<QImage>> composed;
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
@@ -592,9 +634,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             }
         };
         Frame current, upcoming = decodeNext();
-        Converter toRgb;
-        QImage converted;
-        int currentSerial = 0, convertedSerial = -1;
+        std::shared_ptr<SourcePicture> picked;
+        int currentSerial = 0, pickedSerial = -1;
         for (int k = 0; k < frames; ++k) {
             if (stop.stop_requested())
                 throw Cancelled{};
@@ -608,21 +649,26 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             }
             if (current) {
                 const QSize size = shared->workingSize(QSize(current->width, current->height), movieTime);
-                if (convertedSerial != currentSerial || converted.size() != size) {
-                    const auto began = Clock::now();
-                    converted = QImage(size, QImage::Format_ARGB32_Premultiplied);
-                    const bool shrinking = size.width() < 0.9 * current->width;
-                    toRgb.convert(current.get(), wrap(converted).get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR);
-                    convertedSerial = currentSerial;
-                    m_timings.convertIn += since(began);
+                if (pickedSerial != currentSerial || picked->size != size) {
+                    picked = std::make_shared<SourcePicture>(Frame(av_frame_clone(current.get())), size);
+                    if (!picked->frame)
+                        fail("no memory for a frame");
+                    pickedSerial = currentSerial;
                 }
             }
-            QFuture<QImage> frame = compositor.request([this, shared, image = converted, movieTime] {
-                const auto began = Clock::now();
-                QImage drawn = shared->renderFrame(image, movieTime);
-                m_timings.compose += since(began);
-                return drawn;
-            });
+            QFuture<QImage> frame =
+                compositor.request([&composeNanoseconds, &convertNanoseconds, shared, picked, movieTime] {
+                    try {
+                        auto began = Clock::now();
+                        const QImage image = picked ? picked->image(convertNanoseconds) : QImage();
+                        began = Clock::now();
+                        QImage drawn = shared->renderFrame(image, movieTime);
+                        composeNanoseconds += nanosecondsSince(began);
+                        return drawn;
+                    } catch (const RecordingFailure &) {
+                        return QImage(); // logged; the encoder fails the export on it
+                    }
+                });
             if (!composed.push(frame, stop))
                 break;
         }
@@ -630,6 +676,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         join.finished = !stop.stop_requested();
         if (encoding.joinable())
             encoding.join();
+        m_timings.compose = double(composeNanoseconds.load()) / 1e9;
+        m_timings.convertIn = double(convertNanoseconds.load()) / 1e9;
         if (encoderFailure)
             std::rethrow_exception(encoderFailure);
         if (stop.stop_requested())

@@ -1,10 +1,11 @@
 #include "RecordingExport/RecordingCompositor.h"
 
+#include <algorithm>
 #include <QPromise>
 
-RecordingCompositor::RecordingCompositor()
+RecordingCompositor::RecordingCompositor(int workers)
 {
-    m_queue.setMaxThreadCount(1);
+    m_queue.setMaxThreadCount(std::max(1, workers));
     m_queue.setObjectName(QStringLiteral("compose"));
 }
 

@@ -9,12 +9,13 @@
 #include <QImage>
 #include <QThreadPool>
 
-// Renders frames one at a time, in the order they were asked for, on a serial worker of its own.
+// Renders frames in the order they were asked for, on a serial worker of its own; with more
+// workers several frames are drawn at once (each future still belongs to its own request).
 // A cancellation makes every request asked for before it stale: those still waiting finish as
 // cancelled without being drawn; one already drawing finishes normally.
 class RecordingCompositor {
 public:
-    RecordingCompositor();
+    explicit RecordingCompositor(int workers = 1);
     ~RecordingCompositor();
     RecordingCompositor(const RecordingCompositor &) = delete;
     RecordingCompositor &operator=(const RecordingCompositor &) = delete;

@@ -59,6 +59,10 @@ QSize RecordingRenderer::workingSize(QSize source, double movieTime) const
 {
     const double s = cameraTransform(movieTime + m_timeOffset).m11();
     const QSizeF wanted = m_scene->layout.content.size() * s;
+    // Only a real shrink needs the proper filter; anything else is placed by the affine path, so
+    // the source keeps its own size and the conversion its shape while the camera moves.
+    if (source.width() > 0 && !(wanted.width() / source.width() < 0.9))
+        return source;
     return {std::clamp(int(std::ceil(wanted.width())), 1, std::max(1, source.width())),
             std::clamp(int(std::ceil(wanted.height())), 1, std::max(1, source.height()))};
 }

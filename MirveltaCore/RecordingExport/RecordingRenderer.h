@@ -38,8 +38,8 @@ public:
     QTransform cameraTransform(double clipTime) const;
     // Nothing while no canvas corner moves more than 1.5 pixels during the shutter.
     std::optional<Exposure> exposure(double movieTime) const;
-    // The size a source frame is best handed over in for the frame at this time: the zoomed
-    // content's size, never larger than the source.
+    // The size a source frame is best handed over in for the frame at this time: its own, unless
+    // the zoomed content shrinks it below 0.9 of its width; then the zoomed content's size.
     QSize workingSize(QSize source, double movieTime) const;
 
     // A null source shows the backdrop (or black) alone.

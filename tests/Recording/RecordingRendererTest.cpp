@@ -62,6 +62,7 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
         const char *name;
         QTransform open, close;
         bool withSoft;
+        int limit = 96;
     };
     const QTransform still = QTransform::fromTranslate(0.3, -0.2);
     const Case cases[] = {
@@ -72,13 +73,16 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
          QTransform::fromTranslate(-24, -18) * QTransform::fromScale(1.25, 1.25) * QTransform::fromTranslate(24, 18),
          true},
         {"long pan with the blurred copy", QTransform::fromTranslate(-9, 3), QTransform::fromTranslate(9, -3), true},
+        // Few taps for the travel: 2.6 px apart read the blurred copy alone, 1.5 px apart mix both.
+        {"sparse taps", QTransform::fromTranslate(-9, 0), QTransform::fromTranslate(9, 0), true, 8},
+        {"taps half blurred", QTransform::fromTranslate(-9, 0), QTransform::fromTranslate(9, 0), true, 13},
     };
     const int margin = 12;
     const QImage sharp = noisy(QSize(48 + 2 * margin, 36 + 2 * margin), 1);
     const QImage soft = noisy(sharp.size(), 2);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close};
+        MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close, c.limit};
         EXPECT_LE(largestDifference(MotionSmear::apply(in, QSize(48, 36)), MotionSmear::reference(in, QSize(48, 36))),
                   2);
     }
@@ -105,8 +109,9 @@ TEST(RecordingRenderer, CameraKeepsTheZoomedWindowInsideTheCanvas)
         EXPECT_GE(window.top(), -1e-9);
         EXPECT_LE(window.right(), canvas.width() + 1e-9);
         EXPECT_LE(window.bottom(), canvas.height() + 1e-9);
-        if (focus == QPointF(0.5, 0.5))
+        if (focus == QPointF(0.5, 0.5)) {
             EXPECT_NEAR(window.center().x(), r->scene().layout.content.center().x(), 1e-9);
+        }
     }
 }
 
@@ -126,6 +131,16 @@ TEST(RecordingRenderer, ExposureOnlyWhileTheCameraMoves)
     const QImage source = noisy(QSize(640, 360), 4);
     auto still = rendererFor(colourLook(), QSize(640, 360), centreZoom());
     EXPECT_EQ(still->renderFrame(source, 2), still->renderSharp(source, 2, QRect(QPoint(0, 0), still->canvasSize())));
+}
+
+TEST(RecordingRenderer, SourceKeepsItsSizeUnlessShrunkBelowNineTenths)
+{
+    auto r = rendererFor(colourLook(), QSize(1280, 720), centreZoom());
+    const QSizeF content = r->scene().layout.content.size();
+    const QSize wide = (content / 0.85).toSize(), close = (content / 0.95).toSize();
+    EXPECT_EQ(r->workingSize(wide, 0), QSize(int(std::ceil(content.width())), int(std::ceil(content.height()))));
+    EXPECT_EQ(r->workingSize(close, 0), close);
+    EXPECT_EQ(r->workingSize(wide, 2), wide); // zoomed 2×
 }
 
 TEST(RecordingRenderer, VideoSitsInTheRoundedContentOnTheBackdrop)
@@ -191,4 +206,21 @@ TEST(RecordingCompositor, CancelDropsTheWaitingRequestsOnly)
     }
     later.waitForFinished();
     EXPECT_EQ(later.result().width(), 9);
+}
+
+TEST(RecordingCompositor, SeveralWorkersDrawAtOnce)
+{
+    RecordingCompositor compositor(2);
+    QSemaphore first, second;
+    // Each draw waits for the other to have begun: a single worker would time out.
+    auto meet = [](QSemaphore &mine, QSemaphore &other) {
+        mine.release();
+        return other.tryAcquire(1, 10000) ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : QImage();
+    };
+    auto a = compositor.request([&] { return meet(first, second); });
+    auto b = compositor.request([&] { return meet(second, first); });
+    a.waitForFinished();
+    b.waitForFinished();
+    EXPECT_FALSE(a.result().isNull());
+    EXPECT_FALSE(b.result().isNull());
 }
