@@ -66,6 +66,9 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
 
 HistoryStore::~HistoryStore()
 {
+    // A read that finishes after the store is gone would post its continuation to a deleted object.
+    for (QFuture<QImage> &read : m_imageReads)
+        read.waitForFinished();
     m_recognitionQueue.clear();
     m_backlog.clear();
     // Cancelling a future while its worker finishes it can crash in Qt 6.4; at quit the running

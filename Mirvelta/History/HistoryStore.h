@@ -163,6 +163,8 @@ private:
     bool m_saveScheduled = false;
     int m_clearGeneration = 0;
     int m_cacheGeneration = 0;
+    // Image reads still running: waited for before the store goes, whose continuations they post to.
+    QList<QFuture<QImage>> m_imageReads;
     int m_pendingWrites = 0;
     int m_indexWrites = 0;
     // The index on disk must not be replaced: it exists but could not be read, or could not be

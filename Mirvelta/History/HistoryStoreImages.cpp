@@ -61,12 +61,15 @@ QFuture<QImage> HistoryStore::image(const QUuid &id)
     if (auto cached = m_images.object(id))
         return QtFuture::makeReadyFuture(*cached);
     const int generation = m_cacheGeneration;
-    return QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] { return readImage(file); })
-        .then(this, [this, id, generation](const QImage &full) {
-            if (!full.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
-                m_images.insert(id, full, full.sizeInBytes());
-            return full;
-        });
+    m_imageReads.removeIf([](const QFuture<QImage> &read) { return read.isFinished(); });
+    const QFuture<QImage> read =
+        QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] { return readImage(file); });
+    m_imageReads.append(read);
+    return QFuture<QImage>(read).then(this, [this, id, generation](const QImage &full) {
+        if (!full.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
+            m_images.insert(id, full, full.sizeInBytes());
+        return full;
+    });
 }
 
 QFuture<QByteArray> HistoryStore::pngData(const QUuid &id) const
