@@ -57,4 +57,38 @@ bool makeSticky(uint32_t window)
     return true;
 }
 
+bool setListedInTaskbar(uint32_t window, bool listed)
+{
+    const auto x = X11Connection::shared();
+    if (!x || !window)
+        return false;
+    xcb_connection_t *c = x->get();
+    const xcb_atom_t state = x->atom(X11Connection::NetWmState);
+    const xcb_atom_t skipTaskbar = intern(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = intern(c, "_NET_WM_STATE_SKIP_PAGER");
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
+        return false;
+    const auto attributes =
+        x11Reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
+    if (!attributes)
+        return false;
+    if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+        constexpr uint32_t remove = 0, add = 1;
+        send(*x, window, state, listed ? remove : add, skipTaskbar, skipPager);
+        xcb_flush(c);
+        return true;
+    }
+    // Not mapped yet: the manager reads the property when the window maps, and Qt keeps the
+    // atoms it finds there when it writes its own.
+    QList<uint32_t> atoms = X11PropertyRequest(c, window, state, XCB_ATOM_ATOM, 1024).cardinals();
+    atoms.removeAll(skipTaskbar);
+    atoms.removeAll(skipPager);
+    if (!listed)
+        atoms << skipTaskbar << skipPager;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.constData());
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace X11WindowHints

@@ -1,8 +1,6 @@
 #include "Shell/AppController.h"
 
 #include "Shell/DesktopEvents.h"
-#include "Shell/InstallOffer.h"
-#include "Shell/QuitGuard.h"
 #include "Shell/RecentCaptures.h"
 
 #include "Capture/CaptureAppHost.h"
@@ -24,6 +22,7 @@
 #include "Shell/InstallOffer.h"
 #include "Shell/QuitGuard.h"
 #include "Shell/StatusItem.h"
+#include "Shell/TaskbarPresence.h"
 #include "Shell/WorkPools.h"
 #include "Shortcuts/ShortcutAppHost.h"
 #include "Shortcuts/ShortcutConflictCheck.h"
@@ -31,6 +30,7 @@
 #include "Shortcuts/ShortcutStore.h"
 #include "TextWindow/RecognizedTextWindow.h"
 #include "Updates/StagedInstall.h"
+#include "Updates/UpdateNotices.h"
 #include "Updates/Updates.h"
 #include "X11HotKeys.h"
 #include "X11Keyboard.h"
@@ -55,6 +55,7 @@ AppController::AppController(Options options, QObject *parent)
     // The settings are read, not assigned: no change path runs and nothing is written back.
     m_settings = std::make_unique<AppSettings>(*m_preferences);
     connect(m_settings.get(), &AppSettings::written, this, &AppController::settingWritten);
+    new TaskbarPresence(*m_settings, TaskbarPresence::x11Apply(), this);
     m_toast = std::make_unique<Toast>();
     m_quitGuard = std::make_unique<QuitGuard>([this](QMessageBox *alert) { return showAlert(alert); });
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
@@ -240,6 +241,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     createMainMenu(nullptr);
     loadShortcuts();
     Updates::shared().start();
+    watchUpdates();
     installStatusItem();
     updateStatusVisibility();
     updateMenu();
@@ -280,6 +282,18 @@ void AppController::applicationWillTerminate(QDeadlineTimer deadline)
     if (Updates::shared().isAvailable())
         (void)StagedInstall::apply(QCoreApplication::applicationDirPath());
     AppLanguage::openAgainAfterQuitting();
+}
+
+void AppController::watchUpdates()
+{
+    if (!Updates::shared().isAvailable())
+        return;
+    auto *notices = new UpdateNotices(
+        {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+         [this](QMessageBox *alert) { return showAlert(alert); },
+         [this] { AppLanguage::relaunch([this] { requestQuit(); }); }},
+        this);
+    connect(&Updates::shared(), &Updates::checkFinished, notices, &UpdateNotices::checkFinished);
 }
 
 // What a quit would lose, in the order the quit question lists it.

@@ -187,6 +187,8 @@ private:
     void createHistoryActions();
     void createPins();
     void watchUnfinishedWork();
+    // Tells the user how update checks end.
+    void watchUpdates();
     void createScroll();
     void endCaptureInProgress();
     void updateCommandServer();

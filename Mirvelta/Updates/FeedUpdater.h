@@ -26,8 +26,6 @@ public:
         bool testMode = false;
         uid_t user = ::geteuid(); // who would install; root never does
     };
-    // `available`: a scheduled check found a version while automatic installs are off.
-    enum class Outcome { upToDate, available, staged, failed };
 
     FeedUpdater(Config config, QSettings &settings, QObject *parent = nullptr);
 
@@ -40,10 +38,6 @@ public:
 
     // Whether the backend may fetch from this address.
     bool isAllowed(const QUrl &url) const;
-
-signals:
-    // Every check ends here once; `detail` is the new version or the failure.
-    void checkFinished(FeedUpdater::Outcome outcome, const QString &detail, bool userInitiated);
 
 private:
     using Fetched = std::function<void(const QByteArray &bytes, const QString &error)>;

@@ -10,6 +10,11 @@ class UpdaterBackend : public QObject {
 public:
     using QObject::QObject;
 
+    // How a check ended. `available`: a scheduled check found a version while automatic installs
+    // are off; `staged`: a verified version waits to be swapped in at quit.
+    enum class Outcome { upToDate, available, staged, failed };
+    Q_ENUM(Outcome)
+
     // Whether a check can start now (none is running).
     virtual bool canCheck() const = 0;
     virtual bool checksAutomatically() const = 0;
@@ -22,4 +27,6 @@ public:
 signals:
     void canCheckChanged();
     void automaticFlagsChanged();
+    // Every check ends here once; `detail` is the version found or the failure.
+    void checkFinished(UpdaterBackend::Outcome outcome, const QString &detail, bool userInitiated);
 };

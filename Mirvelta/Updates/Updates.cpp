@@ -55,6 +55,7 @@ void Updates::start()
     };
     connect(m_backend.get(), &UpdaterBackend::canCheckChanged, this, readCanCheck);
     connect(m_backend.get(), &UpdaterBackend::automaticFlagsChanged, this, &Updates::changed);
+    connect(m_backend.get(), &UpdaterBackend::checkFinished, this, &Updates::checkFinished);
     readCanCheck();
 }
 

@@ -40,6 +40,8 @@ signals:
     void changed();
     // The app comes forward for a check the user started.
     void activationRequested();
+    // The backend's check ended (see UpdaterBackend::checkFinished).
+    void checkFinished(UpdaterBackend::Outcome outcome, const QString &detail, bool userInitiated);
 
 private:
     QString m_feed, m_key;

@@ -1587,5 +1587,37 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>完成</source>
         <translation>Done</translation>
     </message>
+    <message>
+        <source>Mirvelta 已是最新版本</source>
+        <translation>Mirvelta is up to date</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 可以更新，在设置里点“检查更新…”即可下载</source>
+        <translation>Mirvelta %@ is available: choose “Check for Updates…” in Settings to download it</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 已下载，退出时安装</source>
+        <translation>Mirvelta %@ has been downloaded and installs when you quit</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 已下载</source>
+        <translation>Mirvelta %@ has been downloaded</translation>
+    </message>
+    <message>
+        <source>新版本将在退出 Mirvelta 时安装，也可以现在重新打开。</source>
+        <translation>The new version installs when you quit Mirvelta, or you can reopen it now.</translation>
+    </message>
+    <message>
+        <source>现在重新打开</source>
+        <translation>Reopen Now</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>没能检查更新：%@</source>
+        <translation>Could not check for updates: %@</translation>
+    </message>
 </context>
 </TS>

@@ -1587,5 +1587,37 @@
         <source>完成</source>
         <translation>完成</translation>
     </message>
+    <message>
+        <source>Mirvelta 已是最新版本</source>
+        <translation>Mirvelta 已是最新版本</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 可以更新，在设置里点“检查更新…”即可下载</source>
+        <translation>Mirvelta %@ 可以更新，在設定裡點「檢查更新…」即可下載</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 已下载，退出时安装</source>
+        <translation>Mirvelta %@ 已下載，結束時安裝</translation>
+    </message>
+    <message>
+        <source>Mirvelta %@ 已下载</source>
+        <translation>Mirvelta %@ 已下載</translation>
+    </message>
+    <message>
+        <source>新版本将在退出 Mirvelta 时安装，也可以现在重新打开。</source>
+        <translation>新版本將在結束 Mirvelta 時安裝，也可以現在重新開啟。</translation>
+    </message>
+    <message>
+        <source>现在重新打开</source>
+        <translation>現在重新開啟</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>稍後</translation>
+    </message>
+    <message>
+        <source>没能检查更新：%@</source>
+        <translation>沒能檢查更新：%@</translation>
+    </message>
 </context>
 </TS>

@@ -97,7 +97,7 @@ protected:
             settings);
     }
     // Runs one user-started check to its end.
-    std::pair<FeedUpdater::Outcome, QString> check(FeedUpdater &u)
+    std::pair<UpdaterBackend::Outcome, QString> check(FeedUpdater &u)
     {
         QSignalSpy finished(&u, &FeedUpdater::checkFinished);
         u.checkForUpdates(true);
@@ -105,8 +105,8 @@ protected:
         EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));
         EXPECT_TRUE(u.canCheck());
         if (finished.isEmpty())
-            return {FeedUpdater::Outcome::failed, "no end"};
-        return {finished[0][0].value<FeedUpdater::Outcome>(), finished[0][1].toString()};
+            return {UpdaterBackend::Outcome::failed, "no end"};
+        return {finished[0][0].value<UpdaterBackend::Outcome>(), finished[0][1].toString()};
     }
     QByteArray installedApp()
     {
@@ -122,7 +122,7 @@ TEST_F(FeedUpdaterTest, SignedNewerArchiveIsStagedAndSwappedInAtQuit)
     const QByteArray feed = publisher.feed(archive, server.url("/update.tar.gz"));
     publish(feed, publisher.sign(feed), archive);
     auto u = updater(publisher.key());
-    EXPECT_EQ(check(*u), std::make_pair(FeedUpdater::Outcome::staged, QString("9.0.0")));
+    EXPECT_EQ(check(*u), std::make_pair(UpdaterBackend::Outcome::staged, QString("9.0.0")));
     EXPECT_EQ(installedApp(), "old version") << "never in place";
     ASSERT_TRUE(StagedInstall::hasStaged(install));
     EXPECT_FALSE(StagedInstall::apply(install, 0)) << "never as root";
@@ -145,14 +145,14 @@ TEST_F(FeedUpdaterTest, NothingIsStagedFromABadFeedOrArchive)
     const struct {
         const char *name;
         QByteArray feed, signature, served, key;
-        FeedUpdater::Outcome outcome;
+        UpdaterBackend::Outcome outcome;
     } cases[] = {
-        {"flipped archive byte", feed, publisher.sign(feed), flipped, publisher.key(), FeedUpdater::Outcome::failed},
+        {"flipped archive byte", feed, publisher.sign(feed), flipped, publisher.key(), UpdaterBackend::Outcome::failed},
         {"feed signed by another key", feed, stranger.sign(feed), archive, publisher.key(),
-         FeedUpdater::Outcome::failed},
-        {"downgrade", downgrade, publisher.sign(downgrade), archive, publisher.key(), FeedUpdater::Outcome::upToDate},
-        {"missing key", feed, publisher.sign(feed), archive, {}, FeedUpdater::Outcome::failed},
-        {"no signature file", feed, {}, archive, publisher.key(), FeedUpdater::Outcome::failed},
+         UpdaterBackend::Outcome::failed},
+        {"downgrade", downgrade, publisher.sign(downgrade), archive, publisher.key(), UpdaterBackend::Outcome::upToDate},
+        {"missing key", feed, publisher.sign(feed), archive, {}, UpdaterBackend::Outcome::failed},
+        {"no signature file", feed, {}, archive, publisher.key(), UpdaterBackend::Outcome::failed},
     };
     for (const auto &c : cases) {
         publish(c.feed, c.signature, c.served);
@@ -171,7 +171,7 @@ TEST_F(FeedUpdaterTest, OnlyHttpsOutsideTestMode)
     publish(feed, publisher.sign(feed), archive);
     auto u = updater(publisher.key(), false);
     const auto [outcome, detail] = check(*u);
-    EXPECT_EQ(outcome, FeedUpdater::Outcome::failed);
+    EXPECT_EQ(outcome, UpdaterBackend::Outcome::failed);
     EXPECT_TRUE(detail.startsWith("refused")) << detail.toStdString();
     EXPECT_TRUE(u->isAllowed(QUrl("https://updates.example/feed.json")));
     EXPECT_FALSE(u->isAllowed(QUrl("file:///tmp/feed.json")));
