@@ -127,7 +127,11 @@ void PinWindow::wireHead()
     };
 }
 
-QRectF PinWindow::frame() const { return m_arrangeTarget ? *m_arrangeTarget : QRectF(m_view->geometry()); }
+QRectF PinWindow::frame() const
+{
+    // Where the pin put its panel: what Qt reports may be stale for a moment (see syncPanel).
+    return m_arrangeTarget ? *m_arrangeTarget : QRectF(QRect(m_placed, m_view->size()));
+}
 
 void PinWindow::movePanel(const QRect &geometry)
 {
@@ -140,17 +144,18 @@ void PinWindow::syncPanel()
     const QPoint reported = m_view->pos();
     if (m_closed || m_arrangeTarget || reported == m_placed)
         return;
-    // Qt can report a pin the window manager framed again after a capture at the root's corner
-    // while the server still shows it where it was put: then Qt is told again where it is.
-    const std::optional<QPoint> shown =
-        m_view->isVisible() && m_env.windowOrigin ? m_env.windowOrigin(*m_view) : std::nullopt;
+    // Qt can report a pin that the window manager framed again after a capture at the root's
+    // corner while the server still shows it where it was put: then Qt is told again where it is.
+    const std::optional<QPoint> shown = m_env.windowOrigin ? m_env.windowOrigin(*m_view) : std::nullopt;
     if (shown == m_placed) {
         qCInfo(lcPlatform) << "pin reported at" << reported << "while shown at" << m_placed;
         m_view->move(m_placed);
         return;
     }
-    // Moved by someone else: the window manager, or the user through it.
-    m_placed = reported;
+    // Moved by someone else (the window manager, or the user through it) when the server agrees
+    // or nobody can say; otherwise the server is still on its way and a later report settles it.
+    if (!shown || *shown == reported)
+        m_placed = reported;
 }
 
 void PinWindow::show()
