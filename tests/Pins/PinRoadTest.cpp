@@ -179,7 +179,8 @@ void pinRegion(const QRect &r)
     const qsizetype before = pinFrames().size();
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-    QTest::qWait(300);
+    // On a loaded machine the overlay takes the pointer a while after it shows.
+    QTest::qWait(600);
     dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinFrames().size() == before + 1; }, 10000)) << "no pin";
 }
