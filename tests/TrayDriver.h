@@ -108,7 +108,9 @@ private:
 namespace MenuRow {
 constexpr int copy = 1, save = 2, edit = 3, pin = 4, text = 5, scrollCopy = 6, scrollSave = 7, wholeScreen = 8,
               history = 9, recent = 10;
-}
+// Shown only while two pins or more are up.
+constexpr int arrangePins = 11;
+} // namespace MenuRow
 
 // `row` Down presses, then `then`.
 inline QStringList downTo(int row, const QStringList &then)

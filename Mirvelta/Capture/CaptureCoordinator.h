@@ -81,6 +81,10 @@ public:
     void abandonEditor(EditorSession *session);
     // A finished selection for a scrolling capture, handed on with the focus given back.
     std::function<void(const SelectionResult &result, CaptureAction action)> onScrollSelection;
+    // The in-place editor's scroll command, with the editor's selection and action.
+    std::function<void(QScreen *screen, const QRectF &region, CaptureAction action,
+                       std::optional<RunningApplication> previousApp)>
+        onScrollFromEditor;
 
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }

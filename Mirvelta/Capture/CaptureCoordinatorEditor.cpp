@@ -12,8 +12,8 @@
 namespace {
 
 // The commands whose roads this app does not have yet.
-constexpr EditorCommand::Value unbuilt[] = {EditorCommand::pin, EditorCommand::ocr, EditorCommand::scroll,
-                                            EditorCommand::deviceFrame, EditorCommand::background};
+constexpr EditorCommand::Value unbuilt[] = {EditorCommand::pin, EditorCommand::ocr, EditorCommand::deviceFrame,
+                                            EditorCommand::background};
 
 } // namespace
 
@@ -154,9 +154,13 @@ void CaptureCoordinator::finishEditor(EditorSession *session, EditorOutput outpu
             .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
         return;
     }
+    case EditorOutput::scroll:
+        giveFocusBack(app);
+        if (onScrollFromEditor)
+            onScrollFromEditor(session->screen(), region, session->action(), app);
+        return;
     case EditorOutput::pin:
     case EditorOutput::ocr:
-    case EditorOutput::scroll:
         // Their buttons and keys are not offered; an output that comes anyway is not lost silently.
         qCWarning(lcCapture) << "the editor asked for an output this app does not have";
         giveFocusBack(app);

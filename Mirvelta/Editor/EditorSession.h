@@ -62,6 +62,7 @@ public:
     void setOffered(EditorCommand command, bool offered);
 
     QRectF region() const { return m_region; }
+    QScreen *screen() const { return m_screen; }
     double scale() const { return m_scale; }
     CaptureAction action() const { return m_action; }
     const std::optional<RunningApplication> &previousApp() const { return m_previousApp; }

@@ -1,5 +1,7 @@
 #include "Glass/GlassLabel.h"
 
+#include "Glass/ElidedText.h"
+
 #include "Capture/ShotStyle.h"
 #include "Glass/GlassSurface.h"
 #include "Shell/Symbols.h"
@@ -13,32 +15,6 @@
 namespace {
 constexpr int iconSize = 15; // a symbol at 12.5 points, semibold
 } // namespace
-
-// One line of text, cut at its end with an ellipsis when it gets less room than it wants.
-class ElidedText : public QWidget {
-public:
-    explicit ElidedText(QWidget *parent) : QWidget(parent)
-    {
-        setFont(ShotStyle::font(12.5, QFont::Medium));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QString text;
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF m(font());
-        return QSize(int(std::ceil(m.horizontalAdvance(text))), int(std::ceil(m.height())));
-    }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(Qt::white);
-        const QString shown = QFontMetricsF(font()).elidedText(text, Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-};
 
 GlassLabel::GlassLabel(QWidget *parent)
     : QWidget(parent)
@@ -62,13 +38,11 @@ GlassLabel::GlassLabel(QWidget *parent)
     setAccessibleName(QString());
 }
 
-QString GlassLabel::text() const { return m_label->text; }
+QString GlassLabel::text() const { return m_label->text(); }
 
 void GlassLabel::setText(const QString &text)
 {
-    m_label->text = text;
-    m_label->updateGeometry();
-    m_label->update();
+    m_label->setText(text);
     setAccessibleName(text);
 }
 

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace {
 
@@ -114,22 +116,52 @@ void PinHead::drop()
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(double(dropMillis));
     m_animation->setDuration(dropMillis);
-    const bool fades = compositing();
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, fades](const QVariant &v) {
+    setAlpha(0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double ms = v.toDouble();
         m_drop = 1.35 + (1 - 1.35) * spring(ms / 1000);
-        // Opacity of a whole window needs a compositor; without one the head just appears.
-        if (fades)
-            setWindowOpacity(std::min(1.0, ms / fadeMillis));
+        // The fade is over long before the spring settles; the opacity is left alone after it.
+        if (alpha() < 1)
+            setAlpha(std::min(1.0, ms / fadeMillis));
         update();
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         m_drop = 1;
-        if (compositing())
-            setWindowOpacity(1);
+        setAlpha(1);
         update();
     });
     m_animation->start();
+}
+
+bool PinHead::renderArt()
+{
+    const QWindow *window = windowHandle();
+    return renderArt(window && window->screen() ? window->screen()->devicePixelRatio() : devicePixelRatioF());
+}
+
+bool PinHead::renderArt(double backingScale)
+{
+    if (backingScale == m_renderedScale || backingScale <= 0)
+        return false;
+    m_renderedScale = backingScale;
+    const int side = int(std::ceil(PinHeadShape::side * backingScale));
+    m_art = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    m_art.setDevicePixelRatio(backingScale);
+    m_art.fill(Qt::transparent);
+    QPainter p(&m_art);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawArt(p);
+    p.end();
+    update();
+    return true;
+}
+
+bool PinHead::event(QEvent *event)
+{
+    // Moved to a screen of another scale, or the screen's scale changed.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        renderArt();
+    return PinSidePanel::event(event);
 }
 
 void PinHead::stopMotion()
@@ -140,19 +172,23 @@ void PinHead::stopMotion()
         m_animation = nullptr;
     }
     m_drop = 1;
+    if (alpha() < 1)
+        setAlpha(1);
 }
 
 void PinHead::paintEvent(QPaintEvent *)
 {
     if (m_hiddenBySize)
         return;
+    if (m_art.isNull())
+        renderArt();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double s = m_scale * m_drop;
     p.translate(PinHeadShape::tip);
     p.scale(s, s);
     p.translate(-PinHeadShape::tip);
-    drawArt(p);
+    p.drawImage(QRectF(0, 0, PinHeadShape::side, PinHeadShape::side), m_art);
 }
 
 void PinHead::drawArt(QPainter &p)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <QImage>
 #include <QPoint>
 
 class QVariantAnimation;
@@ -25,6 +26,11 @@ public:
     bool containsGlobal(QPointF p) const;
     // The drop-in: the art falls from 1.35 times its size and fades in.
     void drop();
+    // Draws the art again when the window's pixels per point differ from those it was drawn for
+    // (the pin went to a screen of another scale); true when it drew.
+    bool renderArt();
+    bool renderArt(double backingScale);
+    const QImage &art() const { return m_art; }
     void stopMotion();
 
     std::function<void(bool doubleClick)> onPress;
@@ -38,6 +44,7 @@ public:
     static void drawArt(QPainter &p);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -52,6 +59,8 @@ private:
     void updateHover(QPointF p);
 
     double m_scale = 1;
+    QImage m_art;
+    double m_renderedScale = 0; // none yet
     double m_drop = 1; // the drop-in's extra scale
     bool m_hiddenBySize = false;
     bool m_hovering = false;

@@ -68,6 +68,8 @@ QList<PinWindow *> PinList::onScreenOf(const PinWindow &pin) const
 
 void PinList::arrange(PinArrangement axis, QScreen *screen)
 {
+    for (const auto &p : m_pins)
+        p->syncPanel();
     const QList<QScreen *> screens = screen ? QList<QScreen *>{screen} : QGuiApplication::screens();
     for (QScreen *s : screens) {
         QList<PinWindow *> group;

@@ -3,6 +3,8 @@
 #include "Glass/GlassSurface.h"
 #include "Selection/OverlayWindow.h"
 
+#include <QWindow>
+
 PinSidePanel::PinSidePanel(const QString &name, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                           | Qt::WindowDoesNotAcceptFocus)
@@ -34,9 +36,48 @@ void PinSidePanel::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void PinSidePanel::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    if (!compositing() || m_heldAway)
+        return;
+    applyAlpha();
+}
+
+void PinSidePanel::applyAlpha()
+{
+    watchOpacity();
+    m_applying = true;
+    setWindowOpacity(m_alpha);
+    m_applying = false;
+}
+
+void PinSidePanel::watchOpacity()
+{
+    QWindow *window = windowHandle();
+    if (m_watching || !window)
+        return;
+    m_watching = true;
+    connect(window, &QWindow::opacityChanged, this, [this](qreal opacity) { opacityChanged(opacity); });
+}
+
+void PinSidePanel::opacityChanged(double opacity)
+{
+    if (m_applying)
+        return;
+    if (opacity == 0) {
+        m_heldAway = true;
+        return;
+    }
+    m_heldAway = false;
+    if (compositing() && opacity != m_alpha)
+        applyAlpha();
+}
+
 void PinSidePanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    watchOpacity();
     // One the pin hid must stay hidden, however it came back.
     if (!m_wanted)
         QMetaObject::invokeMethod(

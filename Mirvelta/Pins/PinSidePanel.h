@@ -16,12 +16,28 @@ public:
     // outline with a shape instead.
     static bool compositing();
 
+    // The window's own transparency, as the pin's pieces fade in: the window manager's opacity
+    // property under a compositing manager. Without one nothing can make a window translucent and
+    // the request is dropped: the panel stays fully shown. A capture that takes the window away
+    // meanwhile is not undone, and what it puts back is brought to the value asked for last.
+    void setAlpha(double alpha);
+    double alpha() const { return m_alpha; }
+
     void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void watchOpacity();
+    void applyAlpha();
+    void opacityChanged(double opacity);
+
+    double m_alpha = 1;
+    // Someone else (a capture) holds the window at opacity 0.
+    bool m_heldAway = false;
+    bool m_applying = false;
+    bool m_watching = false;
     // What the pin last asked for. A capture takes our windows away and puts them back; one the
     // pin hid meanwhile must stay hidden.
     bool m_wanted = false;

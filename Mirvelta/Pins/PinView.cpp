@@ -113,6 +113,7 @@ void PinView::mousePressEvent(QMouseEvent *event)
         return;
     }
     // A move starts once the pointer travels, so a click only gives the pin the keyboard.
+    m_owner.syncPanel();
     m_pressedAt = event->globalPosition();
 }
 
@@ -130,7 +131,7 @@ void PinView::mouseMoveEvent(QMouseEvent *event)
         m_pressedAt.reset();
     }
     if (m_moveOffset && event->buttons().testFlag(Qt::LeftButton)) {
-        move((event->globalPosition() - *m_moveOffset).toPoint());
+        m_owner.movePanel(QRect((event->globalPosition() - *m_moveOffset).toPoint(), size()));
         return;
     }
     updateCursor(event->position());

@@ -56,7 +56,7 @@ PinWindow::PinWindow(QImage image, const QRectF &frame, std::optional<double> sc
     , m_hintHide(m_env.makeTimer())
     , m_ringOpen(m_env.makeTimer())
 {
-    m_view->setGeometry(frame.toRect());
+    movePanel(frame.toRect());
     m_view->installEventFilter(this);
     m_bar->installEventFilter(this);
     m_hideCheck->onTimeout = [this] { hideCheck(); };
@@ -103,12 +103,14 @@ void PinWindow::wireHead()
             m_headDragOrigin.reset();
             close();
         } else {
+            syncPanel();
             m_headDragOrigin = m_view->pos();
         }
     };
     m_head->onDrag = [this](QPointF delta) {
         if (m_headDragOrigin)
-            m_view->move(*m_headDragOrigin + QPoint(int(std::round(delta.x())), int(std::round(delta.y()))));
+            movePanel(QRect(*m_headDragOrigin + QPoint(int(std::round(delta.x())), int(std::round(delta.y()))),
+                            m_view->size()));
     };
     m_head->onRelease = [this] { m_headDragOrigin.reset(); };
     m_head->onWheel = [this](QWheelEvent *event) { QCoreApplication::sendEvent(m_view.get(), event); };
@@ -125,7 +127,36 @@ void PinWindow::wireHead()
     };
 }
 
-QRectF PinWindow::frame() const { return m_arrangeTarget ? *m_arrangeTarget : QRectF(m_view->geometry()); }
+QRectF PinWindow::frame() const
+{
+    // Where the pin put its panel: what Qt reports may be stale for a moment (see syncPanel).
+    return m_arrangeTarget ? *m_arrangeTarget : QRectF(QRect(m_placed, m_view->size()));
+}
+
+void PinWindow::movePanel(const QRect &geometry)
+{
+    m_placed = geometry.topLeft();
+    m_view->setGeometry(geometry);
+}
+
+void PinWindow::syncPanel()
+{
+    const QPoint reported = m_view->pos();
+    if (m_closed || m_arrangeTarget || reported == m_placed)
+        return;
+    // Qt can report a pin that the window manager framed again after a capture at the root's
+    // corner while the server still shows it where it was put: then Qt is told again where it is.
+    const std::optional<QPoint> shown = m_env.windowOrigin ? m_env.windowOrigin(*m_view) : std::nullopt;
+    if (shown == m_placed) {
+        qCInfo(lcPlatform) << "pin reported at" << reported << "while shown at" << m_placed;
+        m_view->move(m_placed);
+        return;
+    }
+    // Moved by someone else (the window manager, or the user through it) when the server agrees
+    // or nobody can say; otherwise the server is still on its way and a later report settles it.
+    if (!shown || *shown == reported)
+        m_placed = reported;
+}
 
 void PinWindow::show()
 {
@@ -180,7 +211,10 @@ bool PinWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_view.get())
         return false;
     switch (event->type()) {
-    case QEvent::Move: followPin(true); break;
+    case QEvent::Move:
+        syncPanel();
+        followPin(true);
+        break;
     case QEvent::Resize: followPin(false); break;
     case QEvent::WindowActivate:
     case QEvent::Show: raiseChrome(); break;
@@ -275,10 +309,12 @@ void PinWindow::setZoom(double zoom, QPointF unit, std::optional<QPointF> at)
     const double limited = zoomRange().clamp(zoom);
     if (limited == m_zoom)
         return;
+    if (!m_resizeAnchor)
+        syncPanel();
     m_zoom = limited;
     const QRectF next =
         PinZoom::frameKeeping(QRectF(m_view->geometry()), PinZoom::sizeAt(m_baseSize, m_zoom), unit, at);
-    m_view->setGeometry(next.toRect());
+    movePanel(next.toRect());
     m_view->repaint();
     if (m_bar->isVisible())
         placeBar();
@@ -305,6 +341,7 @@ void PinWindow::beginResize(QPoint corner)
 {
     if (isEditing())
         return;
+    syncPanel();
     const QRectF f(m_view->geometry());
     const QPointF unit = PinZoom::oppositeCorner(corner);
     m_resizeAnchor = Anchor{QPointF(f.x() + f.width() * unit.x(), f.y() + f.height() * unit.y()), unit};
@@ -336,7 +373,7 @@ void PinWindow::beginEditing()
     if (m_arrangeTarget) {
         if (m_glide)
             m_glide->stop();
-        m_view->setGeometry(whole(*m_arrangeTarget));
+        movePanel(whole(*m_arrangeTarget));
         m_arrangeTarget.reset();
     }
     const QSizeF size(m_view->size());
@@ -395,6 +432,7 @@ void PinWindow::arrange(const QRectF &target)
 {
     if (m_closed || !finishEditing())
         return;
+    syncPanel();
     closeRing();
     m_ringOpen->stop();
     m_bar->hide();
@@ -405,7 +443,7 @@ void PinWindow::arrange(const QRectF &target)
         m_glide->stop();
     if (m_env.reducesMotion()) {
         m_arrangeTarget.reset();
-        m_view->setGeometry(end);
+        movePanel(end);
         return;
     }
     m_arrangeTarget = QRectF(end);
@@ -422,6 +460,7 @@ void PinWindow::arrange(const QRectF &target)
         glide->deleteLater();
         if (m_arrangeTarget == QRectF(end))
             m_arrangeTarget.reset();
+        m_placed = m_view->pos();
         placeHead();
     });
     m_glide->start();
@@ -489,6 +528,7 @@ void PinWindow::placeHead()
     const std::optional<QRectF> visible = screen ? std::optional(QRectF(screen->availableGeometry())) : std::nullopt;
     const QPointF o = PinHeadShape::origin(f, s, visible);
     m_head->move(int(std::round(o.x())), int(std::round(o.y())));
+    m_head->renderArt();
     if (!m_view->isVisible() || m_closed)
         return;
     if (hidden)

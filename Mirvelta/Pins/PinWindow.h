@@ -61,6 +61,11 @@ public:
     double scale() const { return m_scale; }
     // Where the pin is, in global points; where it is going while it glides into an arrangement.
     QRectF frame() const;
+    // Every move and resize of the panel made by the pin goes here.
+    void movePanel(const QRect &geometry);
+    // Brings what Qt reports of the panel's place in line with where the pin put it, when the X
+    // server agrees with the pin; takes a move made by someone else as it is.
+    void syncPanel();
     QSizeF baseSize() const { return m_baseSize; }
     double zoom() const { return m_zoom; }
     double startZoom() const { return m_startZoom; }
@@ -150,6 +155,7 @@ private:
     };
     std::optional<Anchor> m_resizeAnchor;
     std::optional<QPoint> m_headDragOrigin;
+    QPoint m_placed; // where the pin last put its panel, or where someone else moved it
     std::optional<QRectF> m_arrangeTarget;
     bool m_closed = false;
     bool m_isSaving = false;

@@ -3,6 +3,7 @@
 #include "Capture/ShotStyle.h"
 #include "Editor/ToolbarButton.h"
 #include "Editor/ToolbarParts.h"
+#include "Glass/ElidedText.h"
 #include "Glass/GlassSurface.h"
 #include "Localization/Localization.h"
 #include "Scrolling/RegionClickBlocker.h"
@@ -117,14 +118,10 @@ void ScrollControls::buildPanel()
     icon->setPixmap(QPixmap::fromImage(
         Symbols::image(QStringLiteral("square-arrow-down"), 18, ShotStyle::mint(), m_panel->devicePixelRatioF())));
     icon->setFixedWidth(18);
-    m_title = new QLabel(L("准备取景…"));
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(12.5);
-    titleFont.setWeight(QFont::Medium);
-    m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: white"));
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title = new ElidedText;
+    m_title->setText(L("准备取景…"));
+    m_title->setToolTip(m_title->text());
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_title->setMinimumWidth(40);
     m_counter = new QLabel(QStringLiteral("—"));
     QFont counterFont = m_counter->font();
@@ -218,8 +215,7 @@ void ScrollControls::update(const QString &text, std::optional<int> height, bool
 {
     m_title->setText(text);
     m_title->setToolTip(text);
-    const QColor colour = warning ? QColor::fromRgbF(1.0f, 0.79f, 0.45f) : QColor(Qt::white);
-    m_title->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    m_title->setColor(warning ? QColor::fromRgbF(1.0f, 0.79f, 0.45f) : QColor(Qt::white));
     if (!height)
         return;
     m_counter->setText(QString::number(*height) + QStringLiteral(" px"));

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QTimer>
 
+class ElidedText;
 class QLabel;
 class QScreen;
 class QWidget;
@@ -58,7 +59,7 @@ public:
     QWidget *tipPanel() const { return m_tip; }
     ScrollBorder *border() const { return m_border; }
     const QList<ScrollMask *> &masks() const { return m_masks; }
-    QLabel *title() const { return m_title; }
+    ElidedText *title() const { return m_title; }
     QLabel *counter() const { return m_counter; }
     ToolbarButton *finishButton() const { return m_finishButton; }
     ToolbarButton *otherButton() const { return m_otherButton; }
@@ -85,7 +86,7 @@ private:
     QWidget *m_previewPanel = nullptr;
     QLabel *m_previewImage = nullptr;
     ToolTip *m_tip = nullptr;
-    QLabel *m_title = nullptr;
+    ElidedText *m_title = nullptr;
     QLabel *m_counter = nullptr;
     ToolbarButton *m_backgroundButton = nullptr;
     ToolbarButton *m_cancelButton = nullptr;

@@ -7,7 +7,10 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Scrolling/ScreenFrameSource.h"
+#include "Scrolling/ScrollPlacement.h"
 #include "Scrolling/ScrollSession.h"
+#include "Shell/Toast.h"
+#include "X11Displays.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,13 +43,34 @@ ScrollFlow::~ScrollFlow() = default;
 
 ScrollSession *ScrollFlow::session() const { return m_host.activeSession().scroll(); }
 
-void ScrollFlow::startScroll(const CaptureTarget &target, QScreen *screen, const QRectF &region, CaptureAction action,
-                             std::optional<RunningApplication> previousApp)
+void ScrollFlow::startFromEditor(QScreen *screen, const QRectF &region, CaptureAction action,
+                                 std::optional<RunningApplication> previousApp)
+{
+    const QRectF frame = screen ? QRectF(screen->geometry()) : QRectF();
+    const std::optional<QRectF> visible = ScrollPlacement::scrollableSelection(region, frame);
+    const std::optional<uint32_t> display = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
+    if (!visible || !display) {
+        m_host.toast().show(L("选区太小，无法长截图"), QStringLiteral("circle-alert"));
+        return;
+    }
+    startScroll(CaptureTarget::display(*display, visible->translated(-frame.topLeft())), screen, *visible,
+                action.saves() ? CaptureAction::scrollSave : CaptureAction::scrollCopy, std::move(previousApp));
+}
+
+void ScrollFlow::startScroll(const CaptureTarget &selectedTarget, QScreen *screen, const QRectF &selected,
+                             CaptureAction action, std::optional<RunningApplication> previousApp)
 {
     if (m_host.isTerminating() || !m_host.activeSession().isIdle())
         return;
     if (!screen || !QGuiApplication::screens().contains(screen))
         return;
+    // Our panels show in every frame read from the screen: a region with no room for the controls
+    // around it gives up a band at its bottom for them.
+    const QRectF region =
+        ScrollPlacement::roomForControls(selected, ScrollPlacement::usableArea(QRectF(screen->availableGeometry())));
+    CaptureTarget target = selectedTarget;
+    if (const CaptureTarget::Display *d = selectedTarget.asDisplay(); d && d->rect && region != selected)
+        target = CaptureTarget::display(d->displayID, d->rect->adjusted(0, 0, 0, region.bottom() - selected.bottom()));
 
     auto session = std::make_shared<ScrollSession>();
     session->action = action;

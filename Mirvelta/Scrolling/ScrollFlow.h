@@ -55,6 +55,11 @@ public:
     // `region`: global points on `screen`; `target` what the stream reads.
     void startScroll(const CaptureTarget &target, QScreen *screen, const QRectF &region, CaptureAction action,
                      std::optional<RunningApplication> previousApp);
+    // The in-place editor's scroll command: a scrolling capture of its selection (`region`, global
+    // points on `screen`), saving when the editor's `action` saves; a selection too small for it is
+    // told in a toast.
+    void startFromEditor(QScreen *screen, const QRectF &region, CaptureAction action,
+                         std::optional<RunningApplication> previousApp);
     // Ends the capture in progress: keeps the image and delivers it as `as` (the session's own
     // action when none) or opens it in the desk, or drops it.
     void finishScroll(bool saveResult, std::optional<CaptureAction> as = std::nullopt, bool edit = false);

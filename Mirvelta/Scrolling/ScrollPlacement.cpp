@@ -25,6 +25,24 @@ QRectF controlPanel(const QRectF &region, const QRectF &usable)
     return {x, y, panelWidth, panelHeight};
 }
 
+std::optional<QRectF> scrollableSelection(const QRectF &selection, const QRectF &screenFrame)
+{
+    const QRectF visible = selection.intersected(screenFrame);
+    if (visible.isEmpty() || visible.width() < 48 || visible.height() < 100)
+        return std::nullopt;
+    return visible;
+}
+
+QRectF roomForControls(const QRectF &region, const QRectF &usable)
+{
+    const QRectF panel = controlPanel(region, usable);
+    if (!panel.intersects(region))
+        return region;
+    QRectF kept = region;
+    kept.setBottom(std::min(region.bottom(), usable.bottom() - panelHeight - 10));
+    return kept.height() >= 100 ? kept : region;
+}
+
 QSizeF previewLimit(const QRectF &usable) { return {previewWidth, usable.height() - 12}; }
 
 std::optional<QRectF> previewPanel(QSize pixels, const QRectF &region, const QRectF &usable, const QRectF &controls)

@@ -189,6 +189,10 @@ void AppController::createScroll()
     m_capture->onScrollSelection = [this](const SelectionResult &result, CaptureAction action) {
         m_scroll->startScroll(result.target, result.screen, result.region, action, result.previousApp);
     };
+    m_capture->onScrollFromEditor = [this](QScreen *screen, const QRectF &region, CaptureAction action,
+                                           std::optional<RunningApplication> app) {
+        m_scroll->startFromEditor(screen, region, action, std::move(app));
+    };
 }
 
 void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)

@@ -640,6 +640,10 @@
         <translation>These edits will be lost when Mirvelta quits.</translation>
     </message>
     <message>
+        <source>选区太小，无法长截图</source>
+        <translation>Selection too small for a scrolling capture</translation>
+    </message>
+    <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
         <translation>Selection too small, drag a larger area  ·  esc to cancel</translation>
     </message>

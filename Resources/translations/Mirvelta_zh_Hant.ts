@@ -640,6 +640,10 @@
         <translation>結束後這些修改會遺失。</translation>
     </message>
     <message>
+        <source>选区太小，无法长截图</source>
+        <translation>選取範圍太小，無法長截圖</translation>
+    </message>
+    <message>
         <source>选区太小，请框选大一些的区域  ·  esc 取消</source>
         <translation>選區太小，請框選大一些的區域  ·  esc 取消</translation>
     </message>

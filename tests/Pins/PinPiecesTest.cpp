@@ -39,6 +39,7 @@ protected:
         host.environment.pointer = [this] { return pointer; };
         host.environment.buttons = [] { return Qt::MouseButtons(); };
         host.environment.reducesMotion = [] { return true; };
+        host.environment.windowOrigin = [this](const QWidget &) { return server; };
         list = std::make_unique<PinList>(std::move(host));
     }
     ~PinPieces() override
@@ -46,6 +47,9 @@ protected:
         list.reset();
         QCoreApplication::processEvents();
     }
+
+    // Where the X server would say a pin is; none: it says nothing.
+    std::optional<QPoint> server;
 
     PinWindow &pinAt(QRect frame, QColor color = Qt::red)
     {
@@ -243,4 +247,41 @@ TEST_F(PinPieces, ArrangingLinesUpTheScreensPins)
     EXPECT_EQ(a.frame(), QRectF(50, 170, 100, 100));
     EXPECT_EQ(c.frame(), QRectF(50, 290, 100, 50));
     EXPECT_DOUBLE_EQ(a.zoom(), 1);
+}
+
+TEST_F(PinPieces, AStaleReportOfThePanelsPlaceIsPutRightAndAForeignMoveKept)
+{
+    PinWindow &pin = pinAt(QRect(100, 120, 80, 60));
+    pinAt(QRect(400, 120, 80, 60));
+    // Qt reports the corner of the root while the server still shows the pin where it was put.
+    server = QPoint(100, 120);
+    pin.view()->move(0, 0);
+    EXPECT_EQ(pin.view()->pos(), QPoint(100, 120));
+    EXPECT_EQ(pin.frame(), QRectF(100, 120, 80, 60));
+    EXPECT_EQ(pin.head()->pos(), QPoint(100 - 23, 120 - 23)) << "the head follows where the pin shows";
+
+    // The window manager moved it (the server agrees with the report): that is where it is now, and
+    // arranging starts from there.
+    server = QPoint(300, 300);
+    pin.view()->move(300, 300);
+    EXPECT_EQ(pin.frame(), QRectF(300, 300, 80, 60));
+    server = std::nullopt;
+    list->arrange(PinArrangement::horizontal);
+    EXPECT_EQ(list->frames(), (QList<QRectF>{QRectF(300, 120, 80, 60), QRectF(400, 120, 80, 60)}));
+}
+
+TEST(PinHeadArt, DrawnOncePerScaleOfTheScreen)
+{
+    PinHead head;
+    ASSERT_TRUE(head.renderArt(1));
+    EXPECT_FALSE(head.renderArt(1)) << "placing the head again on the same screen draws nothing";
+    EXPECT_EQ(head.art().size(), QSize(50, 50));
+    ASSERT_TRUE(head.renderArt(2)) << "a screen of another scale";
+    EXPECT_EQ(head.art().size(), QSize(100, 100));
+    EXPECT_EQ(head.art().devicePixelRatio(), 2);
+    // The ball's centre, (19.5, 19.5) points, is red at both scales.
+    const QColor ball = head.art().pixelColor(39, 39);
+    EXPECT_GT(ball.red(), 150);
+    EXPECT_LT(ball.green(), 120);
+    EXPECT_EQ(head.art().pixelColor(2, 2).alpha(), 0);
 }

@@ -179,7 +179,8 @@ void pinRegion(const QRect &r)
     const qsizetype before = pinFrames().size();
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-    QTest::qWait(300);
+    // On a loaded machine the overlay takes the pointer a while after it shows.
+    QTest::qWait(600);
     dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinFrames().size() == before + 1; }, 10000)) << "no pin";
 }
@@ -236,4 +237,26 @@ TEST_F(PinRoad, TheRingCopiesAPinAndAnEditShowsItsMark)
     EXPECT_LT(qGreen(side), 120);
     EXPECT_EQ(edited.pixel(60, 50), before.pixel(60, 50)) << "the inside stays as it was";
     EXPECT_EQ(differing(edited.copy(120, 20, 100, 100), before.copy(120, 20, 100, 100), 0), 0);
+}
+
+TEST_F(PinRoad, PinsTakenAwayByCapturesArrangeFromWhereTheyShow)
+{
+    const QRect a(100, 150, 200, 120), b(500, 200, 160, 100), c(300, 500, 240, 140);
+    for (const QRect &r : {a, b, c})
+        ASSERT_NO_FATAL_FAILURE(pinRegion(r));
+    // Each capture takes the pins off the screen and puts them back; the window manager frames
+    // them anew each time.
+    for (int i = 0; i < 3; ++i) {
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
+        ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+            << "nothing on the clipboard";
+        ASSERT_TRUE(QTest::qWaitFor([] { return pinFrames().size() == 3; }, 5000)) << "the pins did not come back";
+    }
+    ASSERT_EQ(pinFrames(), (QList<QRect>{a, c, b})) << describe(pinFrames()).toStdString();
+
+    // 整理钉图 → 横向排列: one row from the group's top-left corner, left edges in order, 20 apart.
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::arrangePins, {"Right", "Return"})));
+    const QList<QRect> row = {QRect(100, 150, 200, 120), QRect(320, 150, 240, 140), QRect(580, 150, 160, 100)};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pinFrames() == row; }, 5000)) << describe(pinFrames()).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "Scrolling/ScrollControls.h"
 #include "Editor/ToolbarButton.h"
+#include "Glass/ElidedText.h"
 #include "Scrolling/RegionClickBlocker.h"
 #include "Scrolling/ScrollMask.h"
 #include "Scrolling/ScrollPlacement.h"
@@ -38,6 +39,47 @@ TEST(ScrollPlacement, ThePanelGoesBelowThenAboveThenBesideTheRegion)
         EXPECT_EQ(panel.topLeft(), c.panel) << c.region.x() << "," << c.region.y();
         EXPECT_EQ(panel.size(), QSizeF(476, 50));
     }
+}
+
+TEST(ScrollPlacement, ARegionWithNoRoomOutsideItLeavesItsBottomToThePanel)
+{
+    struct Case {
+        QRectF region;
+        QRectF kept;
+    };
+    const Case cases[] = {
+        {{600, 200, 400, 500}, {600, 200, 400, 500}}, // room below: as selected
+        {{600, 40, 400, 1000}, {600, 40, 400, 1000}}, // room beside: as selected
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1012}}, // the whole screen: the panel goes below what is kept
+        {{400, 40, 1100, 1000}, {400, 40, 1100, 972}},
+    };
+    for (const Case &c : cases) {
+        const QRectF kept = ScrollPlacement::roomForControls(c.region, usable);
+        EXPECT_EQ(kept, c.kept) << c.region.x() << "," << c.region.y();
+        if (kept != c.region)
+            EXPECT_FALSE(ScrollPlacement::controlPanel(kept, usable).intersects(kept));
+    } // On a screen 166 points high, under 100 points would stay: the region is left as selected.
+    const QRectF low(400, 8, 1100, 150);
+    EXPECT_EQ(ScrollPlacement::roomForControls(low, QRectF(8, 8, 1904, 150)), low);
+}
+
+TEST(ScrollPlacement, TheEditorsSelectionScrollsWithinItsScreenFromASizeUp)
+{
+    const QRectF screen(1920, 0, 1280, 800);
+    struct Case {
+        QRectF selection;
+        std::optional<QRectF> scrolled;
+    };
+    const Case cases[] = {
+        {{2000, 100, 48, 100}, QRectF(2000, 100, 48, 100)},
+        {{2000, 100, 47, 400}, std::nullopt},
+        {{2000, 100, 400, 99}, std::nullopt},
+        {{1800, 100, 400, 300}, QRectF(1920, 100, 280, 300)}, // the part on the screen
+        {{1800, 750, 400, 300}, std::nullopt}, // 50 points high on it
+        {{0, 0, 500, 500}, std::nullopt}, // on another screen
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ScrollPlacement::scrollableSelection(c.selection, screen), c.scrolled) << c.selection.x();
 }
 
 TEST(ScrollPlacement, ThePreviewFitsBesideTheRegionOrIsNotShown)
@@ -106,6 +148,14 @@ TEST(ScrollControls, OutputsWaitForTheFirstHeightAndFollowTheAction)
         EXPECT_FALSE(b->isEnabled());
     controls.update(QStringLiteral("hint"), 2400, false);
     EXPECT_EQ(controls.counter()->text(), QStringLiteral("2400 px"));
+    // A status line longer than its room ends in an ellipsis; the whole of it is the tooltip.
+    const QString longHint = QStringLiteral("向下滚动").repeated(20);
+    controls.update(longHint, std::nullopt, true);
+    QCoreApplication::processEvents();
+    const QString shown = controls.title()->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longHint.startsWith(shown.chopped(1)));
+    EXPECT_EQ(controls.title()->toolTip(), longHint);
     controls.finishButton()->click();
     controls.otherButton()->click();
     controls.cancelButton()->click();

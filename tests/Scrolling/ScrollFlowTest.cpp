@@ -2,6 +2,7 @@
 #include "../Capture/Awaited.h"
 #include "Desk/EditorDesk.h"
 #include "Editor/ToolbarButton.h"
+#include "Glass/ElidedText.h"
 #include "History/HistoryStore.h"
 #include "ReplaySource.h"
 #include "Scrolling/ScrollSession.h"

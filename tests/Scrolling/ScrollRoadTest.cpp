@@ -1,4 +1,5 @@
-// The real app scrolls a page it does not own: a person picks 长截图并复制 from the status menu,
+// The real app scrolls a page it does not own: a person picks 长截图并复制 from the status menu (or
+// presses the scroll key in the editor of 截图并复制),
 // drags a region over a tall page, clicks into it (the click must not reach the page), scrolls the
 // wheel over it and finishes; another X client pastes one picture of the rows scrolled past.
 #include "../TrayDriver.h"
@@ -38,56 +39,70 @@ void clickAt(QPoint p, int button)
 
 TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
 {
-    TrayHost tray;
-    ASSERT_TRUE(tray.started());
-    PrivateXdg xdg;
-    QProcess helper;
-    helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
-                 {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
-                  QString::number(window.height())});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
-    // The helper's own press log starts empty from here.
-    QDir(xdg.config()).mkpath("Mirvelta");
-    QProcess app;
-    ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
+    // Two roads into a scrolling capture: 长截图并复制 from the status menu, and the scroll key of
+    // the in-place editor that 截图并复制 opens on the selection.
+    struct Road {
+        int row;
+        QStringList editorKeys;
+    };
+    for (const Road &road : {Road{MenuRow::scrollCopy, {}}, Road{MenuRow::copy, {"s"}}}) {
+        SCOPED_TRACE(road.row);
+        TrayHost tray;
+        ASSERT_TRUE(tray.started());
+        PrivateXdg xdg;
+        QProcess helper;
+        helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
+                     {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
+                      QString::number(window.height())});
+        ASSERT_TRUE(helper.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
+        // The helper's own press log starts empty from here.
+        QDir(xdg.config()).mkpath("Mirvelta");
+        QProcess app;
+        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
 
-    // 长截图并复制 is the fifth enabled row.
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::scrollCopy, {"Return"})));
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-    QTest::qWait(300);
-    dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-    // The controls come up and the first frames are read.
-    QTest::qWait(1200);
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(road.row, {"Return"})));
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        QTest::qWait(300);
+        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        if (!road.editorKeys.isEmpty()) {
+            QTest::qWait(800); // the editor takes the keyboard
+            xdotool(QStringList{"key"} + road.editorKeys);
+        }
+        // The controls come up and the first frames are read.
+        QTest::qWait(1200);
 
-    clickAt(region.center(), 1);
-    QTest::qWait(400);
-    EXPECT_FALSE(helper.readAllStandardOutput().contains("press")) << "a click inside the region reached the page";
+        clickAt(region.center(), 1);
+        QTest::qWait(400);
+        EXPECT_FALSE(helper.readAllStandardOutput().contains("press")) << "a click inside the region reached the page";
 
-    const int steps = 5;
-    for (int i = 0; i < steps; ++i) {
-        clickAt(region.center(), 5);
-        QTest::qWait(250);
+        const int steps = 5;
+        for (int i = 0; i < steps; ++i) {
+            clickAt(region.center(), 5);
+            QTest::qWait(250);
+        }
+        QTest::qWait(300);
+        const QImage screen = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
+        screen.save(QDir::temp().filePath(QStringLiteral("scroll-road-%1.png").arg(road.row)));
+
+        // The finish button is the panel's last, 9 points from its right end.
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        const QRectF panel = ScrollPlacement::controlPanel(QRectF(region), QRectF(0, 0, 10000, 10000));
+        clickAt(QPoint(int(panel.right()) - 9 - 16, int(panel.top()) + 25), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+            << "nothing on the clipboard";
+        const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QRect rows = region.translated(-window.topLeft()).adjusted(0, 0, 0, steps * wheelStep);
+        const QImage expected =
+            SyntheticPage::page(window.width(), 4000).copy(rows).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(pasted.size(), expected.size());
+        EXPECT_EQ(pasted, expected);
+
+        stopMirvelta(app);
+        helper.kill();
+        helper.waitForFinished();
     }
-    QTest::qWait(300);
-    const QImage screen = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
-    screen.save(QDir::temp().filePath("scroll-road.png"));
-
-    // The finish button is the panel's last, 9 points from its right end.
-    const QRectF panel = ScrollPlacement::controlPanel(QRectF(region), QRectF(0, 0, 10000, 10000));
-    clickAt(QPoint(int(panel.right()) - 9 - 16, int(panel.top()) + 25), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
-        << "nothing on the clipboard";
-    const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
-                              .convertToFormat(QImage::Format_RGB32);
-    const QRect rows = region.translated(-window.topLeft()).adjusted(0, 0, 0, steps * wheelStep);
-    const QImage expected = SyntheticPage::page(window.width(), 4000).copy(rows).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(pasted.size(), expected.size());
-    EXPECT_EQ(pasted, expected);
-
-    stopMirvelta(app);
-    helper.kill();
-    helper.waitForFinished();
 }
 
 // Another client holding a pointer button on the root: no blocker, so the region stays clickable.
