@@ -167,12 +167,20 @@ QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(con
     return out;
 }
 
+qsizetype ideographs(const QString &text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return std::count_if(scalars.begin(), scalars.end(),
+                         [](uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); });
+}
+
 // How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
 // The first reading of each line in the script its pixels show: the Traditional reading of the
 // lines that hold Chinese when, over the page, their ink looks more like it than like the
-// Simplified one; the readings' confidences decide when the ink cannot tell.
+// Simplified one; the readings' confidences decide when the ink cannot tell, and for the lines
+// that read alike in both scripts.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
@@ -196,9 +204,24 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     // confidences only break a tie, and only by a clear margin.
     const bool isTraditional =
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
-    if (isTraditional) {
-        for (qsizetype k = 0; k < chinese.size(); ++k)
-            out[chinese.at(k)].text = traditional.pieces.value(k).text;
+    for (qsizetype k = 0; k < chinese.size(); ++k) {
+        const qsizetype i = chinese.at(k);
+        const QString t = traditional.pieces.value(k).text;
+        if (isTraditional)
+            out[i].text = t;
+        // A line whose readings show no character of either script alone, and as many Chinese
+        // characters, reads the same in both: the surer reading of it is kept, whichever the
+        // page's script.
+        const QString &s = simplified.pieces.at(i).text;
+        ScriptEvidence evidence = scriptEvidence(s);
+        evidence += scriptEvidence(t);
+        if (evidence.simplified + evidence.traditional > 0 || ideographs(s) != ideographs(t))
+            continue;
+        const double confidenceOfS = simplified.confidences.value(i), confidenceOfT = traditional.confidences.value(k);
+        if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
+            out[i].text = s;
+        else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
+            out[i].text = t;
     }
     return out;
 }

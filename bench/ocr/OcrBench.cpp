@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sys/resource.h>
 
 namespace {
 
@@ -86,17 +87,31 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
+// Processor time of this process (`who` RUSAGE_SELF) or of its waited-for children
+// (RUSAGE_CHILDREN), user and system, in seconds.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Timed {
     QString text;
     QList<double> seconds;
+    QList<double> cpu;
 };
 
-template <typename F> void timed(Timed &into, F read)
+// `who` names whose processor time the reading spends: this process's or a program's it waits for.
+template <typename F> void timed(Timed &into, int who, F read)
 {
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds(who);
     timer.start();
     QString text = read();
     into.seconds << double(timer.nsecsElapsed()) / 1e9;
+    into.cpu << cpuSeconds(who) - cpuBefore;
     into.text = text;
 }
 
@@ -140,18 +155,18 @@ void BM_Table(benchmark::State &state)
         QList<std::map<int, Timed>> engine(pages.size());
         for (int r = 0; r < repeat; ++r) {
             for (qsizetype i = 0; i < pages.size(); ++i) {
-                timed(app[i], [&] { return TextRecognition::recognize(pages[i].image).result(); });
+                timed(app[i], RUSAGE_SELF, [&] { return TextRecognition::recognize(pages[i].image).result(); });
                 for (int mode : pageModes)
                     if (!appOnly)
-                        timed(engine[i][mode],
+                        timed(engine[i][mode], RUSAGE_CHILDREN,
                               [&] { return runProgram(program, files[i], languagesOf(pages[i].script), mode); });
             }
         }
         const double loadAfter = loadAverage();
 
-        std::printf("\n| page | app CER %% | folded %% | engine best (psm) CER %% | folded %% | app s | engine s | "
-                    "time ratio | script (expected) |\n|---|---|---|---|---|---|---|---|---|\n");
-        int better = 0, rightScript = 0, chinesePages = 0, inTime = 0;
+        std::printf("\n| page | app CER %% | folded %% | engine best (psm) CER %% | folded %% | app s (CPU) | engine s "
+                    "(CPU) | time ratio | script (expected) |\n|---|---|---|---|---|---|---|---|---|\n");
+        int better = 0, rightScript = 0, chinesePages = 0, inTime = 0, inCpu = 0;
         OcrScore appTotal, engineTotal;
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const OcrCorpus::Page &page = pages[i];
@@ -171,22 +186,24 @@ void BM_Table(benchmark::State &state)
             const char *chosen = scriptOf(app[i].text), *expected = expectedScript(page.script);
             better += a.errors < e.errors;
             inTime += appSeconds <= 1.5 * engineSeconds;
+            inCpu += median(app[i].cpu) <= 1.5 * median(engine[i][best].cpu);
             if (page.script != Script::english) {
                 ++chinesePages;
                 rightScript += qstrcmp(chosen, expected) == 0;
             }
-            std::printf("| %s | %.1f | %.1f | %.1f (%d) | %.1f | %.2f | %.2f | %.2f | %s (%s) |\n",
+            std::printf("| %s | %.1f | %.1f | %.1f (%d) | %.1f | %.2f (%.2f) | %.2f (%.2f) | %.2f | %s (%s) |\n",
                         qPrintable(page.name), 100 * a.characterErrorRate(), 100 * af.characterErrorRate(),
-                        100 * e.characterErrorRate(), best, 100 * ef.characterErrorRate(), appSeconds, engineSeconds,
-                        appSeconds / engineSeconds, chosen, expected);
+                        100 * e.characterErrorRate(), best, 100 * ef.characterErrorRate(), appSeconds,
+                        median(app[i].cpu), engineSeconds, median(engine[i][best].cpu), appSeconds / engineSeconds,
+                        chosen, expected);
             if (qEnvironmentVariableIsSet("OCR_BENCH_SHOW"))
                 std::printf("--- app\n%s\n--- engine\n%s\n", qPrintable(app[i].text), qPrintable(engine[i][best].text));
         }
         std::printf("\n%d pages, %d repeats; load average %.1f before, %.1f after (%d cores)\n", int(pages.size()),
                     repeat, loadBefore, loadAfter, QThread::idealThreadCount());
         std::printf("app below the engine's best CER on %d pages; right script on %d of %d Chinese pages; time "
-                    "within 1.5x on %d pages\n",
-                    better, rightScript, chinesePages, inTime);
+                    "within 1.5x on %d pages (processor time on %d)\n",
+                    better, rightScript, chinesePages, inTime, inCpu);
         std::printf("all pages: app %.2f %%, engine best %.2f %%\n", 100 * appTotal.characterErrorRate(),
                     100 * engineTotal.characterErrorRate());
         state.counters["app_cer_%"] = 100 * appTotal.characterErrorRate();

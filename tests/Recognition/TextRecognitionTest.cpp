@@ -198,6 +198,31 @@ TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
     }
 }
 
+TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
+{
+    // The strokes make the page Traditional; the second line (a name's time stamp) holds no
+    // character of one script alone, so its surer reading wins whichever script that was.
+    struct Case {
+        double simplifiedConfidence, traditionalConfidence;
+        QString stamp;
+    } cases[] = {
+        {92, 79, "我 上午9:14"},
+        {79, 92, "我 上午9:14."},
+        {90, 90, "我 上午9:14."},
+    };
+    auto [page, box] = drawnPage("會議報表", "Noto Sans CJK TC");
+    const QRectF stampBox(0.05, 0.8, 0.5, 0.15);
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "会议报表"}, Piece{stampBox, "我 上午9:14"}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{box, "會議報表"}, Piece{stampBox, "我 上午9:14."}};
+        engine.confidence[Languages::simplifiedEnglish] = c.simplifiedConfidence;
+        engine.confidence[Languages::traditionalEnglish] = c.traditionalConfidence;
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議報表\n" + c.stamp)
+            << c.simplifiedConfidence;
+    }
+}
+
 TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
 {
     auto [page, box] = drawnPage("會議室", "Noto Sans CJK TC");
