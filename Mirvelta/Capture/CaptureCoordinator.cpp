@@ -156,7 +156,15 @@ QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, Ca
                   }
                   m_host->captureSucceeded();
                   const auto app = previousApp ? previousApp : X11Focus::frontmost();
-                  return outputShot(shot.image, shot.scale, action, wholeDisplayFrame(target), app);
+                  const std::optional<QRectF> frame = wholeDisplayFrame(target);
+                  // An edit opens its desk here too; nothing is delivered until the desk hands it out.
+                  if (action.opensDesk()) {
+                      const QRectF region =
+                          frame.value_or(QRectF(QPointF(0, 0), QSizeF(shot.image.size()) / shot.scale));
+                      openDesk(shot.image, shot.scale, region, screenContaining(region.center()), app, {}, false);
+                      return QtFuture::makeReadyFuture();
+                  }
+                  return outputShot(shot.image, shot.scale, action, frame, app);
               })
         .unwrap()
         .then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });

@@ -92,6 +92,9 @@ void EditorDesk::buildToolbar()
     stack->setSpacing(0);
     stack->addWidget(m_sizeLabel, 0, Qt::AlignRight);
     stack->addWidget(m_zoomLabel, 0, Qt::AlignRight);
+    // Room for the widest read-out up front: the toolbar does not widen an item as its text grows.
+    m_zoomLabel->setMinimumWidth(
+        m_zoomLabel->fontMetrics().horizontalAdvance(DeskViewport::zoomText(DeskViewport::maximumMagnification)));
     info->setMinimumWidth(84);
     m_toolbar->addWidget(info);
 }

@@ -2,8 +2,8 @@
 // whole 2560×1440 screen, on the X server of bench/editor/run: for every pointer step, the time of
 // the canvas's paint and of the whole step (the move event and the synchronous repaint that
 // follows it). Cases: an empty canvas, and one that already holds five frosted covers. Beside the
-// wall time, the paint's CPU time on the GUI thread, which other work on the machine does not
-// stretch.
+// wall time, the paint's CPU time on the GUI thread and on all threads (Qt scales on helpers),
+// which other work on the machine does not stretch.
 // Usage: editor_bench [frames per drag, default 120]
 #include "../BenchProcesses.h"
 #include "../speed/SpeedPictures.h"
@@ -22,28 +22,35 @@ namespace {
 
 using BenchProcesses::percentile;
 
-double threadMs()
+double cpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+double threadMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// Qt scales large pictures on helper threads: their time counts here, not in the GUI thread's.
+double processMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 class TimedCanvas : public EditorCanvas {
 public:
     using EditorCanvas::EditorCanvas;
     std::vector<double> paints;
     std::vector<double> paintsCpu;
+    std::vector<double> paintsProcessCpu;
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QElapsedTimer timer;
-        const double cpu = threadMs();
+        const double cpu = threadMs(), all = processMs();
         timer.start();
         EditorCanvas::paintEvent(event);
         paints.push_back(double(timer.nsecsElapsed()) / 1e6);
         paintsCpu.push_back(threadMs() - cpu);
+        paintsProcessCpu.push_back(processMs() - all);
     }
 };
 
@@ -81,6 +88,7 @@ void dragCase(const char *title, const QImage &base, int frames, int committed)
     canvas.repaint();
     canvas.paints.clear();
     canvas.paintsCpu.clear();
+    canvas.paintsProcessCpu.clear();
 
     const QPointF from(400, 300), to(2000, 1200);
     mouse(&canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -96,7 +104,8 @@ void dragCase(const char *title, const QImage &base, int frames, int committed)
     mouse(&canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     std::printf("%s\n", title);
     report("paint", canvas.paints);
-    report("paint, CPU time", canvas.paintsCpu);
+    report("paint, GUI thread CPU time", canvas.paintsCpu);
+    report("paint, all threads' CPU time", canvas.paintsProcessCpu);
     report("pointer step + repaint", steps);
 }
 

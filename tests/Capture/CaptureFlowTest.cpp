@@ -2,6 +2,8 @@
 // folder, the toast, the sound and the history.
 #include "Capture/CaptureEngine.h"
 #include "CaptureFailureOf.h"
+#include "Desk/EditorDesk.h"
+#include "Editor/EditorCanvas.h"
 #include "FakeWindowServer.h"
 #include "History/HistoryStore.h"
 #include "Output/ImageOutput.h"
@@ -114,6 +116,21 @@ TEST_F(CaptureFlow, AWholeScreenCopyReachesTheClipboardThenSoundsToastsAndKeepsH
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(toastText(*controller), QStringLiteral("已复制到剪贴板"));
     EXPECT_EQ(historyCount(), 1);
+}
+
+TEST_F(CaptureFlow, AWholeScreenEditOpensADeskAndDeliversNothing)
+{
+    QGuiApplication::clipboard()->clear();
+    capture().start(CaptureAction::quickEdit, CaptureTarget::display(1));
+    ASSERT_TRUE(settles());
+    ASSERT_EQ(capture().desks().size(), 1);
+    EditorDesk *desk = capture().desks().first();
+    EXPECT_EQ(desk->canvas()->image().convertToFormat(QImage::Format_RGB32), server->root);
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!clip || !clip->hasFormat("image/png"));
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(historyCount(), 0);
+    desk->close();
 }
 
 TEST_F(CaptureFlow, WithBeautifyOnTheCopyIsDressedAndTheCaptureSitsInsideIt)
