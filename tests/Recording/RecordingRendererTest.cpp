@@ -83,8 +83,10 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close, c.limit};
-        EXPECT_LE(largestDifference(MotionSmear::apply(in, QSize(48, 36)), MotionSmear::reference(in, QSize(48, 36))),
-                  2);
+        const QImage smeared = MotionSmear::apply(in, QSize(48, 36));
+        EXPECT_LE(largestDifference(smeared, MotionSmear::reference(in, QSize(48, 36))), 2);
+        // Odd and even tap counts, both images and the edges: the lane width never shows.
+        EXPECT_EQ(smeared, MotionSmear::apply(in, QSize(48, 36), MotionSmear::Lanes::narrow));
     }
 }
 
