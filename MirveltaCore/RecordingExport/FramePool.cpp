@@ -14,8 +14,9 @@ struct Block {
     size_t capacity = 0;
 };
 
-// Enough for the frames of a pipeline in flight to come back without reaching the allocator.
-constexpr size_t freeLimit = 8;
+// Enough for the frames of a pipeline in flight to come back without reaching the allocator, and
+// no more: at 4K a frame with its margin is 40 MB.
+constexpr size_t freeBytesLimit = size_t(160) << 20;
 
 std::mutex lock;
 std::vector<Block> &freeBlocks()
@@ -31,8 +32,14 @@ void release(void *info)
         std::lock_guard guard(lock);
         std::vector<Block> &blocks = freeBlocks();
         blocks.push_back(*block);
-        if (blocks.size() > freeLimit) {
-            // The smallest is the least likely to fit the next frame.
+        auto bytes = [&] {
+            size_t total = 0;
+            for (const Block &b : blocks)
+                total += b.capacity;
+            return total;
+        };
+        // The smallest is the least likely to fit the next frame.
+        while (blocks.size() > 1 && bytes() > freeBytesLimit) {
             auto smallest = std::min_element(blocks.begin(), blocks.end(),
                                              [](const Block &a, const Block &b) { return a.capacity < b.capacity; });
             std::free(smallest->memory);
