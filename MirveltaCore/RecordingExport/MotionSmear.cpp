@@ -1,13 +1,15 @@
 #include "RecordingExport/MotionSmear.h"
 
+#include "RecordingExport/FramePool.h"
 #include "RecordingExport/RenderBands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace MotionSmear {
@@ -54,37 +56,92 @@ void accumulate(uint32_t (&sum)[4], uint32_t px, uint32_t weight)
     sum[3] += (px >> 24) * weight;
 }
 
-// The mean of `count` taps of one image, every tap inside it with its right and lower neighbour:
-// no clamping, and the sums stay in 16 bits per channel (96 taps of 255 fit). Rounded like the
-// weighted sums below: (2 × sum + count) / (2 × count).
-uint32_t meanInside(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count)
-{
-    uint32_t lane[4];
+// The per-channel sums of `count` bilinear taps of one image, every tap inside it with its right
+// and lower neighbour: no clamping, and the sums stay in 16 bits per channel (96 taps of 255 fit).
+struct TapSums {
+    uint32_t lane[4] = {0, 0, 0, 0}; // blue, green, red, alpha
+};
+
 #if defined(__SSE2__)
-    // The same arithmetic as FixedSampler::lerp, one channel per 16-bit lane: every product and
-    // sum stays below 65536, so the result is bit for bit the scalar one.
+// The same arithmetic as FixedSampler::lerp, one channel per 16-bit lane: every product and sum
+// stays below 65536, so the result is bit for bit the scalar one.
+inline __m128i tapSse2(const FixedSampler &s, int32_t px, int32_t py)
+{
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    __m128i sum = zero;
-    for (int i = 0; i < count; ++i, px += sx, py += sy) {
-        const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
-        const short fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
-        const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(fx));
-        const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(fy));
-        const __m128i top =
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero), wx);
-        const __m128i bottom = _mm_mullo_epi16(
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)), zero), wx);
-        // [top row, bottom row], each lerped across
-        __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
-        rows = _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(rows, half), 8), wy);
-        const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), half), 8);
-        sum = _mm_add_epi16(sum, v);
-    }
+    const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
+    const short fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
+    const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(fx));
+    const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(fy));
+    const __m128i top =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero), wx);
+    const __m128i bottom =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)), zero), wx);
+    // [top row, bottom row], each lerped across
+    __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+    rows = _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(rows, half), 8), wy);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), half), 8);
+}
+
+TapSums lanesOf(__m128i sum)
+{
     alignas(16) uint16_t lanes[8];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), sum);
-    for (int k = 0; k < 4; ++k)
-        lane[k] = lanes[k];
-#else
+    return TapSums{{lanes[0], lanes[1], lanes[2], lanes[3]}};
+}
+
+TapSums sumInsideSse2(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count)
+{
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i, px += sx, py += sy)
+        sum = _mm_add_epi16(sum, tapSse2(s, px, py));
+    return lanesOf(sum);
+}
+
+// Two taps at once, one per 128-bit half: the left pixels of both rows in one register, the right
+// ones in another, so one multiply each lerps across for both taps. Same arithmetic as above.
+__attribute__((target("avx2"))) TapSums sumInsideAvx2(const FixedSampler &s, int32_t px, int32_t py, int32_t sx,
+                                                      int32_t sy, int count)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
+    __m256i sum = zero;
+    auto rows = [&](int32_t x, int32_t y) {
+        const uint32_t *p = s.bits + (y >> 16) * s.stride + (x >> 16);
+        // [left top, left bottom, right top, right bottom] as dwords
+        const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)));
+        return _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    int i = 0;
+    for (; i + 1 < count; i += 2, px += 2 * sx, py += 2 * sy) {
+        const int32_t qx = px + sx, qy = py + sy;
+        const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(rows(px, py)), rows(qx, qy), 1);
+        const __m256i left = _mm256_unpacklo_epi8(pixels, zero), right = _mm256_unpackhi_epi8(pixels, zero);
+        const __m256i fx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short((px >> 8) & 0xff))),
+                                                   _mm_set1_epi16(short((qx >> 8) & 0xff)), 1);
+        const __m256i fy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short((py >> 8) & 0xff))),
+                                                   _mm_set1_epi16(short((qy >> 8) & 0xff)), 1);
+        // per half: [top row, bottom row], each lerped across
+        __m256i across =
+            _mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, fx)), _mm256_mullo_epi16(right, fx));
+        across = _mm256_srli_epi16(_mm256_add_epi16(across, half), 8);
+        const __m256i wy = _mm256_blend_epi16(_mm256_sub_epi16(full, fy), fy, 0xf0);
+        across = _mm256_mullo_epi16(across, wy);
+        const __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(across, _mm256_shuffle_epi32(across, _MM_SHUFFLE(1, 0, 3, 2))), half), 8);
+        sum = _mm256_add_epi16(sum, v);
+    }
+    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    if (i < count)
+        total = _mm_add_epi16(total, tapSse2(s, px, py));
+    return lanesOf(total);
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+#if !defined(__SSE2__)
+TapSums sumInsideScalar(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count)
+{
     uint32_t rb = 0, ag = 0;
     for (int i = 0; i < count; ++i, px += sx, py += sy) {
         const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
@@ -94,18 +151,46 @@ uint32_t meanInside(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, i
         rb += v & 0x00ff00ff;
         ag += (v >> 8) & 0x00ff00ff;
     }
-    lane[0] = rb & 0xffff;
-    lane[1] = ag & 0xffff;
-    lane[2] = rb >> 16;
-    lane[3] = ag >> 16;
-#endif
-    const uint32_t n = uint32_t(count), d = 2 * n;
-    return ((2 * lane[0] + n) / d) | (((2 * lane[1] + n) / d) << 8) | (((2 * lane[2] + n) / d) << 16)
-           | (((2 * lane[3] + n) / d) << 24);
+    return TapSums{{rb & 0xffff, ag & 0xffff, rb >> 16, ag >> 16}};
 }
+#endif
 
-void smearRows(const Input &in, QImage &out, int y0, int y1)
+// Rounded half away from zero, as lround, without the library call.
+inline int32_t nearest(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
+
+// Division of the weighted sums by 256 × count as a multiply: exact for sums below 2^23 and counts
+// up to 256 (the error stays under 2^-19, a divisor's step is at least 2^-16).
+struct Divisors {
+    static constexpr int shift = 42;
+    std::vector<uint64_t> factor; // by count
+
+    explicit Divisors(int limit)
+    {
+        factor.resize(size_t(std::max(limit, 1)) + 1);
+        for (size_t n = 1; n < factor.size(); ++n)
+            factor[n] = (uint64_t(1) << shift) / (256 * n) + 1;
+    }
+    // sum / (256 × count), rounded, per channel
+    uint32_t pixel(const uint32_t (&sum)[4], int count) const
+    {
+        const uint64_t f = factor[size_t(count)], half = 128u * uint32_t(count);
+        auto q = [&](uint32_t v) { return uint32_t(((v + half) * f) >> shift); };
+        return q(sum[0]) | (q(sum[1]) << 8) | (q(sum[2]) << 16) | (q(sum[3]) << 24);
+    }
+};
+
+template <bool Wide> inline void smearRowsWith(const Input &in, const Divisors &divisors, QImage &out, int y0, int y1)
 {
+    auto sumInside = [](const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count) {
+#if defined(__SSE2__)
+        if constexpr (Wide)
+            return sumInsideAvx2(s, px, py, sx, sy, count);
+        else
+            return sumInsideSse2(s, px, py, sx, sy, count);
+#else
+        return sumInsideScalar(s, px, py, sx, sy, count);
+#endif
+    };
     const FixedSampler sharp{reinterpret_cast<const uint32_t *>(in.sharp.constBits()), in.sharp.bytesPerLine() / 4,
                              in.sharp.width(), in.sharp.height()};
     // Without a blurred copy every mix of sharp and soft is the sharp frame itself.
@@ -118,6 +203,7 @@ void smearRows(const Input &in, QImage &out, int y0, int y1)
     };
     // Sharp-frame points to sample coordinates: the margin, and pixel centres at whole numbers.
     const double shift = in.margin - 0.5;
+    const double softFrom = in.softFrom - 0.5, softTo = in.softFrom + 0.5;
     const QTransform &o = in.open, &c = in.close;
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
@@ -128,34 +214,56 @@ void smearRows(const Input &in, QImage &out, int y0, int y1)
             const double dx = bx - ax, dy = by - ay;
             const double span = std::sqrt(dx * dx + dy * dy);
             const int count = tapCount(span, in.limit);
-            const double softness = smoothstep(in.softFrom - 0.5, in.softFrom + 0.5, span / std::max(count - 1, 1));
-            const uint32_t softWeight = hasSoft ? uint32_t(std::lround(softness * 256)) : 0;
+            // Below the blurred copy's threshold (every pixel short of the tap limit) nothing to mix.
+            const int gaps = std::max(count - 1, 1);
+            uint32_t softWeight = 0;
+            if (hasSoft && span > softFrom * gaps)
+                softWeight = uint32_t(nearest(smoothstep(softFrom, softTo, span / gaps) * 256));
             const double step = count > 1 ? 1.0 / (count - 1) : 0;
             const double start = count > 1 ? 0 : 0.5;
-            int32_t px = int32_t(std::lround((ax + dx * start + shift) * 65536));
-            int32_t py = int32_t(std::lround((ay + dy * start + shift) * 65536));
-            const int32_t sx = int32_t(std::lround(dx * step * 65536)), sy = int32_t(std::lround(dy * step * 65536));
-            const bool pure = softWeight == 0 || softWeight == 256;
-            const FixedSampler &only = softWeight == 0 ? sharp : soft;
-            // Taps lie on a line: when both ends are inside, all are.
-            if (pure && inside(only, px, py) && inside(only, px + sx * (count - 1), py + sy * (count - 1))) {
-                line[x] = meanInside(only, px, py, sx, sy, count);
-                continue;
-            }
+            int32_t px = nearest((ax + dx * start + shift) * 65536);
+            int32_t py = nearest((ay + dy * start + shift) * 65536);
+            const int32_t sx = nearest(dx * step * 65536), sy = nearest(dy * step * 65536);
             uint32_t sum[4] = {0, 0, 0, 0};
-            for (int i = 0; i < count; ++i, px += sx, py += sy) {
-                if (softWeight < 256)
-                    accumulate(sum, sharp.at(px, py), 256 - softWeight);
-                if (softWeight > 0)
-                    accumulate(sum, soft.at(px, py), softWeight);
+            // Taps lie on a line: when both ends are inside, all are. Weighting is linear, so the
+            // sums of each image weighted once equal the sums of every tap weighted.
+            if (inside(sharp, px, py) && inside(sharp, px + sx * (count - 1), py + sy * (count - 1))) {
+                if (softWeight < 256) {
+                    const TapSums crisp = sumInside(sharp, px, py, sx, sy, count);
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += crisp.lane[k] * (256 - softWeight);
+                }
+                if (softWeight > 0) {
+                    const TapSums blurred = sumInside(soft, px, py, sx, sy, count);
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += blurred.lane[k] * softWeight;
+                }
+            } else {
+                for (int i = 0; i < count; ++i, px += sx, py += sy) {
+                    if (softWeight < 256)
+                        accumulate(sum, sharp.at(px, py), 256 - softWeight);
+                    if (softWeight > 0)
+                        accumulate(sum, soft.at(px, py), softWeight);
+                }
             }
-            // sum / (256 × count), rounded
-            const uint32_t den = 256u * uint32_t(count), half = den / 2;
-            line[x] = ((sum[0] + half) / den) | (((sum[1] + half) / den) << 8) | (((sum[2] + half) / den) << 16)
-                      | (((sum[3] + half) / den) << 24);
+            line[x] = divisors.pixel(sum, count);
         }
     }
 }
+
+void smearRowsNarrow(const Input &in, const Divisors &divisors, QImage &out, int y0, int y1)
+{
+    smearRowsWith<false>(in, divisors, out, y0, y1);
+}
+
+#if defined(__SSE2__)
+// Everything inlined, so the per-pixel set-up is compiled for the wide lanes too.
+__attribute__((target("avx2"), flatten)) void smearRowsWide(const Input &in, const Divisors &divisors, QImage &out,
+                                                            int y0, int y1)
+{
+    smearRowsWith<true>(in, divisors, out, y0, y1);
+}
+#endif
 
 struct FloatSampler {
     const QImage &image;
@@ -180,12 +288,24 @@ struct FloatSampler {
 
 } // namespace
 
-QImage apply(const Input &in, QSize size)
+QImage apply(const Input &in, QSize size, Lanes lanes)
 {
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+#if defined(__SSE2__)
+    const bool wide = lanes == Lanes::widest && hasAvx2;
+#else
+    const bool wide = false;
+#endif
+    QImage out = FramePool::image(size);
     if (out.isNull() || in.sharp.isNull())
         return {};
-    RenderBands::run(size.height(), [&](int y0, int y1) { smearRows(in, out, y0, y1); });
+    const Divisors divisors(in.limit);
+    RenderBands::run(size.height(), [&](int y0, int y1) {
+#if defined(__SSE2__)
+        if (wide)
+            return smearRowsWide(in, divisors, out, y0, y1);
+#endif
+        smearRowsNarrow(in, divisors, out, y0, y1);
+    });
     return out;
 }
 

@@ -18,8 +18,11 @@ struct Input {
     double softFrom = 1.5;
 };
 
+// SIMD width of `apply`: the widest the processor has, or 128-bit lanes. Both give the same bits.
+enum class Lanes { widest, narrow };
+
 // The smeared canvas of `size`. Fixed point, row bands on the renderer's pool.
-QImage apply(const Input &in, QSize size);
+QImage apply(const Input &in, QSize size, Lanes lanes = Lanes::widest);
 // The same in double precision, one pixel at a time: the yardstick for `apply`.
 QImage reference(const Input &in, QSize size);
 

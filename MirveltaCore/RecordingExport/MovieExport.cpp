@@ -3,6 +3,7 @@
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingFailure.h"
+#include "RecordingExport/FramePool.h"
 #include "RecordingExport/RecordingCompositor.h"
 
 #include <chrono>
@@ -193,7 +194,7 @@ struct SourcePicture {
             // A scaler per drawing thread, on that thread alone: frames already run side by side, and
             // the shape changes with every frame of a zoom.
             thread_local Converter toRgb(1);
-            QImage converted(size, QImage::Format_ARGB32_Premultiplied);
+            QImage converted = FramePool::image(size);
             if (converted.isNull())
                 fail("no memory for a frame");
             const bool shrinking = size.width() < 0.9 * frame->width;
@@ -463,6 +464,10 @@ double MovieExport::fraction() const
 void MovieExport::run(const QString &source, std::optional<Range> range, RecordingRenderer renderer, const QString &to,
                       std::stop_token stop)
 {
+    // The recycled frames of this run are not kept once it ends.
+    struct Trim {
+        ~Trim() { FramePool::trim(); }
+    } trim;
     m_done = 0;
     m_total = 0;
     m_finished = false;

@@ -1,6 +1,7 @@
 #include "RecordingExport/RecordingRenderer.h"
 
 #include "Effects/ImageFx.h"
+#include "RecordingExport/FramePool.h"
 #include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/RenderBands.h"
 
@@ -93,7 +94,7 @@ void extendEdges(QImage &image, QRect inner)
 QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, const QRect &area) const
 {
     const QTransform camera = cameraTransform(movieTime + m_timeOffset);
-    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = FramePool::image(area.size());
     if (out.isNull())
         return {};
     const RecordingScene &scene = *m_scene;

@@ -1,5 +1,6 @@
 #include "RecordingExport/RecordingRenderer.h"
 #include "Beautify/BackgroundColor.h"
+#include "RecordingExport/FramePool.h"
 #include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/RecordingCompositor.h"
 
@@ -83,8 +84,10 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close, c.limit};
-        EXPECT_LE(largestDifference(MotionSmear::apply(in, QSize(48, 36)), MotionSmear::reference(in, QSize(48, 36))),
-                  2);
+        const QImage smeared = MotionSmear::apply(in, QSize(48, 36));
+        EXPECT_LE(largestDifference(smeared, MotionSmear::reference(in, QSize(48, 36))), 2);
+        // Odd and even tap counts, both images and the edges: the lane width never shows.
+        EXPECT_EQ(smeared, MotionSmear::apply(in, QSize(48, 36), MotionSmear::Lanes::narrow));
     }
 }
 
@@ -93,6 +96,35 @@ TEST(MotionSmear, NoTravelGivesTheSharpFrameExactly)
     const QImage sharp = noisy(QSize(40, 30), 3);
     MotionSmear::Input in{sharp, QImage(), 5, QTransform(), QTransform()};
     EXPECT_EQ(MotionSmear::apply(in, QSize(30, 20)), sharp.copy(5, 5, 30, 20));
+}
+
+TEST(FramePool, MemoryComesBackOnlyWhenTheLastImageIsGone)
+{
+    FramePool::trim();
+    QImage first = FramePool::image(QSize(300, 200));
+    ASSERT_FALSE(first.isNull());
+    first.fill(Qt::red);
+    const QImage copy = first;
+    const uchar *memory = first.constBits();
+    first = QImage();
+    // The copy still shows it: the next frame must not write over it.
+    QImage second = FramePool::image(QSize(300, 200));
+    second.fill(Qt::blue);
+    EXPECT_NE(second.constBits(), memory);
+    EXPECT_EQ(copy.pixel(299, 199), QColor(Qt::red).rgb());
+}
+
+TEST(FramePool, ReleasedMemoryServesTheNextFrameOfAboutItsSize)
+{
+    FramePool::trim();
+    const uchar *memory = FramePool::image(QSize(320, 240)).constBits();
+    const uchar *tiny = FramePool::image(QSize(10, 10)).constBits();
+    // A block far larger than asked for is kept for a frame of its size.
+    EXPECT_NE(tiny, memory);
+    const QImage smaller = FramePool::image(QSize(300, 230));
+    EXPECT_EQ(smaller.constBits(), memory);
+    EXPECT_EQ(smaller.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(smaller.size(), QSize(300, 230));
 }
 
 TEST(RecordingRenderer, CameraKeepsTheZoomedWindowInsideTheCanvas)
