@@ -3,6 +3,7 @@
 // Whole-process timings for the benchmarks that race the app's tool against other programs: the
 // app started on private XDG folders with commands allowed, and wall times of single runs.
 #include <algorithm>
+#include <ctime>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,23 @@
 #include <vector>
 
 namespace BenchProcesses {
+
+// CPU seconds of this process so far (all its threads).
+inline double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The three load averages: what else the machine was doing while a figure was taken.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
 
 inline double percentile(std::vector<double> values, double p)
 {
@@ -67,8 +85,7 @@ struct RunningApp {
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(binary + QStringLiteral("Mirvelta"), {});
-        serving =
-            QTest::qWaitFor([&] { return QFile::exists(root.filePath("runtime/mirvelta/cmd.sock")); }, 10000);
+        serving = QTest::qWaitFor([&] { return QFile::exists(root.filePath("runtime/mirvelta/cmd.sock")); }, 10000);
     }
     ~RunningApp()
     {

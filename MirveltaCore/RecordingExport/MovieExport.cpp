@@ -3,7 +3,9 @@
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingFailure.h"
+#include "RecordingExport/FrameConversion.h"
 #include "RecordingExport/FramePool.h"
+#include "RecordingExport/MovieDecoder.h"
 #include "RecordingExport/RecordingCompositor.h"
 
 #include <chrono>
@@ -36,9 +38,6 @@ constexpr int frameRate = 60;
 constexpr int sampleRate = 48000;
 constexpr int queueDepth = 3;
 
-struct InputCloser {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
 struct OutputCloser {
     void operator()(AVFormatContext *c) const
     {
@@ -47,33 +46,18 @@ struct OutputCloser {
         avformat_free_context(c);
     }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct SwsFreer {
-    void operator()(SwsContext *c) const { sws_freeContext(c); }
-};
 struct SwrFreer {
     void operator()(SwrContext *c) const { swr_free(&c); }
 };
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
-using Frame = std::unique_ptr<AVFrame, FrameFreer>;
-using Packet = std::unique_ptr<AVPacket, PacketFreer>;
-
-QString averror(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
+using FrameConversion::averror;
+using FrameConversion::Codec;
+using FrameConversion::Converter;
+using FrameConversion::Frame;
+using FrameConversion::Input;
+using FrameConversion::openDecoder;
+using FrameConversion::Packet;
+using FrameConversion::wrap;
 
 [[noreturn]] void fail(const char *what, int code = 0)
 {
@@ -108,79 +92,7 @@ Input openInput(const QString &path)
     return in;
 }
 
-Codec openDecoder(const AVStream *stream)
-{
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return nullptr;
-    Codec c(avcodec_alloc_context3(codec));
-    if (!c || avcodec_parameters_to_context(c.get(), stream->codecpar) < 0)
-        return nullptr;
-    c->thread_count = 0;
-    c->pkt_timebase = stream->time_base;
-    if (avcodec_open2(c.get(), codec, nullptr) < 0)
-        return nullptr;
-    return c;
-}
-
 double seconds(const AVStream *s, int64_t ts) { return ts == AV_NOPTS_VALUE ? NAN : ts * av_q2d(s->time_base); }
-
-// A scaler that is rebuilt only when the shapes change.
-class Converter {
-public:
-    // `threads` 0 spreads every frame over all cores.
-    explicit Converter(int threads = 0) : m_threads(threads) {}
-
-    void convert(const AVFrame *from, AVFrame *to, int flags)
-    {
-        const Shape shape{from->width, from->height, from->format,     to->width,        to->height,
-                          to->format,  flags,        from->colorspace, from->color_range};
-        if (!m_context || !(shape == m_shape)) {
-            m_context.reset(sws_alloc_context());
-            SwsContext *c = m_context.get();
-            av_opt_set_int(c, "srcw", from->width, 0);
-            av_opt_set_int(c, "srch", from->height, 0);
-            av_opt_set_int(c, "src_format", from->format, 0);
-            av_opt_set_int(c, "dstw", to->width, 0);
-            av_opt_set_int(c, "dsth", to->height, 0);
-            av_opt_set_int(c, "dst_format", to->format, 0);
-            av_opt_set_int(c, "sws_flags", flags, 0);
-            av_opt_set_int(c, "threads", m_threads, 0);
-            check(sws_init_context(c, nullptr, nullptr), "cannot set up a scaler");
-            // BT.709 both ways (the scaler's default is BT.601); RGB is full range.
-            const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-            const bool fromRgb = from->format == AV_PIX_FMT_BGRA;
-            const bool toRgb = to->format == AV_PIX_FMT_BGRA;
-            const int fromRange = fromRgb ? 1 : (from->color_range == AVCOL_RANGE_JPEG ? 1 : 0);
-            sws_setColorspaceDetails(c, bt709, fromRange, bt709, toRgb ? 1 : 0, 0, 1 << 16, 1 << 16);
-            m_shape = shape;
-        }
-        check(sws_scale_frame(m_context.get(), to, from), "cannot convert a frame");
-    }
-
-private:
-    struct Shape {
-        int sw, sh, sf, dw, dh, df, flags, space, range;
-        bool operator==(const Shape &) const = default;
-    };
-    int m_threads = 0;
-    Shape m_shape{};
-    std::unique_ptr<SwsContext, SwsFreer> m_context;
-};
-
-// An AVFrame that writes straight into a QImage's pixels.
-Frame wrap(QImage &image)
-{
-    Frame f(av_frame_alloc());
-    f->format = AV_PIX_FMT_BGRA;
-    f->width = image.width();
-    f->height = image.height();
-    f->data[0] = image.bits();
-    f->linesize[0] = int(image.bytesPerLine());
-    f->buf[0] = av_buffer_create(
-        image.bits(), size_t(image.sizeInBytes()), [](void *, uint8_t *) {}, nullptr, 0);
-    return f;
-}
 
 // A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
 // first: frames are drawn side by side, and one source frame often serves several of them.
@@ -194,12 +106,9 @@ struct SourcePicture {
             // A scaler per drawing thread, on that thread alone: frames already run side by side, and
             // the shape changes with every frame of a zoom.
             thread_local Converter toRgb(1);
-            QImage converted = FramePool::image(size);
-            if (converted.isNull())
-                fail("no memory for a frame");
-            const bool shrinking = size.width() < 0.9 * frame->width;
-            toRgb.convert(frame.get(), wrap(converted).get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR);
-            m_image = converted;
+            m_image = FrameConversion::toImage(toRgb, frame.get(), size, FramePool::image(size));
+            if (m_image.isNull())
+                fail("cannot convert a frame");
             frame.reset();
             nanoseconds += nanosecondsSince(began);
         });
@@ -483,22 +392,11 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
     try {
         if (stop.stop_requested())
             throw Cancelled{};
-        Input in = openInput(source);
-        const int videoIndex = av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (videoIndex < 0)
-            fail("the raw movie has no video");
-        std::vector<int> soundStreams;
-        for (unsigned i = 0; i < in->nb_streams; ++i)
-            if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                soundStreams.push_back(int(i));
-        AVStream *video = in->streams[videoIndex];
-        Codec decoder = openDecoder(video);
-        if (!decoder)
-            fail("the raw movie's video cannot be decoded");
-
-        double clipLength = in->duration != AV_NOPTS_VALUE ? double(in->duration) / AV_TIME_BASE : 0;
-        if (clipLength <= 0)
-            clipLength = seconds(video, video->duration);
+        MovieDecoder movie;
+        if (!movie.open(source))
+            fail("cannot read the raw movie's video");
+        const std::vector<int> soundStreams = movie.soundStreams();
+        const double clipLength = movie.duration();
         double start = 0, end = clipLength;
         if (range) {
             start = std::clamp(range->start, 0.0, clipLength);
@@ -566,7 +464,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     QImage frame = next->result();
                     auto began = Clock::now();
                     check(av_frame_make_writable(yuv.get()), "no memory for a frame");
-                    toYuv.convert(wrap(frame).get(), yuv.get(), SWS_BICUBIC);
+                    check(toYuv.convert(wrap(frame).get(), yuv.get(), SWS_BICUBIC), "cannot convert a frame");
                     m_timings.convertOut += since(began);
                     began = Clock::now();
                     yuv->pts = k;
@@ -601,44 +499,17 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             }
         } join{encoding, composed, compositor};
 
-        Packet packet(av_packet_alloc());
-        Frame decoded(av_frame_alloc());
-        if (start > 0) {
-            av_seek_frame(in.get(), videoIndex, int64_t(start / av_q2d(video->time_base)), AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(decoder.get());
-        }
-        bool drained = false;
-        // The next decoded frame, or nothing at the end.
-        auto decodeNext = [&]() -> Frame {
+        // The next decoded frame (the one at or before `at` when given), or nothing at the end.
+        auto decodeNext = [&](std::optional<double> at = std::nullopt) {
             const auto began = Clock::now();
-            Frame f(av_frame_alloc());
-            for (;;) {
-                const int got = avcodec_receive_frame(decoder.get(), f.get());
-                if (got >= 0) {
-                    m_timings.decode += since(began);
-                    return f;
-                }
-                if (got == AVERROR_EOF)
-                    return nullptr;
-                if (got != AVERROR(EAGAIN))
-                    fail("cannot decode the raw movie", got);
-                if (drained)
-                    return nullptr;
-                const int read = av_read_frame(in.get(), packet.get());
-                if (read < 0) {
-                    drained = true;
-                    avcodec_send_packet(decoder.get(), nullptr);
-                    continue;
-                }
-                if (packet->stream_index == videoIndex) {
-                    const int sent = avcodec_send_packet(decoder.get(), packet.get());
-                    if (sent < 0 && sent != AVERROR_INVALIDDATA)
-                        fail("cannot decode the raw movie", sent);
-                }
-                av_packet_unref(packet.get());
-            }
+            std::optional<MovieDecoder::Decoded> f = at ? movie.frameAt(*at) : movie.next();
+            m_timings.decode += since(began);
+            if (!f && movie.failed())
+                fail("cannot decode the raw movie");
+            return f;
         };
-        Frame current, upcoming = decodeNext();
+        std::optional<MovieDecoder::Decoded> current,
+            upcoming = decodeNext(start > 0 ? std::optional(start) : std::nullopt);
         std::shared_ptr<SourcePicture> picked;
         int currentSerial = 0, pickedSerial = -1;
         for (int k = 0; k < frames; ++k) {
@@ -646,16 +517,15 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                 throw Cancelled{};
             const double movieTime = double(k) / frameRate;
             // The last frame at or before the time; the first one when the clip starts later.
-            while (upcoming
-                   && (!current || seconds(video, upcoming->best_effort_timestamp) <= start + movieTime + 1e-9)) {
+            while (upcoming && (!current || upcoming->time <= start + movieTime + 1e-9)) {
                 current = std::move(upcoming);
                 ++currentSerial;
                 upcoming = decodeNext();
             }
             if (current) {
-                const QSize size = shared->workingSize(QSize(current->width, current->height), movieTime);
+                const QSize size = shared->workingSize(QSize(current->frame->width, current->frame->height), movieTime);
                 if (pickedSerial != currentSerial || picked->size != size) {
-                    picked = std::make_shared<SourcePicture>(Frame(av_frame_clone(current.get())), size);
+                    picked = std::make_shared<SourcePicture>(Frame(av_frame_clone(current->frame.get())), size);
                     if (!picked->frame)
                         fail("no memory for a frame");
                     pickedSerial = currentSerial;

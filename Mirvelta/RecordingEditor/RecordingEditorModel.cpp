@@ -1,0 +1,1095 @@
+#include "RecordingEditor/RecordingEditorModel.h"
+
+#include "Beautify/BackgroundColor.h"
+#include "FrameGrabber.h"
+#include "Localization/Localization.h"
+#include "Logging/Logging.h"
+#include "MoviePreviewPlayer.h"
+#include "Recording/RecordingFailure.h"
+#include "Recording/RecordingOptions.h"
+#include "RecordingExport/MovieExport.h"
+#include "RecordingExport/RecordingRenderer.h"
+
+#include <cmath>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPromise>
+#include <QtConcurrent>
+#include <QUuid>
+#include <stop_token>
+
+namespace {
+
+constexpr int previewReuseMs = 16;
+constexpr int previewRebuildMs = 60;
+constexpr int progressMs = 120;
+
+QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggestedName)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    const bool sheet = host && host->isVisible();
+    auto *dialog =
+        new QFileDialog(sheet ? host : nullptr, L("导出录屏"), suggestedName, QStringLiteral("MPEG-4 (*.mp4)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("mp4"));
+    dialog->setLabelText(QFileDialog::Accept, L("导出"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (sheet)
+        dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, promise](int result) {
+        const QStringList files = dialog->selectedFiles();
+        promise->addResult(result == QDialog::Accepted && !files.isEmpty() ? std::optional<QString>(files.first())
+                                                                           : std::nullopt);
+        promise->finish();
+    });
+    dialog->open();
+    return promise->future();
+}
+
+void showExportError(const QString &description)
+{
+    QMessageBox box(QMessageBox::Warning, L("录屏导出失败"), L("录屏导出失败"), QMessageBox::Ok);
+    box.setInformativeText(description);
+    box.exec();
+}
+
+} // namespace
+
+struct RecordingEditorModel::ExportTask {
+    std::stop_source stop;
+    std::shared_ptr<MovieExport> exporter = std::make_shared<MovieExport>();
+    QPromise<void> ended;
+    QString temporary; // named once the render starts
+    QTimer progress;
+};
+
+// ---- creation, look, preview, close ----
+
+RecordingEditorModel::RecordingEditorModel(RecordedClip clip, ChooseFolder chooseFolder,
+                                           std::function<void(const QString &)> onExported, Services services,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_clip(std::move(clip))
+    , m_chooseFolder(std::move(chooseFolder))
+    , m_onExported(std::move(onExported))
+    , m_services(std::move(services))
+{
+    if (!m_services.makePlayer)
+        m_services.makePlayer = [](const QString &path) { return std::make_unique<MoviePreviewPlayer>(path); };
+    if (!m_services.chooseFile)
+        m_services.chooseFile = askForFile;
+    if (!m_services.presentExportError)
+        m_services.presentExportError = showExportError;
+    if (!m_services.beep)
+        m_services.beep = [] { QApplication::beep(); };
+
+    m_userBackgrounds = BackgroundImage::userImages();
+    m_wallpapers = SystemWallpaper::cached().value_or(QList<SystemWallpaper::Item>());
+    m_trimEnd = m_clip.duration;
+    m_player = m_services.makePlayer(m_clip.path);
+    m_look = RecordingOptions::look();
+    m_previewAspect = m_clip.pixelSize.width() / std::max(m_clip.pixelSize.height(), 1.0);
+    switch (m_look.backgroundChoice().kind()) {
+    case RecordingBackground::image: m_backgroundTab = BackgroundTab::images; break;
+    case RecordingBackground::wallpaper: m_backgroundTab = BackgroundTab::wallpapers; break;
+    case RecordingBackground::color:
+    case RecordingBackground::none: m_backgroundTab = BackgroundTab::colors; break;
+    }
+    const auto &samples = m_clip.cursor.empty() ? m_clip.clicks : m_clip.cursor;
+    m_pointerTrackTask = QtConcurrent::run(
+        [samples, duration = m_clip.duration] { return ZoomCamera::smoothedTrack(samples, duration); });
+    m_clickSegments = ZoomPlanner::segments(m_clip.clicks, m_look.zoom.holdSeconds, m_clip.duration, removedClicks());
+    arrangeSegments();
+
+    m_previewTimer.setSingleShot(true);
+    connect(m_player.get(), &PreviewPlayer::timeChanged, this, [this](double t) {
+        if (m_isClosed)
+            return;
+        if (!m_isSeekInProgress && !m_pendingSeekTime)
+            setCurrentTime(std::min(std::max(std::isfinite(t) ? t : 0.0, 0.0), m_clip.duration));
+        setPlaying(m_player->rate() != 0 || m_pendingPlayAfterSeek);
+    });
+    connect(m_player.get(), &PreviewPlayer::reachedEnd, this, [this] {
+        if (m_isClosed)
+            return;
+        m_pendingPlayAfterSeek = false;
+        setPlaying(false);
+        if (!m_isSeekInProgress && !m_pendingSeekTime)
+            setCurrentTime(std::min(std::max(m_trimEnd, m_trimStart), m_clip.duration));
+    });
+    connect(m_player.get(), &PreviewPlayer::statusChanged, this, [this](PreviewPlayer::Status status) {
+        if (m_isClosed || m_pendingPlayAfterSeek)
+            return;
+        setPlaying(status != PreviewPlayer::Status::paused);
+    });
+
+    refreshPreview();
+    loadThumbnails();
+    loadFilmstrip();
+}
+
+RecordingEditorModel::~RecordingEditorModel()
+{
+    // An export still running cleans up after itself; one not yet rendering leaves the raw movie.
+    if (m_export) {
+        m_export->stop.request_stop();
+        if (m_isClosed && m_export->temporary.isEmpty())
+            deleteRawMovie();
+    }
+}
+
+void RecordingEditorModel::setLook(const RecordingLook &look)
+{
+    if (look == m_look)
+        return;
+    const RecordingLook old = std::exchange(m_look, look);
+    emit lookChanged();
+    markChanged();
+    RecordingOptions::setLook(m_look);
+    // A NaN on either side counts as a change.
+    if (!(old.zoom.holdSeconds == m_look.zoom.holdSeconds)) {
+        m_clickSegments =
+            ZoomPlanner::segments(m_clip.clicks, m_look.zoom.holdSeconds, m_clip.duration, removedClicks());
+        arrangeSegments();
+    }
+    refreshPreview();
+}
+
+void RecordingEditorModel::setEdits(const ZoomPlanner::Edits &edits)
+{
+    if (edits == m_edits)
+        return;
+    m_edits = edits;
+    emit editsChanged();
+    markChanged();
+    arrangeSegments();
+    refreshPreview();
+}
+
+void RecordingEditorModel::markChanged()
+{
+    if (m_changedSinceExport)
+        return;
+    m_changedSinceExport = true;
+    emit changesSinceExportChanged();
+}
+
+void RecordingEditorModel::refreshPreview()
+{
+    if (m_isClosed)
+        return;
+    const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, m_look, ExportResolution::fullHD);
+    const bool sceneKept = m_previewScene && m_previewScene->first == RecordingScene::Key::make(layout, m_look);
+    ++m_previewGeneration;
+    m_previewTimer.disconnect();
+    connect(&m_previewTimer, &QTimer::timeout, this, [this, g = m_previewGeneration] { buildPreview(g); });
+    m_previewTimer.start(sceneKept ? previewReuseMs : previewRebuildMs);
+}
+
+void RecordingEditorModel::buildPreview(quint64 generation)
+{
+    if (m_isClosed || generation != m_previewGeneration)
+        return;
+    // The snapshot is taken once the wait is over: a newer refresh would have replaced this one.
+    const RecordingLook look = m_look;
+    const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, look, ExportResolution::fullHD);
+    const RecordingScene::Key key = RecordingScene::Key::make(layout, look);
+    std::shared_ptr<const RecordingScene> cachedScene =
+        m_previewScene && m_previewScene->first == key ? m_previewScene->second : nullptr;
+    std::vector<ZoomCamera::Span> spans = ZoomPlanner::active(m_segments, m_edits, look.zoom, removedClicks());
+    resolvedPointerTrack().then(this, [this, generation, look, layout, key, cachedScene, spans, clip = m_clip,
+                                       path = m_cursorPath,
+                                       levels = m_cursorLevels](const std::vector<QPointF> &track) {
+        if (m_isClosed || generation != m_previewGeneration)
+            return;
+        struct Built {
+            std::shared_ptr<const RecordingScene> scene;
+            std::optional<CursorPath> path;
+            std::shared_ptr<const CursorOverlay::Levels> levels;
+            std::shared_ptr<const RecordingRenderer> renderer;
+        };
+        QtConcurrent::run([=] {
+            Built b;
+            ZoomCamera camera(spans, track, clip.clicks);
+            b.scene =
+                cachedScene ? cachedScene : std::make_shared<const RecordingScene>(RecordingScene::make(layout, look));
+            b.levels = levels;
+            if (look.cursor.shown) {
+                b.path = path && path->smoothing() == look.cursor.smoothing
+                             ? path
+                             : CursorPath::make(clip, look.cursor.smoothing);
+                if (!b.levels && !clip.pointer.shapes.empty())
+                    b.levels =
+                        std::make_shared<const CursorOverlay::Levels>(CursorOverlay::buildLevels(clip.pointer.shapes));
+            }
+            std::shared_ptr<const CursorOverlay> overlay;
+            if (look.cursor.shown)
+                if (std::optional<CursorOverlay> o = CursorOverlay::make(clip, look.cursor, layout, b.path, b.levels))
+                    overlay = std::make_shared<const CursorOverlay>(std::move(*o));
+            b.renderer = std::make_shared<const RecordingRenderer>(b.scene, std::move(camera), overlay, 0);
+            return b;
+        }).then(this, [this, generation, key, layout](const Built &b) {
+            if (b.path)
+                m_cursorPath = b.path;
+            if (b.levels)
+                m_cursorLevels = b.levels;
+            if (m_isClosed || generation != m_previewGeneration)
+                return;
+            m_previewScene = std::make_pair(key, b.scene);
+            m_player->setRenderer(b.renderer);
+            const double aspect = layout.canvas.width() / std::max(layout.canvas.height(), 1.0);
+            if (aspect != m_previewAspect) {
+                m_previewAspect = aspect;
+                emit previewAspectChanged();
+            }
+            if (m_player->rate() == 0)
+                seek(m_currentTime, false);
+            emit previewRefreshed();
+        });
+    });
+}
+
+void RecordingEditorModel::setHostWindow(QWidget *window) { m_hostWindow = window; }
+
+void RecordingEditorModel::close()
+{
+    if (m_isClosed)
+        return;
+    m_isClosed = true;
+    if (m_destination) {
+        *m_destination = true;
+        m_destination.reset();
+    }
+    if (m_export)
+        m_export->stop.request_stop();
+    m_previewTimer.stop();
+    ++m_previewGeneration;
+    ++m_filmstripGeneration;
+    ++m_thumbnailsGeneration;
+    ++m_userThumbnailsGeneration;
+    m_pendingSeekTime.reset();
+    m_pendingPlayAfterSeek = false;
+    m_player->pause();
+    m_player->disconnect(this);
+    m_player->removeItem();
+    if (!m_export)
+        deleteRawMovie();
+}
+
+void RecordingEditorModel::deleteRawMovie() const
+{
+    if (!m_clip.path.isEmpty() && QFile::exists(m_clip.path) && !QFile::remove(m_clip.path))
+        qCWarning(lcRecording) << "editor: cannot delete the raw recording" << m_clip.path;
+}
+
+// ---- playback, seeking, trim ----
+
+void RecordingEditorModel::setCurrentTime(double t)
+{
+    if (t == m_currentTime)
+        return;
+    m_currentTime = t;
+    emit currentTimeChanged();
+}
+
+void RecordingEditorModel::setPlaying(bool playing)
+{
+    if (playing == m_isPlaying)
+        return;
+    m_isPlaying = playing;
+    emit isPlayingChanged();
+}
+
+bool RecordingEditorModel::isTrimmed() const { return m_trimStart > 0.001 || m_trimEnd < m_clip.duration - 0.001; }
+
+void RecordingEditorModel::togglePlay()
+{
+    const bool busy = m_isSeekInProgress || m_pendingSeekTime;
+    const double t = m_player->currentTime();
+    const double position = !std::isfinite(t) || busy ? m_currentTime : std::max(m_currentTime, t);
+    if (m_player->rate() != 0 || m_pendingPlayAfterSeek) {
+        m_pendingPlayAfterSeek = false;
+        m_player->pause();
+        setPlaying(false);
+        return;
+    }
+    if (position >= m_trimEnd - 0.05 || position < m_trimStart) {
+        seek(m_trimStart, true);
+        setPlaying(true);
+        return;
+    }
+    m_player->play();
+    setPlaying(m_player->rate() != 0);
+}
+
+void RecordingEditorModel::pause()
+{
+    m_pendingPlayAfterSeek = false;
+    m_player->pause();
+    setPlaying(false);
+}
+
+void RecordingEditorModel::pausePlayback() { pause(); }
+
+void RecordingEditorModel::seek(double to, bool playWhenDone)
+{
+    const double c = std::max(m_trimStart, std::min(to, m_trimEnd));
+    setCurrentTime(c);
+    if (playWhenDone)
+        m_pendingPlayAfterSeek = true;
+    m_pendingSeekTime = c;
+    if (!m_isSeekInProgress)
+        drainPendingSeek();
+}
+
+void RecordingEditorModel::drainPendingSeek()
+{
+    if (m_isClosed) {
+        m_isSeekInProgress = false;
+        return;
+    }
+    auto playIfAsked = [this] {
+        if (!m_pendingPlayAfterSeek)
+            return;
+        m_pendingPlayAfterSeek = false;
+        m_player->play();
+        setPlaying(m_player->rate() != 0);
+    };
+    if (!m_pendingSeekTime) {
+        m_isSeekInProgress = false;
+        playIfAsked();
+        return;
+    }
+    const double target = std::round(*std::exchange(m_pendingSeekTime, std::nullopt) * 600) / 600;
+    m_isSeekInProgress = true;
+    QPointer<RecordingEditorModel> self(this);
+    m_player->seek(target, [self, playIfAsked](bool) {
+        if (!self)
+            return;
+        // Always on the main thread, but possibly from inside the player: continue from the loop.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, playIfAsked] {
+                if (!self || self->m_isClosed)
+                    return;
+                if (!self->m_pendingSeekTime) {
+                    self->m_isSeekInProgress = false;
+                    playIfAsked();
+                } else {
+                    self->drainPendingSeek();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordingEditorModel::setTrimStart(double t)
+{
+    m_trimStart = std::max(0.0, std::min(t, m_trimEnd - minimumTrim));
+    emit trimChanged();
+    markChanged();
+    seek(m_trimStart, false);
+}
+
+void RecordingEditorModel::setTrimEnd(double t)
+{
+    m_trimEnd = std::min(std::max(t, m_trimStart + minimumTrim), m_clip.duration);
+    emit trimChanged();
+    markChanged();
+    if (m_player->hasItem())
+        m_player->setForwardEnd(m_trimEnd >= m_clip.duration - 0.001
+                                    ? std::nullopt
+                                    : std::optional<double>(std::round(m_trimEnd * 600) / 600));
+    seek(m_trimEnd, false);
+}
+
+// ---- filmstrip, frames, pointer ----
+
+std::vector<double> RecordingEditorModel::filmstripTimes(double duration)
+{
+    std::vector<double> times;
+    for (int i = 0; i < filmstripCount; ++i)
+        times.push_back((i + 0.5) * duration / filmstripCount);
+    return times;
+}
+
+QList<QImage> RecordingEditorModel::filledFilmstrip(const QList<QImage> &frames)
+{
+    QList<qsizetype> available;
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        if (!frames[i].isNull())
+            available << i;
+    if (available.isEmpty())
+        return {};
+    QList<QImage> filled = frames;
+    for (qsizetype i = 0; i < filled.size(); ++i) {
+        if (!filled[i].isNull())
+            continue;
+        qsizetype best = available.first();
+        for (qsizetype j : available)
+            if (std::abs(j - i) < std::abs(best - i))
+                best = j;
+        filled[i] = frames[best];
+    }
+    return filled;
+}
+
+void RecordingEditorModel::loadFilmstrip()
+{
+    const quint64 generation = ++m_filmstripGeneration;
+    QtConcurrent::run([path = m_clip.path, duration = m_clip.duration] {
+        QList<QImage> frames;
+        FrameGrabber grabber(path);
+        for (double t : filmstripTimes(duration))
+            frames << (grabber.isOpen() ? grabber.frame(t, QSize(240, 240), 0.3) : QImage());
+        return frames;
+    }).then(this, [this, generation](const QList<QImage> &frames) {
+        if (m_isClosed || generation != m_filmstripGeneration)
+            return;
+        QList<QImage> filled = filledFilmstrip(frames);
+        if (filled.isEmpty()) {
+            qCWarning(lcRecording) << "editor: no filmstrip frame could be decoded from" << m_clip.path;
+            return;
+        }
+        m_filmstrip = std::move(filled);
+        emit filmstripChanged();
+    });
+}
+
+QFuture<QImage> RecordingEditorModel::frame(double at, int width) const
+{
+    return QtConcurrent::run([path = m_clip.path, at, width] {
+        FrameGrabber grabber(path);
+        return grabber.frame(at, QSize(width, width), 0.2);
+    });
+}
+
+QFuture<std::vector<QPointF>> RecordingEditorModel::resolvedPointerTrack()
+{
+    if (m_pointerTrack)
+        return QtFuture::makeReadyFuture(*m_pointerTrack);
+    if (!m_pointerTrackTask.isValid())
+        return QtFuture::makeReadyFuture(std::vector<QPointF>());
+    return m_pointerTrackTask.then(this, [this](const std::vector<QPointF> &track) {
+        if (!m_isClosed)
+            m_pointerTrack = track;
+        return track;
+    });
+}
+
+QPointF RecordingEditorModel::pointer(double at) const
+{
+    if (m_pointerTrack && !m_pointerTrack->empty()) {
+        const double scaled = std::isfinite(at) ? std::round(at * ZoomCamera::sampleRate) : 0;
+        const qint64 n = qint64(m_pointerTrack->size());
+        return (*m_pointerTrack)[size_t(std::clamp<qint64>(qint64(scaled), 0, n - 1))];
+    }
+    const auto &events = m_clip.cursor.empty() ? m_clip.clicks : m_clip.cursor;
+    if (events.empty())
+        return {0.5, 0.5};
+    auto it =
+        std::upper_bound(events.begin(), events.end(), at, [](double t, const RecordedEvent &e) { return t < e.time; });
+    const RecordedEvent &e = it == events.begin() ? events.front() : *(it - 1);
+    return {std::clamp(e.x, 0.0, 1.0), std::clamp(e.y, 0.0, 1.0)};
+}
+
+// ---- zoom segments ----
+
+void RecordingEditorModel::arrangeSegments()
+{
+    QList<ZoomSegment> arranged =
+        ZoomPlanner::arranged(m_clickSegments, m_manualSegments, m_edits, m_clip.duration, removedClicks());
+    if (arranged != m_segments) {
+        m_segments = std::move(arranged);
+        emit segmentsChanged();
+    }
+    if (m_selectedSegment && !selected())
+        setSelectedSegment(std::nullopt);
+}
+
+void RecordingEditorModel::setSelectedSegment(std::optional<int> id)
+{
+    if (id == m_selectedSegment)
+        return;
+    m_selectedSegment = id;
+    emit selectedSegmentChanged();
+}
+
+std::optional<ZoomSegment> RecordingEditorModel::selected() const
+{
+    if (!m_selectedSegment)
+        return std::nullopt;
+    for (const ZoomSegment &s : m_segments)
+        if (s.id == *m_selectedSegment)
+            return s;
+    return std::nullopt;
+}
+
+QSet<int> RecordingEditorModel::removedClicks() const
+{
+    QSet<int> removed;
+    for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+        if (it->removed)
+            removed.insert(it.key());
+    for (auto it = m_removedClickGroups.begin(); it != m_removedClickGroups.end(); ++it)
+        if (m_edits.contains(it.key()) && m_edits[it.key()].removed)
+            removed.unite(it.value());
+    return removed;
+}
+
+double RecordingEditorModel::scale(const ZoomSegment &s) const
+{
+    const auto it = m_edits.find(s.id);
+    return it != m_edits.end() && it->scale ? *it->scale : m_look.zoom.scale;
+}
+
+bool RecordingEditorModel::isRemoved(const ZoomSegment &s) const
+{
+    if (const auto it = m_edits.find(s.id); it != m_edits.end() && it->removed)
+        return true;
+    for (auto it = m_removedClickGroups.begin(); it != m_removedClickGroups.end(); ++it)
+        if (m_edits.contains(it.key()) && m_edits[it.key()].removed && it.value().contains(s.id))
+            return true;
+    return false;
+}
+
+bool RecordingEditorModel::isActive(const ZoomSegment &s) const
+{
+    return !isRemoved(s) && (s.isManual() || m_look.zoom.enabled);
+}
+
+std::optional<QPointF> RecordingEditorModel::focus(const ZoomSegment &s) const
+{
+    const auto it = m_edits.find(s.id);
+    return it != m_edits.end() ? it->focus : std::nullopt;
+}
+
+void RecordingEditorModel::writeEdit(const ZoomSegment &s, const std::function<void(ZoomEdit &)> &change)
+{
+    ZoomPlanner::Edits edits = m_edits;
+    ZoomEdit edit = edits.value(s.id);
+    change(edit);
+    edits[s.id] = edit;
+    setEdits(edits);
+}
+
+void RecordingEditorModel::setScale(std::optional<double> scale, const ZoomSegment &s)
+{
+    writeEdit(s, [&](ZoomEdit &e) { e.scale = scale; });
+}
+
+void RecordingEditorModel::setFocus(std::optional<QPointF> focus, const ZoomSegment &s)
+{
+    if (focus)
+        focus = QPointF(std::clamp(focus->x(), 0.0, 1.0), std::clamp(focus->y(), 0.0, 1.0));
+    writeEdit(s, [&](ZoomEdit &e) { e.focus = focus; });
+}
+
+void RecordingEditorModel::setRemoved(bool removed, const ZoomSegment &s)
+{
+    if (removed) {
+        if (!s.isManual()) {
+            QSet<int> group{s.id};
+            for (int i : s.clickIndexes)
+                group.insert(i);
+            m_removedClickGroups[s.id] = group;
+        }
+        writeEdit(s, [](ZoomEdit &e) { e.removed = true; });
+        return;
+    }
+    QSet<int> keys;
+    for (auto it = m_removedClickGroups.begin(); it != m_removedClickGroups.end(); ++it)
+        if (it.key() == s.id || it.value().contains(s.id))
+            keys.insert(it.key());
+    for (int k : keys)
+        m_removedClickGroups.remove(k);
+    keys.insert(s.id);
+    ZoomPlanner::Edits edits = m_edits;
+    for (int id : keys)
+        if (auto it = edits.find(id); it != edits.end() && it->removed)
+            it->removed = false;
+    setEdits(edits);
+}
+
+RecordingEditorModel::ClosedRange RecordingEditorModel::room(const ZoomSegment &s) const
+{
+    std::optional<double> before, after;
+    for (const ZoomSegment &n : m_segments) {
+        if (n.id == s.id || isRemoved(n))
+            continue;
+        if (n.start < s.start)
+            before = std::max(before.value_or(n.end), n.end);
+        else
+            after = std::min(after.value_or(n.start), n.start);
+    }
+    return {std::min(s.start, before.value_or(0)), std::max(s.end, after.value_or(m_clip.duration))};
+}
+
+void RecordingEditorModel::move(const ZoomSegment &s, double to)
+{
+    const ClosedRange r = room(s);
+    const double start = std::max(r.lower, std::min(to, r.upper - s.length()));
+    writeEdit(s, [&](ZoomEdit &e) {
+        e.start = start;
+        e.end = start + s.length();
+    });
+}
+
+void RecordingEditorModel::setStart(double t, const ZoomSegment &s)
+{
+    const double lower = room(s).lower;
+    writeEdit(s, [&](ZoomEdit &e) {
+        e.start = std::max(lower, std::min(t, s.end - ZoomPlanner::minimumLength));
+        e.end = s.end;
+    });
+}
+
+void RecordingEditorModel::setEnd(double t, const ZoomSegment &s)
+{
+    const double upper = room(s).upper;
+    writeEdit(s, [&](ZoomEdit &e) {
+        e.start = s.start;
+        e.end = std::min(std::max(t, s.start + ZoomPlanner::minimumLength), upper);
+    });
+}
+
+std::optional<ZoomSegment> RecordingEditorModel::addZoom(double at)
+{
+    const double p = at + ZoomPlanner::rampIn;
+    for (const ZoomSegment &h : m_segments) {
+        if (isRemoved(h))
+            continue;
+        if ((h.shownStart() <= at && at <= h.shownEnd() && h.start < p && at < h.end) || (h.start <= p && p <= h.end)) {
+            setSelectedSegment(h.id);
+            return std::nullopt;
+        }
+    }
+    double prevEnd = 0, nextStart = m_clip.duration;
+    for (const ZoomSegment &h : m_segments) {
+        if (isRemoved(h))
+            continue;
+        if (h.end <= p)
+            prevEnd = std::max(prevEnd, h.end);
+        if (h.start >= p)
+            nextStart = std::min(nextStart, h.start);
+    }
+    if (nextStart - prevEnd < ZoomPlanner::minimumLength) {
+        m_services.beep();
+        return std::nullopt;
+    }
+    const double start = std::max(prevEnd, std::min(p, nextStart - ZoomPlanner::minimumLength));
+    const double end = std::min(start + m_look.zoom.holdSeconds, nextStart);
+    const ZoomSegment added{m_nextManualID++, start, end, 0, {}};
+    m_manualSegments << added;
+    setSelectedSegment(added.id);
+    ZoomPlanner::Edits edits = m_edits;
+    ZoomEdit edit;
+    edit.focus = pointer(start);
+    edits[added.id] = edit;
+    setEdits(edits);
+    return added;
+}
+
+void RecordingEditorModel::deleteSegment(const ZoomSegment &s)
+{
+    if (!s.isManual()) {
+        setRemoved(true, s);
+        return;
+    }
+    m_manualSegments.removeIf([&](const ZoomSegment &m) { return m.id == s.id; });
+    if (m_selectedSegment == s.id)
+        setSelectedSegment(std::nullopt);
+    ZoomPlanner::Edits edits = m_edits;
+    edits.remove(s.id);
+    if (edits == m_edits)
+        arrangeSegments(); // a manual segment without an edit still leaves the list
+    setEdits(edits);
+}
+
+QRectF RecordingEditorModel::visibleContentRect(double scale, QPointF focus) const
+{
+    const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, m_look, ExportResolution::fullHD);
+    const QRectF c = layout.content;
+    const QSizeF canvas = layout.canvas;
+    if (c.width() <= 0 || c.height() <= 0)
+        return {0, 0, 1, 1};
+    const double z = std::max(scale, 1.0);
+    const QSizeF view(canvas.width() / z, canvas.height() / z);
+    // Top-left origin throughout: the content's y grows downwards like the focus's.
+    const QPointF p(c.left() + focus.x() * c.width(), c.top() + focus.y() * c.height());
+    const double ox = std::max(0.0, std::min(p.x() - view.width() / 2, canvas.width() - view.width()));
+    const double oy = std::max(0.0, std::min(p.y() - view.height() / 2, canvas.height() - view.height()));
+    const QRectF normalised((ox - c.left()) / c.width(), (oy - c.top()) / c.height(), view.width() / c.width(),
+                            view.height() / c.height());
+    const QRectF clipped = normalised.intersected(QRectF(0, 0, 1, 1));
+    return clipped.isEmpty() ? QRectF(0, 0, 1, 1) : clipped;
+}
+
+// ---- export and discard ----
+
+QString RecordingEditorModel::fileName()
+{
+    return L("录屏 ")
+           + QLocale(QStringLiteral("en_US_POSIX"))
+                 .toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz"));
+}
+
+CanvasLayout RecordingEditorModel::exportLayout() const
+{
+    return CanvasLayout::make(m_clip.pixelSize, m_look, m_look.resolution);
+}
+
+QFuture<void> RecordingEditorModel::runningExport() const
+{
+    return m_export ? m_export->ended.future() : QtFuture::makeReadyFuture();
+}
+
+void RecordingEditorModel::setExportProgress(std::optional<double> p)
+{
+    if (p == m_exportProgress)
+        return;
+    m_exportProgress = p;
+    emit exportProgressChanged();
+}
+
+void RecordingEditorModel::cancelExport()
+{
+    if (m_destination)
+        *m_destination = true;
+    if (m_export)
+        m_export->stop.request_stop();
+}
+
+void RecordingEditorModel::exportMovie(bool choosingFile)
+{
+    if (m_destination || m_export || m_isClosed)
+        return; // a second press while the save panel is up leaves that panel to the user
+    pausePlayback();
+    auto cancelled = std::make_shared<bool>(false);
+    m_destination = cancelled;
+    const QString base = fileName();
+    QFuture<std::optional<QString>> destination;
+    if (choosingFile) {
+        destination = m_services.chooseFile(m_hostWindow, base + QStringLiteral(".mp4"));
+    } else {
+        destination = m_chooseFolder().then([base](const std::optional<QString> &folder) -> std::optional<QString> {
+            if (!folder)
+                return std::nullopt;
+            return QDir(*folder).filePath(base + QStringLiteral(".mp4"));
+        });
+    }
+    destination.then(this, [this, cancelled, choosingFile](QFuture<std::optional<QString>> f) {
+        if (m_destination == cancelled)
+            m_destination.reset();
+        std::optional<QString> chosen;
+        try {
+            chosen = f.result();
+        } catch (const std::exception &e) {
+            if (!*cancelled && !m_isClosed)
+                m_services.presentExportError(QString::fromUtf8(e.what()));
+            return;
+        } catch (...) {
+            if (!*cancelled && !m_isClosed)
+                m_services.presentExportError(RecordingFailure(RecordingFailure::exportFailed).errorDescription());
+            return;
+        }
+        if (!chosen || *cancelled || m_isClosed)
+            return;
+        startExport(*chosen, choosingFile);
+    });
+}
+
+void RecordingEditorModel::startExport(const QString &destination, bool choosingFile)
+{
+    pausePlayback();
+    const RecordingLook look = m_look;
+    const std::vector<ZoomCamera::Span> spans = ZoomPlanner::active(m_segments, m_edits, look.zoom, removedClicks());
+    std::optional<MovieExport::Range> range;
+    if (isTrimmed())
+        range = MovieExport::Range{m_trimStart, m_trimEnd};
+    setExportProgress(0);
+    auto task = std::make_shared<ExportTask>();
+    task->ended.start();
+    m_export = task;
+
+    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination,
+                                       choosingFile](const std::vector<QPointF> &track) {
+        if (task->stop.stop_requested() || m_isClosed)
+            return finishExport(task, {});
+        const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, look, look.resolution);
+        task->temporary =
+            QFileInfo(destination)
+                .dir()
+                .filePath(QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                          + QStringLiteral(".mp4"));
+        connect(&task->progress, &QTimer::timeout, this, [this, task] {
+            if (!m_isClosed && m_export == task && !task->stop.stop_requested())
+                setExportProgress(task->exporter->fraction());
+        });
+        task->progress.start(progressMs);
+        QtConcurrent::run([task, clip = m_clip, look, layout, spans, track, range, path = m_cursorPath,
+                           levels = m_cursorLevels]() -> QString {
+            std::optional<CursorPath> cursorPath;
+            std::shared_ptr<const CursorOverlay::Levels> cursorLevels = levels;
+            if (look.cursor.shown) {
+                cursorPath = path && path->smoothing() == look.cursor.smoothing
+                                 ? path
+                                 : CursorPath::make(clip, look.cursor.smoothing);
+                if (!cursorLevels && !clip.pointer.shapes.empty())
+                    cursorLevels =
+                        std::make_shared<const CursorOverlay::Levels>(CursorOverlay::buildLevels(clip.pointer.shapes));
+            }
+            std::shared_ptr<const CursorOverlay> overlay;
+            if (std::optional<CursorOverlay> o =
+                    CursorOverlay::make(clip, look.cursor, layout, cursorPath, cursorLevels))
+                overlay = std::make_shared<const CursorOverlay>(std::move(*o));
+            RecordingRenderer renderer(std::make_shared<const RecordingScene>(RecordingScene::make(layout, look)),
+                                       ZoomCamera(spans, track, clip.clicks), overlay, 0);
+            try {
+                task->exporter->run(clip.path, range, renderer, task->temporary, task->stop.get_token());
+                return {};
+            } catch (const MovieExport::Cancelled &) {
+                return {};
+            } catch (const RecordingFailure &failure) {
+                return failure.errorDescription();
+            }
+        }).then(this, [this, task, destination, choosingFile](const QString &failure) {
+            if (!failure.isEmpty() || task->stop.stop_requested() || m_isClosed)
+                return finishExport(task, failure);
+            std::optional<QString> placed;
+            if (choosingFile) {
+                // The save panel asked before replacing a file there.
+                if (::rename(QFile::encodeName(task->temporary).constData(), QFile::encodeName(destination).constData())
+                    == 0)
+                    placed = destination;
+                else
+                    qCWarning(lcRecording) << "editor: cannot move the movie to" << destination << strerror(errno);
+            } else {
+                placed = MovieExport::placeInFolder(task->temporary, QFileInfo(destination).absolutePath(),
+                                                    QFileInfo(destination).fileName());
+            }
+            if (!placed)
+                return finishExport(task, RecordingFailure(RecordingFailure::exportFailed).errorDescription());
+            task->temporary.clear();
+            m_exportedFile = *placed;
+            emit exportedFileChanged();
+            if (m_changedSinceExport) {
+                m_changedSinceExport = false;
+                emit changesSinceExportChanged();
+            }
+            finishExport(task, {});
+            if (m_onExported)
+                m_onExported(*placed);
+        });
+    });
+}
+
+void RecordingEditorModel::finishExport(const std::shared_ptr<ExportTask> &task, const QString &failure)
+{
+    task->progress.stop();
+    if (!task->temporary.isEmpty() && QFile::exists(task->temporary) && !QFile::remove(task->temporary))
+        qCWarning(lcRecording) << "editor: cannot remove the unfinished movie" << task->temporary;
+    task->temporary.clear();
+    const bool quiet = task->stop.stop_requested() || m_isClosed;
+    if (m_export == task)
+        m_export.reset();
+    setExportProgress(std::nullopt);
+    if (m_isClosed)
+        deleteRawMovie();
+    task->ended.finish();
+    if (!failure.isEmpty()) {
+        qCWarning(lcRecording) << "editor: export failed:" << failure;
+        if (!quiet)
+            m_services.presentExportError(failure);
+    }
+}
+
+// ---- backdrop swatches and thumbnails ----
+
+namespace {
+
+struct TabNames {
+    RecordingEditorModel::BackgroundTab tab;
+    const char *raw;
+    const char *title;
+};
+constexpr TabNames tabNames[] = {
+    {RecordingEditorModel::BackgroundTab::colors, "colors", LK("颜色")},
+    {RecordingEditorModel::BackgroundTab::images, "images", LK("背景图")},
+    {RecordingEditorModel::BackgroundTab::wallpapers, "wallpapers", LK("系统壁纸")},
+};
+
+} // namespace
+
+QString RecordingEditorModel::rawValue(BackgroundTab tab) { return QString::fromLatin1(tabNames[int(tab)].raw); }
+
+std::optional<RecordingEditorModel::BackgroundTab> RecordingEditorModel::backgroundTabFromRawValue(const QString &raw)
+{
+    for (const TabNames &names : tabNames)
+        if (raw == QLatin1String(names.raw))
+            return names.tab;
+    return std::nullopt;
+}
+
+QString RecordingEditorModel::title(BackgroundTab tab) { return L(tabNames[int(tab)].title); }
+
+void RecordingEditorModel::setBackgroundTab(BackgroundTab tab)
+{
+    if (tab == m_backgroundTab)
+        return;
+    m_backgroundTab = tab;
+    emit backgroundTabChanged();
+}
+
+QList<RecordingEditorModel::Swatch> RecordingEditorModel::colorSwatches() const
+{
+    QList<Swatch> list{{RecordingBackground(), L("无背景")}};
+    for (const BackgroundColor &c : BackgroundColor::presets())
+        list << Swatch{RecordingBackground(RecordingBackground::color, c.id), c.name};
+    return list;
+}
+
+QList<RecordingEditorModel::Swatch> RecordingEditorModel::imageSwatches() const
+{
+    QList<Swatch> list;
+    for (const BackgroundImage &b : BackgroundImage::builtIns() + m_userBackgrounds)
+        list << Swatch{RecordingBackground(RecordingBackground::image, b.id), b.name};
+    return list;
+}
+
+QList<RecordingEditorModel::Swatch> RecordingEditorModel::wallpaperSwatches() const
+{
+    QList<Swatch> list;
+    for (const SystemWallpaper::Item &w : m_wallpapers)
+        list << Swatch{RecordingBackground(RecordingBackground::wallpaper, w.path), w.name()};
+    return list;
+}
+
+QList<RecordingEditorModel::Swatch> RecordingEditorModel::swatches(BackgroundTab tab) const
+{
+    switch (tab) {
+    case BackgroundTab::colors: return colorSwatches();
+    case BackgroundTab::images: return imageSwatches();
+    case BackgroundTab::wallpapers: return wallpaperSwatches();
+    }
+    return {};
+}
+
+bool RecordingEditorModel::blurApplies() const
+{
+    const RecordingBackground::Kind kind = m_look.backgroundChoice().kind();
+    return kind == RecordingBackground::image || kind == RecordingBackground::wallpaper;
+}
+
+QImage RecordingEditorModel::wallpaperThumbnail(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString premade =
+        file.dir().filePath(QStringLiteral(".thumbnails/") + file.completeBaseName() + QStringLiteral(".heic"));
+    return BackgroundImage::decode(QFile::exists(premade) ? premade : path, QSizeF(108, 72));
+}
+
+// Thumbnails one at a time on the pool, each stored here unless the model closed or a newer load
+// took over.
+void RecordingEditorModel::loadPictureThumbnails(const QList<Swatch> &pictures, int index, quint64 generation,
+                                                 bool user)
+{
+    auto current = [this, generation, user] {
+        return !m_isClosed && generation == (user ? m_userThumbnailsGeneration : m_thumbnailsGeneration);
+    };
+    if (!current())
+        return;
+    if (index >= pictures.size()) {
+        if (user)
+            return;
+        SystemWallpaper::load().then(this, [this, current, generation](const QList<SystemWallpaper::Item> &items) {
+            if (!current())
+                return;
+            if (items != m_wallpapers) {
+                m_wallpapers = items;
+                emit wallpapersChanged();
+            }
+            auto next = std::make_shared<std::function<void(int)>>();
+            *next = [this, current, items, next](int i) {
+                if (!current() || i >= items.size())
+                    return;
+                QtConcurrent::run([path = items[i].path] {
+                    return wallpaperThumbnail(path);
+                }).then(this, [this, current, items, next, i](const QImage &bitmap) {
+                    if (!current())
+                        return;
+                    if (!bitmap.isNull()) {
+                        QImage shown = bitmap;
+                        shown.setDevicePixelRatio(bitmap.width() / 54.0);
+                        m_thumbnails.insert(QStringLiteral("wallpaper:") + items[i].path, shown);
+                        emit thumbnailsChanged();
+                    }
+                    (*next)(i + 1);
+                });
+            };
+            (*next)(0);
+        });
+        return;
+    }
+    const Swatch swatch = pictures[index];
+    QtConcurrent::run([id = swatch.background.payload()] {
+        return BackgroundImage::find(id).thumbnail(QSizeF(54, 36));
+    }).then(this, [this, pictures, index, generation, user, current, key = swatch.id()](const QImage &thumb) {
+        if (!current())
+            return;
+        if (!thumb.isNull()) {
+            m_thumbnails.insert(key, thumb);
+            emit thumbnailsChanged();
+        }
+        loadPictureThumbnails(pictures, index + 1, generation, user);
+    });
+}
+
+void RecordingEditorModel::loadThumbnails()
+{
+    loadPictureThumbnails(imageSwatches(), 0, ++m_thumbnailsGeneration, false);
+}
+
+void RecordingEditorModel::refreshUserBackgrounds()
+{
+    if (m_isClosed)
+        return;
+    m_userBackgrounds = BackgroundImage::userImages();
+    emit userBackgroundsChanged();
+    QSet<QString> keys;
+    for (const Swatch &s : imageSwatches())
+        keys.insert(s.id());
+    bool pruned = false;
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+        if (it.key().startsWith(QStringLiteral("image:")) && !keys.contains(it.key())) {
+            it = m_thumbnails.erase(it);
+            pruned = true;
+        } else {
+            ++it;
+        }
+    }
+    if (pruned)
+        emit thumbnailsChanged();
+    const RecordingBackground chosen = m_look.backgroundChoice();
+    if (chosen.kind() == RecordingBackground::image && !keys.contains(chosen.stored())) {
+        RecordingLook look = m_look;
+        look.setBackgroundChoice(
+            RecordingBackground(RecordingBackground::image, BackgroundImage::builtIns().first().id));
+        setLook(look);
+    }
+    QList<Swatch> missing;
+    for (const BackgroundImage &b : m_userBackgrounds) {
+        const Swatch s{RecordingBackground(RecordingBackground::image, b.id), b.name};
+        if (!m_thumbnails.contains(s.id()))
+            missing << s;
+    }
+    if (!missing.isEmpty())
+        loadPictureThumbnails(missing, 0, ++m_userThumbnailsGeneration, true);
+}

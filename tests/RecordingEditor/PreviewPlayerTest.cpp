@@ -1,0 +1,177 @@
+#include "ClipFixture.h"
+#include "MoviePreviewPlayer.h"
+#include "RecordingEditor/RecordingEditorModel.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int fps = 30;
+
+// One barcode clip for every test: frame k shows k.
+const QString &fixture()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("barcode.mov"));
+        ClipFixture::write(p, {.width = 320, .height = 180, .fps = fps, .seconds = 6, .soundTracks = 1});
+        return p;
+    }();
+    return path;
+}
+
+int shownIndex(const QImage &frame) { return ClipFixture::readBarcode(frame, frame.rect()); }
+
+// Seeks and waits until the frame is shown; the index it shows.
+int seekAndRead(MoviePreviewPlayer &player, double t)
+{
+    QImage shown;
+    auto connection = QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { shown = f; });
+    bool done = false;
+    player.seek(t, [&](bool finished) { done = finished; });
+    const bool arrived = QTest::qWaitFor([&] { return done; }, 5000);
+    QObject::disconnect(connection);
+    return arrived && !shown.isNull() ? shownIndex(shown) : -1;
+}
+
+double movieDuration(const QString &path)
+{
+    AVFormatContext *c = nullptr;
+    if (avformat_open_input(&c, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    avformat_find_stream_info(c, nullptr);
+    const double d = double(c->duration) / AV_TIME_BASE;
+    avformat_close_input(&c);
+    return d;
+}
+
+} // namespace
+
+TEST(PreviewPlayer, ExactSeekShowsTheFrameAtOrBeforeTheTime)
+{
+    MoviePreviewPlayer player(fixture());
+    ASSERT_NEAR(player.duration(), 6, 0.05);
+    struct Case {
+        double t;
+        int index;
+    };
+    // Between key frames (one a second), at a frame's own time, at the start and past the end.
+    for (const Case c : {Case{1.51, 45}, Case{2.0 + 1.0 / fps, 61}, Case{4.99, 149}, Case{0, 0}, Case{9, 179}})
+        EXPECT_EQ(seekAndRead(player, c.t), c.index) << c.t;
+}
+
+TEST(PreviewPlayer, NewRendererRedrawsThePausedFrameWithoutDecoding)
+{
+    MoviePreviewPlayer player(fixture());
+    ASSERT_EQ(seekAndRead(player, 2.5), 75);
+    const int decoded = player.decodedFrames();
+    QSignalSpy shown(&player, &PreviewPlayer::frameShown);
+    player.setRenderer(nullptr);
+    QTRY_COMPARE(shown.count(), 1);
+    EXPECT_EQ(seekAndRead(player, 2.51), 75);
+    EXPECT_EQ(player.decodedFrames(), decoded);
+}
+
+TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
+{
+    MoviePreviewPlayer player(fixture());
+    ASSERT_EQ(seekAndRead(player, 0.5), 15);
+    QImage last;
+    QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { last = f; });
+    QElapsedTimer wall;
+    player.play();
+    wall.start();
+    QTest::qWait(5000 - 600);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double t = player.currentTime();
+    EXPECT_NEAR(t, 0.5 + elapsed, 1.0 / fps);
+    // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
+    EXPECT_NEAR(shownIndex(last), std::floor(t * fps), 2);
+    EXPECT_EQ(player.status(), PreviewPlayer::Status::playing);
+}
+
+TEST(PreviewPlayer, StopsAtTheForwardEnd)
+{
+    MoviePreviewPlayer player(fixture());
+    ASSERT_EQ(seekAndRead(player, 0.8), 24);
+    player.setForwardEnd(1.2);
+    QSignalSpy ended(&player, &PreviewPlayer::reachedEnd);
+    QImage last;
+    QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { last = f; });
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 3000);
+    EXPECT_EQ(player.rate(), 0);
+    EXPECT_DOUBLE_EQ(player.currentTime(), 1.2);
+    QTRY_COMPARE(shownIndex(last), 36);
+}
+
+// The model over the real player: trim limits hold while playing, and an export of the trimmed
+// range lands in the save folder under a new name when the first is taken, without temporaries.
+TEST(RecordingEditorOnMovie, PlaysWithinTheTrimAndExportsIt)
+{
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    QTemporaryDir dir;
+    RecordedClip clip;
+    clip.path = dir.filePath(QStringLiteral("raw.mov"));
+    ASSERT_TRUE(QFile::copy(fixture(), clip.path));
+    clip.pixelSize = QSizeF(320, 180);
+    clip.duration = 6;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    QStringList exported;
+    RecordingEditorModel model(
+        clip, [folder] { return QtFuture::makeReadyFuture(std::optional<QString>(folder)); },
+        [&](const QString &file) { exported << file; });
+    RecordingLook look = model.look();
+    look.resolution = ExportResolution::hd;
+    model.setLook(look);
+    QSignalSpy refreshed(&model, &RecordingEditorModel::previewRefreshed);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, 5000);
+
+    model.setTrimStart(1);
+    model.setTrimEnd(2);
+    model.togglePlay();
+    QTRY_VERIFY_WITH_TIMEOUT(model.isPlaying(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isPlaying(), 4000);
+    EXPECT_DOUBLE_EQ(model.currentTime(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(model.filmstrip().size(), 16, 5000);
+
+    EXPECT_TRUE(model.hasChangesSinceExport());
+    for (int round = 0; round < 2; ++round) {
+        model.exportMovie(false);
+        EXPECT_TRUE(model.isChoosingDestination() || model.isExporting());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isExporting() && !model.isChoosingDestination(), 60000);
+    }
+    ASSERT_EQ(exported.size(), 2);
+    EXPECT_NE(exported[0], exported[1]);
+    EXPECT_EQ(model.exportedFile(), exported[1]);
+    EXPECT_FALSE(model.hasChangesSinceExport());
+    EXPECT_NEAR(movieDuration(exported[0]), 1, 0.05);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // A cancelled export and a close while one runs: nothing left behind, the raw movie deleted
+    // only once the export has stopped.
+    model.exportMovie(false);
+    QTRY_VERIFY(model.isExporting());
+    model.cancelExport();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isExporting(), 10000);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    model.exportMovie(false);
+    QTRY_VERIFY(model.isExporting());
+    const QFuture<void> running = model.runningExport();
+    model.close();
+    EXPECT_TRUE(QFile::exists(clip.path));
+    QTRY_VERIFY_WITH_TIMEOUT(running.isFinished(), 10000);
+    EXPECT_FALSE(QFile::exists(clip.path));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(exported.size(), 2);
+}

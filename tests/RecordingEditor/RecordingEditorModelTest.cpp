@@ -1,0 +1,394 @@
+#include "RecordingEditor/RecordingEditorModel.h"
+#include "Beautify/BackgroundColor.h"
+#include "FakePreviewPlayer.h"
+#include "Recording/RecordingOptions.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A model over a 10 s clip without a readable movie; its player is a fake the test drives.
+struct Editor {
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    QTemporaryDir dir;
+    FakePreviewPlayer *player = nullptr;
+    int beeps = 0;
+    QStringList alerts;
+    std::unique_ptr<RecordingEditorModel> model;
+
+    explicit Editor(RecordedClip clip = {})
+    {
+        clip.path = dir.filePath(QStringLiteral("raw.mov"));
+        QFile raw(clip.path);
+        raw.open(QIODevice::WriteOnly);
+        raw.write("raw");
+        raw.close();
+        if (clip.duration == 0)
+            clip.duration = 10;
+        if (clip.pixelSize.isEmpty())
+            clip.pixelSize = QSizeF(1920, 1080);
+        RecordingEditorModel::Services services;
+        services.makePlayer = [this](const QString &) {
+            auto fake = std::make_unique<FakePreviewPlayer>();
+            player = fake.get();
+            return fake;
+        };
+        services.beep = [this] { ++beeps; };
+        services.presentExportError = [this](const QString &text) { alerts << text; };
+        model = std::make_unique<RecordingEditorModel>(
+            clip, [] { return QtFuture::makeReadyFuture(std::optional<QString>()); }, nullptr, services);
+    }
+    bool rawExists() const { return QFile::exists(model->clip().path); }
+};
+
+void settle() { QTest::qWait(80); }
+
+} // namespace
+
+TEST(RecordingEditorSeek, RequestsWhileOneRunsEndInOneMoreSeekToTheLast)
+{
+    Editor e;
+    e.model->seek(1, false);
+    ASSERT_EQ(e.player->seeks.size(), 1u);
+    for (int i = 2; i <= 11; ++i)
+        e.model->seek(i * 0.5, false);
+    EXPECT_EQ(e.model->currentTime(), 5.5); // the playhead follows at once
+    e.player->finishSeek();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(e.player->seeks.size(), 2u);
+    EXPECT_DOUBLE_EQ(e.player->seeks[1], 5.5);
+    e.player->finishSeek();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.player->seeks.size(), 2u);
+}
+
+TEST(RecordingEditorSeek, PlayheadStaysInsideTheTrimRange)
+{
+    Editor e;
+    e.model->setTrimStart(2);
+    e.model->setTrimEnd(6);
+    struct Case {
+        double to, expected;
+    };
+    for (const Case c : {Case{9, 6}, Case{1, 2}, Case{4, 4}}) {
+        e.model->seek(c.to, false);
+        EXPECT_EQ(e.model->currentTime(), c.expected) << c.to;
+    }
+}
+
+TEST(RecordingEditorSeek, PlayAfterSeekStartsOnceTheSeekIsDone)
+{
+    Editor e;
+    e.model->seek(3, true);
+    EXPECT_TRUE(e.player->playerRate == 0);
+    e.player->finishSeek();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.player->playerRate, 1);
+    EXPECT_TRUE(e.model->isPlaying());
+}
+
+TEST(RecordingEditorSeek, TogglePlayRestartsAtTheTrimStartOrCancelsAPendingPlay)
+{
+    struct Case {
+        double playhead;
+        bool restarts;
+    };
+    for (const Case c : {Case{5.97, true}, Case{7, true}, Case{1, true}, Case{4, false}}) {
+        Editor e;
+        e.model->setTrimStart(2);
+        e.model->setTrimEnd(6);
+        e.player->finishSeek();
+        QCoreApplication::processEvents();
+        e.player->finishSeek();
+        QCoreApplication::processEvents();
+        const size_t before = e.player->seeks.size();
+        // Put the playhead where the case needs it, beyond the clamps when asked.
+        e.player->time = c.playhead;
+        e.player->timeChanged(c.playhead);
+        e.model->togglePlay();
+        if (c.restarts) {
+            ASSERT_EQ(e.player->seeks.size(), before + 1) << c.playhead;
+            EXPECT_EQ(e.player->seeks.back(), 2);
+            EXPECT_TRUE(e.model->isPlaying());
+            // A second press while that seek is pending takes the wish to play back.
+            e.model->togglePlay();
+            EXPECT_FALSE(e.model->isPlaying());
+            e.player->finishSeek();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(e.player->playerRate, 0);
+        } else {
+            EXPECT_EQ(e.player->seeks.size(), before);
+            EXPECT_EQ(e.player->playerRate, 1);
+        }
+    }
+}
+
+TEST(RecordingEditorTrim, BoundsKeepHalfASecondAndTheClip)
+{
+    struct Case {
+        bool start;
+        double t;
+        double expectStart, expectEnd;
+    };
+    // Each row starts from an untrimmed 10 s clip with the end already at 6.
+    for (const Case c :
+         {Case{true, 5.8, 5.5, 6}, Case{true, -1, 0, 6}, Case{false, 0.2, 0, 0.5}, Case{false, 12, 0, 10}}) {
+        Editor e;
+        e.model->setTrimEnd(6);
+        if (c.start)
+            e.model->setTrimStart(c.t);
+        else
+            e.model->setTrimEnd(c.t);
+        EXPECT_DOUBLE_EQ(e.model->trimStart(), c.expectStart) << c.t;
+        EXPECT_DOUBLE_EQ(e.model->trimEnd(), c.expectEnd) << c.t;
+    }
+    Editor e;
+    e.model->setTrimEnd(6);
+    EXPECT_EQ(e.player->forwardEnd, 6);
+    e.model->setTrimEnd(20);
+    EXPECT_EQ(e.player->forwardEnd, std::nullopt);
+    e.model->setTrimStart(0.0005);
+    e.model->setTrimEnd(10 - 0.0005);
+    EXPECT_FALSE(e.model->isTrimmed());
+}
+
+TEST(RecordingEditorLook, EqualLookDoesNothingAndQuickChangesMakeOneRenderer)
+{
+    Editor e;
+    QTRY_COMPARE(e.player->renderers, 1);
+    QSignalSpy refreshed(e.model.get(), &RecordingEditorModel::previewRefreshed);
+    e.model->setLook(e.model->look());
+    settle();
+    EXPECT_EQ(refreshed.count(), 0);
+    EXPECT_FALSE(e.model->hasChangesSinceExport());
+
+    RecordingLook look = e.model->look();
+    look.zoom.scale = 3;
+    e.model->setLook(look);
+    look.cursor.smoothing = 0.2;
+    e.model->setLook(look);
+    QTRY_COMPARE(refreshed.count(), 1);
+    settle();
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(RecordingOptions::look().zoom.scale, 3);
+    EXPECT_TRUE(e.model->hasChangesSinceExport());
+}
+
+TEST(RecordingEditorLook, NewHoldReplansAndKeepsRemovedClicksRemoved)
+{
+    RecordedClip clip;
+    clip.clicks = {{1, 0.5, 0.5}, {5, 0.5, 0.5}};
+    Editor e(clip);
+    ASSERT_EQ(e.model->segments().size(), 2);
+    e.model->setRemoved(true, e.model->segments()[0]);
+    RecordingLook look = e.model->look();
+    look.zoom.holdSeconds = 5; // the two clicks now make one segment
+    e.model->setLook(look);
+    ASSERT_FALSE(e.model->segments().isEmpty());
+    for (const ZoomSegment &s : e.model->segments())
+        EXPECT_EQ(e.model->isRemoved(s), s.clickIndexes.contains(0)) << s.id;
+}
+
+TEST(RecordingEditorZoom, AddAtThePlayhead)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> clickTimes; // each makes one 1.5 s segment
+        double at;
+        std::optional<std::pair<double, double>> added;
+        bool selectsExisting;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {"empty clip", {}, 2, std::pair{2.7, 4.2}, false, false},
+        {"ramp of the next covers the playhead", {5}, 4.5, std::nullopt, true, false},
+        {"no room before the end", {8.3}, 9.9, std::nullopt, false, true},
+        {"pulled back at the end", {}, 9.8, std::pair{9.7, 10.0}, false, false},
+    };
+    for (const Case &c : cases) {
+        RecordedClip clip;
+        for (double t : c.clickTimes)
+            clip.clicks.push_back({t, 0.5, 0.5});
+        clip.cursor = {{0, 0.2, 0.3}};
+        Editor e(clip);
+        RecordingLook look = e.model->look();
+        look.zoom.holdSeconds = 1.5;
+        e.model->setLook(look);
+        const std::optional<ZoomSegment> made = e.model->addZoom(c.at);
+        EXPECT_EQ(e.beeps, c.beeps ? 1 : 0) << c.name;
+        if (c.added) {
+            ASSERT_TRUE(made) << c.name;
+            EXPECT_NEAR(made->start, c.added->first, 1e-9) << c.name;
+            EXPECT_NEAR(made->end, c.added->second, 1e-9) << c.name;
+            EXPECT_EQ(e.model->selectedSegment(), made->id);
+            EXPECT_EQ(e.model->focus(*made), QPointF(0.2, 0.3)) << c.name;
+            EXPECT_GE(made->id, ZoomPlanner::manualIDs);
+        } else {
+            EXPECT_FALSE(made) << c.name;
+            EXPECT_EQ(e.model->selectedSegment().has_value(), c.selectsExisting) << c.name;
+        }
+    }
+}
+
+TEST(RecordingEditorZoom, MovesAndEdgesStopAtNeighboursAndTheClip)
+{
+    RecordedClip clip;
+    clip.clicks = {{2, 0.5, 0.5}, {6, 0.5, 0.5}};
+    Editor e(clip);
+    RecordingLook look = e.model->look();
+    look.zoom.holdSeconds = 1;
+    e.model->setLook(look);
+    ASSERT_EQ(e.model->segments().size(), 2);
+    auto first = [&] { return e.model->segments()[0]; };
+    auto second = [&] { return e.model->segments()[1]; };
+    const ZoomSegment a = first(), b = second();
+    EXPECT_EQ(e.model->room(a), (RecordingEditorModel::ClosedRange{0, b.start}));
+
+    e.model->move(a, 100);
+    EXPECT_DOUBLE_EQ(first().end, b.start);
+    EXPECT_DOUBLE_EQ(first().length(), a.length());
+    e.model->move(first(), -5);
+    EXPECT_DOUBLE_EQ(first().start, 0);
+    e.model->setStart(50, first());
+    EXPECT_NEAR(first().start, first().end - 0.3, 1e-9);
+    e.model->setEnd(-5, second());
+    EXPECT_NEAR(second().end, second().start + 0.3, 1e-9);
+    e.model->setEnd(50, second());
+    EXPECT_DOUBLE_EQ(second().end, 10);
+}
+
+TEST(RecordingEditorZoom, DeleteRemovesClickSegmentsAndDropsManualOnes)
+{
+    RecordedClip clip;
+    clip.clicks = {{2, 0.5, 0.5}};
+    Editor e(clip);
+    const ZoomSegment click = e.model->segments()[0];
+    e.model->deleteSegment(click);
+    ASSERT_EQ(e.model->segments().size(), 1);
+    EXPECT_TRUE(e.model->isRemoved(e.model->segments()[0]));
+    EXPECT_FALSE(e.model->isActive(e.model->segments()[0]));
+
+    const std::optional<ZoomSegment> manual = e.model->addZoom(6);
+    ASSERT_TRUE(manual);
+    ASSERT_EQ(e.model->segments().size(), 2);
+    e.model->deleteSegment(*manual);
+    EXPECT_EQ(e.model->segments().size(), 1);
+    EXPECT_EQ(e.model->selectedSegment(), std::nullopt);
+    const std::optional<ZoomSegment> again = e.model->addZoom(6);
+    EXPECT_EQ(again->id, manual->id + 1); // ids are never reused
+
+    e.model->setRemoved(false, e.model->segments()[0]);
+    EXPECT_FALSE(e.model->isRemoved(e.model->segments()[0]));
+}
+
+TEST(RecordingEditorZoom, RestoringAMemberOfARemovedGroupRestoresTheGroup)
+{
+    RecordedClip clip;
+    clip.clicks = {{1, 0.5, 0.5}, {2, 0.5, 0.5}};
+    Editor e(clip);
+    ASSERT_EQ(e.model->segments().size(), 1);
+    const ZoomSegment group = e.model->segments()[0];
+    ASSERT_EQ(group.clickIndexes, (QList<int>{0, 1}));
+    e.model->setRemoved(true, group);
+    ZoomSegment member = group;
+    member.id = 1;
+    EXPECT_TRUE(e.model->isRemoved(member));
+    e.model->setRemoved(false, member);
+    EXPECT_FALSE(e.model->isRemoved(group));
+    EXPECT_TRUE(e.model->removedClicks().isEmpty());
+}
+
+TEST(RecordingEditorZoom, VisibleContentRect)
+{
+    Editor e;
+    RecordingLook look = e.model->look();
+    look.background = QStringLiteral("none"); // the content fills the canvas
+    e.model->setLook(look);
+    EXPECT_EQ(e.model->visibleContentRect(1, {0.5, 0.5}), QRectF(0, 0, 1, 1));
+    EXPECT_EQ(e.model->visibleContentRect(0.5, {0.2, 0.9}), QRectF(0, 0, 1, 1));
+    const QRectF corner = e.model->visibleContentRect(2, {0.1, 0.9});
+    EXPECT_NEAR(corner.x(), 0, 1e-9);
+    EXPECT_NEAR(corner.y(), 0.5, 1e-9);
+    EXPECT_NEAR(corner.width(), 0.5, 1e-9);
+}
+
+TEST(RecordingEditorFilmstrip, TimesAndGapsFilledFromTheNearestFrame)
+{
+    const std::vector<double> times = RecordingEditorModel::filmstripTimes(8);
+    ASSERT_EQ(times.size(), 16u);
+    EXPECT_DOUBLE_EQ(times.front(), 0.25);
+    EXPECT_DOUBLE_EQ(times.back(), 7.75);
+
+    auto numbered = [](int n) {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setText(QStringLiteral("n"), QString::number(n));
+        return i;
+    };
+    QList<QImage> frames;
+    for (int i = 0; i < 16; ++i)
+        frames << (i == 3 || i == 4 ? QImage() : numbered(i));
+    const QList<QImage> filled = RecordingEditorModel::filledFilmstrip(frames);
+    EXPECT_EQ(filled[3].text(QStringLiteral("n")), QStringLiteral("2"));
+    EXPECT_EQ(filled[4].text(QStringLiteral("n")), QStringLiteral("5"));
+
+    QList<QImage> onlyFirst(16);
+    onlyFirst[0] = numbered(0);
+    for (const QImage &i : RecordingEditorModel::filledFilmstrip(onlyFirst))
+        EXPECT_EQ(i.text(QStringLiteral("n")), QStringLiteral("0"));
+    EXPECT_TRUE(RecordingEditorModel::filledFilmstrip(QList<QImage>(16)).isEmpty());
+}
+
+TEST(RecordingEditorPointer, FallsBackToTheEventsThenTheCentre)
+{
+    RecordedClip clip;
+    clip.cursor = {{1, 0.2, 0.2}, {2, 1.4, -0.3}};
+    Editor e(clip);
+    // Before the track is ready: the raw samples, clamped.
+    EXPECT_EQ(e.model->pointer(0), QPointF(0.2, 0.2));
+    EXPECT_EQ(e.model->pointer(2.5), QPointF(1, 0));
+    // Its continuation runs on this thread: wait in the event loop.
+    const QFuture<std::vector<QPointF>> track = e.model->resolvedPointerTrack();
+    QTRY_VERIFY(track.isFinished());
+    EXPECT_EQ(e.model->pointer(-3), e.model->pointer(0));
+    EXPECT_EQ(e.model->pointer(1e6), e.model->pointer(10));
+
+    Editor bare;
+    const QFuture<std::vector<QPointF>> none = bare.model->resolvedPointerTrack();
+    QTRY_VERIFY(none.isFinished());
+    EXPECT_EQ(bare.model->pointer(3), QPointF(0.5, 0.5));
+}
+
+TEST(RecordingEditorClose, DeletesTheRawMovieOnceAndLetsNothingChange)
+{
+    Editor e;
+    e.model->seek(2, false);
+    e.model->close();
+    EXPECT_FALSE(e.rawExists());
+    EXPECT_FALSE(e.player->hasItem());
+    e.model->close();
+    e.player->finishSeek();
+    e.player->timeChanged(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.model->currentTime(), 2);
+}
+
+TEST(RecordingEditorSwatches, TabsAndLists)
+{
+    for (auto tab : RecordingEditorModel::allBackgroundTabs())
+        EXPECT_EQ(RecordingEditorModel::backgroundTabFromRawValue(RecordingEditorModel::rawValue(tab)), tab);
+    EXPECT_EQ(RecordingEditorModel::backgroundTabFromRawValue(QStringLiteral("photos")), std::nullopt);
+
+    Editor e;
+    const auto colors = e.model->colorSwatches();
+    EXPECT_TRUE(colors.first().background.isNone());
+    EXPECT_EQ(colors.size(), 1 + BackgroundColor::presets().size());
+    EXPECT_EQ(e.model->imageSwatches().size(), BackgroundImage::builtIns().size());
+    EXPECT_EQ(e.model->backgroundTab(), RecordingEditorModel::BackgroundTab::images);
+    EXPECT_TRUE(e.model->blurApplies());
+    // Picture thumbnails arrive one by one, under the swatch's stored form.
+    QTRY_VERIFY(e.model->thumbnails().contains(e.model->imageSwatches().first().id()));
+}
