@@ -1,8 +1,9 @@
 #include "RecordingExport/FrameConversion.h"
 
+#include <utility>
+
 extern "C" {
 #include <libavutil/opt.h>
-#include <utility>
 }
 
 namespace FrameConversion {
