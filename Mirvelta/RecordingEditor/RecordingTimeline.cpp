@@ -149,9 +149,17 @@ RecordingTimeline::Hit RecordingTimeline::hitTest(QPointF p) const
 
 void RecordingTimeline::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_drag) {
+    if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
+    }
+    if (m_drag) {
+        // A release that never came (a grab taken away): that drag is over without its ending.
+        m_state.trimBase.reset();
+        m_state.dragBase.reset();
+        m_state.dragMoved = false;
+        m_state.laneScrubbing = false;
+        m_drag.reset();
     }
     const Hit hit = hitTest(event->position());
     if (hit.target == Target::none) {
