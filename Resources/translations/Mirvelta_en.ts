@@ -1623,5 +1623,113 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>没能检查更新：%@</source>
         <translation>Could not check for updates: %@</translation>
     </message>
+    <message>
+        <source>这一段的倍数（跟随整体）</source>
+        <translation>Zoom of This Segment (Follows Overall)</translation>
+    </message>
+    <message>
+        <source>这一段的倍数</source>
+        <translation>Zoom of This Segment</translation>
+    </message>
+    <message>
+        <source>恢复这段缩放</source>
+        <translation>Restore This Zoom</translation>
+    </message>
+    <message>
+        <source>删除这段缩放</source>
+        <translation>Delete This Zoom</translation>
+    </message>
+    <message>
+        <source>放大的位置</source>
+        <translation>Zoom Position</translation>
+    </message>
+    <message>
+        <source>横向 %ld%%，纵向 %ld%%</source>
+        <translation>Horizontal %ld%%, vertical %ld%%</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>时间线</source>
+        <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>拖动修剪视频开头</source>
+        <translation>Drag to trim the start of the video</translation>
+    </message>
+    <message>
+        <source>拖动修剪视频结尾</source>
+        <translation>Drag to trim the end of the video</translation>
+    </message>
+    <message>
+        <source>拖动调整放大开始的时间</source>
+        <translation>Drag to change when the zoom begins</translation>
+    </message>
+    <message>
+        <source>拖动调整开始缩回的时间</source>
+        <translation>Drag to change when the zoom starts to return</translation>
+    </message>
+    <message>
+        <source>手动添加的缩放：拖动移动，拖动两端调整时长</source>
+        <translation>Zoom added by hand: drag to move it, drag its ends to change its length</translation>
+    </message>
+    <message>
+        <source>点击产生的缩放：拖动移动，拖动两端调整时长</source>
+        <translation>Zoom from a click: drag to move it, drag its ends to change its length</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>视频  </source>
+        <translation>Video  </translation>
+    </message>
+    <message>
+        <source>添加缩放</source>
+        <translation>Add Zoom</translation>
+    </message>
+    <message>
+        <source>导出录屏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>录屏导出失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>录屏 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>背景图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统壁纸</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无背景</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -1623,5 +1623,113 @@
         <source>没能检查更新：%@</source>
         <translation>沒能檢查更新：%@</translation>
     </message>
+    <message>
+        <source>这一段的倍数（跟随整体）</source>
+        <translation>這一段的倍數（跟隨整體）</translation>
+    </message>
+    <message>
+        <source>这一段的倍数</source>
+        <translation>這一段的倍數</translation>
+    </message>
+    <message>
+        <source>恢复这段缩放</source>
+        <translation>恢復這段縮放</translation>
+    </message>
+    <message>
+        <source>删除这段缩放</source>
+        <translation>刪除這段縮放</translation>
+    </message>
+    <message>
+        <source>放大的位置</source>
+        <translation>放大的位置</translation>
+    </message>
+    <message>
+        <source>横向 %ld%%，纵向 %ld%%</source>
+        <translation>橫向 %ld%%，縱向 %ld%%</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>已刪除</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>已關閉</translation>
+    </message>
+    <message>
+        <source>时间线</source>
+        <translation>時間軸</translation>
+    </message>
+    <message>
+        <source>拖动修剪视频开头</source>
+        <translation>拖動修剪影片開頭</translation>
+    </message>
+    <message>
+        <source>拖动修剪视频结尾</source>
+        <translation>拖動修剪影片結尾</translation>
+    </message>
+    <message>
+        <source>拖动调整放大开始的时间</source>
+        <translation>拖動調整放大開始的時間</translation>
+    </message>
+    <message>
+        <source>拖动调整开始缩回的时间</source>
+        <translation>拖動調整開始縮回的時間</translation>
+    </message>
+    <message>
+        <source>手动添加的缩放：拖动移动，拖动两端调整时长</source>
+        <translation>手動加入的縮放：拖動移動，拖動兩端調整時長</translation>
+    </message>
+    <message>
+        <source>点击产生的缩放：拖动移动，拖动两端调整时长</source>
+        <translation>點按產生的縮放：拖動移動，拖動兩端調整時長</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>影片</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>视频  </source>
+        <translation>影片  </translation>
+    </message>
+    <message>
+        <source>添加缩放</source>
+        <translation>加入縮放</translation>
+    </message>
+    <message>
+        <source>导出录屏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>录屏导出失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>录屏 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>背景图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统壁纸</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无背景</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
