@@ -81,6 +81,8 @@ public:
     void abandonEditor(EditorSession *session);
     // A finished selection for a scrolling capture, handed on with the focus given back.
     std::function<void(const SelectionResult &result, CaptureAction action)> onScrollSelection;
+    // An area chosen for a recording: a finished selection, or a whole display recorded directly.
+    std::function<void(const SelectionResult &result)> onRecordSelection;
 
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }
@@ -109,6 +111,7 @@ private:
 
     static void giveFocusBack(const std::optional<RunningApplication> &app);
     void startSelection(CaptureAction action);
+    void recordDirectly(const CaptureTarget &target);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
     void pinCapture(const SelectionResult &result);
