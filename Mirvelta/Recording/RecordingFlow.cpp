@@ -152,59 +152,66 @@ void RecordingFlow::beginScreenRecording()
     const QUuid id = m_run->id;
     const bool microphone = RecordingOptions::microphone();
     QFuture<bool> allowed = microphone ? m_hooks.microphoneAllowed() : QtFuture::makeReadyFuture(false);
-    const QPointer<RecordingFlow> self(this);
     m_lastWork = allowed
                      .then(this,
-                           [this, self, task, id, selection, microphone](bool granted) -> QFuture<void> {
+                           [this, task, id, selection, microphone](bool granted) {
                                if (microphone && !granted)
                                    m_host.toast().show(L("没有麦克风权限，这次不录麦克风"), QStringLiteral("mic-off"));
-                               if (task->cancelled || !isCurrent(id))
-                                   return QtFuture::makeReadyFuture();
-                               std::shared_ptr<Recorder> recorder =
-                                   m_hooks.recorder([self, id](std::exception_ptr error, bool fatal) {
-                                       // From the recorder's threads: handled on the GUI thread.
-                                       QMetaObject::invokeMethod(
-                                           self,
-                                           [self, error, fatal, id] {
-                                               if (self)
-                                                   self->failed(error, fatal, id);
-                                           },
-                                           Qt::QueuedConnection);
-                                   });
-                               task->recorder = recorder;
-                               m_run->recorder = recorder;
-                               task->work = recorder->start(selection.target, RecordingOptions::systemAudio(),
-                                                            microphone && granted);
-                               return task->work
-                                   .then(this,
-                                         [this, task, id, recorder](QFuture<void> started) -> QFuture<void> {
-                                             std::exception_ptr error;
-                                             try {
-                                                 started.waitForFinished();
-                                             } catch (...) {
-                                                 error = std::current_exception();
-                                             }
-                                             if (!error) {
-                                                 if (task->cancelled || !isCurrent(id))
-                                                     return task->work = recorder->cancel();
-                                                 setPhase(RecordingPhase::recording);
-                                                 beginSleepActivity();
-                                                 m_host.captureSucceeded();
-                                                 m_run->bar->showRecording();
-                                                 return QtFuture::makeReadyFuture();
-                                             }
-                                             task->work = recorder->cancel();
-                                             return task->work.then(this, [this, task, id, error] {
-                                                 if (task->cancelled || !isCurrent(id))
-                                                     return;
-                                                 m_run->recorder.reset();
-                                                 endScreenRecordingUI();
-                                                 showError(error);
-                                             });
-                                         })
-                                   .unwrap();
+                               return startRecorder(task, id, selection.target, microphone && granted);
                            })
                      .unwrap();
+}
+
+QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, const QUuid &id,
+                                           const CaptureTarget &target, bool microphone)
+{
+    if (task->cancelled || !isCurrent(id))
+        return QtFuture::makeReadyFuture();
+    const QPointer<RecordingFlow> self(this);
+    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](std::exception_ptr error, bool fatal) {
+        // From the recorder's threads: handled on the GUI thread.
+        QMetaObject::invokeMethod(
+            self,
+            [self, error, fatal, id] {
+                if (self)
+                    self->failed(error, fatal, id);
+            },
+            Qt::QueuedConnection);
+    });
+    task->recorder = recorder;
+    m_run->recorder = recorder;
+    task->work = recorder->start(target, RecordingOptions::systemAudio(), microphone);
+    return task->work.then(this, [this, task, id](QFuture<void> started) { return recorderStarted(task, id, started); })
+        .unwrap();
+}
+
+QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started)
+{
+    std::exception_ptr error;
+    try {
+        started.waitForFinished();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::shared_ptr<Recorder> recorder = task->recorder;
+    if (!error) {
+        // Ended meanwhile: the recorder is this task's to cancel.
+        if (task->cancelled || !isCurrent(id))
+            return task->work = recorder->cancel();
+        setPhase(RecordingPhase::recording);
+        beginSleepActivity();
+        m_host.captureSucceeded();
+        m_run->bar->showRecording();
+        return QtFuture::makeReadyFuture();
+    }
+    task->work = recorder->cancel();
+    return task->work.then(this, [this, task, id, error] {
+        if (task->cancelled || !isCurrent(id))
+            return;
+        m_run->recorder.reset();
+        endScreenRecordingUI();
+        showError(error);
+    });
 }
 
 void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id)

@@ -72,6 +72,9 @@ private:
     struct Run;
     struct StartTask;
     bool isCurrent(const QUuid &id) const;
+    QFuture<void> startRecorder(std::shared_ptr<StartTask> task, const QUuid &id, const CaptureTarget &target,
+                                bool microphone);
+    QFuture<void> recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started);
     void failed(std::exception_ptr error, bool fatal, const QUuid &id);
     void showError(std::exception_ptr error);
     void setPhase(RecordingPhase phase);

@@ -2,6 +2,7 @@
 // test finishes by hand.
 #include "Recording/RecordingFlow.h"
 #include "Recording/BarButton.h"
+#include "Recording/KeptRecording.h"
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
 #include "Shell/AppController.h"
@@ -315,6 +316,34 @@ TEST_F(RecordingFlowTest, TheStatusItemShowsTheRecordingLookForTheWholeSession)
     EXPECT_EQ(controller->statusMenuState().recordingPhase, RecordingPhase::recording);
     take(Step::cancelButton);
     EXPECT_EQ(controller->statusMenuState().recordingPhase, std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeptRecordingTest, AMovieNeverReplacesAFileInTheSaveFolder)
+{
+    QTemporaryDir raw, folder;
+    const QDateTime date(QDate(2026, 12, 17), QTime(11, 5, 9));
+    const auto movie = [&](const QByteArray &bytes) {
+        QFile f(raw.filePath(QString::fromLatin1(bytes) + ".mov"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString first = KeptRecording::keep(movie("first"), folder.path(), date);
+    const QString second = KeptRecording::keep(movie("second"), folder.path(), date);
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("录屏 2026-12-17 11.05.09.mov"));
+    EXPECT_NE(first, second);
+    QFile kept(first);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArrayLiteral("first"));
+    EXPECT_TRUE(QDir(raw.path()).isEmpty());
+
+    const QString left = movie("left");
+    EXPECT_THROW(KeptRecording::keep(left, folder.filePath("missing"), date), RecordingFailure);
+    EXPECT_TRUE(QFile::exists(left));
 }
 
 } // namespace

@@ -67,7 +67,8 @@ protected:
     {
         if (app.state() != QProcess::NotRunning)
             stopMirvelta(app);
-        QTest::qWaitFor([] { return !trayIconCentre(); }, 5000);
+        // The next app's icon is looked for only once this one's is gone.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     }
     void chooseArea()
     {
