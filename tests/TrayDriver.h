@@ -106,10 +106,12 @@ private:
 // The status menu's enabled rows, counted in Down presses from the top (disabled rows are
 // skipped). Enabling a row moves the ones below it: change them here, once.
 namespace MenuRow {
-constexpr int copy = 1, save = 2, edit = 3, pin = 4, text = 5, scrollCopy = 6, scrollSave = 7, wholeScreen = 8,
-              history = 9, recent = 10;
+constexpr int copy = 1, save = 2, edit = 3, pin = 4, text = 5, scrollCopy = 6, scrollSave = 7, record = 8,
+              wholeScreen = 9, history = 10, recent = 11;
 // Shown only while two pins or more are up.
-constexpr int arrangePins = 11;
+constexpr int arrangePins = 12;
+// In the whole-screen submenu.
+constexpr int wholeScreenRecord = 2;
 } // namespace MenuRow
 
 // `row` Down presses, then `then`.

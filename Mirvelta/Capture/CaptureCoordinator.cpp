@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 #include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
+#include "Selection/SelectionResult.h"
 #include "Shell/ScreenContaining.h"
 #include "Shell/Toast.h"
 #include "Shell/WorkPools.h"
@@ -48,15 +49,15 @@ bool CaptureCoordinator::isBuilt(CaptureAction action)
 {
     // Copy and save go straight to their output; the other actions wait for their own subsystems.
     return action == CaptureAction::quickCopy || action == CaptureAction::quickSave || action == CaptureAction::quickPin
-           || action == CaptureAction::quickEdit || action.scrolls();
+           || action == CaptureAction::quickEdit || action.scrolls() || action.records();
 }
 
 // --- starts -------------------------------------------------------------------------------------
 
 void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget> directTarget)
 {
-    // The history browser and the recording come with their own roads.
-    if (action.showsHistory() || action.records())
+    // The history browser comes with its own road.
+    if (action.showsHistory())
         return;
     // A refused start says nothing at all.
     if (m_host->isTerminating() || !m_host->activeSession().isIdle() || m_host->folder().isChoosing()
@@ -73,6 +74,10 @@ void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget
     m_host->toast().close();
     if (!directTarget) {
         startSelection(action);
+        return;
+    }
+    if (action.records()) {
+        recordDirectly(*directTarget);
         return;
     }
     takeScreenshot(*directTarget, action, std::nullopt);
@@ -95,6 +100,22 @@ void CaptureCoordinator::fullScreenFromMenu(std::optional<CaptureAction> tag)
         return;
     }
     start(*tag, CaptureTarget::display(*displayID));
+}
+
+void CaptureCoordinator::recordDirectly(const CaptureTarget &target)
+{
+    const auto *display = target.asDisplay();
+    QScreen *screen = nullptr;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (display && X11Displays::captureDisplayID(s) == display->displayID)
+            screen = s;
+    }
+    if (!screen || display->rect) {
+        m_host->showError(CaptureFailure(CaptureFailure::displayGone));
+        return;
+    }
+    if (onRecordSelection)
+        onRecordSelection(SelectionResult(target, screen, QRectF(screen->geometry()), X11Focus::frontmost()));
 }
 
 // --- busy tasks ---------------------------------------------------------------------------------

@@ -85,6 +85,8 @@ public:
     std::function<void(QScreen *screen, const QRectF &region, CaptureAction action,
                        std::optional<RunningApplication> previousApp)>
         onScrollFromEditor;
+    // An area chosen for a recording: a finished selection, or a whole display recorded directly.
+    std::function<void(const SelectionResult &result)> onRecordSelection;
 
     // The save folder last delivered to or chosen.
     QString folderURL() const { return m_folderURL; }
@@ -113,6 +115,7 @@ private:
 
     static void giveFocusBack(const std::optional<RunningApplication> &app);
     void startSelection(CaptureAction action);
+    void recordDirectly(const CaptureTarget &target);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
     void pinCapture(const SelectionResult &result);

@@ -88,6 +88,10 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
             giveFocusBack(result->previousApp);
             onScrollSelection(*result, action);
         }
+        if (action.records() && onRecordSelection) {
+            giveFocusBack(result->previousApp);
+            onRecordSelection(*result);
+        }
         return;
     }
     if (action.opensEditor()) {

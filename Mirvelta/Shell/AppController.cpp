@@ -9,10 +9,13 @@
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"
+#include "LogindInhibitor.h"
 #include "Output/ImageOutput.h"
 #include "Pins/PinList.h"
 #include "Pins/PinPlacement.h"
 #include "Recognition/TextRecognition.h"
+#include "Recording/RecordingFailure.h"
+#include "Recording/RecordingFlow.h"
 #include "ScreenAccess.h"
 #include "Scrolling/ScrollFlow.h"
 #include "Scrolling/ScrollSession.h"
@@ -76,6 +79,7 @@ AppController::AppController(Options options, QObject *parent)
     createPins();
     watchUnfinishedWork();
     createScroll();
+    createRecording();
     createCommands();
     createHistoryActions();
     createRecentCaptures();
@@ -195,6 +199,28 @@ void AppController::createScroll()
     };
 }
 
+void AppController::createRecording()
+{
+    RecordingFlow::Hooks hooks;
+    hooks.phaseChanged = [this] {
+        updateEscapeHotKey();
+        updateMenu();
+    };
+    hooks.showRecordingLook = [this](bool on) { setStatusShowsRecording(on); };
+    hooks.reselect = [this] { m_capture->start(CaptureAction::record); };
+    hooks.shortcutDisplay = [this] {
+        if (m_shortcuts->unavailableShortcuts().contains(CaptureAction::record))
+            return QString();
+        return m_shortcuts->shortcut(CaptureAction::record).display();
+    };
+    hooks.inhibitor = [] { return std::make_unique<LogindInhibitor>(); };
+    hooks.recorder = m_options.recorder;
+    m_recording = std::make_unique<RecordingFlow>(std::make_unique<CaptureAppHost>(*this), std::move(hooks), this);
+    m_capture->onRecordSelection = [this](const SelectionResult &result) {
+        m_recording->prepareScreenRecording(result);
+    };
+}
+
 void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {
     m_pins->pin(image, frame, scale, actualSize);
@@ -303,6 +329,11 @@ void AppController::watchUpdates()
 // What a quit would lose, in the order the quit question lists it.
 void AppController::watchUnfinishedWork()
 {
+    m_quitGuard->addSource({[this] {
+                                const std::optional<RecordingPhase> phase = m_activeSession.recordingPhase();
+                                return QuitGuard::recordingUnit(phase && *phase != RecordingPhase::ready, false, 0);
+                            },
+                            [] { return false; }});
     const auto unsavedDesk = [this]() -> EditorDesk * {
         for (EditorDesk *desk : m_capture->desks())
             if (desk->hasUnsavedMarks())
@@ -353,6 +384,7 @@ void AppController::quitWithoutAsking()
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
+    m_recording->terminate(deadline);
     if (!ImageOutput::waitForSaves(deadline))
         qCWarning(lcShell) << "quitting while a capture is still being saved";
     if (!m_history->waitForPendingWrites(deadline))
@@ -372,12 +404,14 @@ void AppController::applicationDidChangeScreenParameters()
 {
     m_historyActions->closeHistoryQuietly();
     endCaptureInProgress();
+    m_recording->stopScreenRecording();
 }
 
 void AppController::willSleep()
 {
     m_historyActions->closeHistoryQuietly();
     endCaptureInProgress();
+    m_recording->willSleep();
 }
 
 void AppController::endCaptureInProgress()
@@ -482,6 +516,12 @@ void AppController::updateEscapeHotKey()
         m_shortcuts->registerEscape([self] {
             if (self)
                 self->m_scroll->escape();
+        });
+    } else if (m_activeSession.recordingPhase() == RecordingPhase::ready) {
+        const QPointer<AppController> self(this);
+        m_shortcuts->registerEscape([self] {
+            if (self)
+                self->m_recording->escape();
         });
     } else {
         m_shortcuts->unregisterEscape();
@@ -598,6 +638,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     case MenuAction::checkForUpdates:
     case MenuAction::showHistoryFromMenu:
     case MenuAction::showSettings: return true;
+    case MenuAction::stopFromMenu: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
     default: return false;
@@ -607,6 +648,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
 void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
 {
     switch (action) {
+    case MenuAction::stopFromMenu: m_recording->stopFromMenu(); break;
     case MenuAction::fromMenu: m_capture->fromMenu(tag); break;
     case MenuAction::fullScreenFromMenu: m_capture->fullScreenFromMenu(tag); break;
     case MenuAction::closeAllPins: m_pins->clearAll(); break;
@@ -625,6 +667,8 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
 QFuture<void> AppController::showError(const std::exception &error)
 {
     if (auto *failure = dynamic_cast<const CaptureFailure *>(&error))
+        return showError(failure->errorDescription());
+    if (auto *failure = dynamic_cast<const RecordingFailure *>(&error))
         return showError(failure->errorDescription());
     return showError(QString::fromUtf8(error.what()));
 }

@@ -5,6 +5,7 @@
 #include "Commands/CommandTool.h"
 #include "Localization/Localization.h"
 #include "Output/OutputFolder.h"
+#include "Recording/Recorder.h"
 #include "Scrolling/ScrollFlow.h"
 #include "Shell/ActiveSession.h"
 #include "Shell/AppSettings.h"
@@ -33,6 +34,7 @@ class HistoryStore;
 struct HistoryEntry;
 class PinList;
 class QuitGuard;
+class RecordingFlow;
 class CommandDispatch;
 class SettingsController;
 class ShortcutAppHost;
@@ -56,6 +58,8 @@ public:
         StatusItem::Options statusItem;
         CaptureCoordinator::Options capture;
         ScrollFlow::Options scroll;
+        // The screen recorder by default.
+        Recorder::Factory recorder;
         // Called with each alert once it shows, so that tests can answer it instead of a person.
         std::function<void(QMessageBox &)> onAlertShown;
     };
@@ -119,6 +123,8 @@ public:
     int pinCount() const { return m_pinCount; }
     // The scrolling capture.
     ScrollFlow &scroll() const { return *m_scroll; }
+    // The screen recording.
+    RecordingFlow &recording() const { return *m_recording; }
     // --- pins ---
     PinList &pins() const { return *m_pins; }
     // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
@@ -190,6 +196,7 @@ private:
     // Tells the user how update checks end.
     void watchUpdates();
     void createScroll();
+    void createRecording();
     void endCaptureInProgress();
     void updateCommandServer();
     void stopCommandServer();
@@ -204,6 +211,7 @@ private:
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<PinList> m_pins;
     std::unique_ptr<ScrollFlow> m_scroll;
+    std::unique_ptr<RecordingFlow> m_recording;
     class RecentCaptures *m_recentCaptures = nullptr;
     HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};

@@ -2,6 +2,7 @@
 
 #include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"
+#include "Recording/RecordingFlow.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsWindow.h"
 #include "Shell/AppController.h"
@@ -17,10 +18,8 @@ std::optional<RecordingPhase> ShortcutAppHost::recordingPhase() const
     return m_controller.activeSession().recordingPhase();
 }
 
-// The screen recording and the settings window come with their own roads;
-// until then their hot keys reach nothing, and the log says so.
-void ShortcutAppHost::beginScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
-void ShortcutAppHost::stopScreenRecording() { qCInfo(lcShell) << "screen recording is not in this build"; }
+void ShortcutAppHost::beginScreenRecording() { m_controller.recording().beginScreenRecording(); }
+void ShortcutAppHost::stopScreenRecording() { m_controller.recording().stopScreenRecording(); }
 bool ShortcutAppHost::isHistoryOpen() const { return m_controller.historyActions().isOpen(); }
 void ShortcutAppHost::closeHistory() { m_controller.historyActions().closeHistory(); }
 void ShortcutAppHost::showHistory() { m_controller.historyActions().showHistory(); }

@@ -1731,5 +1731,161 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>无背景</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%@ 像素</source>
+        <translation>%@ pixels</translation>
+    </message>
+    <message>
+        <source>%@（像素）</source>
+        <translation>%@ (pixels)</translation>
+    </message>
+    <message>
+        <source>4:5 竖版</source>
+        <translation>4:5 Portrait</translation>
+    </message>
+    <message>
+        <source>9:16 竖屏</source>
+        <translation>9:16 Vertical</translation>
+    </message>
+    <message>
+        <source>上边距</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>保存当前尺寸（%@）</source>
+        <translation>Save Current Size (%@)</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>准备中…</source>
+        <translation>Preparing…</translation>
+    </message>
+    <message>
+        <source>取消录屏（esc）</source>
+        <translation>Cancel Recording (Esc)</translation>
+    </message>
+    <message>
+        <source>宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>左边距</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>常用尺寸</source>
+        <translation>Common Sizes</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Start Recording</translation>
+    </message>
+    <message>
+        <source>录制</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>录制区域</source>
+        <translation>Recording Area</translation>
+    </message>
+    <message>
+        <source>录制系统声音：关</source>
+        <translation>Record system audio: Off</translation>
+    </message>
+    <message>
+        <source>录制系统声音：开</source>
+        <translation>Record system audio: On</translation>
+    </message>
+    <message>
+        <source>录制麦克风：关</source>
+        <translation>Record microphone: Off</translation>
+    </message>
+    <message>
+        <source>录制麦克风：开</source>
+        <translation>Record microphone: On</translation>
+    </message>
+    <message>
+        <source>录屏保存在临时文件夹，下次启动时会被删除</source>
+        <translation>The recording is in a temporary folder and will be deleted at the next launch</translation>
+    </message>
+    <message>
+        <source>录屏已中断，保留了已录制的部分</source>
+        <translation>Recording interrupted; what was recorded is kept</translation>
+    </message>
+    <message>
+        <source>录屏已保存到「%@」</source>
+        <translation>Recording saved to “%@”</translation>
+    </message>
+    <message>
+        <source>放弃录制</source>
+        <translation>Discard Recording</translation>
+    </message>
+    <message>
+        <source>放弃这次录制</source>
+        <translation>Discard this recording</translation>
+    </message>
+    <message>
+        <source>方形</source>
+        <translation>Square</translation>
+    </message>
+    <message>
+        <source>正在完成…</source>
+        <translation>Finishing…</translation>
+    </message>
+    <message>
+        <source>没有麦克风权限，这次不录麦克风</source>
+        <translation>No microphone access; recording without the microphone</translation>
+    </message>
+    <message>
+        <source>清除已保存的尺寸</source>
+        <translation>Clear Saved Sizes</translation>
+    </message>
+    <message>
+        <source>画面比例</source>
+        <translation>Aspect Ratio</translation>
+    </message>
+    <message>
+        <source>系统声音</source>
+        <translation>System Audio</translation>
+    </message>
+    <message>
+        <source>自由比例</source>
+        <translation>Free Ratio</translation>
+    </message>
+    <message>
+        <source>调整尺寸、位置和比例</source>
+        <translation>Adjust size, position and ratio</translation>
+    </message>
+    <message>
+        <source>超出这块屏幕的尺寸</source>
+        <translation>Larger than this screen</translation>
+    </message>
+    <message>
+        <source>重新框选</source>
+        <translation>Select Again</translation>
+    </message>
+    <message>
+        <source>高度</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Microphone</translation>
+    </message>
 </context>
 </TS>

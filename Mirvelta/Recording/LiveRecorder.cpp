@@ -1,0 +1,58 @@
+#include "Recording/LiveRecorder.h"
+
+#include "Logging/Logging.h"
+#include "Recording/RecordingFailure.h"
+#include "Recording/RecordingsFolder.h"
+#include "ScreenRecorder.h"
+#include "Shell/WorkPools.h"
+
+namespace {
+
+// One thread: a cancel or stop asked for during a start runs after it.
+QThreadPool &recordQueue()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+LiveRecorder::LiveRecorder(ErrorHandler onError) : m_recorder(std::make_shared<ScreenRecorder>(std::move(onError))) {}
+
+// The recorder may still be finishing on its queue; the queue's work holds it until then.
+LiveRecorder::~LiveRecorder() = default;
+
+QFuture<void> LiveRecorder::start(const CaptureTarget &target, bool systemAudio, bool microphone)
+{
+    return runTask(recordQueue(), [recorder = m_recorder, target, systemAudio, microphone] {
+        const QString path = RecordingsFolder::newMoviePath();
+        if (path.isEmpty()) {
+            qCWarning(lcRecording) << "no recordings folder to write into";
+            throw RecordingFailure(RecordingFailure::writerFailed);
+        }
+        ScreenRecorder::Setup setup = ScreenRecorder::setup(target, path);
+        setup.systemSound = systemAudio;
+        setup.microphone = microphone;
+        recorder->start(setup);
+    });
+}
+
+QFuture<RecordedClip> LiveRecorder::stop()
+{
+    return runTask(recordQueue(), [recorder = m_recorder] { return recorder->stop(); });
+}
+
+QFuture<void> LiveRecorder::cancel()
+{
+    return runTask(recordQueue(), [recorder = m_recorder] { recorder->cancel(); });
+}
+
+Recorder::Factory LiveRecorder::factory()
+{
+    return [](ErrorHandler onError) { return std::make_shared<LiveRecorder>(std::move(onError)); };
+}

@@ -1,0 +1,446 @@
+#include "Recording/RecordingFlow.h"
+
+#include "Capture/CaptureHost.h"
+#include "Files/FileToolkit.h"
+#include "Localization/Localization.h"
+#include "Logging/Logging.h"
+#include "LogindInhibitor.h"
+#include "Output/OutputFolder.h"
+#include "Recording/KeptRecording.h"
+#include "Recording/LiveRecorder.h"
+#include "Recording/RecordingBar.h"
+#include "Recording/RecordingFailure.h"
+#include "Recording/RecordingOptions.h"
+#include "Shell/Toast.h"
+#include "Shell/WorkPools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QThread>
+
+// What the flow keeps of the one recording session beside its phase.
+struct RecordingFlow::Run : RecordingSession {
+    std::unique_ptr<RecordingBar> bar;
+    std::optional<SelectionResult> pending;
+    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<StartTask> startTask;
+    // The recorder's own stop, waited for at quit without the GUI thread.
+    QFuture<RecordedClip> stopping;
+};
+
+struct RecordingFlow::StartTask {
+    bool cancelled = false;
+    std::shared_ptr<Recorder> recorder;
+    // The recorder's own start or cancel, waited for at quit.
+    QFuture<void> work;
+};
+
+namespace {
+
+// Blocks until the work is done or the deadline passes; false when it was not done.
+template <typename T> bool waitFor(const QFuture<T> &work, QDeadlineTimer deadline)
+{
+    while (work.isValid() && !work.isFinished()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+RecordingFlow::RecordingFlow(std::unique_ptr<CaptureHost> host, Hooks hooks, QObject *parent)
+    : QObject(parent), m_hostOwned(std::move(host)), m_host(*m_hostOwned), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.recorder)
+        m_hooks.recorder = LiveRecorder::factory();
+    if (!m_hooks.microphoneAllowed)
+        m_hooks.microphoneAllowed = [] { return QtFuture::makeReadyFuture(true); };
+}
+
+RecordingFlow::~RecordingFlow() = default;
+
+std::optional<RecordingPhase> RecordingFlow::phase() const
+{
+    if (!m_run || m_host.activeSession().recordingRecord() != m_run.get())
+        return std::nullopt;
+    return m_run->phase;
+}
+
+RecordingBar *RecordingFlow::bar() const { return m_run ? m_run->bar.get() : nullptr; }
+
+std::optional<SelectionResult> RecordingFlow::pending() const { return m_run ? m_run->pending : std::nullopt; }
+
+bool RecordingFlow::isCurrent(const QUuid &id) const { return phase() && m_run->id == id; }
+
+void RecordingFlow::setPhase(RecordingPhase phase)
+{
+    m_run->phase = phase;
+    if (m_hooks.phaseChanged)
+        m_hooks.phaseChanged();
+}
+
+void RecordingFlow::prepareScreenRecording(const SelectionResult &s)
+{
+    if (!m_host.activeSession().isIdle())
+        return;
+    const bool adjustable = s.target.asDisplay() != nullptr;
+    const QString shortcut = m_hooks.shortcutDisplay ? m_hooks.shortcutDisplay() : QString();
+    const CanvasRatio ratio = s.ratio ? CanvasRatio::matching(s.ratio) : RecordingOptions::selectionRatio();
+    const QPointer<RecordingFlow> self(this);
+    const auto call = [self](void (RecordingFlow::*method)()) {
+        return [self, method] {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    auto run = std::make_shared<Run>();
+    run->bar = std::make_unique<RecordingBar>(
+        s.region, s.screen, adjustable, ratio, shortcut, call(&RecordingFlow::beginScreenRecording),
+        [self] {
+            if (!self)
+                return;
+            self->cancelScreenRecording();
+            if (self->m_hooks.reselect)
+                self->m_hooks.reselect();
+        },
+        call(&RecordingFlow::stopScreenRecording), call(&RecordingFlow::cancelScreenRecording));
+    run->bar->onRegionChange = [self](QRectF region) {
+        if (self)
+            self->moveRecordingArea(region);
+    };
+    run->pending = s;
+    m_run = run;
+    m_host.setActiveSession(ActiveSession::makeRecording(run));
+    run->bar->show();
+    if (m_hooks.phaseChanged)
+        m_hooks.phaseChanged();
+    if (m_hooks.showRecordingLook)
+        m_hooks.showRecordingLook(true);
+}
+
+void RecordingFlow::moveRecordingArea(const QRectF &r)
+{
+    if (phase() != RecordingPhase::ready || !m_run->pending || !m_run->pending->target.asDisplay())
+        return;
+    SelectionResult &s = *m_run->pending;
+    const QRectF f = s.screen ? QRectF(s.screen->geometry()) : r;
+    const bool whole = std::abs(r.width() - f.width()) < 1 && std::abs(r.height() - f.height()) < 1;
+    std::optional<QRectF> local;
+    if (!whole)
+        local = r.translated(-f.topLeft());
+    m_run->pending =
+        SelectionResult(CaptureTarget::display(s.target.asDisplay()->displayID, local), s.screen, r, s.previousApp);
+}
+
+void RecordingFlow::beginScreenRecording()
+{
+    if (phase() != RecordingPhase::ready)
+        return;
+    m_run->bar->closeAreaPanel(false);
+    if (!m_run->pending)
+        return;
+    const SelectionResult selection = *std::exchange(m_run->pending, std::nullopt);
+    setPhase(RecordingPhase::starting);
+    m_run->bar->showStarting();
+
+    auto task = std::make_shared<StartTask>();
+    m_run->startTask = task;
+    const QUuid id = m_run->id;
+    const bool microphone = RecordingOptions::microphone();
+    QFuture<bool> allowed = microphone ? m_hooks.microphoneAllowed() : QtFuture::makeReadyFuture(false);
+    m_lastWork = allowed
+                     .then(this,
+                           [this, task, id, selection, microphone](bool granted) {
+                               if (microphone && !granted)
+                                   m_host.toast().show(L("没有麦克风权限，这次不录麦克风"), QStringLiteral("mic-off"));
+                               return startRecorder(task, id, selection.target, microphone && granted);
+                           })
+                     .unwrap();
+}
+
+QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, const QUuid &id,
+                                           const CaptureTarget &target, bool microphone)
+{
+    if (task->cancelled || !isCurrent(id))
+        return QtFuture::makeReadyFuture();
+    const QPointer<RecordingFlow> self(this);
+    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](std::exception_ptr error, bool fatal) {
+        // From the recorder's threads: handled on the GUI thread.
+        QMetaObject::invokeMethod(
+            self,
+            [self, error, fatal, id] {
+                if (self)
+                    self->failed(error, fatal, id);
+            },
+            Qt::QueuedConnection);
+    });
+    task->recorder = recorder;
+    m_run->recorder = recorder;
+    task->work = recorder->start(target, RecordingOptions::systemAudio(), microphone);
+    return task->work.then(this, [this, task, id](QFuture<void> started) { return recorderStarted(task, id, started); })
+        .unwrap();
+}
+
+QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started)
+{
+    std::exception_ptr error;
+    try {
+        started.waitForFinished();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::shared_ptr<Recorder> recorder = task->recorder;
+    if (!error) {
+        // Ended meanwhile: the recorder is this task's to cancel.
+        if (task->cancelled || !isCurrent(id))
+            return task->work = recorder->cancel();
+        setPhase(RecordingPhase::recording);
+        beginSleepActivity();
+        m_host.captureSucceeded();
+        m_run->bar->showRecording();
+        return QtFuture::makeReadyFuture();
+    }
+    task->work = recorder->cancel();
+    return task->work.then(this, [this, task, id, error] {
+        if (task->cancelled || !isCurrent(id))
+            return;
+        m_run->recorder.reset();
+        endScreenRecordingUI();
+        showError(error);
+    });
+}
+
+void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id)
+{
+    if (!isCurrent(id))
+        return;
+    if (m_run->phase == RecordingPhase::starting) {
+        cancelScreenRecording();
+        showError(error);
+        return;
+    }
+    if (m_run->phase != RecordingPhase::recording || !m_run->recorder)
+        return;
+    if (fatal) {
+        cancelScreenRecording();
+        showError(error);
+        return;
+    }
+    m_host.toast().show(L("录屏已中断，保留了已录制的部分"), QStringLiteral("circle-alert"));
+    stopScreenRecording();
+}
+
+void RecordingFlow::showError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        qCWarning(lcRecording) << "recording failed:" << e.what();
+        m_host.showError(e);
+    } catch (...) {
+        qCWarning(lcRecording) << "recording failed for an unknown reason";
+        m_host.showError(RecordingFailure(RecordingFailure::writerFailed));
+    }
+}
+
+void RecordingFlow::stopFromMenu()
+{
+    if (phase() == RecordingPhase::ready)
+        beginScreenRecording();
+    else
+        stopScreenRecording();
+}
+
+void RecordingFlow::stopScreenRecording()
+{
+    const std::optional<RecordingPhase> now = phase();
+    if (!now)
+        return;
+    if (*now == RecordingPhase::ready || *now == RecordingPhase::starting) {
+        cancelScreenRecording();
+        return;
+    }
+    if (*now != RecordingPhase::recording || !m_run->recorder)
+        return;
+    setPhase(RecordingPhase::stopping);
+    m_run->bar->showStopping();
+    std::shared_ptr<Recorder> recorder = std::exchange(m_run->recorder, nullptr);
+    const QUuid id = m_run->id;
+    const std::weak_ptr<Run> run = m_run;
+    m_run->stopping = recorder->stop();
+    m_lastWork = m_run->stopping.then(this, [this, id, run, recorder](QFuture<RecordedClip> stopped) {
+        std::optional<RecordedClip> clip;
+        std::exception_ptr error;
+        try {
+            clip = stopped.result();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (isCurrent(id))
+            endScreenRecordingUI();
+        if (clip) {
+            if (m_host.isTerminating()) {
+                if (const auto removed = FileToolkit::removeFile(clip->path); !removed)
+                    qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
+            } else {
+                openRecordingEditor(*clip);
+            }
+        } else if (!m_host.isTerminating()) {
+            showError(error);
+        }
+        if (run.lock() == m_run || !m_run)
+            endSleepActivity();
+    });
+}
+
+void RecordingFlow::cancelScreenRecording()
+{
+    const std::optional<RecordingPhase> was = phase();
+    if (!was || *was == RecordingPhase::stopping)
+        return;
+    std::shared_ptr<Recorder> recorder = std::exchange(m_run->recorder, nullptr);
+    endScreenRecordingUI();
+    if (*was == RecordingPhase::recording && recorder)
+        m_lastWork = recorder->cancel();
+}
+
+void RecordingFlow::endScreenRecordingUI()
+{
+    if (phase()) {
+        if (m_run->startTask)
+            m_run->startTask->cancelled = true;
+        m_run->startTask.reset();
+        m_run->pending.reset();
+        m_run->bar->hide();
+        endSleepActivity();
+        m_host.setActiveSession(ActiveSession::makeIdle());
+    }
+    if (m_hooks.showRecordingLook)
+        m_hooks.showRecordingLook(false);
+    if (m_hooks.phaseChanged)
+        m_hooks.phaseChanged();
+}
+
+void RecordingFlow::escape()
+{
+    if (m_host.modalDepth() > 0 || QApplication::activeModalWidget())
+        return;
+    if (phase() && m_run->bar->closeAreaPanel(true))
+        return;
+    cancelScreenRecording();
+}
+
+void RecordingFlow::willSleep()
+{
+    const std::optional<RecordingPhase> now = phase();
+    if (now == RecordingPhase::ready || now == RecordingPhase::starting) {
+        cancelScreenRecording();
+    } else if (now == RecordingPhase::recording) {
+        // logind waits for the delay lock taken at the start until the movie is finished.
+        stopScreenRecording();
+    }
+}
+
+void RecordingFlow::terminate(QDeadlineTimer deadline)
+{
+    const std::optional<RecordingPhase> now = phase();
+    if (!now)
+        return;
+    QFuture<void> work;
+    switch (*now) {
+    case RecordingPhase::ready: cancelScreenRecording(); return;
+    case RecordingPhase::starting: {
+        // The task first, since ending the interface forgets it.
+        const std::shared_ptr<StartTask> task = m_run->startTask;
+        endScreenRecordingUI();
+        // The recorder's queue runs a cancel after a start still under way.
+        if (task && task->recorder)
+            work = task->recorder->cancel();
+        break;
+    }
+    case RecordingPhase::recording: {
+        std::shared_ptr<Recorder> recorder = std::exchange(m_run->recorder, nullptr);
+        endScreenRecordingUI();
+        if (recorder)
+            work = recorder->cancel();
+        break;
+    }
+    case RecordingPhase::stopping: {
+        const QFuture<RecordedClip> stopping = m_run->stopping;
+        if (!waitFor(stopping, deadline)) {
+            qCWarning(lcRecording) << "quitting before the recording was finished";
+            return;
+        }
+        // The stop task would delete it on its turn, which may not come before the exit.
+        if (stopping.resultCount() > 0) {
+            if (const auto removed = FileToolkit::removeFile(stopping.result().path); !removed)
+                qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
+        }
+        return;
+    }
+    }
+    if (!waitFor(work, deadline))
+        qCWarning(lcRecording) << "quitting before the recorder had stopped";
+}
+
+void RecordingFlow::beginSleepActivity()
+{
+    if (!m_hooks.inhibitor || m_sleepLock)
+        return;
+    const QString why = QStringLiteral("Finishing Mirvelta screen recording before sleep");
+    // No idle sleep while recording; a sleep asked for waits until the movie is finished.
+    m_idleLock = m_hooks.inhibitor();
+    m_idleLock->take(QStringLiteral("idle"), why, QStringLiteral("block"));
+    m_sleepLock = m_hooks.inhibitor();
+    m_sleepLock->take(QStringLiteral("sleep"), why, QStringLiteral("delay"));
+}
+
+void RecordingFlow::endSleepActivity()
+{
+    m_idleLock.reset();
+    m_sleepLock.reset();
+}
+
+void RecordingFlow::openRecordingEditor(const RecordedClip &clip)
+{
+    if (const std::optional<QString> folder = m_host.folder().url()) {
+        keep(clip, *folder);
+        return;
+    }
+    const QPointer<RecordingFlow> self(this);
+    m_lastWork = m_host.folder().choose().then(this, [this, clip](QFuture<std::optional<QString>> chosen) {
+        std::optional<QString> folder;
+        try {
+            folder = chosen.result();
+        } catch (const std::exception &e) {
+            m_host.showError(e);
+        }
+        if (folder) {
+            keep(clip, *folder);
+            return;
+        }
+        // Left where it is, it would be deleted at the next launch: say where it is now.
+        qCWarning(lcRecording) << "no save folder chosen; the recording stays in" << clip.path;
+        m_host.toast().show(L("录屏保存在临时文件夹，下次启动时会被删除"), QStringLiteral("circle-alert"), clip.path);
+    });
+}
+
+void RecordingFlow::keep(const RecordedClip &clip, const QString &folder)
+{
+    const QString movie = clip.path;
+    m_lastWork = runTask(WorkPools::output(), [movie, folder] {
+                     return KeptRecording::keep(movie, folder);
+                 }).then(this, [this](QFuture<QString> kept) {
+        try {
+            const QString file = kept.result();
+            m_host.toast().show(L("录屏已保存到「%@」", QDir(QFileInfo(file).absolutePath()).dirName()),
+                                QStringLiteral("circle-check"), file);
+        } catch (const std::exception &e) {
+            m_host.showError(e);
+        }
+    });
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Recording/Recorder.h"
+#include "Selection/SelectionResult.h"
+#include "Shell/ActiveSession.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QObject>
+#include <QUuid>
+
+class CaptureHost;
+class LogindInhibitor;
+class RecordingBar;
+
+// A screen recording from the chosen area to the kept movie: the bar, the phases (ready, starting,
+// recording, stopping) of the app's one recording session, the recorder, its failures, sleep and
+// quitting. Runs as the `recording` case of the app's one capture state. Main thread only; the
+// recorder's work and its failure reports are moved here first.
+class RecordingFlow : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The phase changed: the status menu and the Escape hot key follow it.
+        std::function<void()> phaseChanged;
+        // The status item's recording look.
+        std::function<void(bool)> showRecordingLook;
+        // A new selection for a recording.
+        std::function<void()> reselect;
+        // The record shortcut's text; empty when its hot key is not registered.
+        std::function<QString()> shortcutDisplay;
+        // Whether the microphone may be recorded; granted when not set.
+        std::function<QFuture<bool>()> microphoneAllowed;
+        // The live recorder when not set.
+        Recorder::Factory recorder;
+        // Holds sleep off while recording; none in tests.
+        std::function<std::unique_ptr<LogindInhibitor>()> inhibitor;
+    };
+
+    RecordingFlow(std::unique_ptr<CaptureHost> host, Hooks hooks, QObject *parent = nullptr);
+    ~RecordingFlow() override;
+
+    void prepareScreenRecording(const SelectionResult &selection);
+    void moveRecordingArea(const QRectF &region);
+    void beginScreenRecording();
+    void stopScreenRecording();
+    void cancelScreenRecording();
+    void endScreenRecordingUI();
+    void stopFromMenu();
+    // The temporary Escape hot key, registered while the phase is `ready`.
+    void escape();
+    // The machine is about to sleep: a recording is finished and kept, anything before it ends.
+    void willSleep();
+    // Quitting was confirmed: the session ends by its phase, and the recorder's work is waited for
+    // until `deadline`. A movie finished meanwhile is deleted.
+    void terminate(QDeadlineTimer deadline);
+
+    // Until the recording editor exists, the finished movie goes into the save folder.
+    void openRecordingEditor(const RecordedClip &clip);
+
+    std::optional<RecordingPhase> phase() const;
+    RecordingBar *bar() const;
+    std::optional<SelectionResult> pending() const;
+    // The last start, stop, cancel or keep, done once it has settled (tests).
+    QFuture<void> lastWork() const { return m_lastWork; }
+
+private:
+    struct Run;
+    struct StartTask;
+    bool isCurrent(const QUuid &id) const;
+    QFuture<void> startRecorder(std::shared_ptr<StartTask> task, const QUuid &id, const CaptureTarget &target,
+                                bool microphone);
+    QFuture<void> recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started);
+    void failed(std::exception_ptr error, bool fatal, const QUuid &id);
+    void showError(std::exception_ptr error);
+    void setPhase(RecordingPhase phase);
+    void beginSleepActivity();
+    void endSleepActivity();
+    void keep(const RecordedClip &clip, const QString &folder);
+
+    std::unique_ptr<CaptureHost> m_hostOwned;
+    CaptureHost &m_host;
+    Hooks m_hooks;
+    std::shared_ptr<Run> m_run;
+    std::unique_ptr<LogindInhibitor> m_idleLock;
+    std::unique_ptr<LogindInhibitor> m_sleepLock;
+    QFuture<void> m_lastWork;
+};

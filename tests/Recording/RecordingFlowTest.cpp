@@ -1,0 +1,349 @@
+// The recording session's phases through the controller, with a recorder whose start and stop the
+// test finishes by hand.
+#include "Recording/RecordingFlow.h"
+#include "Recording/BarButton.h"
+#include "Recording/KeptRecording.h"
+#include "Recording/RecordingBar.h"
+#include "Recording/RecordingFailure.h"
+#include "Shell/AppController.h"
+#include "Shell/QuitGuard.h"
+#include "Shell/Toast.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPromise>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class FakeRecorder : public Recorder {
+public:
+    explicit FakeRecorder(ErrorHandler onError) : onError(std::move(onError))
+    {
+        starting.start();
+        stopping.start();
+    }
+    QFuture<void> start(const CaptureTarget &t, bool, bool) override
+    {
+        target = t;
+        return starting.future();
+    }
+    QFuture<RecordedClip> stop() override
+    {
+        stopped = true;
+        return stopping.future();
+    }
+    QFuture<void> cancel() override
+    {
+        ++cancels;
+        return QtFuture::makeReadyFuture();
+    }
+
+    ErrorHandler onError;
+    QPromise<void> starting;
+    QPromise<RecordedClip> stopping;
+    std::optional<CaptureTarget> target;
+    bool stopped = false;
+    int cancels = 0;
+};
+
+enum class Step { menu, startButton, stopButton, cancelButton, escape, hotKeyStop, sleep, screens, keptFailure, fatal };
+
+class RecordingFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppController::Options options;
+        options.recorder = [this](Recorder::ErrorHandler onError) {
+            auto recorder = std::make_shared<FakeRecorder>(std::move(onError));
+            recorders.append(recorder);
+            return recorder;
+        };
+        options.onAlertShown = [this](QMessageBox &alert) {
+            alerts << alert.informativeText();
+            alert.accept();
+        };
+        controller = std::make_unique<AppController>(std::move(options));
+        controller->preferences().setValue(OutputFolder::defaultsKey, shots.path());
+    }
+
+    RecordingFlow &flow() { return controller->recording(); }
+    FakeRecorder &recorder() { return *recorders.last(); }
+    std::optional<RecordingPhase> phase() const { return controller->activeSession().recordingPhase(); }
+    QString toastText()
+    {
+        QStringList texts;
+        if (QWidget *panel = controller->toast().panel())
+            for (QLabel *label : panel->findChildren<QLabel *>())
+                texts << label->text();
+        return texts.join(' ');
+    }
+
+    void prepare(std::optional<QRectF> rect = QRectF(100, 100, 400, 300))
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRectF region = rect ? rect->translated(screen->geometry().topLeft()) : QRectF(screen->geometry());
+        flow().prepareScreenRecording(SelectionResult(CaptureTarget::display(1, rect), screen, region, std::nullopt));
+        ASSERT_EQ(phase(), RecordingPhase::ready);
+    }
+    void reach(RecordingPhase target)
+    {
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        if (target == RecordingPhase::ready)
+            return;
+        flow().beginScreenRecording();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorders.isEmpty(); }, 2000));
+        if (target == RecordingPhase::starting)
+            return;
+        recorder().starting.finish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == RecordingPhase::recording; }, 2000));
+        if (target == RecordingPhase::recording)
+            return;
+        flow().stopScreenRecording();
+        ASSERT_EQ(phase(), RecordingPhase::stopping);
+    }
+    void take(Step step)
+    {
+        RecordingBar *bar = flow().bar();
+        switch (step) {
+        case Step::menu: flow().stopFromMenu(); break;
+        case Step::startButton: bar->startButton()->click(); break;
+        case Step::stopButton: bar->stopButton()->click(); break;
+        case Step::cancelButton: bar->closeButton()->click(); break;
+        case Step::escape: flow().escape(); break;
+        case Step::hotKeyStop: flow().stopScreenRecording(); break;
+        case Step::sleep: controller->willSleep(); break;
+        case Step::screens: controller->applicationDidChangeScreenParameters(); break;
+        case Step::keptFailure:
+        case Step::fatal:
+            recorder().onError(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)),
+                               step == Step::fatal);
+            break;
+        }
+        QTest::qWait(20);
+    }
+    // A finished movie in a folder of its own, as the recorder leaves it.
+    RecordedClip finishedClip()
+    {
+        const QString path = raw.filePath("clip.mov");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("movie");
+        return RecordedClip{path, QSizeF(800, 600), 2.0, {}, {}, {}};
+    }
+
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    QTemporaryDir shots;
+    QTemporaryDir raw;
+    QList<std::shared_ptr<FakeRecorder>> recorders;
+    std::unique_ptr<AppController> controller;
+    QStringList alerts;
+};
+
+struct Transition {
+    const char *name;
+    RecordingPhase from;
+    Step step;
+    std::optional<RecordingPhase> to;
+    int cancels; // of the recorder, once its start has come back
+};
+
+class RecordingTransitions : public RecordingFlowTest, public ::testing::WithParamInterface<Transition> {};
+
+TEST_P(RecordingTransitions, FollowTheSessionRules)
+{
+    const Transition &t = GetParam();
+    ASSERT_NO_FATAL_FAILURE(reach(t.from));
+    ASSERT_NO_FATAL_FAILURE(take(t.step));
+    EXPECT_EQ(phase(), t.to);
+    // A start cancelled meanwhile cancels its own recorder when it comes back.
+    if (!recorders.isEmpty() && t.from == RecordingPhase::starting) {
+        recorder().starting.finish();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(recorders.isEmpty() ? 0 : recorder().cancels, t.cancels);
+    EXPECT_EQ(controller->statusMenuState().recordingPhase, t.to);
+    EXPECT_TRUE(alerts.isEmpty() || t.step == Step::fatal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, RecordingTransitions,
+    ::testing::Values(
+        Transition{"ReadyMenuStarts", RecordingPhase::ready, Step::menu, RecordingPhase::starting, 0},
+        Transition{"ReadyStartButtonStarts", RecordingPhase::ready, Step::startButton, RecordingPhase::starting, 0},
+        Transition{"ReadyEscapeCancels", RecordingPhase::ready, Step::escape, std::nullopt, 0},
+        Transition{"ReadyCancelButtonCancels", RecordingPhase::ready, Step::cancelButton, std::nullopt, 0},
+        Transition{"ReadyHotKeyStopCancels", RecordingPhase::ready, Step::hotKeyStop, std::nullopt, 0},
+        Transition{"ReadySleepCancels", RecordingPhase::ready, Step::sleep, std::nullopt, 0},
+        Transition{"ReadyScreenChangeCancels", RecordingPhase::ready, Step::screens, std::nullopt, 0},
+        Transition{"StartingMenuCancels", RecordingPhase::starting, Step::menu, std::nullopt, 1},
+        Transition{"StartingCancelButtonCancels", RecordingPhase::starting, Step::cancelButton, std::nullopt, 1},
+        Transition{"StartingFailureCancels", RecordingPhase::starting, Step::fatal, std::nullopt, 1},
+        Transition{"RecordingMenuStops", RecordingPhase::recording, Step::menu, RecordingPhase::stopping, 0},
+        Transition{"RecordingStopButtonStops", RecordingPhase::recording, Step::stopButton, RecordingPhase::stopping,
+                   0},
+        Transition{"RecordingSleepStops", RecordingPhase::recording, Step::sleep, RecordingPhase::stopping, 0},
+        Transition{"RecordingScreenChangeStops", RecordingPhase::recording, Step::screens, RecordingPhase::stopping, 0},
+        Transition{"RecordingCancelButtonDiscards", RecordingPhase::recording, Step::cancelButton, std::nullopt, 1},
+        Transition{"RecordingKeptFailureStops", RecordingPhase::recording, Step::keptFailure, RecordingPhase::stopping,
+                   0},
+        Transition{"RecordingFatalFailureDiscards", RecordingPhase::recording, Step::fatal, std::nullopt, 1},
+        Transition{"StoppingMenuIgnored", RecordingPhase::stopping, Step::menu, RecordingPhase::stopping, 0},
+        Transition{"StoppingCancelIgnored", RecordingPhase::stopping, Step::cancelButton, RecordingPhase::stopping, 0},
+        Transition{"StoppingEscapeIgnored", RecordingPhase::stopping, Step::escape, RecordingPhase::stopping, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RecordingFlowTest, AFinishedRecordingIsMovedIntoTheSaveFolderAndTheToastSaysWhere)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::stopping));
+    recorder().stopping.addResult(finishedClip());
+    recorder().stopping.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase() && !QDir(shots.path()).isEmpty(); }, 5000));
+    const QStringList kept = QDir(shots.path()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith("录屏 ") && kept[0].endsWith(".mov")) << kept[0].toStdString();
+    EXPECT_FALSE(QFile::exists(raw.filePath("clip.mov")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().contains(QDir(shots.path()).dirName()); }, 2000))
+        << toastText().toStdString();
+    EXPECT_EQ(controller->toast().openURL(), QDir(shots.path()).filePath(kept[0]));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(RecordingFlowTest, AFailedFinishShowsItsTextAndEndsTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::stopping));
+    recorder().stopping.setException(std::make_exception_ptr(RecordingFailure(RecordingFailure::tooShort)));
+    recorder().stopping.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 2000));
+    EXPECT_EQ(alerts, QStringList{RecordingFailure(RecordingFailure::tooShort).errorDescription()});
+    EXPECT_FALSE(phase());
+}
+
+TEST_F(RecordingFlowTest, AFailedStartShowsItsTextAndLeavesNoSession)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::starting));
+    recorder().starting.setException(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)));
+    recorder().starting.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 2000));
+    EXPECT_EQ(alerts, QStringList{CaptureFailure(CaptureFailure::displayGone).errorDescription()});
+    EXPECT_EQ(recorder().cancels, 1);
+    EXPECT_FALSE(phase());
+}
+
+TEST_F(RecordingFlowTest, AKeptFailureSaysSoAndKeepsWhatWasRecorded)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    take(Step::keptFailure);
+    EXPECT_TRUE(toastText().contains(QStringLiteral("录屏已中断，保留了已录制的部分"))) << toastText().toStdString();
+    EXPECT_TRUE(recorder().stopped);
+}
+
+TEST_F(RecordingFlowTest, AFailureFromARecorderNoLongerCurrentChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    FakeRecorder &old = recorder();
+    take(Step::cancelButton);
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    old.onError(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)), true);
+    QTest::qWait(20);
+    EXPECT_EQ(phase(), RecordingPhase::recording);
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(RecordingFlowTest, EscapeWithTheAreaPanelOpenClosesOnlyThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::ready));
+    flow().bar()->toggleAreaPanel();
+    ASSERT_NE(flow().bar()->areaPanel(), nullptr);
+    take(Step::escape);
+    EXPECT_EQ(flow().bar()->areaPanel(), nullptr);
+    EXPECT_EQ(phase(), RecordingPhase::ready);
+    take(Step::escape);
+    EXPECT_FALSE(phase());
+}
+
+TEST_F(RecordingFlowTest, TheRecordedAreaFollowsTheBarAndTheWholeDisplayNeedsNoRectangle)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    flow().bar()->moveArea(QRectF(screen.topLeft() + QPointF(10, 20), QSizeF(200, 100)));
+    ASSERT_TRUE(flow().pending());
+    EXPECT_EQ(flow().pending()->target.asDisplay()->rect, QRectF(10, 20, 200, 100));
+    flow().bar()->moveArea(screen.adjusted(0.2, 0.2, 0.5, 0.5));
+    EXPECT_EQ(flow().pending()->target.asDisplay()->rect, std::nullopt);
+
+    flow().beginScreenRecording();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorders.isEmpty(); }, 2000));
+    EXPECT_EQ(recorder().target->asDisplay()->rect, std::nullopt);
+}
+
+TEST_F(RecordingFlowTest, TheQuitQuestionListsARecordingOnlyOnceItHasBegun)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::ready));
+    EXPECT_TRUE(controller->quitGuard().collect().isEmpty());
+    flow().beginScreenRecording();
+    ASSERT_EQ(controller->quitGuard().collect().size(), 1);
+    EXPECT_EQ(controller->quitGuard().collect()[0].item, QStringLiteral("正在录制的录屏"));
+}
+
+TEST_F(RecordingFlowTest, QuittingWhileRecordingCancelsTheRecorderAndEndsTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    flow().terminate(QDeadlineTimer(1000));
+    EXPECT_EQ(recorder().cancels, 1);
+    EXPECT_FALSE(phase());
+    EXPECT_FALSE(flow().bar()->panel()->isVisible());
+}
+
+TEST_F(RecordingFlowTest, QuittingWhileStartingCancelsTheRecorderItStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::starting));
+    flow().terminate(QDeadlineTimer(1000));
+    EXPECT_EQ(recorder().cancels, 1);
+    EXPECT_FALSE(phase());
+}
+
+TEST_F(RecordingFlowTest, TheStatusItemShowsTheRecordingLookForTheWholeSession)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    EXPECT_EQ(controller->statusMenuState().recordingPhase, RecordingPhase::recording);
+    take(Step::cancelButton);
+    EXPECT_EQ(controller->statusMenuState().recordingPhase, std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeptRecordingTest, AMovieNeverReplacesAFileInTheSaveFolder)
+{
+    QTemporaryDir raw, folder;
+    const QDateTime date(QDate(2026, 12, 17), QTime(11, 5, 9));
+    const auto movie = [&](const QByteArray &bytes) {
+        QFile f(raw.filePath(QString::fromLatin1(bytes) + ".mov"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString first = KeptRecording::keep(movie("first"), folder.path(), date);
+    const QString second = KeptRecording::keep(movie("second"), folder.path(), date);
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("录屏 2026-12-17 11.05.09.mov"));
+    EXPECT_NE(first, second);
+    QFile kept(first);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArrayLiteral("first"));
+    EXPECT_TRUE(QDir(raw.path()).isEmpty());
+
+    const QString left = movie("left");
+    EXPECT_THROW(KeptRecording::keep(left, folder.filePath("missing"), date), RecordingFailure);
+    EXPECT_TRUE(QFile::exists(left));
+}
+
+} // namespace
