@@ -71,11 +71,12 @@ void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget
     }
     m_host->refreshScreenPermission();
     m_host->toast().close();
+    const std::optional<RunningApplication> beforeBrowser = m_host->closeHistoryBrowser();
     if (!directTarget) {
-        startSelection(action);
+        startSelection(action, beforeBrowser);
         return;
     }
-    takeScreenshot(*directTarget, action, std::nullopt);
+    takeScreenshot(*directTarget, action, beforeBrowser);
 }
 
 void CaptureCoordinator::fromMenu(std::optional<CaptureAction> tag)

@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -56,6 +57,7 @@ void HistoryBrowserModel::setLayout(HistoryLayout layout)
     m_layout = layout;
     m_settings.setValue(layoutKey, HistoryLayouts::rawValue(layout));
     cardFrames.clear();
+    stageFrame.reset();
     emit layoutChanged();
 }
 
@@ -245,18 +247,21 @@ void HistoryBrowserModel::loadSelectedImage()
         return;
     const double scale = std::max(entry->scale, 0.1);
     const QUuid id = entry->id;
-    m_environment.loadImage(id).then(this, [this, generation, id, scale](QFuture<QImage> done) {
+    // Qt 6.4 does not guard a deleted context: the app is the context, and the model is checked.
+    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, scale](QFuture<QImage> done) {
+        if (!self)
+            return;
         QImage image;
         try {
             image = done.result();
         } catch (const std::exception &e) {
             qCWarning(lcHistory) << "could not load a capture for the browser:" << e.what();
         }
-        if (generation != m_loadGeneration || image.isNull() || m_selectedID != id)
+        if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
         image.setDevicePixelRatio(scale);
-        m_selectedImage = SelectedImage{id, image};
-        emit selectedImageChanged();
+        self->m_selectedImage = SelectedImage{id, image};
+        emit self->selectedImageChanged();
     });
 }
 

@@ -99,7 +99,14 @@ public:
     void moveInGridRows(int direction);
     int gridColumns = 1;
 
+    // Where the views last drew each capture's card, and the carousel's large card, in their
+    // window's coordinates: the copy flight starts there.
+    struct StageFrame {
+        QUuid id;
+        QRectF rect;
+    };
     QHash<QUuid, QRectF> cardFrames;
+    std::optional<StageFrame> stageFrame;
 
     static QString dayTitle(QDate day, QDate today);
     static QString timeTitle(const QDateTime &time);
