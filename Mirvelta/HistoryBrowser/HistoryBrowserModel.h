@@ -123,8 +123,9 @@ signals:
 private:
     void refresh();
     QList<AppChoice> computeAppChoices() const;
-    QList<Day> computeGridSections(const QList<HistoryEntry> &shown) const;
-    QList<Cell> computeCells(const QList<HistoryEntry> &shown) const;
+    // `days`: the local calendar day of each shown capture.
+    QList<Day> computeGridSections(const QList<HistoryEntry> &shown, const QList<QDate> &days) const;
+    QList<Cell> computeCells(const QList<HistoryEntry> &shown, const QList<QDate> &days) const;
     void loadSelectedImage();
     // Where the capture with `id` is in `list`; none without an id or when it is not there.
     static std::optional<qsizetype> positionOf(const QList<HistoryEntry> &list, const std::optional<QUuid> &id);
