@@ -1,5 +1,6 @@
 #include "Capture/CaptureAppHost.h"
 
+#include "HistoryBrowser/HistoryActions.h"
 #include "Shell/AppController.h"
 #include "Shell/CaptureSound.h"
 
@@ -31,6 +32,11 @@ void CaptureAppHost::pin(const QImage &image, const QRectF &frame, double scale,
 Toast &CaptureAppHost::toast() { return m_controller.toast(); }
 OutputFolder &CaptureAppHost::folder() { return m_controller.folder(); }
 HistoryStore &CaptureAppHost::history() { return m_controller.history(); }
+
+std::optional<RunningApplication> CaptureAppHost::closeHistoryBrowser()
+{
+    return m_controller.historyActions().closeHistoryForCapture();
+}
 
 void CaptureAppHost::refreshScreenPermission() { m_controller.refreshScreenPermission(); }
 void CaptureAppHost::captureSucceeded() { m_controller.captureSucceeded(); }

@@ -24,6 +24,7 @@ public:
     Toast &toast() override;
     OutputFolder &folder() override;
     HistoryStore &history() override;
+    std::optional<RunningApplication> closeHistoryBrowser() override;
     void refreshScreenPermission() override;
     void captureSucceeded() override;
     void markCaptureDeclined() override;

@@ -72,15 +72,16 @@ void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget
     }
     m_host->refreshScreenPermission();
     m_host->toast().close();
+    const std::optional<RunningApplication> beforeBrowser = m_host->closeHistoryBrowser();
     if (!directTarget) {
-        startSelection(action);
+        startSelection(action, beforeBrowser);
         return;
     }
     if (action.records()) {
-        recordDirectly(*directTarget);
+        recordDirectly(*directTarget, beforeBrowser);
         return;
     }
-    takeScreenshot(*directTarget, action, std::nullopt);
+    takeScreenshot(*directTarget, action, beforeBrowser);
 }
 
 void CaptureCoordinator::fromMenu(std::optional<CaptureAction> tag)
@@ -102,7 +103,7 @@ void CaptureCoordinator::fullScreenFromMenu(std::optional<CaptureAction> tag)
     start(*tag, CaptureTarget::display(*displayID));
 }
 
-void CaptureCoordinator::recordDirectly(const CaptureTarget &target)
+void CaptureCoordinator::recordDirectly(const CaptureTarget &target, std::optional<RunningApplication> previousApp)
 {
     const auto *display = target.asDisplay();
     QScreen *screen = nullptr;
@@ -115,7 +116,8 @@ void CaptureCoordinator::recordDirectly(const CaptureTarget &target)
         return;
     }
     if (onRecordSelection)
-        onRecordSelection(SelectionResult(target, screen, QRectF(screen->geometry()), X11Focus::frontmost()));
+        onRecordSelection(
+            SelectionResult(target, screen, QRectF(screen->geometry()), previousApp ? previousApp : X11Focus::frontmost()));
 }
 
 // --- busy tasks ---------------------------------------------------------------------------------

@@ -114,8 +114,8 @@ private:
     QFuture<void> reportCaptureError(const std::exception &error);
 
     static void giveFocusBack(const std::optional<RunningApplication> &app);
-    void startSelection(CaptureAction action);
-    void recordDirectly(const CaptureTarget &target);
+    void startSelection(CaptureAction action, std::optional<RunningApplication> previousApp);
+    void recordDirectly(const CaptureTarget &target, std::optional<RunningApplication> previousApp);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
     void pinCapture(const SelectionResult &result);

@@ -24,7 +24,7 @@ void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &
         qCWarning(lcCapture) << "could not give the focus back to" << app->name;
 }
 
-void CaptureCoordinator::startSelection(CaptureAction action)
+void CaptureCoordinator::startSelection(CaptureAction action, std::optional<RunningApplication> previousApp)
 {
     if (!isBuiltFromSelection(action))
         return;
@@ -48,6 +48,7 @@ void CaptureCoordinator::startSelection(CaptureAction action)
             }
         });
     *overlayRef = overlay;
+    overlay->previousApp = std::move(previousApp);
     ActiveSession selecting;
     selecting.kind = ActiveSession::selecting;
     selecting.overlay = overlay;

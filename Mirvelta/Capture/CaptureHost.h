@@ -47,6 +47,9 @@ public:
     virtual Toast &toast() = 0;
     virtual OutputFolder &folder() = 0;
     virtual HistoryStore &history() = 0;
+    // Closes an open history browser as a capture starts; the app that was in front before the
+    // browser opened, which the capture gives the focus back to.
+    virtual std::optional<RunningApplication> closeHistoryBrowser() = 0;
 
     // The screen permission the app shows.
     virtual void refreshScreenPermission() = 0;

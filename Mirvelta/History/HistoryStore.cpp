@@ -66,7 +66,7 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
 
 HistoryStore::~HistoryStore()
 {
-    // A read that finishes after the store is gone would post its continuation to a deleted object.
+    // No image read outlives the store.
     for (QFuture<QImage> &read : m_imageReads)
         read.waitForFinished();
     m_recognitionQueue.clear();

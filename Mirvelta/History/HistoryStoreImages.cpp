@@ -3,8 +3,10 @@
 
 #include "Logging/Logging.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 QImage HistoryStore::readImage(const QString &path)
@@ -65,9 +67,11 @@ QFuture<QImage> HistoryStore::image(const QUuid &id)
     const QFuture<QImage> read =
         QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] { return readImage(file); });
     m_imageReads.append(read);
-    return QFuture<QImage>(read).then(this, [this, id, generation](const QImage &full) {
-        if (!full.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
-            m_images.insert(id, full, full.sizeInBytes());
+    // The read's continuation starts on its worker after the read counts as finished, so a store
+    // that waited for it may be going: Qt 6.4 would post to it anyway. The app is the context.
+    return QFuture<QImage>(read).then(qApp, [self = QPointer(this), id, generation](const QImage &full) {
+        if (self && !full.isNull() && generation == self->m_cacheGeneration && self->indexOf(id) >= 0)
+            self->m_images.insert(id, full, full.sizeInBytes());
         return full;
     });
 }

@@ -60,6 +60,15 @@ void HistoryActions::closeHistory()
         m_browser->close(true);
 }
 
+std::optional<RunningApplication> HistoryActions::closeHistoryForCapture()
+{
+    if (!m_browser)
+        return std::nullopt;
+    const std::optional<RunningApplication> previous = m_browser->previousApp();
+    m_browser->close(true, false);
+    return previous;
+}
+
 void HistoryActions::closeHistoryQuietly()
 {
     if (m_browser)

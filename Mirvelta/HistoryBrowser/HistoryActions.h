@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11Focus.h"
+
 #include <functional>
 #include <optional>
 #include <QFuture>
@@ -39,6 +41,9 @@ public:
     bool isOpen() const;
     // Closes an open browser, giving the focus back (a capture starts, or the history action).
     void closeHistory();
+    // Closes an open browser as a capture starts, giving the focus back; the app that was in front
+    // before the browser opened (the app itself is in front while it is open).
+    std::optional<RunningApplication> closeHistoryForCapture();
     // Closes an open browser without giving the focus back (screens changed, sleep).
     void closeHistoryQuietly();
     HistoryBrowser *browser() const;

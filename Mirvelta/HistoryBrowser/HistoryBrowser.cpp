@@ -1,6 +1,8 @@
 #include "HistoryBrowser/HistoryBrowser.h"
 
 #include "History/HistoryStore.h"
+#include "HistoryBrowser/HistoryFlight.h"
+#include "HistoryBrowser/HistorySearchField.h"
 #include "HistoryBrowser/HistoryWindow.h"
 #include "Logging/Logging.h"
 #include "Shell/ScreenContaining.h"
@@ -9,10 +11,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
 
 HistoryBrowser::HistoryBrowser(HistoryStore &store, QSettings &settings, std::optional<QRectF> flyTarget,
                                HistoryBrowserModel::Environment environment, QObject *parent)
@@ -92,7 +99,7 @@ void HistoryBrowser::show()
         m_observers << connect(screen, &QScreen::geometryChanged, this, screensChanged);
 }
 
-void HistoryBrowser::close(bool restoringFocus)
+void HistoryBrowser::close(bool restoringFocus, bool fading)
 {
     if (m_closed)
         return;
@@ -111,7 +118,9 @@ void HistoryBrowser::close(bool restoringFocus)
             continue;
         window->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *out = new QPropertyAnimation(window, "windowOpacity", fade);
-        out->setDuration(HistoryWindow::translucent() ? 150 : 0);
+        out->setDuration(fading && HistoryWindow::translucent() ? 150 : 0);
+        if (!fading)
+            window->hide();
         out->setEndValue(0.0);
     }
     connect(fade, &QAbstractAnimation::finished, fade, [windows] {
@@ -134,6 +143,8 @@ void HistoryBrowser::copySelected()
     const std::optional<HistoryEntry> entry = m_model->selected();
     if (!entry)
         return;
+    // Before the close, which lets the main window go.
+    fly(*entry);
     close(true);
     if (onCopy)
         onCopy(*entry);
@@ -147,6 +158,60 @@ void HistoryBrowser::pinSelected()
     close(true);
     if (onPin)
         onPin(*entry);
+}
+
+void HistoryBrowser::fly(const HistoryEntry &entry)
+{
+    if (!m_mainWindow || reducesMotion())
+        return;
+    std::optional<QRectF> card;
+    if (m_model->layout() == HistoryLayout::carousel && m_model->stageFrame && m_model->stageFrame->id == entry.id)
+        card = m_model->stageFrame->rect;
+    else if (const auto it = m_model->cardFrames.constFind(entry.id); it != m_model->cardFrames.constEnd())
+        card = *it;
+    const QImage picture = m_model->store().thumbnail(entry.id);
+    if (!card || picture.isNull())
+        return;
+    const QRectF start = card->translated(m_mainWindow->geometry().topLeft());
+    const QScreen *screen = m_mainWindow->screen();
+    HistoryFlight::launch(
+        picture, start,
+        HistoryFlight::endFrame(start, m_flyTarget, screen ? screen->geometry() : m_mainWindow->geometry()));
+}
+
+void HistoryBrowser::beginDrag()
+{
+    if (m_dragging || m_closed)
+        return;
+    m_dragging = true;
+    qApp->removeEventFilter(this);
+    // Still shown (a hidden source ends the drag), but a one-point shape takes it out of sight and
+    // out of the drop's way, with or without a compositor.
+    for (const QPointer<HistoryWindow> &window : std::as_const(m_windows)) {
+        if (!window)
+            continue;
+        window->setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->setWindowOpacity(0);
+        window->setMask(QRegion(0, 0, 1, 1));
+    }
+}
+
+void HistoryBrowser::dragOut(HistoryBrowserModel &model, const HistoryEntry &entry, QWidget *source)
+{
+    const QPointer<HistoryBrowser> browser = model.browser;
+    if (browser)
+        browser->beginDrag();
+    QMimeData *data = model.store().dragProvider(entry);
+    if (data->urls().isEmpty())
+        qCWarning(lcHistory) << "no file to drag out for capture" << entry.id;
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (const QImage thumbnail = model.store().cachedThumbnail(entry.id); !thumbnail.isNull())
+        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // Runs until the button is up.
+    drag->exec(Qt::CopyAction);
+    if (browser)
+        QTimer::singleShot(450, browser, [browser] { browser->close(false); });
 }
 
 bool HistoryBrowser::owns(QObject *object) const
@@ -163,6 +228,8 @@ bool HistoryBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && owns(watched))
         return handleKey(static_cast<const QKeyEvent &>(*event));
+    if (event->type() == QEvent::Wheel && owns(watched))
+        return handleScroll(static_cast<const QWheelEvent &>(*event));
     return QObject::eventFilter(watched, event);
 }
 
@@ -180,7 +247,13 @@ bool HistoryBrowser::handleKey(const QKeyEvent &event)
     const KeyPress press = KeyPress::fromEvent(event);
     // The keypad and function bits come with arrow keys; they are no modifiers here.
     const quint32 modifiers = KeyCodeMap::flagsFromQt(event.modifiers()) & KeyCodeMap::modifierMask;
-    const bool grid = (m_mainWindow ? m_mainWindow->shownLayout() : m_model->layout()) == HistoryLayout::grid;
+    const bool grid = m_model->layout() == HistoryLayout::grid;
+    // The search field's editor, when it has the focus of its window.
+    HistorySearchField *search = m_mainWindow ? m_mainWindow->searchField() : nullptr;
+    QLineEdit *editor = search && m_mainWindow->focusWidget() == search->editor() ? search->editor() : nullptr;
+    // Keys of an input method's composition are its own.
+    if (editor && search->isComposing())
+        return false;
     if (modifiers == 0) {
         switch (event.key()) {
         case Qt::Key_Return:
@@ -209,12 +282,17 @@ bool HistoryBrowser::handleKey(const QKeyEvent &event)
     }
     if (modifiers != ModifierFlag::command)
         return false;
-    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) {
+    if (event.key() == Qt::Key_Backspace) {
+        // With a query, it deletes the query's text up to the caret.
+        if (editor && !m_model->query().isEmpty())
+            return false;
         m_model->deleteSelected();
         return true;
     }
     const std::optional<QString> letter = press.shortcutLetter();
     if (letter == QLatin1String("c")) {
+        if (editor && editor->hasSelectedText())
+            return false;
         copySelected();
     } else if (letter == QLatin1String("p")) {
         pinSelected();
@@ -226,6 +304,47 @@ bool HistoryBrowser::handleKey(const QKeyEvent &event)
         close(true);
     } else {
         return false;
+    }
+    return true;
+}
+
+bool HistoryBrowser::handleScroll(const QWheelEvent &event)
+{
+    if (m_model->previewing())
+        return true;
+    if (m_model->layout() == HistoryLayout::grid) {
+        // The grid scrolls by itself; the tile under the pointer moves away.
+        m_model->setHover(std::nullopt);
+        return false;
+    }
+    if (event.phase() == Qt::ScrollMomentum)
+        return true;
+    if (event.phase() == Qt::ScrollBegin)
+        m_scrollCarry = 0;
+    const bool precise = !event.pixelDelta().isNull();
+    const QPoint both = precise ? event.pixelDelta() : event.angleDelta();
+    const double delta = std::abs(both.x()) >= std::abs(both.y()) ? both.x() : both.y();
+    if (delta == 0)
+        return true;
+    if (precise) {
+        constexpr double stepDistance = 56;
+        m_scrollCarry += delta;
+        while (std::abs(m_scrollCarry) >= stepDistance) {
+            if (m_scrollCarry < 0) {
+                m_model->move(1);
+                m_scrollCarry += stepDistance;
+            } else {
+                m_model->move(-1);
+                m_scrollCarry -= stepDistance;
+            }
+        }
+        return true;
+    }
+    // A plain wheel steps one card at most every 60 ms, however far it turns.
+    const quint64 time = event.timestamp();
+    if (!m_lastWheelStep || time - *m_lastWheelStep >= 60) {
+        m_lastWheelStep = time;
+        m_model->move(delta < 0 ? 1 : -1);
     }
     return true;
 }

@@ -18,6 +18,8 @@ class HistoryStore;
 
 class QKeyEvent;
 class QSettings;
+class QWheelEvent;
+class QWidget;
 
 // The full-screen history browser: one window per screen over one model. It takes the keys of its
 // windows, closes when the app loses the focus or the screens change, and gives the focus back to
@@ -41,11 +43,22 @@ public:
     bool isClosed() const { return m_closed; }
 
     void show();
-    void close(bool restoringFocus);
+    // Without `fading` the windows go at once (a capture is about to read the screen).
+    void close(bool restoringFocus, bool fading = true);
     void copySelected();
     void pinSelected();
-    // True when the key was the browser's.
+    // A drag of a capture out of the browser begins: the browser goes out of sight and out of the
+    // way of the drop, keys no longer reach it, and it closes once the drag is over.
+    void beginDrag();
+    bool isDragging() const { return m_dragging; }
+    // Drags `entry` out of the browser as a file copy, from a card or tile of `source`.
+    static void dragOut(HistoryBrowserModel &model, const HistoryEntry &entry, QWidget *source);
+    // True when the key or the wheel turn was the browser's.
     bool handleKey(const QKeyEvent &event);
+    bool handleScroll(const QWheelEvent &event);
+
+    // Whether the copy flight is left out (the user asked for less motion).
+    std::function<bool()> reducesMotion = [] { return qEnvironmentVariableIntValue("MIRVELTA_REDUCE_MOTION") != 0; };
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +66,7 @@ protected:
 private:
     bool owns(QObject *object) const;
     void togglePreview();
+    void fly(const HistoryEntry &entry);
 
     // Shared with the windows, which fade out after the browser has gone.
     std::shared_ptr<HistoryBrowserModel> m_model;
@@ -63,4 +77,6 @@ private:
     std::optional<RunningApplication> m_previousApp;
     bool m_closed = false;
     bool m_dragging = false;
+    double m_scrollCarry = 0; // precise wheel distance not yet turned into a step
+    std::optional<quint64> m_lastWheelStep; // event time of the last plain wheel step, ms
 };

@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -13,7 +14,29 @@ namespace {
 
 const QString layoutKey = QStringLiteral("historyLayout");
 
-QDate dayOf(const HistoryEntry &entry) { return entry.dateTime().toLocalTime().date(); }
+// The local calendar day of each capture. Converting to local time is slow and captures come in
+// date order, so only a capture outside the day of the one before is converted.
+QList<QDate> localDays(const QList<HistoryEntry> &entries)
+{
+    QList<QDate> days;
+    days.reserve(entries.size());
+    QDate day;
+    qint64 from = 1, to = 0; // the day's milliseconds since the epoch, [from, to)
+    for (const HistoryEntry &entry : entries) {
+        const QDateTime time = entry.dateTime();
+        const qint64 ms = time.isValid() ? time.toMSecsSinceEpoch() : 0;
+        if (!time.isValid()) {
+            day = {};
+            from = 1, to = 0;
+        } else if (ms < from || ms >= to) {
+            day = time.toLocalTime().date();
+            from = day.startOfDay().toMSecsSinceEpoch();
+            to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        }
+        days.append(day);
+    }
+    return days;
+}
 
 } // namespace
 
@@ -56,6 +79,7 @@ void HistoryBrowserModel::setLayout(HistoryLayout layout)
     m_layout = layout;
     m_settings.setValue(layoutKey, HistoryLayouts::rawValue(layout));
     cardFrames.clear();
+    stageFrame.reset();
     emit layoutChanged();
 }
 
@@ -98,8 +122,9 @@ void HistoryBrowserModel::refresh()
         if (entry.matches(m_query) && m_filter.admits(entry))
             kept.append(entry);
     std::reverse(kept.begin(), kept.end());
-    m_gridSections = computeGridSections(kept);
-    m_cells = computeCells(kept);
+    const QList<QDate> days = localDays(kept);
+    m_gridSections = computeGridSections(kept, days);
+    m_cells = computeCells(kept, days);
     m_shown = std::move(kept);
     emit shownChanged();
 
@@ -144,31 +169,29 @@ QList<HistoryBrowserModel::AppChoice> HistoryBrowserModel::computeAppChoices() c
     return choices.mid(0, 6);
 }
 
-QList<HistoryBrowserModel::Day> HistoryBrowserModel::computeGridSections(const QList<HistoryEntry> &shown) const
+QList<HistoryBrowserModel::Day> HistoryBrowserModel::computeGridSections(const QList<HistoryEntry> &shown,
+                                                                         const QList<QDate> &days) const
 {
-    QList<Day> days;
+    QList<Day> sections;
     const QDate today = this->today();
-    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        const QDate day = dayOf(*it);
-        if (days.isEmpty() || days.last().id != day)
-            days.append({day, dayTitle(day, today), {}});
-        days.last().entries.append(*it);
+    for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+        if (sections.isEmpty() || sections.last().id != days[i])
+            sections.append({days[i], dayTitle(days[i], today), {}});
+        sections.last().entries.append(shown[i]);
     }
-    return days;
+    return sections;
 }
 
-QList<HistoryBrowserModel::Cell> HistoryBrowserModel::computeCells(const QList<HistoryEntry> &shown) const
+QList<HistoryBrowserModel::Cell> HistoryBrowserModel::computeCells(const QList<HistoryEntry> &shown,
+                                                                   const QList<QDate> &days) const
 {
     QList<Cell> cells;
     cells.reserve(shown.size());
     const QDate today = this->today();
-    QDate previous;
-    for (const HistoryEntry &entry : shown) {
-        const QDate day = dayOf(entry);
-        Cell cell{entry, std::nullopt, cells.isEmpty()};
-        if (cell.isFirst || day != previous)
-            cell.dayTitle = dayTitle(day, today);
-        previous = day;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        Cell cell{shown[i], std::nullopt, i == 0};
+        if (cell.isFirst || days[i] != days[i - 1])
+            cell.dayTitle = dayTitle(days[i], today);
         cells.append(std::move(cell));
     }
     return cells;
@@ -245,18 +268,21 @@ void HistoryBrowserModel::loadSelectedImage()
         return;
     const double scale = std::max(entry->scale, 0.1);
     const QUuid id = entry->id;
-    m_environment.loadImage(id).then(this, [this, generation, id, scale](QFuture<QImage> done) {
+    // Qt 6.4 does not guard a deleted context: the app is the context, and the model is checked.
+    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, scale](QFuture<QImage> done) {
+        if (!self)
+            return;
         QImage image;
         try {
             image = done.result();
         } catch (const std::exception &e) {
             qCWarning(lcHistory) << "could not load a capture for the browser:" << e.what();
         }
-        if (generation != m_loadGeneration || image.isNull() || m_selectedID != id)
+        if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
         image.setDevicePixelRatio(scale);
-        m_selectedImage = SelectedImage{id, image};
-        emit selectedImageChanged();
+        self->m_selectedImage = SelectedImage{id, image};
+        emit self->selectedImageChanged();
     });
 }
 

@@ -99,7 +99,14 @@ public:
     void moveInGridRows(int direction);
     int gridColumns = 1;
 
+    // Where the views last drew each capture's card, and the carousel's large card, in their
+    // window's coordinates: the copy flight starts there.
+    struct StageFrame {
+        QUuid id;
+        QRectF rect;
+    };
     QHash<QUuid, QRectF> cardFrames;
+    std::optional<StageFrame> stageFrame;
 
     static QString dayTitle(QDate day, QDate today);
     static QString timeTitle(const QDateTime &time);
@@ -116,8 +123,9 @@ signals:
 private:
     void refresh();
     QList<AppChoice> computeAppChoices() const;
-    QList<Day> computeGridSections(const QList<HistoryEntry> &shown) const;
-    QList<Cell> computeCells(const QList<HistoryEntry> &shown) const;
+    // `days`: the local calendar day of each shown capture.
+    QList<Day> computeGridSections(const QList<HistoryEntry> &shown, const QList<QDate> &days) const;
+    QList<Cell> computeCells(const QList<HistoryEntry> &shown, const QList<QDate> &days) const;
     void loadSelectedImage();
     // Where the capture with `id` is in `list`; none without an id or when it is not there.
     static std::optional<qsizetype> positionOf(const QList<HistoryEntry> &list, const std::optional<QUuid> &id);

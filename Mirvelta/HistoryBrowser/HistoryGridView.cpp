@@ -3,6 +3,8 @@
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
+#include "HistoryBrowser/HistoryPaint.h"
+#include "HistoryBrowser/HistoryThumbnailLoader.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
@@ -19,7 +21,11 @@ const QColor mint = QColor::fromRgbF(0.36f, 0.79f, 0.65f);
 } // namespace
 
 HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWidget *parent)
-    : QAbstractScrollArea(parent), m_keep(std::move(model)), m_model(*m_keep), m_scroll(new QVariantAnimation(this))
+    : QAbstractScrollArea(parent)
+    , m_keep(std::move(model))
+    , m_model(*m_keep)
+    , m_thumbnails(new HistoryThumbnailLoader(m_model.store(), this))
+    , m_scroll(new QVariantAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -40,6 +46,7 @@ HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWi
         if (m_model.selectedID())
             scrollToSelection(false);
     });
+    connect(m_thumbnails, &HistoryThumbnailLoader::loaded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &HistoryBrowserModel::hoverChanged, viewport(), qOverload<>(&QWidget::update));
     relayout();
 }
@@ -116,33 +123,6 @@ std::optional<HistoryEntry> HistoryGridView::entryAt(QPointF viewportPoint) cons
     return m_model.gridSections()[place->day].entries[place->position];
 }
 
-QImage HistoryGridView::thumbnailFor(const HistoryEntry &entry)
-{
-    m_painted.insert(entry.id);
-    if (const QImage cached = m_model.store().cachedThumbnail(entry.id); !cached.isNull())
-        return cached;
-    if (const auto it = m_thumbnails.constFind(entry.id); it != m_thumbnails.constEnd())
-        return *it;
-    if (!m_loading.contains(entry.id)) {
-        m_loading.insert(entry.id);
-        const QUuid id = entry.id;
-        m_model.store().loadThumbnail(id).then(this, [this, id](QFuture<QImage> done) {
-            m_loading.remove(id);
-            QImage image;
-            try {
-                image = done.result();
-            } catch (const std::exception &e) {
-                qCWarning(lcHistory) << "could not load a thumbnail for the browser:" << e.what();
-            }
-            if (!image.isNull()) {
-                m_thumbnails.insert(id, image);
-                viewport()->update();
-            }
-        });
-    }
-    return {};
-}
-
 void HistoryGridView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -150,7 +130,7 @@ void HistoryGridView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
     painter.translate(0, -offset);
-    m_painted.clear();
+    m_thumbnails->beginPass();
     const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
     const auto [first, end] = m_geometry->daysIn(offset, offset + viewport()->height());
     const QRectF visible(0, offset, viewport()->width(), viewport()->height());
@@ -182,8 +162,7 @@ void HistoryGridView::paintEvent(QPaintEvent *)
         }
     }
     // Tiles out of view let their pictures go.
-    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();)
-        it = m_painted.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
+    m_thumbnails->endPass();
 }
 
 void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, const QRectF &tile)
@@ -198,7 +177,7 @@ void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, co
     const QSizeF size = HistoryGridGeometry::thumbnailSize(entry.pixelWidth, entry.pixelHeight, entry.scale);
     QRectF picture(QPointF(), size);
     picture.moveCenter(block.center());
-    const QImage thumbnail = thumbnailFor(entry);
+    const QImage thumbnail = m_thumbnails->thumbnail(entry.id);
     QPainterPath clip;
     clip.addRoundedRect(picture, 4, 4);
     if (thumbnail.isNull()) {
@@ -213,17 +192,9 @@ void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, co
         painter.drawPath(clip);
         m_model.cardFrames.insert(entry.id, picture.translated(0, -verticalScrollBar()->value()));
     }
-    if (entry.starred) {
-        const QRectF badge(block.right() - 6 - 20, block.top() + 6, 20, 20);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 153));
-        painter.drawEllipse(badge);
-        painter.setPen(QColor(255, 204, 0));
-        QFont star = font();
-        star.setPixelSize(11);
-        painter.setFont(star);
-        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("★"));
-    }
+    if (entry.starred)
+        HistoryPaint::starBadge(painter, QRectF(block.right() - 6 - 20, block.top() + 6, 20, 20), 10,
+                                QColor(0, 0, 0, 153));
     painter.setBrush(Qt::NoBrush);
     if (selected)
         painter.setPen(QPen(mint, 2.5));
@@ -255,11 +226,16 @@ void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, co
 
 void HistoryGridView::mousePressEvent(QMouseEvent *event)
 {
-    if (const std::optional<HistoryEntry> entry = entryAt(event->position()))
-        m_model.setSelectedID(entry->id);
-    else
-        event->ignore(); // the backdrop around the tiles closes the browser
+    m_press.end();
+    const std::optional<HistoryEntry> entry = entryAt(event->position());
+    if (!entry)
+        return event->ignore(); // the backdrop around the tiles closes the browser
+    m_model.setSelectedID(entry->id);
+    if (event->button() == Qt::LeftButton)
+        m_press.begin(event->position(), *entry);
 }
+
+void HistoryGridView::mouseReleaseEvent(QMouseEvent *) { m_press.end(); }
 
 void HistoryGridView::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -273,6 +249,11 @@ void HistoryGridView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void HistoryGridView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_press.entry() && (event->buttons() & Qt::LeftButton)) {
+        if (const std::optional<HistoryEntry> dragged = m_press.dragged(*event))
+            HistoryBrowser::dragOut(m_model, *dragged, this);
+        return;
+    }
     const std::optional<HistoryEntry> entry = entryAt(event->position());
     if (entry)
         m_model.setHover(entry->id);
@@ -294,3 +275,5 @@ void HistoryGridView::wheelEvent(QWheelEvent *event)
     m_scroll->stop();
     QAbstractScrollArea::wheelEvent(event);
 }
+
+qsizetype HistoryGridView::heldThumbnails() const { return m_thumbnails->held(); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "History/HistoryEntry.h"
 #include "HistoryBrowser/HistoryGridGeometry.h"
+#include "HistoryBrowser/HistoryPress.h"
 
 #include <memory>
 #include <QAbstractScrollArea>
@@ -10,6 +12,7 @@
 #include <QUuid>
 
 class HistoryBrowserModel;
+class HistoryThumbnailLoader;
 class QVariantAnimation;
 struct HistoryEntry;
 
@@ -23,7 +26,7 @@ public:
     // The tile of a capture, in viewport coordinates; empty when the capture is not shown.
     QRectF tileRect(const QUuid &id) const;
     // Thumbnails held for the tiles in view (the rest are the store's to cache).
-    qsizetype heldThumbnails() const { return m_thumbnails.size(); }
+    qsizetype heldThumbnails() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -40,14 +44,12 @@ private:
     void scrollToSelection(bool centred);
     std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
     void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
-    QImage thumbnailFor(const HistoryEntry &entry);
 
     // Held, so the grid can still paint while its window fades out after the browser closed.
     std::shared_ptr<HistoryBrowserModel> m_keep;
     HistoryBrowserModel &m_model;
     std::unique_ptr<HistoryGridGeometry> m_geometry;
-    QHash<QUuid, QImage> m_thumbnails;
-    QSet<QUuid> m_loading;
-    QSet<QUuid> m_painted;
+    HistoryThumbnailLoader *m_thumbnails;
     QVariantAnimation *m_scroll;
+    HistoryPress m_press;
 };

@@ -1,17 +1,46 @@
 #include "HistoryBrowser/HistoryWindow.h"
 
+#include "HistoryBrowser/HistoryBrowserModel.h"
+#include "HistoryBrowser/HistoryFilters.h"
 #include "HistoryBrowser/HistoryGridView.h"
+#include "HistoryBrowser/HistoryHints.h"
+#include "HistoryBrowser/HistoryLayoutPicker.h"
+#include "HistoryBrowser/HistoryPreview.h"
+#include "HistoryBrowser/HistorySearchField.h"
+#include "HistoryBrowser/HistoryStage.h"
+#include "HistoryBrowser/HistoryStrip.h"
+#include "Localization/Localization.h"
+#include "Shell/Symbols.h"
 #include "X11Focus.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+QLabel *text(const QString &content, int pixels, QFont::Weight weight, int alpha, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,%1); background: transparent;").arg(alpha));
+    return label;
+}
+
+} // namespace
+
 HistoryWindow::HistoryWindow(const std::shared_ptr<HistoryBrowserModel> &model, QScreen *screen, bool isMain,
                              std::function<void()> onBackdrop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    , m_model(model)
     , m_onBackdrop(std::move(onBackdrop))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -24,18 +53,133 @@ HistoryWindow::HistoryWindow(const std::shared_ptr<HistoryBrowserModel> &model, 
         setScreen(screen);
         setGeometry(screen->geometry());
     }
-    if (isMain) {
-        auto *layout = new QVBoxLayout(this);
-        // Room above and below for the search bar and the hints.
-        layout->setContentsMargins(0, 84, 0, 48);
-        m_grid = new HistoryGridView(model, this);
-        layout->addWidget(m_grid);
+    if (isMain)
+        buildColumn(screen);
+}
+
+void HistoryWindow::buildColumn(QScreen *screen)
+{
+    HistoryBrowserModel &model = *m_model;
+    const QRect frame = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    const QRect visible = screen ? screen->availableGeometry() : frame;
+    const int topInset = visible.top() - frame.top();
+    const int bottomInset = frame.bottom() - visible.bottom();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, std::max(topInset + 24, 32), 0, bottomInset + 16);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(24, 0, 24, 0);
+    top->setSpacing(12);
+    m_search = new HistorySearchField(model, this);
+    m_picker = new HistoryLayoutPicker(model, this);
+    top->addStretch(1);
+    top->addWidget(m_search, 4);
+    top->addWidget(m_picker);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    column->addSpacing(14);
+    m_filters = new HistoryFilters(model, this);
+    column->addWidget(m_filters);
+
+    column->addSpacing(10);
+    m_grid = new HistoryGridView(m_model, this);
+    column->addWidget(m_grid, 1);
+
+    m_stage = new HistoryStage(m_model, this);
+    m_stage->setContentsMargins(0, 24, 0, 24);
+    column->addWidget(m_stage, 1);
+    m_details = text({}, 13, QFont::Medium, 255, this);
+    m_details->setContentsMargins(0, 0, 0, 10);
+    column->addWidget(m_details);
+    m_strip = new HistoryStrip(m_model, this);
+    column->addWidget(m_strip);
+
+    m_message = text({}, 14, QFont::Medium, 191, this);
+    column->addWidget(m_message, 1);
+
+    m_empty = new QWidget(this);
+    auto *empty = new QVBoxLayout(m_empty);
+    empty->setSpacing(10);
+    empty->addStretch(1);
+    auto *clock = new QLabel(m_empty);
+    clock->setAlignment(Qt::AlignCenter);
+    clock->setPixmap(QPixmap::fromImage(Symbols::image(QStringLiteral("history"), 34, Qt::white, devicePixelRatioF())));
+    empty->addWidget(clock);
+    empty->addWidget(text(L("还没有截图历史"), 17, QFont::DemiBold, 255, m_empty));
+    empty->addWidget(text(L("复制、保存或钉住的截图会出现在这里。"), 13, QFont::Normal, 179, m_empty));
+    empty->addStretch(1);
+    column->addWidget(m_empty, 1);
+
+    column->addSpacing(6);
+    m_hints = new HistoryHints(model, this);
+    m_hints->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(m_hints);
+
+    m_preview = new HistoryPreview(model, this);
+    m_preview->setGeometry(rect());
+
+    connect(&model, &HistoryBrowserModel::shownChanged, this, &HistoryWindow::syncBody);
+    connect(&model, &HistoryBrowserModel::layoutChanged, this, &HistoryWindow::syncBody);
+    connect(&model, &HistoryBrowserModel::filterChanged, this, &HistoryWindow::syncBody);
+    connect(&model, &HistoryBrowserModel::selectionChanged, this, &HistoryWindow::syncDetails);
+    syncBody();
+}
+
+void HistoryWindow::syncBody()
+{
+    const HistoryBrowserModel &model = *m_model;
+    const bool empty = model.isEmpty();
+    const bool none = !empty && model.shown().isEmpty();
+    const bool grid = !empty && !none && model.layout() == HistoryLayout::grid;
+    const bool carousel = !empty && !none && !grid;
+    m_picker->setVisible(!empty);
+    m_filters->setVisible(!empty && (model.hasStarred() || !model.appChoices().isEmpty()));
+    m_empty->setVisible(empty);
+    m_message->setVisible(none);
+    if (none)
+        m_message->setText(!model.query().isEmpty() && model.filter().kind == HistoryFilter::all
+                               ? L("没有截图含有「%@」", model.query())
+                               : L("没有符合条件的截图"));
+    m_grid->setVisible(grid);
+    m_stage->setVisible(carousel);
+    m_details->setVisible(carousel);
+    m_strip->setVisible(carousel);
+    m_hints->setVisible(grid || carousel);
+    syncDetails();
+    update();
+}
+
+void HistoryWindow::syncDetails()
+{
+    if (!m_details)
+        return;
+    const std::optional<HistoryEntry> entry = m_model->selected();
+    if (!entry) {
+        m_details->setText(QStringLiteral(" "));
+        return;
     }
+    // The caption is the capture's own words; the size is faint.
+    const QString size = QStringLiteral("%1 × %2").arg(entry->pixelWidth).arg(entry->pixelHeight);
+    m_details->setTextFormat(Qt::RichText);
+    m_details->setText(
+        QStringLiteral("%1%2&nbsp;&nbsp;<span style=\"color: rgba(255,255,255,140)\">%3</span>")
+            .arg(entry->starred ? QStringLiteral("<span style=\"color: #ffcc00\">★</span>&nbsp;&nbsp;") : QString(),
+                 entry->caption().toHtmlEscaped(), size));
 }
 
 bool HistoryWindow::translucent()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning();
+}
+
+void HistoryWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_preview)
+        m_preview->setGeometry(rect());
 }
 
 void HistoryWindow::paintEvent(QPaintEvent *)
@@ -45,7 +189,8 @@ void HistoryWindow::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), m_desktop);
     else if (!testAttribute(Qt::WA_TranslucentBackground))
         painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect(), QColor(0, 0, 0, 150));
+    const bool darker = isMain() && m_model->layout() == HistoryLayout::grid;
+    painter.fillRect(rect(), QColor(0, 0, 0, darker ? 184 : 140));
 }
 
 void HistoryWindow::mousePressEvent(QMouseEvent *event)

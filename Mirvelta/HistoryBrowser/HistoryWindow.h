@@ -8,11 +8,22 @@
 #include <QWidget>
 
 class HistoryBrowserModel;
+class HistoryStage;
+class HistoryStrip;
+class HistoryFilters;
 class HistoryGridView;
+class HistoryHints;
+class HistoryLayoutPicker;
+class HistoryPreview;
+class HistorySearchField;
+class QLabel;
 class QScreen;
+class QVBoxLayout;
 
 // The browser's window on one screen: a full-screen window the window manager keeps above the
-// others and focused, dimming the desktop. The window on the pointer's screen shows the captures.
+// others and focused, dimming the desktop. The window on the pointer's screen shows the browser:
+// the search and the layout switch, the filter chips, then the grid or the carousel with the key
+// hints (or the empty and no-match messages), and the preview above it all.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,17 +32,40 @@ public:
 
     bool isMain() const { return m_grid != nullptr; }
     HistoryGridView *grid() const { return m_grid; }
-    // The layout whose view this window shows: the grid, until the carousel has its own view.
-    HistoryLayout shownLayout() const { return HistoryLayout::grid; }
+    HistoryStage *stage() const { return m_stage; }
+    HistoryStrip *strip() const { return m_strip; }
+    QLabel *details() const { return m_details; }
+    HistorySearchField *searchField() const { return m_search; }
+    HistoryLayoutPicker *layoutPicker() const { return m_picker; }
+    HistoryFilters *filters() const { return m_filters; }
+    HistoryHints *hints() const { return m_hints; }
+    QLabel *message() const { return m_message; }
+    QWidget *emptyState() const { return m_empty; }
     // Whether fades can show: only with a compositing manager.
     static bool translucent();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildColumn(QScreen *screen);
+    void syncBody();
+    void syncDetails();
+
+    std::shared_ptr<HistoryBrowserModel> m_model;
     HistoryGridView *m_grid = nullptr;
+    HistoryStage *m_stage = nullptr;
+    HistoryStrip *m_strip = nullptr;
+    QLabel *m_details = nullptr; // the carousel's line about the selected capture
+    HistorySearchField *m_search = nullptr;
+    HistoryLayoutPicker *m_picker = nullptr;
+    HistoryFilters *m_filters = nullptr;
+    HistoryHints *m_hints = nullptr;
+    HistoryPreview *m_preview = nullptr;
+    QLabel *m_message = nullptr; // no capture matches
+    QWidget *m_empty = nullptr; // no capture at all
     QPixmap m_desktop; // without a compositor: the desktop as it was, dimmed under the browser
     std::function<void()> m_onBackdrop;
 };

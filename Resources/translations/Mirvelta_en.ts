@@ -1887,5 +1887,85 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>麦克风</source>
         <translation>Microphone</translation>
     </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>收藏</source>
+        <translation>Starred</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>或双击</source>
+        <translation>or double-click</translation>
+    </message>
+    <message>
+        <source>切换</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>钉住</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>切换到轮播</source>
+        <translation>Switch to carousel</translation>
+    </message>
+    <message>
+        <source>切换到平铺</source>
+        <translation>Switch to grid</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>轮播</source>
+        <translation>Carousel</translation>
+    </message>
+    <message>
+        <source>平铺</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>搜索截图里的文字或 App</source>
+        <translation>Search the text in captures, or an app</translation>
+    </message>
+    <message>
+        <source>清除搜索</source>
+        <translation>Clear search</translation>
+    </message>
+    <message>
+        <source>点按复制</source>
+        <translation>Click to copy</translation>
+    </message>
+    <message>
+        <source>还没有截图历史</source>
+        <translation>No capture history yet</translation>
+    </message>
+    <message>
+        <source>复制、保存或钉住的截图会出现在这里。</source>
+        <translation>Captures you copy, save or pin appear here.</translation>
+    </message>
+    <message>
+        <source>没有截图含有「%@」</source>
+        <translation>No capture contains “%@”</translation>
+    </message>
+    <message>
+        <source>没有符合条件的截图</source>
+        <translation>No captures match</translation>
+    </message>
 </context>
 </TS>

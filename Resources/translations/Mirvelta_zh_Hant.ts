@@ -1887,5 +1887,85 @@
         <source>麦克风</source>
         <translation>麥克風</translation>
     </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>收藏</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>或双击</source>
+        <translation>或按兩下</translation>
+    </message>
+    <message>
+        <source>切换</source>
+        <translation>切換</translation>
+    </message>
+    <message>
+        <source>钉住</source>
+        <translation>釘住</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <source>切换到轮播</source>
+        <translation>切換到輪播</translation>
+    </message>
+    <message>
+        <source>切换到平铺</source>
+        <translation>切換到平鋪</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>轮播</source>
+        <translation>輪播</translation>
+    </message>
+    <message>
+        <source>平铺</source>
+        <translation>平鋪</translation>
+    </message>
+    <message>
+        <source>搜索截图里的文字或 App</source>
+        <translation>搜尋截圖裡的文字或 App</translation>
+    </message>
+    <message>
+        <source>清除搜索</source>
+        <translation>清除搜尋</translation>
+    </message>
+    <message>
+        <source>点按复制</source>
+        <translation>點按複製</translation>
+    </message>
+    <message>
+        <source>还没有截图历史</source>
+        <translation>還沒有截圖歷史</translation>
+    </message>
+    <message>
+        <source>复制、保存或钉住的截图会出现在这里。</source>
+        <translation>複製、儲存或釘住的截圖會出現在這裡。</translation>
+    </message>
+    <message>
+        <source>没有截图含有「%@」</source>
+        <translation>沒有截圖含有「%@」</translation>
+    </message>
+    <message>
+        <source>没有符合条件的截图</source>
+        <translation>沒有符合條件的截圖</translation>
+    </message>
 </context>
 </TS>

@@ -1,10 +1,13 @@
-// Opening the history browser over a large history: the time to its first frame, and the memory
-// and paint time while the grid is scrolled from the newest capture to the oldest.
+// Opening the history browser over a large history: the time to its first frame (wall and CPU, with
+// the load average, since other work may share the machine), and the memory and paint time while
+// the grid is scrolled from the newest capture to the oldest. Arguments: the number of captures
+// (10,000) and the layout ("grid", or "carousel" for the first frame only).
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryGridView.h"
 #include "HistorySeed.h"
 
 #include <cstdio>
+#include <ctime>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +31,14 @@ std::pair<double, double> residentMiB()
                 now = parts[1].toDouble() / 1024;
         }
     return {peak, now};
+}
+
+double cpuMs() { return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; }
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
 
 void spin(int ms)
@@ -59,6 +70,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool carousel = argc > 2 && QByteArray(argv[2]) == "carousel";
     QTemporaryDir root;
     seed(root, count, QSize(480, 300));
     HistoryStore store(30, {root.filePath("History"),
@@ -67,19 +79,25 @@ int main(int argc, char **argv)
                             [](const QImage &) { return QtFuture::makeReadyFuture(QString()); },
                             {}});
     QSettings settings(root.filePath("settings.ini"), QSettings::IniFormat);
-    settings.setValue("historyLayout", "grid");
+    settings.setValue("historyLayout", carousel ? "carousel" : "grid");
     const auto [peakBefore, before] = residentMiB();
 
     PaintClock clock;
+    const double cpuStart = cpuMs();
     clock.sinceStart.start();
     HistoryBrowser browser(store, settings, std::nullopt);
     const qint64 modelMs = clock.sinceStart.elapsed();
+    const double modelCpu = cpuMs() - cpuStart;
     browser.show();
     HistoryGridView *grid = browser.mainWindow()->grid();
-    grid->viewport()->installEventFilter(&clock);
+    (carousel ? static_cast<QWidget *>(browser.mainWindow()) : grid->viewport())->installEventFilter(&clock);
     while (clock.firstPaint < 0 && clock.sinceStart.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%d entries: model %lld ms, first frame %lld ms\n", count, qint64(modelMs), qint64(clock.firstPaint));
+    std::printf("%d entries, %s: model %lld ms (CPU %.0f ms), first frame %lld ms (CPU %.0f ms); load average %s\n",
+                count, carousel ? "carousel" : "grid", qint64(modelMs), modelCpu, qint64(clock.firstPaint),
+                cpuMs() - cpuStart, loadAverage().constData());
+    if (carousel)
+        return 0;
 
     // Page by page to the oldest capture, letting the thumbnails of each page arrive.
     QScrollBar *bar = grid->verticalScrollBar();

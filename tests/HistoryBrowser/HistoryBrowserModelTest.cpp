@@ -123,6 +123,30 @@ TEST_F(BrowserModel, ASearchSelectsItsNewestMatchAndAMissEndsTheSelection)
     EXPECT_FALSE(m->previewing());
 }
 
+TEST_F(BrowserModel, SearchFindsAppNamesAndRecognisedTextInEitherScript)
+{
+    seed({{1, "终端", {}, false, "编译完成 Build succeeded"},
+          {2, "Safari", {}, false, "截图历史 随时找回"},
+          {3, {}, {}, false, "Quarterly REPORT 季度报告"},
+          {4, "微信", {}, false, std::nullopt}});
+    const auto m = model();
+    struct Case {
+        const char *query;
+        QList<int> shown; // oldest first
+    };
+    const QList<Case> cases{
+        {"编译", {0}},        {"build", {0}},    {"  随时  ", {1}}, {"safari", {1}},  {"微信", {3}},
+        {"report 季度", {2}}, {"季度报告", {2}}, {"终", {0}},       {"历史记录", {}}, {"", {3, 2, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        m->setQuery(QString::fromUtf8(c.query));
+        QList<QUuid> expected;
+        for (int i : c.shown)
+            expected << ids[i];
+        EXPECT_EQ(idsOf(m->shown()), expected) << c.query;
+    }
+}
+
 TEST_F(BrowserModel, EveryQueryAssignmentRefreshesButAnEqualFilterDoesNot)
 {
     seedCount(2);

@@ -1,6 +1,7 @@
 // The real app beside a tray host, with a history of fifty captures: the browser opens from the
-// status menu, the arrow keys move the selection, Return copies the capture as it was stored, and
-// Ctrl+Delete removes one from the disk and the index.
+// status menu, the arrow keys move the selection, Return copies the capture as it was stored,
+// Ctrl+Backspace removes one from the disk and the index, typed words narrow the grid, and a tile
+// dragged onto another client's window arrives there as the capture's file.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
@@ -9,15 +10,45 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QWidget>
 
 using namespace TrayDriver;
 
 namespace {
 
 constexpr int count = 50;
+// The one capture whose recognised text holds the searched words.
+constexpr int findable = 7;
+
+// Another client's window that takes dropped files.
+class DropTarget : public QWidget {
+public:
+    DropTarget()
+    {
+        setAcceptDrops(true);
+        setWindowTitle(QStringLiteral("drop here"));
+    }
+    QList<QUrl> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent *event) override
+    {
+        dropped = event->mimeData()->urls();
+        event->acceptProposedAction();
+    }
+};
 
 QStringList clipboardTargets()
 {
@@ -69,7 +100,7 @@ protected:
             e.pixelWidth = image.width();
             e.pixelHeight = image.height();
             e.scale = 1;
-            e.text = QString();
+            e.text = i == findable ? QStringLiteral("季度报告 quarterly figures") : QStringLiteral("plain");
             const QString file = folder + u'/' + HistoryId::canonical(e.id) + ".png";
             ASSERT_TRUE(FileToolkit::writeAtomically(file, HistoryStore::png(image, 1)));
             entries << e;
@@ -104,14 +135,16 @@ protected:
 
 } // namespace
 
-TEST_F(BrowserRoad, ArrowsMoveReturnCopiesAndCtrlDeleteRemoves)
+TEST_F(BrowserRoad, ArrowsMoveReturnCopiesAndCtrlBackspaceRemoves)
 {
     const int width = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(' ')[0].toInt();
     const int columns = HistoryGridGeometry::columns(width);
     ASSERT_LT(1 + columns, count);
 
-    // The newest is selected; one to the right and one row down.
+    // The newest is selected; Tab shows the grid (the carousel comes first), one to the right
+    // and one row down.
     ASSERT_NO_FATAL_FAILURE(openBrowser());
+    xdotool({"key", "Tab"});
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     xdotool({"key", "Right", "Down", "Return"});
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
@@ -121,9 +154,10 @@ TEST_F(BrowserRoad, ArrowsMoveReturnCopiesAndCtrlDeleteRemoves)
                               .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(pasted, images[1 + columns]);
 
-    // Again open, the newest selected: the one beside it goes from the disk and the index.
+    // Again open, in the grid as left, the newest selected: the one beside it goes from the disk
+    // and the index.
     ASSERT_NO_FATAL_FAILURE(openBrowser());
-    xdotool({"key", "Right", "ctrl+Delete"});
+    xdotool({"key", "Right", "ctrl+BackSpace"});
     const QString file = folder + u'/' + HistoryId::canonical(stored[1].id) + ".png";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(file); }, 5000)) << "the image is still there";
     EXPECT_TRUE(QTest::qWaitFor([&] { return indexedIds().size() == count - 1; }, 5000));
@@ -131,4 +165,39 @@ TEST_F(BrowserRoad, ArrowsMoveReturnCopiesAndCtrlDeleteRemoves)
     EXPECT_TRUE(indexedIds().contains(stored[2].id));
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor([] { return !browserShown(); }, 5000)) << "Escape left the browser open";
+}
+
+TEST_F(BrowserRoad, TypedWordsNarrowTheGridAndItsTileDragsOutAsTheCapturesFile)
+{
+    const QStringList screen = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(' ');
+    const int width = screen[0].toInt(), height = screen[1].trimmed().toInt();
+    DropTarget target;
+    target.setGeometry(width - 420, height - 320, 360, 240);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "40", "quarterly"});
+    QTest::qWait(500);
+
+    // The only match is the grid's first tile, below the search bar.
+    const QRectF tile = HistoryGridGeometry(width, {1}).tileRect(0, 0);
+    const QPoint from(int(tile.center().x()), 110 + int(tile.top() + HistoryGridGeometry::pictureHeight / 2));
+    const QPoint to = target.geometry().center();
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(60);
+    }
+    QTest::qWait(200);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !target.dropped.isEmpty(); }, 5000)) << "nothing was dropped";
+    ASSERT_EQ(target.dropped.size(), 1);
+    ASSERT_TRUE(target.dropped[0].isLocalFile()) << target.dropped[0].toString().toStdString();
+    const QString file = target.dropped[0].toLocalFile();
+    EXPECT_TRUE(file.endsWith(".png")) << file.toStdString();
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), images[findable]);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !browserShown(); }, 5000)) << "the browser stayed after the drag";
 }

@@ -77,10 +77,11 @@ TEST_F(Browser, KeysActOnTheSelectionAndPassTheRestOn)
     EXPECT_EQ(closes, 1);
 }
 
-TEST_F(Browser, CtrlDeleteRemovesTheSelectedCaptureAndCtrlPPinsTheNext)
+TEST_F(Browser, CtrlBackspaceRemovesTheSelectedCaptureAndCtrlPPinsTheNext)
 {
     const QUuid newest = ids[3];
-    EXPECT_TRUE(press(Qt::Key_Delete, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_Delete, Qt::ControlModifier)) << "only Ctrl+Backspace deletes";
+    EXPECT_TRUE(press(Qt::Key_Backspace, Qt::ControlModifier));
     settle(*store);
     settleModel();
     EXPECT_EQ(store->entries().size(), 3);
