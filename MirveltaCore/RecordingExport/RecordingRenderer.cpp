@@ -133,7 +133,11 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
             p.setRenderHint(QPainter::Antialiasing);
             QBrush brush(video);
             brush.setTransform(placeVideo);
-            p.fillPath(scene.contentShape, brush);
+            // A path builds its drawing form on first use, unguarded: bands (and frames drawn side by
+            // side) each fill a path of their own, never the scene's shared one.
+            QPainterPath shape;
+            shape.addPath(scene.contentShape);
+            p.fillPath(shape, brush);
         } else {
             p.setTransform(placeVideo * world * QTransform::fromTranslate(0, -y0));
             p.drawImage(QPointF(0, 0), video);

@@ -1701,35 +1701,35 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     </message>
     <message>
         <source>导出录屏</source>
-        <translation type="unfinished"></translation>
+        <translation>Export Recording</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation type="unfinished"></translation>
+        <translation>Export</translation>
     </message>
     <message>
         <source>录屏导出失败</source>
-        <translation type="unfinished"></translation>
+        <translation>The recording could not be exported</translation>
     </message>
     <message>
         <source>录屏 </source>
-        <translation type="unfinished"></translation>
+        <translation>Screen Recording </translation>
     </message>
     <message>
         <source>颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>背景图</source>
-        <translation type="unfinished"></translation>
+        <translation>Picture</translation>
     </message>
     <message>
         <source>系统壁纸</source>
-        <translation type="unfinished"></translation>
+        <translation>System Wallpaper</translation>
     </message>
     <message>
         <source>无背景</source>
-        <translation type="unfinished"></translation>
+        <translation>No Background</translation>
     </message>
     <message>
         <source>%@ 像素</source>

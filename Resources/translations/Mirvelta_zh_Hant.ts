@@ -1701,35 +1701,35 @@
     </message>
     <message>
         <source>导出录屏</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出螢幕錄影</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>录屏导出失败</source>
-        <translation type="unfinished"></translation>
+        <translation>螢幕錄影匯出失敗</translation>
     </message>
     <message>
         <source>录屏 </source>
-        <translation type="unfinished"></translation>
+        <translation>螢幕錄影 </translation>
     </message>
     <message>
         <source>颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>顏色</translation>
     </message>
     <message>
         <source>背景图</source>
-        <translation type="unfinished"></translation>
+        <translation>背景圖</translation>
     </message>
     <message>
         <source>系统壁纸</source>
-        <translation type="unfinished"></translation>
+        <translation>系統桌布</translation>
     </message>
     <message>
         <source>无背景</source>
-        <translation type="unfinished"></translation>
+        <translation>無背景</translation>
     </message>
     <message>
         <source>%@ 像素</source>
