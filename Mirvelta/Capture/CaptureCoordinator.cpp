@@ -103,7 +103,8 @@ void CaptureCoordinator::fullScreenFromMenu(std::optional<CaptureAction> tag)
     start(*tag, CaptureTarget::display(*displayID));
 }
 
-void CaptureCoordinator::recordDirectly(const CaptureTarget &target, std::optional<RunningApplication> previousApp)
+void CaptureCoordinator::recordDirectly(const CaptureTarget &target,
+                                        const std::optional<RunningApplication> &previousApp)
 {
     const auto *display = target.asDisplay();
     QScreen *screen = nullptr;
@@ -116,8 +117,8 @@ void CaptureCoordinator::recordDirectly(const CaptureTarget &target, std::option
         return;
     }
     if (onRecordSelection)
-        onRecordSelection(
-            SelectionResult(target, screen, QRectF(screen->geometry()), previousApp ? previousApp : X11Focus::frontmost()));
+        onRecordSelection(SelectionResult(target, screen, QRectF(screen->geometry()),
+                                          previousApp ? previousApp : X11Focus::frontmost()));
 }
 
 // --- busy tasks ---------------------------------------------------------------------------------

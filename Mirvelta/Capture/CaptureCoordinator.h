@@ -115,7 +115,7 @@ private:
 
     static void giveFocusBack(const std::optional<RunningApplication> &app);
     void startSelection(CaptureAction action, std::optional<RunningApplication> previousApp);
-    void recordDirectly(const CaptureTarget &target, std::optional<RunningApplication> previousApp);
+    void recordDirectly(const CaptureTarget &target, const std::optional<RunningApplication> &previousApp);
     void selectionCompleted(SelectionOverlay *overlay, CaptureAction action, std::optional<SelectionResult> result);
     void deliverSelection(const SelectionResult &result, CaptureAction action);
     void pinCapture(const SelectionResult &result);
