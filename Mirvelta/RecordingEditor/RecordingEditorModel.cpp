@@ -1016,9 +1016,11 @@ void RecordingEditorModel::loadPictureThumbnails(const QList<Swatch> &pictures, 
                 m_wallpapers = items;
                 emit wallpapersChanged();
             }
+            // The step holds itself only weakly: the read in flight keeps it, the last one lets it go.
             auto next = std::make_shared<std::function<void(int)>>();
-            *next = [this, current, items, next](int i) {
-                if (!current() || i >= items.size())
+            *next = [this, current, items, step = std::weak_ptr(next)](int i) {
+                const auto next = step.lock();
+                if (!next || !current() || i >= items.size())
                     return;
                 QtConcurrent::run([path = items[i].path] {
                     return wallpaperThumbnail(path);
