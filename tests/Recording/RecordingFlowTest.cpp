@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 namespace {
 
@@ -72,6 +73,20 @@ protected:
         };
         controller = std::make_unique<AppController>(std::move(options));
         controller->preferences().setValue(OutputFolder::defaultsKey, shots.path());
+    }
+    // A fake holds the promises whose continuations hold the fake: end what a test left running,
+    // as a real recorder's start and stop always end, so nothing is kept alive past the test.
+    void TearDown() override
+    {
+        for (const auto &r : recorders) {
+            if (!r->starting.future().isFinished())
+                r->starting.finish();
+            if (!r->stopping.future().isFinished()) {
+                r->stopping.setException(std::make_exception_ptr(std::runtime_error("the test ended")));
+                r->stopping.finish();
+            }
+        }
+        QTest::qWait(50);
     }
 
     RecordingFlow &flow() { return controller->recording(); }
