@@ -183,6 +183,9 @@ signals:
 
 private:
     struct ExportTask;
+    // The services' defaults: a save dialog over `host`, and a warning alert.
+    static QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggestedName);
+    static void showExportError(const QString &description);
     struct ExportSnapshot;
 
     void setCurrentTime(double t);
