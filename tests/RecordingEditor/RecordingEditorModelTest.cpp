@@ -2,10 +2,14 @@
 #include "Beautify/BackgroundColor.h"
 #include "FakePreviewPlayer.h"
 #include "Recording/RecordingOptions.h"
+#include "RecordingEditor/EditorTimelineModel.h"
+#include "RecordingEditor/RecordingTimeline.h"
+#include "RecordingEditor/TimelineGeometry.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -391,4 +395,38 @@ TEST(RecordingEditorSwatches, TabsAndLists)
     EXPECT_TRUE(e.model->blurApplies());
     // Picture thumbnails arrive one by one, under the swatch's stored form.
     QTRY_VERIFY(e.model->thumbnails().contains(e.model->imageSwatches().first().id()));
+}
+
+TEST(RecordingEditorTimeline, TheTimelineWorksTheRealModel)
+{
+    namespace G = TimelineGeometry;
+    Editor e;
+    EditorTimelineModel adapter(*e.model);
+    int changes = 0;
+    QObject receiver;
+    adapter.observe(&receiver, [&] { ++changes; });
+    RecordingTimeline timeline(adapter);
+    timeline.resize(int(G::trackLeft + 500), int(G::height)); // 50 points a second
+    const auto at = [](double time) { return G::trackLeft + time * 50; };
+    const auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, p, timeline.mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&timeline, &event);
+    };
+    const auto drag = [&](QPointF from, QPointF to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+
+    drag({at(0) + 2, 47}, {at(2) + 2, 47}); // the leading trim handle
+    EXPECT_DOUBLE_EQ(e.model->trimStart(), 2);
+    EXPECT_GT(changes, 0);
+
+    drag({at(5), 94}, {at(5), 94}); // a press on the empty zoom lane adds a zoom there
+    ASSERT_EQ(e.model->segments().size(), 1);
+    const ZoomSegment added = e.model->segments().front();
+    EXPECT_EQ(adapter.selected()->id, added.id);
+    const RecordingEditorModel::ClosedRange room = e.model->room(added);
+    EXPECT_EQ(adapter.room(added), std::pair(room.lower, room.upper));
+    EXPECT_TRUE(adapter.exportedFile().isEmpty());
 }
