@@ -9,6 +9,7 @@
 #include <numbers>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QStyleHints>
 
 namespace {
@@ -103,7 +104,7 @@ void EditorCanvas::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     // Qt reports no click count beyond a double click: count them here.
-    const qint64 now = qint64(event->timestamp());
+    const auto now = qint64(event->timestamp());
     const bool near = (event->position() - m_lastPressPos).manhattanLength() <= 4;
     if (m_lastPressTime >= 0 && near
         && now - m_lastPressTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval())
@@ -207,11 +208,26 @@ void EditorCanvas::setDraft(std::optional<Annotation> draft)
     QRectF dirty;
     if (m_draft)
         dirty = areaOf(*m_draft);
-    m_draft = std::move(draft);
-    if (m_draft)
-        dirty = dirty.united(areaOf(*m_draft));
+    if (draft)
+        dirty = dirty.united(areaOf(*draft));
     dirty = dirty.intersected(QRectF(rect()));
-    if (!dirty.isEmpty())
+    // A frosted or solid cover shows the same pixels wherever its old and new extents overlap
+    // (a pixelated one does not: its blocks follow its edges): only the band between them changes.
+    QRectF steady;
+    const auto uniform = [](const Annotation &m) {
+        return m.as<Annotation::Mosaic>() && m.redact != RedactStyle::pixelate;
+    };
+    if (m_draft && draft && uniform(*m_draft) && uniform(*draft) && m_draft->redact == draft->redact
+        && m_draft->size == draft->size && m_draft->color == draft->color) {
+        const double inset = markMargin + 2 * AnnotationStyle::stroke(draft->size) + 2;
+        steady = areaOf(*m_draft).intersected(areaOf(*draft)).adjusted(inset, inset, -inset, -inset);
+    }
+    m_draft = std::move(draft);
+    if (dirty.isEmpty())
+        return;
+    if (steady.isValid() && !steady.isEmpty())
+        update(QRegion(dirty.toAlignedRect()).subtracted(QRegion(steady.toRect())));
+    else
         update(dirty.toAlignedRect());
 }
 

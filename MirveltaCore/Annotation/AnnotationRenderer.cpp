@@ -3,6 +3,7 @@
 #include "Annotation/AnnotationStyle.h"
 #include "Annotation/CoverCache.h"
 #include "Annotation/CoverRenderer.h"
+#include "Annotation/DraftFrost.h"
 #include "Logging/Logging.h"
 
 #include <algorithm>
@@ -378,8 +379,16 @@ QImage outputContext(int width, int height, const QColorSpace &matching)
     return image;
 }
 
-void clearCache(const QImage &base) { CoverCache::shared().clear(base); }
+void clearCache(const QImage &base)
+{
+    CoverCache::shared().clear(base);
+    DraftFrost::shared().clear(base);
+}
 
-void clearCache() { CoverCache::shared().clearAll(); }
+void clearCache()
+{
+    CoverCache::shared().clearAll();
+    DraftFrost::shared().clear();
+}
 
 } // namespace AnnotationRenderer

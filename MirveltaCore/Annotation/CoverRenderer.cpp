@@ -3,6 +3,7 @@
 #include "Annotation/AnnotationStyle.h"
 #include "Annotation/CoverCache.h"
 #include "Annotation/CoverGeometry.h"
+#include "Annotation/DraftFrost.h"
 #include "Effects/ImageFx.h"
 #include "Logging/Logging.h"
 
@@ -54,12 +55,13 @@ QImage frosted(const QImage &base, const CoverGeometry::FrostPlan &plan)
     return blurred.isNull() ? QImage() : blurred.copy(plan.output);
 }
 
-void paintFrost(QPainter &painter, const QImage &cover, const QRectF &destination, bool drawsBase)
+void paintFrost(QPainter &painter, const QImage &cover, const QRectF &destination, bool drawsBase,
+                const QRectF &source = {})
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     useCopyMode(painter, drawsBase);
-    painter.drawImage(destination, cover);
+    painter.drawImage(destination, cover, source.isNull() ? QRectF(cover.rect()) : source);
     // A light veil over the blur.
     painter.setCompositionMode(drawsBase ? QPainter::CompositionMode_SourceAtop : QPainter::CompositionMode_SourceOver);
     painter.fillRect(destination, QColor::fromRgbF(1, 1, 1, 0.14f));
@@ -70,7 +72,7 @@ void paintFrost(QPainter &painter, const QImage &cover, const QRectF &destinatio
 
 void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass)
 {
-    const Annotation::Mosaic *mosaic = mark.as<Annotation::Mosaic>();
+    const auto *mosaic = mark.as<Annotation::Mosaic>();
     if (!mosaic)
         return;
     const QRectF rect = MarkSpace(size).toQt(mosaic->rect);
@@ -105,11 +107,20 @@ void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotat
     }
 
     const double radius = AnnotationStyle::frostRadius(mark.size);
+    const double pixelsPerPoint = base.width() / size.width();
+    const CoverGeometry::FrostPlan plan =
+        CoverGeometry::frostPlan(*pixels, base.size(), radius, pixelsPerPoint, pass.committed);
+    if (!pass.committed && plan.reduction < 1) {
+        const double d = plan.reduction;
+        const QImage field = DraftFrost::shared().field(base, d, plan.blurSigma);
+        if (!field.isNull())
+            return paintFrost(painter, field, destination, pass.drawsBase,
+                              QRectF(pixels->x() * d, pixels->y() * d, pixels->width() * d, pixels->height() * d));
+    }
     const CoverKey key{CoverKey::Kind::frost, *pixels, radius};
     std::optional<QImage> cover = cacheable ? cache.image(key, base) : std::nullopt;
     if (!cover) {
-        const double pixelsPerPoint = base.width() / size.width();
-        cover = frosted(base, CoverGeometry::frostPlan(*pixels, base.size(), radius, pixelsPerPoint, pass.committed));
+        cover = frosted(base, plan);
         if (cover->isNull()) {
             qCWarning(lcOutput) << "frosted cover of" << *pixels << "could not be made; pixelated instead";
             const QImage blocks = pixelated(base, *pixels, destination, std::max(radius, 10.0));

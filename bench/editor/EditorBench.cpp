@@ -1,7 +1,7 @@
 // Frame times of a pointer drag that draws a frosted cover on the in-place editor's canvas over a
 // whole 2560×1440 screen, on the X server of bench/editor/run: for every pointer step, the time of
-// the canvas's paint and of the whole step (the move event and the synchronous repaint that
-// follows it). Cases: an empty canvas, and one that already holds five frosted covers. Beside the
+// the canvas's paint and of the whole step (the move event and the repaint of what it marked
+// dirty, done at once). Cases: an empty canvas, and one that already holds five frosted covers. Beside the
 // wall time, the paint's CPU time on the GUI thread and on all threads (Qt scales on helpers),
 // which other work on the machine does not stretch.
 // Usage: editor_bench [frames per drag, default 120]
@@ -98,7 +98,9 @@ void dragCase(const char *title, const QImage &base, int frames, int committed)
         QElapsedTimer timer;
         timer.start();
         mouse(&canvas, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-        canvas.repaint();
+        // The repaint the canvas asked for, of what it marked dirty.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         steps.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     mouse(&canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);

@@ -238,3 +238,31 @@ TEST(Covers, HalfOutsideIsCutToTheImage)
     EXPECT_NE(image.pixel(151, 60), base.pixel(151, 60));
     EXPECT_EQ(image.pixel(199, 60), image.pixel(198, 60));
 }
+
+TEST(Covers, FrostedDraftShowsWhatLiesUnderIt)
+{
+    // Dark left half, light right half; the cover being drawn is blurred from one copy of the whole
+    // picture, so each cover must show its own side whatever the drag did before.
+    QImage base(400, 200, QImage::Format_RGB32);
+    base.fill(Qt::white);
+    QPainter(&base).fillRect(0, 0, 200, 200, Qt::black);
+    struct Case {
+        MarkRect rect;
+        QPoint probe;
+        int red;
+    };
+    const int veiledWhite = 255, veiledBlack = int(255 * 0.14 + 0.5);
+    for (const Case c :
+         {Case{{130, 10, 60, 60}, {320, 120}, veiledWhite}, Case{{10, 10, 60, 60}, {80, 120}, veiledBlack},
+          Case{{120, 40, 70, 50}, {310, 70}, veiledWhite}}) {
+        QImage image(base.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        const Annotation draft = cover(c.rect, RedactStyle::frosted, 2);
+        AnnotationRenderer::draw(painter, base, {200, 100}, {}, &draft);
+        painter.end();
+        EXPECT_NEAR(qRed(image.pixel(c.probe)), c.red, 6) << c.probe.x();
+        EXPECT_EQ(image.pixel(c.probe.x() < 200 ? 10 : 390, 5), base.pixel(c.probe.x() < 200 ? 10 : 390, 5));
+    }
+    AnnotationRenderer::clearCache(base);
+}
