@@ -22,6 +22,9 @@ std::int64_t threadCpuNanoseconds()
 
 QList<QRectF> HistoryTextEngine::findLines(const QImage &image, const TextRecognition::CancelCheck &cancelled)
 {
+    // Starting the engines (seconds on a slow machine, again after every idle minute) is not the
+    // capture's work: counted, it would leave the capture unread.
+    m_engine.prepare(Languages::simplifiedEnglish);
     const std::int64_t start = threadCpuNanoseconds();
     QList<QRectF> lines = m_engine.findLines(image, cancelled);
     m_spent = threadCpuNanoseconds() - start;

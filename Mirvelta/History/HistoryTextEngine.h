@@ -7,10 +7,10 @@
 
 // The recogniser for the history's search text, which runs unasked after every capture, so its
 // cost is bounded: the lines are found and read once, in Simplified Chinese with English, by the
-// engine it wraps, from the top of the capture down until `budget` of processor time is spent; the
-// lines left over, and the further readings that tell the script apart or rescue a line taken for
-// Latin (Traditional, Chinese alone), are answered empty. Recognising text on request still reads
-// every line in every script.
+// engine it wraps, from the top of the capture down until `budget` of processor time is spent
+// (starting the engines is not counted); the lines left over, and the further readings that tell
+// the script apart or rescue a line taken for Latin (Traditional, Chinese alone), are answered
+// empty. Recognising text on request still reads every line in every script.
 //
 // One request at a time: the budget is counted from the request's findLines.
 class HistoryTextEngine : public TextRecognition::Engine {
@@ -24,6 +24,7 @@ public:
     QList<QRectF> findLines(const QImage &image, const TextRecognition::CancelCheck &cancelled) override;
     TextRecognition::Reading read(const QImage &image, const QList<QRectF> &lines, TextRecognition::Languages languages,
                                   const TextRecognition::CancelCheck &cancelled) override;
+    void prepare(TextRecognition::Languages languages) override { m_engine.prepare(languages); }
 
     // The one the history uses, over the shared engine.
     static HistoryTextEngine &shared();

@@ -56,6 +56,9 @@ public:
     // Reads each of `lines` (boxes from findLines) on its own.
     virtual Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
                          const CancelCheck &cancelled) = 0;
+    // Starts what finding lines and reading in `languages` need, so that their calls then spend
+    // their time on the work alone.
+    virtual void prepare(Languages languages) { (void)languages; }
 };
 
 } // namespace TextRecognition

@@ -223,6 +223,13 @@ void checkImage(const QImage &image)
 
 } // namespace
 
+void TesseractEngine::prepare(Languages languages)
+{
+    // Lines are found with the English engine.
+    for (Languages set : {Languages::english, languages})
+        m_pool->release(set, m_pool->acquire(set));
+}
+
 QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck &cancelled)
 {
     checkImage(image);

@@ -25,6 +25,7 @@ public:
     QList<QRectF> findLines(const QImage &image, const CancelCheck &cancelled) override;
     Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
                  const CancelCheck &cancelled) override;
+    void prepare(Languages languages) override;
 
     // The engine that recognitions use unless they are given another.
     static TesseractEngine &shared();

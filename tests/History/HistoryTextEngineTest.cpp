@@ -2,6 +2,7 @@
 #include "History/HistoryTextEngine.h"
 
 #include <ctime>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace TextRecognition;
@@ -15,13 +16,29 @@ std::int64_t threadCpu()
     return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Reads each line as its index and spends `perCall` of processor time per call.
+void spend(std::chrono::nanoseconds cost)
+{
+    for (const std::int64_t until = threadCpu() + cost.count(); threadCpu() < until;) {}
+}
+
+// Reads each line as its index and spends `perCall` of processor time per call, and `start` once
+// to start, when first used unless prepared.
 struct CostlyEngine : Engine {
     std::chrono::nanoseconds perCall;
+    std::chrono::nanoseconds start;
+    bool started = false;
     QList<Languages> calls;
-    explicit CostlyEngine(std::chrono::nanoseconds cost) : perCall(cost) {}
+    explicit CostlyEngine(std::chrono::nanoseconds cost, std::chrono::nanoseconds start = {})
+        : perCall(cost), start(start)
+    {}
+    void prepare(Languages) override
+    {
+        if (!std::exchange(started, true))
+            spend(start);
+    }
     QList<QRectF> findLines(const QImage &, const CancelCheck &) override
     {
+        prepare(Languages::english);
         QList<QRectF> lines;
         for (int i = 0; i < 30; ++i)
             lines.append(QRectF(0, i / 30.0, 1, 1 / 30.0));
@@ -30,7 +47,7 @@ struct CostlyEngine : Engine {
     Reading read(const QImage &, const QList<QRectF> &lines, Languages languages, const CancelCheck &) override
     {
         calls << languages;
-        for (const std::int64_t until = threadCpu() + perCall.count(); threadCpu() < until;) {}
+        spend(perCall);
         Reading r;
         for (const QRectF &line : lines) {
             r.pieces.append(Piece{line, QString::number(qRound(line.top() * 30))});
@@ -45,7 +62,8 @@ struct CostlyEngine : Engine {
 TEST(HistoryTextEngine, ReadsTheTopLinesOnceWithinItsBudget)
 {
     using namespace std::chrono;
-    CostlyEngine costly(milliseconds(4));
+    // Starting the engine costs more than the whole budget, and is not charged to the capture.
+    CostlyEngine costly(milliseconds(4), milliseconds(30));
     HistoryTextEngine engine(costly, milliseconds(10));
     const QImage image(8, 8, QImage::Format_RGB32);
     const auto never = [] { return false; };
