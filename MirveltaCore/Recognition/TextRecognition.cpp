@@ -295,6 +295,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             pieces = replacingLatin(pieces, english.pieces);
         }
     }
+    for (Piece &piece : pieces)
+        piece.text = chinesePunctuation(piece.text);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

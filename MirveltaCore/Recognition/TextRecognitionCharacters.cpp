@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognitionCharacters.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -70,6 +71,39 @@ double fullWidthUnits(const QString &text)
     for (char32_t s : text.toUcs4())
         units += isCJK(s) ? 1.0 : isWhitespace(s) ? 0.33 : 0.55;
     return units;
+}
+
+QString chinesePunctuation(const QString &text)
+{
+    static const std::pair<char32_t, char32_t> forms[] = {{',', U'，'}, {';', U'；'}, {':', U'：'},
+                                                          {'?', U'？'}, {'!', U'！'}, {'.', U'。'}};
+    const QList<uint> in = text.toUcs4();
+    QList<uint> out;
+    out.reserve(in.size());
+    const auto ideograph = [](char32_t c) { return isCJK(c) && !isCJKPunctuationOrFullWidth(c); };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char32_t c = in[i];
+        const auto form = std::ranges::find(forms, c, &std::pair<char32_t, char32_t>::first);
+        qsizetype before = qsizetype(out.size());
+        while (before > 0 && isWhitespace(out[before - 1]))
+            --before;
+        qsizetype next = i + 1;
+        while (next < in.size() && isWhitespace(in[next]))
+            ++next;
+        const bool afterChinese = before > 0 && ideograph(out[before - 1]);
+        const bool wordFollows =
+            next < in.size() && (isAlphabetic(in[next]) || isNumeric(in[next])) && !ideograph(in[next]);
+        if (form == std::end(forms) || !afterChinese || (c == '.' && wordFollows)) {
+            out.append(c);
+            continue;
+        }
+        // The spaces the engine puts around the mark go with it, except before a word that is not Chinese.
+        out.resize(before);
+        out.append(form->second);
+        if (next >= in.size() || ideograph(in[next]) || isCJKPunctuationOrFullWidth(in[next]))
+            i = next - 1;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(out.constData()), out.size());
 }
 
 } // namespace TextRecognition

@@ -29,4 +29,9 @@ QStringList characters(const QString &text);
 // Width in full-width characters: 1 per CJK scalar, 0.33 per whitespace scalar, 0.55 for the rest.
 double fullWidthUnits(const QString &text);
 
+// Latin punctuation read after a Chinese character, in the full-width form Chinese text is written
+// with ("好 ,吗" becomes "好，吗"). A full stop changes only where no letter or digit follows it
+// ("文件.txt" stays).
+QString chinesePunctuation(const QString &text);
+
 } // namespace TextRecognition

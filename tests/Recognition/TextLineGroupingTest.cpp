@@ -177,4 +177,22 @@ TEST(Characters, UseUnicodePropertiesAndGraphemeClusters)
     EXPECT_DOUBLE_EQ(fullWidthUnits("中 a"), 1 + 0.33 + 0.55);
 }
 
+TEST(Characters, PunctuationAfterChineseIsFullWidth)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"好,吗", "好，吗"},
+        {"好 , 吗?", "好，吗？"},
+        {"注意: Ctrl+C", "注意： Ctrl+C"}, // the space before a Latin word stays
+        {"完成.", "完成。"},
+        {"完成. 下一步", "完成。下一步"},
+        {"文件.txt", "文件.txt"}, // a name, not a sentence end
+        {"版本 3.2, 好", "版本 3.2, 好"}, // after Latin text nothing changes
+        {"a, b. c!", "a, b. c!"},
+        {"〈好〉,", "〈好〉,"}, // only after an ideograph
+        {"\xF0\xA0\x80\x80!", "\xF0\xA0\x80\x80\xEF\xBC\x81"}, // beyond the BMP
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(chinesePunctuation(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 } // namespace
