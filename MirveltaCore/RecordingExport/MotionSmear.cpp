@@ -238,25 +238,28 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     };
     const FixedSampler across = coarse ? samplerOf(coarse->across) : FixedSampler{},
                        down = coarse ? samplerOf(coarse->down) : FixedSampler{};
-    const double coarseFrom = coarse ? in.coarseFrom : std::numeric_limits<double>::infinity();
+    // Compared squared, so the common case does not wait for the root.
+    const double coarseSquared = coarse ? in.coarseFrom * in.coarseFrom : std::numeric_limits<double>::infinity();
+    const int width = out.width(); // a library call per pixel otherwise
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
         const double hy = y + 0.5;
         double ax = o.m11() * 0.5 + o.m21() * hy + o.dx(), ay = o.m12() * 0.5 + o.m22() * hy + o.dy();
         double bx = c.m11() * 0.5 + c.m21() * hy + c.dx(), by = c.m12() * 0.5 + c.m22() * hy + c.dy();
-        for (int x = 0; x < out.width(); ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
+        for (int x = 0; x < width; ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
             const double dx = bx - ax, dy = by - ay;
             if (half && !half->wanted(dx, dy)) {
                 line[x] = 0;
                 continue;
             }
-            const double span = std::sqrt(dx * dx + dy * dy);
-            if (span >= coarseFrom) {
+            const double squared = dx * dx + dy * dy;
+            if (squared >= coarseSquared) {
                 // Pixel x's centre is x / 2 - 1/4 along a halved side.
                 line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 - 16384, y * 65536)
                                                        : down.at(x * 65536, y * 32768 - 16384);
                 continue;
             }
+            const double span = std::sqrt(squared);
             const int count = tapCount(span, in.limit);
             // Below the blurred copy's threshold (every pixel short of the tap limit) nothing to mix.
             const int gaps = std::max(count - 1, 1);
