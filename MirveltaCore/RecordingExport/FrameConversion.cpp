@@ -1,5 +1,6 @@
 #include "RecordingExport/FrameConversion.h"
 
+#include <algorithm>
 #include <utility>
 
 extern "C" {
@@ -47,9 +48,12 @@ int Converter::convert(const AVFrame *from, AVFrame *to, int flags)
 {
     const Shape shape{from->width, from->height, from->format,     to->width,        to->height,
                       to->format,  flags,        from->colorspace, from->color_range};
-    if (!m_context || !(shape == m_shape)) {
-        m_context.reset(sws_alloc_context());
-        SwsContext *c = m_context.get();
+    auto found = std::find_if(m_scalers.begin(), m_scalers.end(), [&](const Scaler &s) { return s.shape == shape; });
+    if (found == m_scalers.end()) {
+        std::unique_ptr<SwsContext, SwsFreer> made(sws_alloc_context());
+        SwsContext *c = made.get();
+        if (!c)
+            return AVERROR(ENOMEM);
         av_opt_set_int(c, "srcw", from->width, 0);
         av_opt_set_int(c, "srch", from->height, 0);
         av_opt_set_int(c, "src_format", from->format, 0);
@@ -58,19 +62,41 @@ int Converter::convert(const AVFrame *from, AVFrame *to, int flags)
         av_opt_set_int(c, "dst_format", to->format, 0);
         av_opt_set_int(c, "sws_flags", flags, 0);
         av_opt_set_int(c, "threads", m_threads, 0);
-        if (const int made = sws_init_context(c, nullptr, nullptr); made < 0) {
-            m_context.reset();
-            return made;
-        }
+        if (const int result = sws_init_context(c, nullptr, nullptr); result < 0)
+            return result;
         // BT.709 both ways (the scaler's default is BT.601).
         const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
         const bool fromRgb = from->format == AV_PIX_FMT_BGRA;
         const bool toRgb = to->format == AV_PIX_FMT_BGRA;
         const int fromRange = fromRgb ? 1 : (from->color_range == AVCOL_RANGE_JPEG ? 1 : 0);
-        sws_setColorspaceDetails(c, bt709, fromRange, bt709, toRgb ? 1 : 0, 0, 1 << 16, 1 << 16);
-        m_shape = shape;
+        const int toRange = toRgb ? 1 : (fromRgb ? 0 : fromRange); // YUV to YUV keeps its range
+        sws_setColorspaceDetails(c, bt709, fromRange, bt709, toRange, 0, 1 << 16, 1 << 16);
+        if (m_scalers.size() >= kept)
+            m_scalers.pop_back();
+        m_scalers.insert(m_scalers.begin(), Scaler{shape, std::move(made)});
+        found = m_scalers.begin();
+    } else if (found != m_scalers.begin()) {
+        std::rotate(m_scalers.begin(), found, found + 1);
+        found = m_scalers.begin();
     }
-    return sws_scale_frame(m_context.get(), to, from);
+    return sws_scale_frame(found->context.get(), to, from);
+}
+
+AVFrame *Converter::scratch(int width, int height, int format)
+{
+    if (m_scratch && m_scratch->width == width && m_scratch->height == height && m_scratch->format == format)
+        return m_scratch.get();
+    m_scratch.reset(av_frame_alloc());
+    if (!m_scratch)
+        return nullptr;
+    m_scratch->width = width;
+    m_scratch->height = height;
+    m_scratch->format = format;
+    if (av_frame_get_buffer(m_scratch.get(), 0) < 0) {
+        m_scratch.reset();
+        return nullptr;
+    }
+    return m_scratch.get();
 }
 
 QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage into)
@@ -81,7 +107,19 @@ QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage in
     if (converted.isNull())
         return {};
     const bool shrinking = size.width() < 0.9 * frame->width;
-    if (converter.convert(frame, wrap(converted).get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR) < 0)
+    const Frame target = wrap(converted);
+    if (shrinking && frame->format != AV_PIX_FMT_BGRA) {
+        AVFrame *planes = converter.scratch(size.width(), size.height(), frame->format);
+        if (!planes)
+            return {};
+        planes->colorspace = frame->colorspace;
+        planes->color_range = frame->color_range;
+        if (converter.convert(frame, planes, SWS_LANCZOS) < 0
+            || converter.convert(planes, target.get(), SWS_BILINEAR) < 0)
+            return {};
+        return converted;
+    }
+    if (converter.convert(frame, target.get(), shrinking ? SWS_LANCZOS : SWS_BILINEAR) < 0)
         return {};
     return converted;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,26 +42,34 @@ Codec openDecoder(const AVStream *stream);
 // An AVFrame that reads and writes a QImage's pixels (BGRA); the image must outlive it.
 Frame wrap(QImage &image);
 
-// A scaler that is rebuilt only when the shapes change. BT.709 both ways; RGB is full range.
+// A scaler that keeps the last few shapes it was asked for: a zoom ramp comes back to the sizes it
+// passed, and a shrink runs as two shapes. BT.709 both ways; RGB is full range.
 class Converter {
 public:
     // `threads` 0 spreads every frame over all cores.
     explicit Converter(int threads = 0) : m_threads(threads) {}
     // A negative FFmpeg error when the scaler cannot be made or run.
     int convert(const AVFrame *from, AVFrame *to, int flags);
+    // A frame of this shape for in-between results, reused from call to call; null without memory.
+    AVFrame *scratch(int width, int height, int format);
 
 private:
     struct Shape {
         int sw, sh, sf, dw, dh, df, flags, space, range;
         bool operator==(const Shape &) const = default;
     };
+    struct Scaler {
+        Shape shape;
+        std::unique_ptr<SwsContext, SwsFreer> context;
+    };
+    static constexpr size_t kept = 4;
     int m_threads = 0;
-    Shape m_shape{};
-    std::unique_ptr<SwsContext, SwsFreer> m_context;
+    std::vector<Scaler> m_scalers; // the most recently used first
+    Frame m_scratch;
 };
 
 // A decoded frame as a premultiplied ARGB32 image of `size`; Lanczos when it shrinks below 0.9 of
-// the width, drawn into `into` when that is an image of this size and format (recycled memory).
+// the width (on the YUV planes, then converted at the new size: half the work of doing both at once), drawn into `into` when that is an image of this size and format (recycled memory).
 // Null (logged by the caller) when it cannot be converted.
 QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage into = {});
 

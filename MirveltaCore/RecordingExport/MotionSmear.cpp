@@ -160,15 +160,21 @@ inline int32_t nearest(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
 
 // Division of the weighted sums by 256 × count as a multiply: exact for sums below 2^23 and counts
 // up to 256 (the error stays under 2^-19, a divisor's step is at least 2^-16).
+// The tap spacing as a fraction of the span comes from a table too: a division per pixel stalled
+// every pixel on its latency.
 struct Divisors {
     static constexpr int shift = 42;
     std::vector<uint64_t> factor; // by count
+    std::vector<double> step; // 1 / (count - 1), by count; 0 for one tap
 
     explicit Divisors(int limit)
     {
         factor.resize(size_t(std::max(limit, 1)) + 1);
-        for (size_t n = 1; n < factor.size(); ++n)
+        step.resize(factor.size());
+        for (size_t n = 1; n < factor.size(); ++n) {
             factor[n] = (uint64_t(1) << shift) / (256 * n) + 1;
+            step[n] = n > 1 ? 1.0 / double(n - 1) : 0;
+        }
     }
     // sum / (256 × count), rounded, per channel
     uint32_t pixel(const uint32_t (&sum)[4], int count) const
@@ -179,7 +185,28 @@ struct Divisors {
     }
 };
 
-template <bool Wide> inline void smearRowsWith(const Input &in, const Divisors &divisors, QImage &out, int y0, int y1)
+// The smear again at half the width and at half the height, for the pixels travelling `coarseFrom` or more
+// (mostly across and mostly down respectively): the travel hides the detail lost along it.
+struct Coarse {
+    QImage across, down;
+};
+
+// A pass at half the width (`across`) or height computes only the pixels the full pass may read: those
+// travelling about `from` or more, mostly along the halved side. A pixel's neighbours travel within a
+// fraction of a pixel of it, so one pixel of slack covers them.
+struct HalfPass {
+    bool across;
+    double from;
+    bool wanted(double dx, double dy) const
+    {
+        const double along = across ? 2 * dx : 2 * dy, other = across ? dy : dx;
+        return std::abs(along) + 1 >= std::abs(other) && along * along + other * other >= (from - 1) * (from - 1);
+    }
+};
+
+template <bool Wide>
+inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half,
+                          QImage &out, int y0, int y1)
 {
     auto sumInside = [](const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count) {
 #if defined(__SSE2__)
@@ -205,21 +232,41 @@ template <bool Wide> inline void smearRowsWith(const Input &in, const Divisors &
     const double shift = in.margin - 0.5;
     const double softFrom = in.softFrom - 0.5, softTo = in.softFrom + 0.5;
     const QTransform &o = in.open, &c = in.close;
+    auto samplerOf = [](const QImage &image) {
+        return FixedSampler{reinterpret_cast<const uint32_t *>(image.constBits()), image.bytesPerLine() / 4,
+                            image.width(), image.height()};
+    };
+    const FixedSampler across = coarse ? samplerOf(coarse->across) : FixedSampler{},
+                       down = coarse ? samplerOf(coarse->down) : FixedSampler{};
+    // Compared squared, so the common case does not wait for the root.
+    const double coarseSquared = coarse ? in.coarseFrom * in.coarseFrom : std::numeric_limits<double>::infinity();
+    const int width = out.width(); // a library call per pixel otherwise
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
         const double hy = y + 0.5;
         double ax = o.m11() * 0.5 + o.m21() * hy + o.dx(), ay = o.m12() * 0.5 + o.m22() * hy + o.dy();
         double bx = c.m11() * 0.5 + c.m21() * hy + c.dx(), by = c.m12() * 0.5 + c.m22() * hy + c.dy();
-        for (int x = 0; x < out.width(); ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
+        for (int x = 0; x < width; ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
             const double dx = bx - ax, dy = by - ay;
-            const double span = std::sqrt(dx * dx + dy * dy);
+            if (half && !half->wanted(dx, dy)) {
+                line[x] = 0;
+                continue;
+            }
+            const double squared = dx * dx + dy * dy;
+            if (squared >= coarseSquared) {
+                // Pixel x's centre is x / 2 - 1/4 along a halved side.
+                line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 - 16384, y * 65536)
+                                                       : down.at(x * 65536, y * 32768 - 16384);
+                continue;
+            }
+            const double span = std::sqrt(squared);
             const int count = tapCount(span, in.limit);
             // Below the blurred copy's threshold (every pixel short of the tap limit) nothing to mix.
             const int gaps = std::max(count - 1, 1);
             uint32_t softWeight = 0;
             if (hasSoft && span > softFrom * gaps)
                 softWeight = uint32_t(nearest(smoothstep(softFrom, softTo, span / gaps) * 256));
-            const double step = count > 1 ? 1.0 / (count - 1) : 0;
+            const double step = divisors.step[size_t(count)];
             const double start = count > 1 ? 0 : 0.5;
             int32_t px = nearest((ax + dx * start + shift) * 65536);
             int32_t py = nearest((ay + dy * start + shift) * 65536);
@@ -251,17 +298,19 @@ template <bool Wide> inline void smearRowsWith(const Input &in, const Divisors &
     }
 }
 
-void smearRowsNarrow(const Input &in, const Divisors &divisors, QImage &out, int y0, int y1)
+void smearRowsNarrow(const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half, QImage &out,
+                     int y0, int y1)
 {
-    smearRowsWith<false>(in, divisors, out, y0, y1);
+    smearRowsWith<false>(in, divisors, coarse, half, out, y0, y1);
 }
 
 #if defined(__SSE2__)
 // Everything inlined, so the per-pixel set-up is compiled for the wide lanes too.
-__attribute__((target("avx2"), flatten)) void smearRowsWide(const Input &in, const Divisors &divisors, QImage &out,
+__attribute__((target("avx2"), flatten)) void smearRowsWide(const Input &in, const Divisors &divisors,
+                                                            const Coarse *coarse, const HalfPass *half, QImage &out,
                                                             int y0, int y1)
 {
-    smearRowsWith<true>(in, divisors, out, y0, y1);
+    smearRowsWith<true>(in, divisors, coarse, half, out, y0, y1);
 }
 #endif
 
@@ -286,6 +335,73 @@ struct FloatSampler {
     }
 };
 
+// Pairs of pixels of `image` averaged, rounded: side by side (`across`) or one over the other. An odd
+// last one stays as it is.
+QImage halved(const QImage &image, bool across)
+{
+    const QSize size =
+        across ? QSize((image.width() + 1) / 2, image.height()) : QSize(image.width(), (image.height() + 1) / 2);
+    QImage out = FramePool::image(size);
+    if (out.isNull())
+        return {};
+    const int w = image.width(), h = image.height();
+    auto mean = [](uint32_t a, uint32_t b) { return FixedSampler::lerp(a, b, 128); };
+    RenderBands::run(size.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+            if (across) {
+                const auto *from = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+                for (int x = 0; x < size.width(); ++x)
+                    line[x] = mean(from[2 * x], from[std::min(2 * x + 1, w - 1)]);
+            } else {
+                const auto *top = reinterpret_cast<const uint32_t *>(image.constScanLine(2 * y));
+                const auto *bottom =
+                    reinterpret_cast<const uint32_t *>(image.constScanLine(std::min(2 * y + 1, h - 1)));
+                for (int x = 0; x < size.width(); ++x)
+                    line[x] = mean(top[x], bottom[x]);
+            }
+        }
+    });
+    return out;
+}
+
+void smearRows(bool wide, const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half,
+               QImage &out)
+{
+    RenderBands::run(out.height(), [&](int y0, int y1) {
+#if defined(__SSE2__)
+        if (wide)
+            return smearRowsWide(in, divisors, coarse, half, out, y0, y1);
+#endif
+        smearRowsNarrow(in, divisors, coarse, half, out, y0, y1);
+    });
+}
+
+// The smear of `in` at half the width or height: an output point P is the full-size point with that
+// side doubled, and a full-size sample coordinate u (pixel centres whole) is u / 2 - 1/4 along it.
+QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize size, bool across)
+{
+    const double kx = across ? 2 : 1, ky = across ? 1 : 2;
+    Input half;
+    half.sharp = halved(in.sharp, across);
+    half.soft = in.soft.isNull() ? QImage() : halved(in.soft, across);
+    // Into sample coordinates of the halved image, less the 1/2 the smear subtracts.
+    const QTransform toHalf = QTransform::fromTranslate(in.margin - 0.5, in.margin - 0.5)
+                              * QTransform::fromScale(1 / kx, 1 / ky)
+                              * QTransform::fromTranslate(across ? 0.25 : 0.5, across ? 0.5 : 0.25);
+    half.open = QTransform::fromScale(kx, ky) * in.open * toHalf;
+    half.close = QTransform::fromScale(kx, ky) * in.close * toHalf;
+    half.limit = in.limit;
+    half.softFrom = in.softFrom;
+    QImage out = FramePool::image(across ? QSize((size.width() + 1) / 2, size.height())
+                                         : QSize(size.width(), (size.height() + 1) / 2));
+    if (half.sharp.isNull() || (!in.soft.isNull() && half.soft.isNull()) || out.isNull())
+        return {};
+    const HalfPass pass{across, in.coarseFrom};
+    smearRows(wide, half, divisors, nullptr, &pass, out);
+    return out;
+}
+
 } // namespace
 
 QImage apply(const Input &in, QSize size, Lanes lanes)
@@ -299,13 +415,15 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
     if (out.isNull() || in.sharp.isNull())
         return {};
     const Divisors divisors(in.limit);
-    RenderBands::run(size.height(), [&](int y0, int y1) {
-#if defined(__SSE2__)
-        if (wide)
-            return smearRowsWide(in, divisors, out, y0, y1);
-#endif
-        smearRowsNarrow(in, divisors, out, y0, y1);
-    });
+    Coarse coarse;
+    const bool coarsely = std::isfinite(in.coarseFrom);
+    if (coarsely) {
+        coarse.across = smearHalved(wide, in, divisors, size, true);
+        coarse.down = smearHalved(wide, in, divisors, size, false);
+        if (coarse.across.isNull() || coarse.down.isNull())
+            return {};
+    }
+    smearRows(wide, in, divisors, coarsely ? &coarse : nullptr, nullptr, out);
     return out;
 }
 

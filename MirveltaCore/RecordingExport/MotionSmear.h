@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <QImage>
 #include <QTransform>
 
@@ -16,6 +17,9 @@ struct Input {
     QTransform close; // ... and when it closes
     int limit = 96;
     double softFrom = 1.5;
+    // Pixels whose travel reaches this many pixels are smeared at half resolution and scaled up:
+    // there the travel hides the lost detail, and a quarter of the pixels take half the taps.
+    double coarseFrom = std::numeric_limits<double>::infinity();
 };
 
 // SIMD width of `apply`: the widest the processor has, or 128-bit lanes. Both give the same bits.

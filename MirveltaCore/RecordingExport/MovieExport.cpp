@@ -109,6 +109,8 @@ struct SourcePicture {
             m_image = FrameConversion::toImage(toRgb, frame.get(), size, FramePool::image(size));
             if (m_image.isNull())
                 fail("cannot convert a frame");
+            // A decoded frame has no transparency: said so, it is copied rather than blended.
+            m_image.reinterpretAsFormat(QImage::Format_RGB32);
             frame.reset();
             nanoseconds += nanosecondsSince(began);
         });
@@ -304,6 +306,10 @@ Encoder addVideo(AVFormatContext *out, QSize size, bool hevc)
         av_opt_set(c->priv_data, "preset", "veryfast", 0);
         av_opt_set(c->priv_data, "crf", "18", 0);
         av_opt_set(c->priv_data, "profile", "high", 0);
+        // Well above fullHD a frame has rows enough to share out, where a frame per thread would hold
+        // ~70 MB each; a shorter look ahead holds fewer frames too.
+        if (int64_t(size.width()) * size.height() > int64_t(2560) * 1440)
+            av_opt_set(c->priv_data, "x264-params", "sliced-threads=1:rc-lookahead=4", 0);
     }
     check(avcodec_open2(c, codec, nullptr), "cannot open the video encoder");
     check(avcodec_parameters_from_context(e.stream->codecpar, c), "cannot describe the video stream");

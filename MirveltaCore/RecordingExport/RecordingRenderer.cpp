@@ -172,6 +172,7 @@ QImage RecordingRenderer::renderFrame(const QImage &source, double movieTime) co
         in.soft = ImageFx::gaussianBlur(in.sharp, std::min(24.0, 0.4 * k));
     in.open = e->open;
     in.close = e->close;
+    in.coarseFrom = coarseTravel;
     QImage smeared = MotionSmear::apply(in, canvas.size());
     return smeared.isNull() ? in.sharp.copy(canvas.translated(e->margin, e->margin)) : smeared;
 }

@@ -17,6 +17,9 @@ public:
     // The shutter is open for half a frame at 60 frames per second, centred on the frame's time.
     static constexpr double exposureHalf = 1.0 / 240;
     static constexpr int marginLimit = 160;
+    // Pixels travelling this far during the shutter are smeared at half resolution along the travel:
+    // on a screen of small text they differ from the full smear by under 2 levels on average.
+    static constexpr double coarseTravel = 8;
 
     struct Exposure {
         QTransform open; // a point of the current frame -> where it was when the shutter opened

@@ -74,6 +74,17 @@ RecordingScene RecordingScene::make(const CanvasLayout &layout, const RecordingL
                                0.35 * b);
         p.fillPath(scene.contentShape, QColor::fromRgbF(0.1f, 0.1f, 0.1f));
     }
+    // Known to be opaque, the backdrop is copied rather than blended into every frame.
+    const bool opaque = [&] {
+        for (int y = 0; y < h; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+            if (!std::all_of(line, line + w, [](QRgb px) { return qAlpha(px) == 255; }))
+                return false;
+        }
+        return true;
+    }();
+    if (opaque)
+        canvas.reinterpretAsFormat(QImage::Format_RGB32);
     scene.backdrop = std::move(canvas);
     return scene;
 }

@@ -256,3 +256,28 @@ TEST(RecordingCompositor, SeveralWorkersDrawAtOnce)
     EXPECT_FALSE(a.result().isNull());
     EXPECT_FALSE(b.result().isNull());
 }
+
+TEST(MotionSmear, FastPixelsSmearedAtHalfResolutionStayCloseToTheFullSmear)
+{
+    // Steep waves both ways, so a quarter-pixel slip in the halved passes shows.
+    const int margin = 20;
+    const QSize size(160, 120);
+    QImage sharp(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sharp.height(); ++y)
+        for (int x = 0; x < sharp.width(); ++x)
+            sharp.setPixel(x, y, qRgb(int(127 + 120 * std::sin(x / 6.0)), int(127 + 120 * std::sin(y / 5.0)), 60));
+    const QPointF centre(80, 60);
+    auto zoom = [&](double s) {
+        return QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(s, s)
+               * QTransform::fromTranslate(centre.x(), centre.y());
+    };
+    // Corners travel 20 px; the centre stays.
+    MotionSmear::Input in{sharp, QImage(), margin, zoom(0.9), zoom(1.1)};
+    const QImage full = MotionSmear::apply(in, size);
+    in.coarseFrom = 8;
+    const QImage coarse = MotionSmear::apply(in, size);
+    // The halved passes lose a little of the waves across the travel (7 levels here); a slip shows as 13.
+    EXPECT_LE(largestDifference(coarse, full), 9);
+    EXPECT_EQ(coarse.copy(70, 50, 20, 20), full.copy(70, 50, 20, 20));
+    EXPECT_EQ(coarse, MotionSmear::apply(in, size, MotionSmear::Lanes::narrow));
+}
