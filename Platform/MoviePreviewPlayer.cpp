@@ -1,6 +1,7 @@
 #include "MoviePreviewPlayer.h"
 
 #include "Logging/Logging.h"
+#include "PreviewSound.h"
 #include "RecordingExport/MovieDecoder.h"
 #include "RecordingExport/RecordingCompositor.h"
 #include "RecordingExport/RecordingRenderer.h"
@@ -69,6 +70,9 @@ struct MoviePreviewPlayer::Private {
     // Main thread only.
     bool removed = false;
     double rate = 0;
+    std::unique_ptr<PreviewSound> sound; // none for a silent movie
+    bool soundClock = false; // the sound keeps time, not `clock`
+    bool frozen = false; // playing, but the clock waits for the decoder
     Status status = Status::paused;
     double position = 0;
     double clockBase = 0;
@@ -106,7 +110,8 @@ struct MoviePreviewPlayer::Private {
             if (stopping)
                 return;
             if (order) {
-                const auto [target, number] = *order;
+                const double target = order->first;
+                const quint64 number = order->second;
                 order.reset();
                 ahead.clear();
                 atEnd = false;
@@ -145,20 +150,42 @@ struct MoviePreviewPlayer::Private {
         emit q->statusChanged(s);
     }
 
+    // Until the first sample is heard, the picture holds at the start.
+    double clockTime() const
+    {
+        if (soundClock)
+            return sound->clock().value_or(clockBase);
+        return clockBase + rate * double(clock.nsecsElapsed()) / 1e9;
+    }
+
     double now() const
     {
-        if (rate > 0 && !pendingSeek)
-            return std::min(clockBase + rate * double(clock.nsecsElapsed()) / 1e9, end());
+        if (rate > 0 && !pendingSeek && !frozen)
+            return std::min(clockTime(), end());
         return position;
     }
 
+    // Sound plays at the normal rate only; other rates keep time by the wall clock.
     void restartClock(double at)
     {
         clockBase = at;
         clock.start();
+        frozen = false;
+        soundClock = sound && rate == 1 && !sound->failed();
+        if (soundClock)
+            sound->start(at);
+        else
+            silence();
     }
 
-    void seekDecoded(quint64 number, std::optional<Source> found, std::optional<double> following)
+    void silence()
+    {
+        soundClock = false;
+        if (sound)
+            sound->stop();
+    }
+
+    void seekDecoded(quint64 number, const std::optional<Source> &found, std::optional<double> following)
     {
         if (removed || !pendingSeek || pendingSeek->number != number)
             return;
@@ -237,7 +264,16 @@ struct MoviePreviewPlayer::Private {
     {
         if (removed || rate <= 0 || pendingSeek)
             return;
-        double t = clockBase + rate * double(clock.nsecsElapsed()) / 1e9;
+        if (soundClock && sound->failed())
+            restartClock(position);
+        if (frozen) {
+            std::lock_guard lock(mutex);
+            if (ahead.empty() && !atEnd)
+                return;
+        }
+        if (frozen)
+            restartClock(position);
+        double t = clockTime();
         const bool finished = t >= end();
         t = std::min(t, end());
         bool starving = false;
@@ -250,12 +286,13 @@ struct MoviePreviewPlayer::Private {
                 changed = true;
             }
             currentNext = ahead.empty() ? std::nullopt : std::optional<double>(ahead.front().time);
-            starving = ahead.empty() && !atEnd;
+            // The next frame is due and not decoded yet.
+            starving = ahead.empty() && !atEnd && (!current || t >= current->time + 1.0 / frameRate);
             if (changed)
                 wake.notify_one();
         }
         position = t;
-        const quint64 index = quint64(std::floor(t * frameRate));
+        const auto index = quint64(std::floor(t * frameRate));
         if (changed || index != lastFrameIndex)
             render(t);
         if (finished) {
@@ -264,12 +301,18 @@ struct MoviePreviewPlayer::Private {
             emit q->reachedEnd();
             return;
         }
+        if (starving) {
+            frozen = true;
+            silence();
+        }
         setStatus(starving ? Status::waiting : Status::playing);
     }
 
     void stop()
     {
         rate = 0;
+        frozen = false;
+        silence();
         tick.stop();
         report.stop();
         setStatus(Status::paused);
@@ -304,6 +347,8 @@ MoviePreviewPlayer::MoviePreviewPlayer(const QString &path, QObject *parent)
         return;
     }
     d->duration = d->decoder.duration();
+    if (const std::vector<int> streams = d->decoder.soundStreams(); !streams.empty())
+        d->sound = std::make_unique<PreviewSound>(path, streams);
     d->thread = std::thread([this] { d->decodeLoop(); });
 }
 
@@ -321,6 +366,7 @@ MoviePreviewPlayer::~MoviePreviewPlayer()
 
 double MoviePreviewPlayer::duration() const { return d->duration; }
 int MoviePreviewPlayer::decodedFrames() const { return d->decoded.load(); }
+std::optional<double> MoviePreviewPlayer::soundTime() const { return d->soundClock ? d->sound->clock() : std::nullopt; }
 double MoviePreviewPlayer::rate() const { return d->rate; }
 PreviewPlayer::Status MoviePreviewPlayer::status() const { return d->status; }
 double MoviePreviewPlayer::currentTime() const { return d->removed ? NAN : d->now(); }
@@ -364,8 +410,11 @@ void MoviePreviewPlayer::seek(double t, std::function<void(bool finished)> done)
         d->render(t, true);
         return;
     }
-    if (d->rate > 0)
+    d->frozen = false;
+    if (d->rate > 0) {
+        d->silence();
         d->setStatus(Status::waiting);
+    }
     {
         std::lock_guard lock(d->mutex);
         d->order = std::make_pair(t, d->seekNumber);

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The editor's player over a raw movie: a decode thread of its own reads ahead and seeks exactly,
-// the main thread keeps the clock and hands each due frame with the current renderer to a serial
+// the main thread keeps the clock (the sound's while it plays) and hands each due frame with the current renderer to a serial
 // compositor. The last source frame is kept, so a new renderer redraws it without decoding.
 class MoviePreviewPlayer : public PreviewPlayer {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
     double duration() const;
     // Source frames decoded so far, for measuring.
     int decodedFrames() const;
+    // The movie's time being heard while sound keeps the clock, for measuring.
+    std::optional<double> soundTime() const;
 
     double rate() const override;
     void setRate(double rate) override;

@@ -45,7 +45,9 @@ RecordingEditorModel::RecordingEditorModel(RecordedClip clip, ChooseFolder choos
     if (!m_services.makePlayer)
         m_services.makePlayer = [](const QString &path) { return std::make_unique<MoviePreviewPlayer>(path); };
     if (!m_services.chooseFile)
-        m_services.chooseFile = askForFile;
+        m_services.chooseFile = [this](QWidget *host, const QString &name) {
+            return askForFile(host, name, &m_activeSavePanel);
+        };
     if (!m_services.presentExportError)
         m_services.presentExportError = showExportError;
     if (!m_services.beep)
@@ -376,6 +378,7 @@ void RecordingEditorModel::setTrimEnd(double t)
 std::vector<double> RecordingEditorModel::filmstripTimes(double duration)
 {
     std::vector<double> times;
+    times.reserve(filmstripCount);
     for (int i = 0; i < filmstripCount; ++i)
         times.push_back((i + 0.5) * duration / filmstripCount);
     return times;
@@ -449,7 +452,7 @@ QPointF RecordingEditorModel::pointer(double at) const
 {
     if (m_pointerTrack && !m_pointerTrack->empty()) {
         const double scaled = std::isfinite(at) ? std::round(at * ZoomCamera::sampleRate) : 0;
-        const qint64 n = qint64(m_pointerTrack->size());
+        const auto n = qint64(m_pointerTrack->size());
         return (*m_pointerTrack)[size_t(std::clamp<qint64>(qint64(scaled), 0, n - 1))];
     }
     const auto &events = m_clip.cursor.empty() ? m_clip.clicks : m_clip.cursor;

@@ -183,8 +183,9 @@ signals:
 
 private:
     struct ExportTask;
-    // The services' defaults: a save dialog over `host`, and a warning alert.
-    static QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggestedName);
+    // The services' defaults: a save dialog over `host` (kept in `panel` while open), and a warning alert.
+    static QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggestedName,
+                                                      QPointer<QWidget> *panel);
     static void showExportError(const QString &description);
     struct ExportSnapshot;
 
@@ -230,6 +231,7 @@ private:
     BackgroundTab m_backgroundTab = BackgroundTab::images;
 
     QPointer<QWidget> m_hostWindow;
+    QPointer<QWidget> m_activeSavePanel;
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;
     quint64 m_filmstripGeneration = 0;

@@ -21,7 +21,8 @@ constexpr int progressMs = 120;
 
 } // namespace
 
-QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggestedName)
+QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggestedName,
+                                                                 QPointer<QWidget> *panel)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
@@ -41,6 +42,8 @@ QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, 
         promise->finish();
     });
     dialog->open();
+    if (panel)
+        *panel = dialog;
     return promise->future();
 }
 
@@ -88,8 +91,16 @@ void RecordingEditorModel::cancelExport()
 
 void RecordingEditorModel::exportMovie(bool choosingFile)
 {
-    if (m_destination || m_export || m_isClosed)
-        return; // a second press while the save panel is up leaves that panel to the user
+    if (m_destination) {
+        // A second press while the save panel is up brings that panel forward, nothing more.
+        if (m_activeSavePanel) {
+            m_activeSavePanel->raise();
+            m_activeSavePanel->activateWindow();
+        }
+        return;
+    }
+    if (m_export || m_isClosed)
+        return;
     pausePlayback();
     auto cancelled = std::make_shared<bool>(false);
     m_destination = cancelled;

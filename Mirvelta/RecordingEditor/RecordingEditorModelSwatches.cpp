@@ -136,7 +136,7 @@ void RecordingEditorModel::loadPictureThumbnails(const QList<Swatch> &pictures, 
         });
         return;
     }
-    const Swatch swatch = pictures[index];
+    const Swatch &swatch = pictures[index];
     QtConcurrent::run([id = swatch.background.payload()] {
         return BackgroundImage::find(id).thumbnail(QSizeF(54, 36));
     }).then(this, [this, pictures, index, generation, user, current, key = swatch.id()](const QImage &thumb) {

@@ -7,6 +7,7 @@
 #include "RecordingExport/FramePool.h"
 #include "RecordingExport/MovieDecoder.h"
 #include "RecordingExport/RecordingCompositor.h"
+#include "RecordingExport/SoundMix.h"
 
 #include <chrono>
 #include <cmath>
@@ -28,14 +29,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
 
 constexpr int frameRate = 60;
-constexpr int sampleRate = 48000;
+constexpr int sampleRate = SoundMix::sampleRate;
 constexpr int queueDepth = 3;
 
 struct OutputCloser {
@@ -46,16 +46,11 @@ struct OutputCloser {
         avformat_free_context(c);
     }
 };
-struct SwrFreer {
-    void operator()(SwrContext *c) const { swr_free(&c); }
-};
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
 using FrameConversion::averror;
 using FrameConversion::Codec;
 using FrameConversion::Converter;
 using FrameConversion::Frame;
-using FrameConversion::Input;
-using FrameConversion::openDecoder;
 using FrameConversion::Packet;
 using FrameConversion::wrap;
 
@@ -80,19 +75,6 @@ int64_t nanosecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
-
-Input openInput(const QString &path)
-{
-    AVFormatContext *raw = nullptr;
-    const int opened = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
-    if (opened < 0)
-        fail("cannot open the raw movie", opened);
-    Input in(raw);
-    check(avformat_find_stream_info(in.get(), nullptr), "cannot read the raw movie's streams");
-    return in;
-}
-
-double seconds(const AVStream *s, int64_t ts) { return ts == AV_NOPTS_VALUE ? NAN : ts * av_q2d(s->time_base); }
 
 // A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
 // first: frames are drawn side by side, and one source frame often serves several of them.
@@ -170,89 +152,22 @@ private:
     bool m_aborted = false;
 };
 
-// The recorded sound of [start, start + length) mixed into one 48 kHz stereo track, interleaved.
-// Sound that is declared but cannot be read fails the export: a silent movie is not a success.
+// The recorded sound of [start, start + length), mixed. Sound that is declared but cannot be read
+// fails the export: a silent movie is not a success.
 std::vector<float> mixedSound(const QString &path, const std::vector<int> &streams, double start, double length,
-                              std::stop_token stop)
+                              const std::stop_token &stop)
 {
-    Input in = openInput(path);
-    const size_t total = size_t(std::llround(length * sampleRate));
-    std::vector<float> mix(total * 2, 0.f);
-    struct Track {
-        Codec decoder;
-        std::unique_ptr<SwrContext, SwrFreer> resampler;
-        int64_t next = -1;
-        bool heard = false;
-    };
-    std::vector<Track> tracks(in->nb_streams);
-    for (int index : streams) {
-        const AVStream *s = in->streams[index];
-        Track &t = tracks[size_t(index)];
-        t.decoder = openDecoder(s);
-        if (!t.decoder)
-            fail("the recording's sound cannot be decoded");
-        SwrContext *swr = nullptr;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &t.decoder->ch_layout,
-                                t.decoder->sample_fmt, t.decoder->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(swr) < 0) {
-            swr_free(&swr);
-            fail("the recording's sound cannot be resampled");
-        }
-        t.resampler.reset(swr);
-    }
-    if (start > 0)
-        av_seek_frame(in.get(), -1, int64_t(start * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
-
-    Packet packet(av_packet_alloc());
-    Frame frame(av_frame_alloc());
-    std::vector<float> converted;
-    auto drain = [&](int index) {
-        Track &t = tracks[size_t(index)];
-        const AVStream *s = in->streams[index];
-        while (avcodec_receive_frame(t.decoder.get(), frame.get()) >= 0) {
-            const int room = swr_get_out_samples(t.resampler.get(), frame->nb_samples);
-            converted.resize(size_t(std::max(room, 0)) * 2);
-            auto *out = reinterpret_cast<uint8_t *>(converted.data());
-            const int n = swr_convert(t.resampler.get(), &out, room, const_cast<const uint8_t **>(frame->extended_data),
-                                      frame->nb_samples);
-            const double at = seconds(s, frame->best_effort_timestamp);
-            if (n <= 0)
-                continue;
-            t.heard = true;
-            // Follow the timestamps across gaps; keep samples contiguous otherwise.
-            const int64_t expected = std::isnan(at) ? t.next : std::llround((at - start) * sampleRate);
-            if (t.next < 0 || std::llabs(expected - t.next) > sampleRate / 50)
-                t.next = expected;
-            for (int i = 0; i < n; ++i, ++t.next)
-                if (t.next >= 0 && size_t(t.next) < total) {
-                    mix[size_t(t.next) * 2] += converted[size_t(i) * 2];
-                    mix[size_t(t.next) * 2 + 1] += converted[size_t(i) * 2 + 1];
-                }
-        }
-    };
-    while (av_read_frame(in.get(), packet.get()) >= 0) {
+    SoundMix sound(path, streams, start);
+    const auto total = size_t(std::llround(length * sampleRate));
+    std::vector<float> mix;
+    mix.reserve(total * 2);
+    for (size_t done = 0; done < total; done += sampleRate) {
         if (stop.stop_requested())
             throw MovieExport::Cancelled{};
-        const int index = packet->stream_index;
-        const bool wanted = tracks[size_t(index)].decoder != nullptr;
-        const double at = seconds(in->streams[index], packet->pts);
-        if (wanted && avcodec_send_packet(tracks[size_t(index)].decoder.get(), packet.get()) >= 0)
-            drain(index);
-        av_packet_unref(packet.get());
-        if (wanted && !std::isnan(at) && at > start + length + 1)
-            break;
+        sound.read(std::min<size_t>(sampleRate, total - done), mix);
     }
-    for (int index : streams) {
-        avcodec_send_packet(tracks[size_t(index)].decoder.get(), nullptr);
-        drain(index);
-        if (!tracks[size_t(index)].heard)
-            fail("the recording's sound could not be read");
-    }
-    // Two full-scale tracks summed must not wrap: hold the peaks.
-    for (float &v : mix)
-        v = std::clamp(v, -1.f, 1.f);
+    if (!sound.everyTrackHeard())
+        fail("the recording's sound could not be read");
     return mix;
 }
 
@@ -343,7 +258,7 @@ Encoder addAudio(AVFormatContext *out)
 void encodeSound(AVFormatContext *out, const Encoder &e, const std::vector<float> &mix)
 {
     const size_t total = mix.size() / 2;
-    const size_t step = size_t(e.codec->frame_size > 0 ? e.codec->frame_size : 1024);
+    const auto step = size_t(e.codec->frame_size > 0 ? e.codec->frame_size : 1024);
     for (size_t at = 0; at < total; at += step) {
         Frame f(av_frame_alloc());
         f->format = AV_SAMPLE_FMT_FLTP;

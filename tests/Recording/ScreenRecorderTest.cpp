@@ -2,6 +2,7 @@
 // movie back: which frames it holds and when, how it is tagged, the clicks and the sound.
 #include "ScreenRecorder.h"
 #include "MonotonicClock.h"
+#include "PrivatePulseServer.h"
 #include "Recording/RecordingFailure.h"
 #include "TestEnvironment.h"
 
@@ -310,18 +311,8 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
 TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
 {
     QTemporaryDir dir;
-    const QString socket = dir.filePath(QStringLiteral("native"));
-    ScopedEnv runtime("PULSE_RUNTIME_PATH", dir.filePath(QStringLiteral("runtime")));
-    ScopedEnv server("PULSE_SERVER", QStringLiteral("unix:") + socket);
-    QProcess pulse;
-    pulse.start(QStringLiteral("pulseaudio"),
-                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                 QStringLiteral("--use-pid-file=no"), QStringLiteral("--load=module-null-sink sink_name=tone"),
-                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-    ASSERT_TRUE(pulse.waitForStarted()) << "pulseaudio is not installed";
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-        pause(0.05);
-    ASSERT_TRUE(QFile::exists(socket));
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
 
     std::vector<float> samples(48000 * 6);
     for (size_t i = 0; i < samples.size(); ++i)
@@ -345,11 +336,9 @@ TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
     const RecordedClip clip = recorder.stop();
     tone.kill();
     tone.waitForFinished();
-    pulse.terminate();
-    pulse.waitForFinished();
 
     const Movie movie = decode(clip.path);
-    EXPECT_EQ(movie.audioChannels, 2) << pulse.readAllStandardError().toStdString();
+    EXPECT_EQ(movie.audioChannels, 2) << pulse.errors().toStdString();
     // A null sink may deliver late and slower than real time: wherever the tone landed, it is the
     // tone played, at its pitch.
     const auto sound =

@@ -1,9 +1,11 @@
 #include "ClipFixture.h"
 #include "MoviePreviewPlayer.h"
+#include "PrivatePulseServer.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -17,15 +19,16 @@ namespace {
 
 constexpr int fps = 30;
 
-// One barcode clip for every test: frame k shows k.
-const QString &fixture()
+// One barcode clip with a tone for every test, and one without sound: frame k shows k.
+const QString &fixture(int soundTracks = 1)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("barcode.mov"));
-        ClipFixture::write(p, {.width = 320, .height = 180, .fps = fps, .seconds = 6, .soundTracks = 1});
-        return p;
-    }();
+    static std::map<int, QString> paths;
+    QString &path = paths[soundTracks];
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("barcode-%1.mov").arg(soundTracks));
+        ClipFixture::write(path, {.width = 320, .height = 180, .fps = fps, .seconds = 6, .soundTracks = soundTracks});
+    }
     return path;
 }
 
@@ -97,6 +100,49 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
     EXPECT_NEAR(shownIndex(last), std::floor(t * fps), 2);
     EXPECT_EQ(player.status(), PreviewPlayer::Status::playing);
+}
+
+// With a sound device the heard sound keeps the clock and the picture follows it; a silent clip
+// plays by the wall clock.
+TEST(PreviewPlayer, PictureFollowsTheSoundHeard)
+{
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
+    MoviePreviewPlayer player(fixture(2));
+    ASSERT_EQ(seekAndRead(player, 0.5), 15);
+    std::vector<std::pair<int, double>> shown; // index, sound time when shown
+    QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) {
+        if (const std::optional<double> heard = player.soundTime())
+            shown.emplace_back(shownIndex(f), *heard);
+    });
+    QElapsedTimer wall;
+    player.play();
+    wall.start();
+    QTest::qWait(3000);
+    const std::optional<double> heard = player.soundTime();
+    ASSERT_TRUE(heard) << pulse.errors().toStdString();
+    // A null sink on a busy machine starts late and plays in bursts, never ahead of real time.
+    EXPECT_GT(*heard - 0.5, 1);
+    EXPECT_LT(*heard - 0.5, wall.nsecsElapsed() / 1e9 + 0.1);
+    ASSERT_GT(shown.size(), size_t(60));
+    for (const auto &[index, at] : shown)
+        EXPECT_NEAR(index + 0.5, at * fps, 1.5) << at;
+    player.pause();
+    EXPECT_FALSE(player.soundTime());
+}
+
+TEST(PreviewPlayer, SilentClipPlaysByTheWallClock)
+{
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
+    MoviePreviewPlayer player(fixture(0));
+    ASSERT_EQ(seekAndRead(player, 0.5), 15);
+    QElapsedTimer wall;
+    player.play();
+    wall.start();
+    QTest::qWait(1500);
+    EXPECT_NEAR(player.currentTime(), 0.5 + wall.nsecsElapsed() / 1e9, 1.0 / fps);
+    EXPECT_FALSE(player.soundTime());
 }
 
 TEST(PreviewPlayer, StopsAtTheForwardEnd)

@@ -8,7 +8,9 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,9 +24,12 @@ struct Editor {
     FakePreviewPlayer *player = nullptr;
     int beeps = 0;
     QStringList alerts;
+    int asks = 0; // save panels and folder choices asked for
+    std::shared_ptr<QPromise<std::optional<QString>>> choice; // the last panel's, answered by the test
     std::unique_ptr<RecordingEditorModel> model;
 
-    explicit Editor(RecordedClip clip = {})
+    enum Panel { fakePanel, realPanel };
+    explicit Editor(RecordedClip clip = {}, Panel panel = fakePanel)
     {
         clip.path = dir.filePath(QStringLiteral("raw.mov"));
         QFile raw(clip.path);
@@ -43,8 +48,18 @@ struct Editor {
         };
         services.beep = [this] { ++beeps; };
         services.presentExportError = [this](const QString &text) { alerts << text; };
-        model = std::make_unique<RecordingEditorModel>(
-            clip, [] { return QtFuture::makeReadyFuture(std::optional<QString>()); }, nullptr, services);
+        if (panel == fakePanel)
+            services.chooseFile = [this](QWidget *, const QString &) {
+                ++asks;
+                choice = std::make_shared<QPromise<std::optional<QString>>>();
+                choice->start();
+                return choice->future();
+            };
+        const auto noFolder = [this] {
+            ++asks;
+            return QtFuture::makeReadyFuture(std::optional<QString>());
+        };
+        model = std::make_unique<RecordingEditorModel>(clip, noFolder, nullptr, services);
     }
     bool rawExists() const { return QFile::exists(model->clip().path); }
 };
@@ -128,6 +143,28 @@ TEST(RecordingEditorSeek, TogglePlayRestartsAtTheTrimStartOrCancelsAPendingPlay)
             EXPECT_EQ(e.player->seeks.size(), before);
             EXPECT_EQ(e.player->playerRate, 1);
         }
+    }
+}
+
+// The player waiting for frames is still playing; only a pause stops, and not while a play waits
+// for its seek.
+TEST(RecordingEditorSeek, PlayingFollowsThePlayersStatus)
+{
+    using S = PreviewPlayer::Status;
+    struct Case {
+        bool playPending;
+        S status;
+        bool playing;
+    };
+    for (const Case c : {Case{false, S::waiting, true}, Case{false, S::playing, true}, Case{false, S::paused, false},
+                         Case{true, S::paused, true}}) {
+        Editor e;
+        QCoreApplication::processEvents();
+        e.model->togglePlay();
+        if (c.playPending)
+            e.model->seek(3, true);
+        emit e.player->statusChanged(c.status);
+        EXPECT_EQ(e.model->isPlaying(), c.playing) << int(c.status) << c.playPending;
     }
 }
 
@@ -378,6 +415,42 @@ TEST(RecordingEditorClose, DeletesTheRawMovieOnceAndLetsNothingChange)
     e.player->timeChanged(7);
     QCoreApplication::processEvents();
     EXPECT_EQ(e.model->currentTime(), 2);
+}
+
+// While a destination is being chosen, further presses of either export button start nothing: the
+// open save panel is brought forward instead. Once it is cancelled, a press asks again.
+TEST(RecordingEditorExport, OnePanelWhileChoosing)
+{
+    Editor e;
+    e.model->exportMovie(true);
+    ASSERT_EQ(e.asks, 1);
+    e.model->exportMovie(true);
+    e.model->exportMovie(false);
+    EXPECT_EQ(e.asks, 1);
+    EXPECT_TRUE(e.model->isChoosingDestination());
+    EXPECT_FALSE(e.model->isExporting());
+    e.choice->addResult(std::nullopt);
+    e.choice->finish();
+    QTRY_VERIFY(!e.model->isChoosingDestination());
+    EXPECT_FALSE(e.model->isExporting());
+    e.model->exportMovie(true);
+    EXPECT_EQ(e.asks, 2);
+
+    Editor real({}, Editor::realPanel);
+    real.model->exportMovie(true);
+    real.model->exportMovie(true);
+    const auto panels = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<QFileDialog *>(w) && w->isVisible();
+        return n;
+    };
+    QTRY_COMPARE(panels(), 1);
+    real.model->cancelExport();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QFileDialog *>(w))
+            dialog->reject();
+    QTRY_VERIFY(!real.model->isChoosingDestination());
 }
 
 TEST(RecordingEditorSwatches, TabsAndLists)
