@@ -3,6 +3,7 @@
 #include "RecordingEditor/RecordingEditorWindow.h"
 #include "ClipFixture.h"
 #include "FakePreviewPlayer.h"
+#include "Files/TemporaryRecord.h"
 #include "RecordingEditor/Inspector/InspectorColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,15 +154,23 @@ TEST(RecordingEditorWindow, TwoEditorsCloseOneAtATimeAndAllAtQuit)
     EXPECT_FALSE(second->model().isClosed());
     EXPECT_EQ(desk.editors->unexportedCount(), 1);
 
+    // A quit that cut the export off would leave its temporary to the next launch.
+    QTemporaryDir state;
+    TemporaryRecord record(state.path());
+    TemporaryRecord::setShared(&record);
+    const auto unset = qScopeGuard([] { TemporaryRecord::setShared(nullptr); });
     second->model().exportMovie(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->model().exportProgress().value_or(0) > 0; }, 30000));
     EXPECT_TRUE(desk.editors->isExporting());
+    ASSERT_EQ(record.running().size(), 1);
+    EXPECT_EQ(QFileInfo(record.running().first()).absolutePath(), QFileInfo(desk.folder.path()).absoluteFilePath());
     desk.asked.clear();
     EXPECT_TRUE(desk.editors->terminate(QDeadlineTimer(20000)));
     EXPECT_TRUE(desk.asked.isEmpty());
     EXPECT_TRUE(desk.editors->windows().isEmpty());
     EXPECT_FALSE(QFile::exists(secondRaw));
     EXPECT_TRUE(desk.savedFiles().isEmpty());
+    EXPECT_TRUE(record.running().isEmpty());
 }
 
 TEST(RecordingEditorView, TransportKeysWorkWithoutModifiers)
