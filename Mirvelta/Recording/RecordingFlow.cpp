@@ -407,6 +407,8 @@ void RecordingFlow::endSleepActivity()
 
 void RecordingFlow::openRecordingEditor(const RecordedClip &clip)
 {
+    if (m_hooks.openEditor && m_hooks.openEditor(clip))
+        return;
     if (const std::optional<QString> folder = m_host.folder().url()) {
         keep(clip, *folder);
         return;

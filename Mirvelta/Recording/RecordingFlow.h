@@ -17,7 +17,7 @@ class CaptureHost;
 class LogindInhibitor;
 class RecordingBar;
 
-// A screen recording from the chosen area to the kept movie: the bar, the phases (ready, starting,
+// A screen recording from the chosen area to its editor: the bar, the phases (ready, starting,
 // recording, stopping) of the app's one recording session, the recorder, its failures, sleep and
 // quitting. Runs as the `recording` case of the app's one capture state. Main thread only; the
 // recorder's work and its failure reports are moved here first.
@@ -39,6 +39,8 @@ public:
         Recorder::Factory recorder;
         // Holds sleep off while recording; none in tests.
         std::function<std::unique_ptr<LogindInhibitor>()> inhibitor;
+        // Opens the recording editor on a finished recording; false when it could not.
+        std::function<bool(const RecordedClip &)> openEditor;
     };
 
     RecordingFlow(std::unique_ptr<CaptureHost> host, Hooks hooks, QObject *parent = nullptr);
@@ -59,7 +61,8 @@ public:
     // until `deadline`. A movie finished meanwhile is deleted.
     void terminate(QDeadlineTimer deadline);
 
-    // Until the recording editor exists, the finished movie goes into the save folder.
+    // The finished recording opens in an editor; one that cannot be edited goes into the save
+    // folder as it is, so it is not lost with the recordings folder at the next launch.
     void openRecordingEditor(const RecordedClip &clip);
 
     std::optional<RecordingPhase> phase() const;

@@ -103,6 +103,8 @@ RecordingEditorModel::~RecordingEditorModel()
     // An export still running cleans up after itself; one not yet rendering leaves the raw movie.
     if (m_export) {
         m_export->stop.request_stop();
+        // The task may outlive the model on the export's thread; its timer belongs to this one.
+        m_export->progress.stop();
         if (m_isClosed && m_export->temporary.isEmpty())
             deleteRawMovie();
     }

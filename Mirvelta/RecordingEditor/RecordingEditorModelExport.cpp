@@ -1,6 +1,7 @@
 // The recording editor's export and discard.
 #include "RecordingEditor/RecordingEditorExportTask.h"
 
+#include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingFailure.h"
@@ -159,6 +160,9 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
                 .dir()
                 .filePath(QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                           + QStringLiteral(".mp4"));
+        // A quit or a crash that cuts the export off leaves it to the next launch.
+        if (TemporaryRecord *record = TemporaryRecord::shared())
+            record->add(task->temporary);
         connect(&task->progress, &QTimer::timeout, this, [this, task] {
             if (!m_isClosed && m_export == task && !task->stop.stop_requested())
                 setExportProgress(task->exporter->fraction());
@@ -207,6 +211,8 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             }
             if (!placed)
                 return finishExport(task, RecordingFailure(RecordingFailure::exportFailed).errorDescription());
+            if (TemporaryRecord *record = TemporaryRecord::shared())
+                record->drop(task->temporary);
             task->temporary.clear();
             m_exportedFile = *placed;
             emit exportedFileChanged();
@@ -224,8 +230,13 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
 void RecordingEditorModel::finishExport(const std::shared_ptr<ExportTask> &task, const QString &failure)
 {
     task->progress.stop();
-    if (!task->temporary.isEmpty() && QFile::exists(task->temporary) && !QFile::remove(task->temporary))
-        qCWarning(lcRecording) << "editor: cannot remove the unfinished movie" << task->temporary;
+    if (!task->temporary.isEmpty()) {
+        // One that cannot be removed stays recorded for the next launch.
+        if (QFile::exists(task->temporary) && !QFile::remove(task->temporary))
+            qCWarning(lcRecording) << "editor: cannot remove the unfinished movie" << task->temporary;
+        else if (TemporaryRecord *record = TemporaryRecord::shared())
+            record->drop(task->temporary);
+    }
     task->temporary.clear();
     const bool quiet = task->stop.stop_requested() || m_isClosed;
     if (m_export == task)

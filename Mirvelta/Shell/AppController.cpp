@@ -16,6 +16,7 @@
 #include "Recognition/TextRecognition.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingFlow.h"
+#include "RecordingEditor/RecordingEditors.h"
 #include "ScreenAccess.h"
 #include "Scrolling/ScrollFlow.h"
 #include "Scrolling/ScrollSession.h"
@@ -215,6 +216,20 @@ void AppController::createRecording()
     };
     hooks.inhibitor = [] { return std::make_unique<LogindInhibitor>(); };
     hooks.recorder = m_options.recorder;
+    RecordingEditors::Hooks editorHooks;
+    editorHooks.chooseFolder = [self = QPointer(this)]() -> QFuture<std::optional<QString>> {
+        if (!self)
+            return QtFuture::makeReadyFuture(std::optional<QString>());
+        if (const std::optional<QString> folder = self->m_folder->url())
+            return QtFuture::makeReadyFuture(folder);
+        return self->m_folder->choose();
+    };
+    editorHooks.exported = [this](const QString &file) {
+        m_toast->show(L("录屏已导出"), QStringLiteral("circle-check"), file);
+    };
+    editorHooks.showAlert = [this](QMessageBox *alert) { return showAlert(alert); };
+    m_recordingEditors = std::make_unique<RecordingEditors>(std::move(editorHooks));
+    hooks.openEditor = [this](const RecordedClip &clip) { return m_recordingEditors->open(clip) != nullptr; };
     m_recording = std::make_unique<RecordingFlow>(std::make_unique<CaptureAppHost>(*this), std::move(hooks), this);
     m_capture->onRecordSelection = [this](const SelectionResult &result) {
         m_recording->prepareScreenRecording(result);
@@ -318,11 +333,11 @@ void AppController::watchUpdates()
 {
     if (!Updates::shared().isAvailable())
         return;
-    auto *notices = new UpdateNotices(
-        {[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
-         [this](QMessageBox *alert) { return showAlert(alert); },
-         [this] { AppLanguage::relaunch([this] { requestQuit(); }); }},
-        this);
+    auto *notices =
+        new UpdateNotices({[this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                           [this](QMessageBox *alert) { return showAlert(alert); },
+                           [this] { AppLanguage::relaunch([this] { requestQuit(); }); }},
+                          this);
     connect(&Updates::shared(), &Updates::checkFinished, notices, &UpdateNotices::checkFinished);
 }
 
@@ -331,9 +346,11 @@ void AppController::watchUnfinishedWork()
 {
     m_quitGuard->addSource({[this] {
                                 const std::optional<RecordingPhase> phase = m_activeSession.recordingPhase();
-                                return QuitGuard::recordingUnit(phase && *phase != RecordingPhase::ready, false, 0);
+                                return QuitGuard::recordingUnit(phase && *phase != RecordingPhase::ready,
+                                                                m_recordingEditors->isExporting(),
+                                                                m_recordingEditors->unexportedCount());
                             },
-                            [] { return false; }});
+                            [this] { return m_recordingEditors->showFirstPending(); }});
     const auto unsavedDesk = [this]() -> EditorDesk * {
         for (EditorDesk *desk : m_capture->desks())
             if (desk->hasUnsavedMarks())
@@ -384,6 +401,7 @@ void AppController::quitWithoutAsking()
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
+    m_recordingEditors->terminate(deadline);
     m_recording->terminate(deadline);
     if (!ImageOutput::waitForSaves(deadline))
         qCWarning(lcShell) << "quitting while a capture is still being saved";

@@ -35,6 +35,7 @@ struct HistoryEntry;
 class PinList;
 class QuitGuard;
 class RecordingFlow;
+class RecordingEditors;
 class CommandDispatch;
 class SettingsController;
 class ShortcutAppHost;
@@ -125,6 +126,8 @@ public:
     ScrollFlow &scroll() const { return *m_scroll; }
     // The screen recording.
     RecordingFlow &recording() const { return *m_recording; }
+    // The open recording editors.
+    RecordingEditors &recordingEditors() const { return *m_recordingEditors; }
     // --- pins ---
     PinList &pins() const { return *m_pins; }
     // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
@@ -212,6 +215,7 @@ private:
     std::unique_ptr<PinList> m_pins;
     std::unique_ptr<ScrollFlow> m_scroll;
     std::unique_ptr<RecordingFlow> m_recording;
+    std::unique_ptr<RecordingEditors> m_recordingEditors;
     class RecentCaptures *m_recentCaptures = nullptr;
     HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};

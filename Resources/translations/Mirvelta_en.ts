@@ -1967,5 +1967,53 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>没有符合条件的截图</source>
         <translation>No captures match</translation>
     </message>
+    <message>
+        <source>录屏编辑</source>
+        <translation>Edit Recording</translation>
+    </message>
+    <message>
+        <source>已修剪</source>
+        <translation>Trimmed</translation>
+    </message>
+    <message>
+        <source>在播放头添加缩放</source>
+        <translation>Add Zoom at Playhead</translation>
+    </message>
+    <message>
+        <source>从播放头位置开始放大（Z）</source>
+        <translation>Zoom in from the playhead (Z)</translation>
+    </message>
+    <message>
+        <source>删除所选缩放</source>
+        <translation>Delete Selected Zoom</translation>
+    </message>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>Pause (Space)</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>Play (Space)</translation>
+    </message>
+    <message>
+        <source>这段录屏还没有导出</source>
+        <translation>This recording hasn’t been exported</translation>
+    </message>
+    <message>
+        <source>正在导出，确定关闭吗？</source>
+        <translation>The recording is being exported. Close anyway?</translation>
+    </message>
+    <message>
+        <source>关闭后这段录屏会被删除。</source>
+        <translation>The recording will be deleted when you close it.</translation>
+    </message>
+    <message>
+        <source>关闭并删除</source>
+        <translation>Close and Delete</translation>
+    </message>
+    <message>
+        <source>录屏已导出</source>
+        <translation>Recording exported</translation>
+    </message>
 </context>
 </TS>

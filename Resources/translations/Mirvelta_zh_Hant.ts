@@ -1967,5 +1967,53 @@
         <source>没有符合条件的截图</source>
         <translation>沒有符合條件的截圖</translation>
     </message>
+    <message>
+        <source>录屏编辑</source>
+        <translation>錄影編輯</translation>
+    </message>
+    <message>
+        <source>已修剪</source>
+        <translation>已修剪</translation>
+    </message>
+    <message>
+        <source>在播放头添加缩放</source>
+        <translation>在播放頭加入縮放</translation>
+    </message>
+    <message>
+        <source>从播放头位置开始放大（Z）</source>
+        <translation>從播放頭位置開始放大（Z）</translation>
+    </message>
+    <message>
+        <source>删除所选缩放</source>
+        <translation>刪除所選縮放</translation>
+    </message>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>暫停（空白鍵）</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>播放（空白鍵）</translation>
+    </message>
+    <message>
+        <source>这段录屏还没有导出</source>
+        <translation>這段錄影還沒有匯出</translation>
+    </message>
+    <message>
+        <source>正在导出，确定关闭吗？</source>
+        <translation>正在匯出，確定要關閉嗎？</translation>
+    </message>
+    <message>
+        <source>关闭后这段录屏会被删除。</source>
+        <translation>關閉後這段錄影會被刪除。</translation>
+    </message>
+    <message>
+        <source>关闭并删除</source>
+        <translation>關閉並刪除</translation>
+    </message>
+    <message>
+        <source>录屏已导出</source>
+        <translation>錄影已匯出</translation>
+    </message>
 </context>
 </TS>

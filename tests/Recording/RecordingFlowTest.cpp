@@ -5,6 +5,8 @@
 #include "Recording/KeptRecording.h"
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
+#include "RecordingEditor/RecordingEditorModel.h"
+#include "RecordingEditor/RecordingEditors.h"
 #include "Shell/AppController.h"
 #include "Shell/QuitGuard.h"
 #include "Shell/Toast.h"
@@ -215,19 +217,16 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"StoppingEscapeIgnored", RecordingPhase::stopping, Step::escape, RecordingPhase::stopping, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(RecordingFlowTest, AFinishedRecordingIsMovedIntoTheSaveFolderAndTheToastSaysWhere)
+TEST_F(RecordingFlowTest, AFinishedRecordingOpensInAnEditorThatHoldsItsMovie)
 {
     ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::stopping));
     recorder().stopping.addResult(finishedClip());
     recorder().stopping.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase() && !QDir(shots.path()).isEmpty(); }, 5000));
-    const QStringList kept = QDir(shots.path()).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept[0].startsWith("录屏 ") && kept[0].endsWith(".mov")) << kept[0].toStdString();
-    EXPECT_FALSE(QFile::exists(raw.filePath("clip.mov")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().contains(QDir(shots.path()).dirName()); }, 2000))
-        << toastText().toStdString();
-    EXPECT_EQ(controller->toast().openURL(), QDir(shots.path()).filePath(kept[0]));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !phase() && controller->recordingEditors().windows().size() == 1; }, 5000));
+    EXPECT_EQ(controller->recordingEditors().windows().first()->model().clip().path, raw.filePath("clip.mov"));
+    EXPECT_TRUE(QFile::exists(raw.filePath("clip.mov")));
+    EXPECT_TRUE(QDir(shots.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(alerts.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The real app records as a person does: 录屏 from the status menu, an area dragged out, the bar's
-// start, two seconds, its stop; a playable movie lands in the save folder. Escape before the start
-// drops the recording; quitting during one asks first and ends it before the app goes.
+// start, two seconds, its stop; the recording opens in its editor, and quitting then asks before it
+// is dropped. Escape before the start drops the recording; quitting during one asks first and ends
+// it before the app goes.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
@@ -34,6 +35,11 @@ bool barShown()
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^录屏$"})).trimmed().size() > 0;
 }
 
+bool editorShown()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^录屏编辑$"})).trimmed().size() > 0;
+}
+
 // The start and stop buttons end the bar's row.
 void clickLastButton()
 {
@@ -41,13 +47,6 @@ void clickLastButton()
     ASSERT_TRUE(bar) << "no recording bar";
     const QPoint at(bar->right() - 7 - 20, bar->center().y());
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-double movieSeconds(const QString &path)
-{
-    return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, 10000)
-        .trimmed()
-        .toDouble();
 }
 
 class RecordingRoad : public ::testing::Test {
@@ -79,6 +78,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";
         QTest::qWait(300);
     }
+    // 退出 Mirvelta is the menu's last row; the question comes up as one more window, and its
+    // default answer is 退出.
+    void quitConfirmingTheQuestion()
+    {
+        const qsizetype before = visibleAppWindows();
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Return"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == before + 1; }, 5000)) << "no question";
+        EXPECT_EQ(app.state(), QProcess::Running);
+        QTest::qWait(300);
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(app.waitForFinished(8000)) << "the app did not quit";
+    }
     QStringList rawMovies() const
     {
         return QDir(xdg.filePath("cache/Mirvelta/Recordings")).entryList({"*.mov"}, QDir::Files);
@@ -90,7 +101,7 @@ protected:
     QProcess app;
 };
 
-TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuIsAPlayableMovieInTheSaveFolder)
+TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuOpensInTheEditorAndIsNotLostUnasked)
 {
     ASSERT_NO_FATAL_FAILURE(chooseArea());
     const QImage ready = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
@@ -102,20 +113,18 @@ TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuIsAPlayableMovieInTheSaveFolder)
     recording.save(QDir::temp().filePath("recording-bar-recording.png"));
     ASSERT_NO_FATAL_FAILURE(clickLastButton());
 
-    QStringList kept;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !(kept = QDir(shots.path()).entryList({"*.mov"}, QDir::Files)).isEmpty(); }, 15000))
-        << "no movie in the save folder";
-    ASSERT_EQ(kept.size(), 1);
-    const double seconds = movieSeconds(QDir(shots.path()).filePath(kept[0]));
-    EXPECT_GT(seconds, 1.5);
-    EXPECT_LT(seconds, 6);
-    const QByteArray streams =
-        run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height",
-                        "-of", "csv=p=0", QDir(shots.path()).filePath(kept[0])});
-    EXPECT_EQ(streams.trimmed(), QByteArrayLiteral("h264,400,300"));
-    EXPECT_TRUE(rawMovies().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(editorShown, 15000)) << "no recording editor";
     EXPECT_FALSE(barShown());
+    QTest::qWait(1000);
+    const QImage editor = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
+    editor.save(QDir::temp().filePath("recording-editor-app.png"));
+    // The raw movie is the editor's until it closes; nothing was exported yet.
+    ASSERT_EQ(rawMovies().size(), 1);
+    EXPECT_TRUE(QDir(shots.path()).entryList(QDir::Files).isEmpty());
+
+    // Quitting asks about the recording never exported, and drops it.
+    ASSERT_NO_FATAL_FAILURE(quitConfirmingTheQuestion());
+    EXPECT_TRUE(rawMovies().isEmpty());
 }
 
 TEST_F(RecordingRoad, EscapeBeforeTheStartDropsTheRecording)
@@ -133,15 +142,7 @@ TEST_F(RecordingRoad, QuittingDuringARecordingAsksAndEndsItBeforeTheAppGoes)
     ASSERT_NO_FATAL_FAILURE(clickLastButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rawMovies().isEmpty(); }, 10000)) << "nothing is being recorded";
     QTest::qWait(500);
-    // 退出 Mirvelta is the menu's last row; the question comes up as one more window.
-    const qsizetype before = visibleAppWindows();
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Return"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == before + 1; }, 5000)) << "no question";
-    EXPECT_EQ(app.state(), QProcess::Running);
-    QTest::qWait(300);
-    // The question's default answer is 退出.
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(app.waitForFinished(8000)) << "the app did not quit";
+    ASSERT_NO_FATAL_FAILURE(quitConfirmingTheQuestion());
     EXPECT_TRUE(rawMovies().isEmpty()) << "the unfinished movie was left behind";
     EXPECT_TRUE(QDir(shots.path()).entryList({"*.mov"}, QDir::Files).isEmpty());
 }

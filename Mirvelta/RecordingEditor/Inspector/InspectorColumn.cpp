@@ -1,0 +1,6 @@
+#include "RecordingEditor/Inspector/InspectorColumn.h"
+
+InspectorColumn::InspectorColumn(RecordingEditorModel &, EditorTimelineModel &, QWidget *parent) : QScrollArea(parent)
+{
+    setFixedWidth(340);
+}
