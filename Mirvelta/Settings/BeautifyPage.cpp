@@ -13,6 +13,7 @@
 #include "Settings/SettingsViews.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/SwitchButton.h"
+#include "Settings/TileGridLayout.h"
 #include "Shell/AppController.h"
 #include "Shell/Symbols.h"
 
@@ -22,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -45,7 +45,10 @@ public:
     Choice(QSize size, bool round, Painter paint) : m_round(round), m_paint(std::move(paint))
     {
         setCheckable(true);
-        setFixedSize(size);
+        if (size.isValid())
+            setFixedSize(size);
+        else
+            setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the tile grid sizes it
         setCursor(Qt::PointingHandCursor);
     }
     std::function<void(QMenu &)> menu;
@@ -95,9 +98,9 @@ private:
 // The dashed "add a picture" tile.
 class AddTile : public QAbstractButton {
 public:
-    explicit AddTile(QSize size)
+    AddTile()
     {
-        setFixedSize(size);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         setToolTip(L("添加图片"));
         setAccessibleName(L("添加背景图片"));
         setCursor(Qt::PointingHandCursor);
@@ -260,9 +263,7 @@ QWidget *BeautifyPage::buildBackdrop()
     sh->addStretch(1);
     rows->addWidget(m_swatches);
     m_tiles = new QWidget;
-    m_tileGrid = new QGridLayout(m_tiles);
-    m_tileGrid->setContentsMargins(0, 0, 0, 0);
-    m_tileGrid->setSpacing(8);
+    m_tileGrid = new TileGridLayout(tileMinWidth, 11.0 / 7.0, 8, m_tiles);
     rows->addWidget(m_tiles);
 
     m_backgroundOn = new SwitchButton(L("截图背景"));
@@ -374,15 +375,12 @@ void BeautifyPage::rebuildTiles()
         delete item->widget();
         delete item;
     }
-    const QSize size(88, 56); // 11 : 7
     QList<BackgroundImage> images = BackgroundImage::builtIns();
     images += m_settings.beautifyLibrary().userBackgrounds();
-    const int columns = 6;
-    int index = 0;
     BeautifyPreviewStore &store = BeautifyPreviewStore::shared();
     for (const BackgroundImage &image : images) {
         const QString id = image.id;
-        auto *tile = new Choice(size, false, [id](QPainter &p, const QRectF &r) {
+        auto *tile = new Choice(QSize(), false, [id](QPainter &p, const QRectF &r) {
             const QImage thumb = BeautifyPreviewStore::shared().thumbnails().value(id);
             if (thumb.isNull())
                 p.fillRect(r, QColor(128, 128, 128, 40));
@@ -404,13 +402,11 @@ void BeautifyPage::rebuildTiles()
             };
         store.loadThumbnail(image);
         m_imageTiles.append(tile);
-        m_tileGrid->addWidget(tile, index / columns, index % columns);
-        ++index;
+        m_tileGrid->addWidget(tile);
     }
-    auto *add = new AddTile(size);
+    auto *add = new AddTile;
     connect(add, &QAbstractButton::clicked, this, [this] { (void)m_settings.beautifyLibrary().addBackgroundImages(); });
-    m_tileGrid->addWidget(add, index / columns, index % columns);
-    m_tileGrid->setColumnStretch(columns, 1);
+    m_tileGrid->addWidget(add);
     refresh();
 }
 

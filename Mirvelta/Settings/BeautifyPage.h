@@ -6,13 +6,13 @@
 class AppController;
 class QAbstractButton;
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QButtonGroup;
 class GlassCard;
 class SettingsController;
 class SwitchButton;
+class TileGridLayout;
 
 // The beautify page: a live preview of the style on a sample capture, the backdrop (colour
 // swatches or picture tiles, with the user's own pictures) and the device frame (the drawn one
@@ -52,7 +52,7 @@ private:
     QButtonGroup *m_padding = nullptr;
     QWidget *m_swatches = nullptr;
     QWidget *m_tiles = nullptr;
-    QGridLayout *m_tileGrid = nullptr;
+    TileGridLayout *m_tileGrid = nullptr;
     QList<QAbstractButton *> m_colorSwatches;
     QList<QAbstractButton *> m_imageTiles;
     QList<QAbstractButton *> m_deviceSwatches;
@@ -61,5 +61,4 @@ private:
     QComboBox *m_model = nullptr;
     QLabel *m_detected = nullptr;
     QList<QWidget *> m_drawnFrameRows;
-    int m_tileColumns = 0;
 };

@@ -129,10 +129,21 @@ void SettingsController::windowClosed()
     m_app.shortcuts().endRecording(true);
 }
 
-void SettingsController::setConflictText(ConflictText text)
+std::optional<ConflictNotice> SettingsController::conflict(CaptureAction action) const
 {
-    m_conflictText = std::move(text);
+    return m_conflicts.notice ? m_conflicts.notice(action) : std::nullopt;
+}
+
+void SettingsController::setConflictSource(ConflictSource source)
+{
+    m_conflicts = std::move(source);
     emit conflictsChanged();
+}
+
+void SettingsController::dismissShortcutConflicts(CaptureAction action)
+{
+    if (m_conflicts.dismiss)
+        m_conflicts.dismiss(action);
 }
 
 // --- language ----------------------------------------------------------------------------------

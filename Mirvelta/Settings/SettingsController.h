@@ -3,6 +3,7 @@
 #include "Capture/CaptureAction.h"
 #include "Localization/Localization.h"
 #include "Shortcuts/EditorCommand.h"
+#include "Shortcuts/ShortcutConflictCheck.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +28,12 @@ class SettingsWindow;
 class SettingsController : public QObject {
     Q_OBJECT
 public:
-    // The conflict line of an action's shortcut; empty when it clashes with nothing.
-    using ConflictText = std::function<QString(CaptureAction)>;
+    // Where conflict detection plugs in: the notice of an action's shortcut (none when it clashes
+    // with nothing), and how the user's dismissal of its applications' conflicts reaches it.
+    struct ConflictSource {
+        std::function<std::optional<ConflictNotice>(CaptureAction)> notice;
+        std::function<void(CaptureAction)> dismiss;
+    };
 
     explicit SettingsController(AppController &app, QObject *parent = nullptr);
     ~SettingsController() override;
@@ -48,9 +53,9 @@ public:
     std::optional<QString> folderURL() const { return m_folderURL; }
     LoginItem &loginItem() const { return *m_loginItem; }
     BeautifyLibrary &beautifyLibrary() const { return *m_beautifyLibrary; }
-    QString conflictText(CaptureAction action) const { return m_conflictText ? m_conflictText(action) : QString(); }
-    // Where conflict detection plugs in; the page asks it for every row.
-    void setConflictText(ConflictText text);
+    std::optional<ConflictNotice> conflict(CaptureAction action) const;
+    // The page asks it for every row; the source announces changes through conflictsChanged().
+    void setConflictSource(ConflictSource source);
 
     // --- actions ---
     void chooseLanguage(AppLanguage language);
@@ -71,6 +76,8 @@ public:
     void installCommandTool();
     // There is nothing to grant on X11; under Wayland the user learns why captures stay blank.
     void requestScreenPermission();
+    // No more notices of the action's conflicts with applications until its shortcut changes.
+    void dismissShortcutConflicts(CaptureAction action);
 
 signals:
     void folderChanged();
@@ -88,6 +95,6 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<BeautifyLibrary> m_beautifyLibrary;
     std::optional<QString> m_folderURL;
-    ConflictText m_conflictText;
+    ConflictSource m_conflicts;
     int m_openings = 0;
 };

@@ -55,6 +55,16 @@ QLabel *text(const QString &string, double size, bool isSecondary, bool wraps)
     return label;
 }
 
+QPushButton *linkButton(const QString &title, double size)
+{
+    auto *button = new QPushButton(title);
+    button->setFont(ShotStyle::font(size, QFont::Normal));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
+    return button;
+}
+
 GlassCard *card(QVBoxLayout **column, int inset)
 {
     auto *card = new GlassCard;

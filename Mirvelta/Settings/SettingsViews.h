@@ -8,6 +8,7 @@
 
 class QBoxLayout;
 class QButtonGroup;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 class GlassCard;
@@ -31,6 +32,8 @@ QColor secondary(const QWidget *widget);
 QLabel *symbol(const QString &name, int size, int box, QColor color = QColor());
 // Wrapping text at `size`; `secondary` greys it.
 QLabel *text(const QString &text, double size, bool secondary = false, bool wraps = true);
+// A borderless button in the link colour, for an action inside a line of text.
+QPushButton *linkButton(const QString &title, double size);
 
 // A rounded glass card and the column its rows go in; `inset` is the padding above and below.
 GlassCard *card(QVBoxLayout **column, int inset = 3);

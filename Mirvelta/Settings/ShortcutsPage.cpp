@@ -57,10 +57,24 @@ ShortcutsPage::ShortcutsPage(AppController &app, SettingsController &settings, Q
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(text(action.menuTitle(), 13, false, false));
+        auto *conflictLine = new QWidget;
+        conflictLine->setObjectName(QStringLiteral("conflictLine"));
+        auto *ch = new QHBoxLayout(conflictLine);
+        ch->setContentsMargins(0, 0, 0, 0);
+        ch->setSpacing(6);
         auto *conflict = text(QString(), 11);
         conflict->setObjectName(QStringLiteral("conflict"));
         setTextColor(conflict, orange());
-        texts->addWidget(conflict);
+        conflict->setMaximumHeight(2 * conflict->fontMetrics().lineSpacing()); // two lines at most
+        ch->addWidget(conflict, 0, Qt::AlignTop);
+        auto *ignore = linkButton(L("忽略"), 11);
+        ignore->setObjectName(QStringLiteral("ignoreConflict"));
+        ignore->setToolTip(L("不再提示和这些 App 的冲突，直到你改了这个快捷键"));
+        connect(ignore, &QPushButton::clicked, &settings,
+                [&settings, action] { settings.dismissShortcutConflicts(action); });
+        ch->addWidget(ignore, 0, Qt::AlignTop);
+        ch->addStretch(1);
+        texts->addWidget(conflictLine);
         h->addLayout(texts);
         auto *unavailable = new QLabel;
         unavailable->setObjectName(QStringLiteral("unavailable"));
@@ -78,7 +92,7 @@ ShortcutsPage::ShortcutsPage(AppController &app, SettingsController &settings, Q
         connect(key, &QPushButton::clicked, &routing, [&routing, action] { routing.beginRecording(action); });
         h->addWidget(key);
         rows->addWidget(row);
-        m_rows.append({action, key, conflict, unavailable});
+        m_rows.append({action, key, conflictLine, conflict, ignore, unavailable});
     }
     column->addWidget(section(sectionHeading(L("全局快捷键"), QStringLiteral("keyboard"), reset), card));
     m_message = text(QString(), 11.5);
@@ -106,10 +120,12 @@ void ShortcutsPage::refresh()
         row.key->setAccessibleDescription(display);
         row.key->setProperty("prominent", recording);
         GlassStyle::glassButton(row.key, recording);
-        const QString conflict = m_settings.conflictText(row.action);
-        row.conflict->setText(conflict);
-        row.conflict->setVisible(!conflict.isEmpty());
-        anyConflict = anyConflict || !conflict.isEmpty();
+        const std::optional<ConflictNotice> conflict = m_settings.conflict(row.action);
+        row.conflict->setText(conflict ? conflict->summary : QString());
+        row.conflict->setToolTip(conflict ? conflict->advice : QString());
+        row.ignore->setVisible(conflict && conflict->canDismiss);
+        row.conflictLine->setVisible(conflict.has_value());
+        anyConflict = anyConflict || conflict;
         row.unavailable->setVisible(routing.unavailableShortcuts().contains(row.action));
     }
     const std::optional<QString> message = routing.shortcutMessage();

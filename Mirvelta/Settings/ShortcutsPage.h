@@ -26,7 +26,9 @@ private:
     struct Row {
         CaptureAction action;
         QPushButton *key;
+        QWidget *conflictLine;
         QLabel *conflict;
+        QPushButton *ignore;
         QLabel *unavailable;
     };
     AppController &m_app;

@@ -85,14 +85,10 @@ AppController::AppController(Options options, QObject *parent)
     createHistoryActions();
     createRecentCaptures();
     m_settingsWindow = std::make_unique<SettingsController>(*this);
-    const auto showConflicts = [this] {
-        m_settingsWindow->setConflictText([this](CaptureAction action) {
-            const std::optional<ConflictNotice> notice = m_shortcutConflicts->notice(action);
-            return notice ? notice->summary : QString();
-        });
-    };
-    showConflicts();
-    connect(m_shortcutConflicts.get(), &ShortcutConflictCheck::changed, this, showConflicts);
+    m_settingsWindow->setConflictSource({[this](CaptureAction action) { return m_shortcutConflicts->notice(action); },
+                                         [this](CaptureAction action) { m_shortcutConflicts->dismiss(action); }});
+    connect(m_shortcutConflicts.get(), &ShortcutConflictCheck::changed, m_settingsWindow.get(),
+            &SettingsController::conflictsChanged);
     connect(m_shortcuts.get(), &ShortcutRouting::shortcutsChanged, m_shortcutConflicts.get(),
             &ShortcutConflictCheck::refresh);
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);

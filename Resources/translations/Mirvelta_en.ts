@@ -1564,6 +1564,14 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Restore all capture shortcuts</translation>
     </message>
     <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>不再提示和这些 App 的冲突，直到你改了这个快捷键</source>
+        <translation>Stop warning about clashes with these apps until you change this shortcut</translation>
+    </message>
+    <message>
         <source>此快捷键当前不可用</source>
         <translation>This shortcut is not available now</translation>
     </message>

@@ -1564,6 +1564,14 @@
         <translation>回復所有截圖快速鍵</translation>
     </message>
     <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>不再提示和这些 App 的冲突，直到你改了这个快捷键</source>
+        <translation>不再提示和這些 App 的衝突，直到你改了這個快速鍵</translation>
+    </message>
+    <message>
         <source>此快捷键当前不可用</source>
         <translation>此快速鍵目前無法使用</translation>
     </message>

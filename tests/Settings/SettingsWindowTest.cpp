@@ -1,11 +1,14 @@
 // The settings window offscreen, over the real controller and a private settings file: every
 // control shows its setting and writes it back, and the window's arithmetic.
 #include "Settings/SettingsWindow.h"
+#include "History/HistoryEntry.h"
+#include "History/HistoryStore.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SwitchButton.h"
+#include "Settings/TileGridLayout.h"
 #include "Shell/AppController.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "TestEnvironment.h"
@@ -13,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,6 +49,23 @@ TEST(SettingsArithmetic, FitKeepsTheTopEdgeAndTheMinimum)
         EXPECT_EQ(SettingsController::fit(c.frame, visible, minimum), c.fitted) << c.frame.x() << "," << c.frame.y();
     // A window wider than the screen keeps to its left edge, never below its minimum width.
     EXPECT_EQ(SettingsController::fit({300, 100, 900, 500}, {0, 0, 600, 400}, minimum), QRect(0, 0, 780, 420));
+}
+
+TEST(SettingsArithmetic, PictureTilesFillAsManyColumnsAsFit)
+{
+    const struct {
+        int width, columns;
+        QSize tile;
+    } cases[] = {
+        {60, 1, {70, 45}}, // never narrower than the minimum
+        {147, 1, {147, 94}},
+        {148, 2, {70, 45}},
+        {500, 6, {76, 48}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TileGridLayout::columns(c.width, 70, 8), c.columns) << c.width;
+        EXPECT_EQ(TileGridLayout::tileSize(c.width, 70, 8, 11.0 / 7.0), c.tile) << c.width;
+    }
 }
 
 TEST(SettingsArithmetic, KeyLabelSpacingAndPages)
@@ -161,7 +184,7 @@ TEST_F(SettingsWindowTest, ChoosingATakenEditorKeySwapsBothRowsAndResetRestores)
     EXPECT_EQ(ellipse->currentData().toString(), ellipseKey);
 }
 
-TEST_F(SettingsWindowTest, ShortcutRowsFollowRecordingAndConflicts)
+TEST_F(SettingsWindowTest, ShortcutRowsFollowRecording)
 {
     show(SettingsPage::shortcuts);
     auto *save = find<QPushButton>(QStringLiteral("key-%1").arg(int(CaptureAction::quickSave)));
@@ -175,19 +198,51 @@ TEST_F(SettingsWindowTest, ShortcutRowsFollowRecordingAndConflicts)
     // Leaving the page ends the recording.
     show(SettingsPage::general);
     EXPECT_FALSE(controller.shortcuts().recording());
+}
 
-    controller.settingsWindow().setConflictText([](CaptureAction action) {
-        return action == CaptureAction::quickPin ? QStringLiteral("与某程序冲突") : QString();
-    });
+TEST_F(SettingsWindowTest, ConflictLinesOfferToIgnoreOnlyApplications)
+{
+    // The pin's keys are held by an application, the text's by the desktop itself.
+    std::map<CaptureAction::Value, ConflictNotice> notices = {
+        {CaptureAction::quickPin, {"与某程序冲突", "换一个组合", true}},
+        {CaptureAction::quickText, {"与系统冲突", "换一个组合", false}},
+    };
+    SettingsController &settings = controller.settingsWindow();
+    settings.setConflictSource({[&](CaptureAction action) -> std::optional<ConflictNotice> {
+                                    const auto it = notices.find(action);
+                                    return it == notices.end() ? std::nullopt : std::optional(it->second);
+                                },
+                                [&](CaptureAction action) {
+                                    notices.erase(action);
+                                    emit settings.conflictsChanged();
+                                }});
     show(SettingsPage::shortcuts);
-    const auto conflicts = window->pageWidget()->findChildren<QLabel *>("conflict");
-    ASSERT_EQ(conflicts.size(), 9);
-    int shown = 0;
-    for (QLabel *line : conflicts)
-        shown += line->isVisibleTo(window) && line->text() == QStringLiteral("与某程序冲突");
-    EXPECT_EQ(shown, 1);
+    const auto lines = window->pageWidget()->findChildren<QWidget *>("conflictLine");
+    ASSERT_EQ(lines.size(), 9);
+    const auto rowOf = [&](CaptureAction action) { return lines[CaptureAction::allCases().indexOf(action)]; };
+    const struct {
+        CaptureAction action;
+        bool line, ignore;
+    } rows[] = {
+        {CaptureAction::quickCopy, false, false},
+        {CaptureAction::quickPin, true, true},
+        {CaptureAction::quickText, true, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.action.rawValue());
+        QWidget *line = rowOf(r.action);
+        EXPECT_EQ(line->isVisibleTo(window), r.line);
+        EXPECT_EQ(line->findChild<QPushButton *>("ignoreConflict")->isVisibleTo(window), r.ignore);
+        if (r.line) {
+            EXPECT_EQ(line->findChild<QLabel *>("conflict")->toolTip(), QStringLiteral("换一个组合"));
+        }
+    }
     EXPECT_EQ(find<QLabel>("message")->text(),
               L("标出的快捷键和别的快捷键用了同样的按键，按下时可能没反应。点按右侧按键可换一个组合。"));
+
+    rowOf(CaptureAction::quickPin)->findChild<QPushButton *>("ignoreConflict")->click();
+    EXPECT_FALSE(rowOf(CaptureAction::quickPin)->isVisibleTo(window));
+    EXPECT_TRUE(rowOf(CaptureAction::quickText)->isVisibleTo(window));
 }
 
 TEST_F(SettingsWindowTest, AnyPageNumberShowsAPageAndItsTitle)
@@ -214,4 +269,71 @@ TEST_F(SettingsWindowTest, CommandButtonsFollowTheAllowSwitch)
     EXPECT_TRUE(install->isEnabled());
     EXPECT_TRUE(copy->isEnabled());
     controller.settings().setAllowsCommands(false);
+}
+
+// Old captures in the history before the app starts: a shorter period first asks, counting the
+// captures it would delete; cancelling changes nothing, confirming deletes them.
+TEST(SettingsHistoryPeriod, AShorterPeriodAsksWithTheExpiredCount)
+{
+    using namespace std::chrono;
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    const QString folder = QDir(xdg.data()).filePath("Mirvelta/History");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto now = system_clock::now();
+    QList<HistoryEntry> entries;
+    const std::pair<system_clock::duration, bool> seeded[] = {
+        {hours(1), false}, {days(3), false}, {days(3), false}, {days(3), true}}; // age, starred
+    for (const auto &[age, starred] : seeded) {
+        HistoryEntry e;
+        e.id = QUuid::createUuid();
+        e.date = HistoryEntry::referenceSeconds(now - age);
+        e.pixelWidth = 4;
+        e.pixelHeight = 3;
+        e.starred = starred;
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(QDir(folder).filePath(HistoryId::canonical(e.id) + ".png")));
+        entries << e;
+    }
+    QFile index(QDir(folder).filePath("index.json"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(HistoryIndex::encode(entries));
+    index.close();
+
+    QString asked, answer;
+    AppController::Options options;
+    options.onAlertShown = [&](QMessageBox &alert) {
+        asked = alert.informativeText();
+        for (QAbstractButton *button : alert.buttons())
+            if (button->text() == answer)
+                button->click();
+    };
+    AppController controller(std::move(options));
+    ASSERT_EQ(controller.history().entries().size(), 4);
+    controller.showSettings();
+    controller.setSettingsPage(int(SettingsPage::general));
+    auto *days = controller.settingsWindow().window()->pageWidget()->findChild<QComboBox *>("historyDays");
+    ASSERT_NE(days, nullptr);
+    const auto choose = [&](int count) {
+        const int index = days->findData(count);
+        days->setCurrentIndex(index);
+        emit days->activated(index);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.modalDepth() == 0 && !asked.isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+    };
+
+    answer = L("取消");
+    ASSERT_NO_FATAL_FAILURE(choose(1));
+    EXPECT_EQ(asked, L("将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。", 2, 1));
+    EXPECT_EQ(controller.settings().historyDays(), 7);
+    EXPECT_EQ(days->currentData().toInt(), 7);
+    EXPECT_EQ(controller.history().entries().size(), 4);
+
+    asked.clear();
+    answer = L("删除并缩短");
+    ASSERT_NO_FATAL_FAILURE(choose(1));
+    EXPECT_EQ(controller.settings().historyDays(), 1);
+    EXPECT_EQ(days->currentData().toInt(), 1);
+    EXPECT_EQ(controller.history().entries().size(), 2);
+    controller.history().waitForPendingWrites(QDeadlineTimer(5000));
 }
