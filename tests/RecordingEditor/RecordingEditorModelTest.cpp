@@ -1,6 +1,6 @@
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "Beautify/BackgroundColor.h"
-#include "FakePreviewPlayer.h"
+#include "EditorFixture.h"
 #include "Recording/RecordingOptions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
 #include "RecordingEditor/RecordingTimeline.h"
@@ -14,40 +14,6 @@
 #include <QTest>
 
 namespace {
-
-// A model over a 10 s clip without a readable movie; its player is a fake the test drives.
-struct Editor {
-    PrivateXdg xdg{PrivateXdg::thisProcess};
-    QTemporaryDir dir;
-    FakePreviewPlayer *player = nullptr;
-    int beeps = 0;
-    QStringList alerts;
-    std::unique_ptr<RecordingEditorModel> model;
-
-    explicit Editor(RecordedClip clip = {})
-    {
-        clip.path = dir.filePath(QStringLiteral("raw.mov"));
-        QFile raw(clip.path);
-        raw.open(QIODevice::WriteOnly);
-        raw.write("raw");
-        raw.close();
-        if (clip.duration == 0)
-            clip.duration = 10;
-        if (clip.pixelSize.isEmpty())
-            clip.pixelSize = QSizeF(1920, 1080);
-        RecordingEditorModel::Services services;
-        services.makePlayer = [this](const QString &) {
-            auto fake = std::make_unique<FakePreviewPlayer>();
-            player = fake.get();
-            return fake;
-        };
-        services.beep = [this] { ++beeps; };
-        services.presentExportError = [this](const QString &text) { alerts << text; };
-        model = std::make_unique<RecordingEditorModel>(
-            clip, [] { return QtFuture::makeReadyFuture(std::optional<QString>()); }, nullptr, services);
-    }
-    bool rawExists() const { return QFile::exists(model->clip().path); }
-};
 
 void settle() { QTest::qWait(80); }
 
