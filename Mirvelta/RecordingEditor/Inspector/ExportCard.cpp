@@ -75,6 +75,7 @@ ExportCard::ExportCard(RecordingEditorModel &model, TimelineModel &timeline, QWi
     film->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     infoRow->addWidget(film);
     m_info = InspectorViews::text({}, 11.5, QFont::Medium, true, true);
+    m_info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     infoRow->addWidget(m_info, 1);
     column->addWidget(stack(infoRow, 0));
 

@@ -24,7 +24,6 @@ InspectorColumn::InspectorColumn(RecordingEditorModel &model, EditorTimelineMode
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(16, 40, 16, 18);
     stack->setSpacing(12);
@@ -43,7 +42,6 @@ InspectorColumn::InspectorColumn(RecordingEditorModel &model, EditorTimelineMode
     stack->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
 
     using M = RecordingEditorModel;
     for (auto signal : {&M::lookChanged, &M::segmentsChanged, &M::editsChanged, &M::selectedSegmentChanged,

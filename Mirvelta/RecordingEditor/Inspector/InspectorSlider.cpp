@@ -40,6 +40,7 @@ InspectorSlider::InspectorSlider(Spec spec, std::function<void(double)> write, Q
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     m_title = InspectorViews::text({}, 12.5, QFont::Medium);
+    m_title->setWordWrap(true); // long titles of other languages keep the column's width
     top->addWidget(m_title);
     top->addStretch(1);
     m_badge = InspectorViews::text({}, 11.5, QFont::DemiBold, true, true);
@@ -52,7 +53,8 @@ InspectorSlider::InspectorSlider(Spec spec, std::function<void(double)> write, Q
                                  .arg(capsule.green())
                                  .arg(capsule.blue())
                                  .arg(capsule.alphaF()));
-    top->addWidget(m_badge);
+    m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    top->addWidget(m_badge, 0, Qt::AlignTop);
     column->addLayout(top);
 
     auto *bottom = new QHBoxLayout;

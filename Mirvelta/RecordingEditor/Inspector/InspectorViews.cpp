@@ -31,6 +31,8 @@ QWidget *symbolText(const QString &symbol, const QString &string, double size, b
     QLabel *label = text(string, size, QFont::Normal, true);
     label->setObjectName(QStringLiteral("text"));
     label->setWordWrap(wraps);
+    if (!wraps)
+        label->setMinimumWidth(1); // clipped rather than widening the column
     h->addWidget(label, 1);
     row->setAccessibleName(string);
     return row;
@@ -41,8 +43,9 @@ QWidget *switchRow(const QString &title, SwitchButton **toggle)
     auto *row = new QWidget;
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(text(title, 12.5, QFont::Medium));
-    h->addStretch(1);
+    QLabel *label = text(title, 12.5, QFont::Medium);
+    label->setWordWrap(true);
+    h->addWidget(label, 1);
     *toggle = new SwitchButton(title);
     h->addWidget(*toggle);
     return row;
