@@ -1,6 +1,6 @@
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "Beautify/BackgroundColor.h"
-#include "FakePreviewPlayer.h"
+#include "EditorFixture.h"
 #include "Recording/RecordingOptions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
 #include "RecordingEditor/RecordingTimeline.h"
@@ -16,53 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// A model over a 10 s clip without a readable movie; its player is a fake the test drives.
-struct Editor {
-    PrivateXdg xdg{PrivateXdg::thisProcess};
-    QTemporaryDir dir;
-    FakePreviewPlayer *player = nullptr;
-    int beeps = 0;
-    QStringList alerts;
-    int asks = 0; // save panels and folder choices asked for
-    std::shared_ptr<QPromise<std::optional<QString>>> choice; // the last panel's, answered by the test
-    std::unique_ptr<RecordingEditorModel> model;
-
-    enum Panel { fakePanel, realPanel };
-    explicit Editor(RecordedClip clip = {}, Panel panel = fakePanel)
-    {
-        clip.path = dir.filePath(QStringLiteral("raw.mov"));
-        QFile raw(clip.path);
-        raw.open(QIODevice::WriteOnly);
-        raw.write("raw");
-        raw.close();
-        if (clip.duration == 0)
-            clip.duration = 10;
-        if (clip.pixelSize.isEmpty())
-            clip.pixelSize = QSizeF(1920, 1080);
-        RecordingEditorModel::Services services;
-        services.makePlayer = [this](const QString &) {
-            auto fake = std::make_unique<FakePreviewPlayer>();
-            player = fake.get();
-            return fake;
-        };
-        services.beep = [this] { ++beeps; };
-        services.presentExportError = [this](const QString &text) { alerts << text; };
-        if (panel == fakePanel)
-            services.chooseFile = [this](QWidget *, const QString &) {
-                ++asks;
-                choice = std::make_shared<QPromise<std::optional<QString>>>();
-                choice->start();
-                return choice->future();
-            };
-        const auto noFolder = [this] {
-            ++asks;
-            return QtFuture::makeReadyFuture(std::optional<QString>());
-        };
-        model = std::make_unique<RecordingEditorModel>(clip, noFolder, nullptr, services);
-    }
-    bool rawExists() const { return QFile::exists(model->clip().path); }
-};
 
 void settle() { QTest::qWait(80); }
 
