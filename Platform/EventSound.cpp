@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 #include "X11Reply.h"
 
+#include <atomic>
 #include <canberra.h>
 #include <cstring>
 #include <memory>
@@ -64,6 +65,14 @@ ca_context *context()
 } // namespace
 
 namespace EventSound {
+
+namespace {
+std::atomic<int> hushes{0};
+} // namespace
+
+Hush::Hush() { ++hushes; }
+Hush::~Hush() { --hushes; }
+bool hushed() { return hushes.load() > 0; }
 
 std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray &name)
 {
@@ -125,6 +134,10 @@ bool enabled() { return xsettingsInteger(xsettingsProperty(), "Net/EnableEventSo
 
 bool play(const char *eventID, const QString &description)
 {
+    if (hushed()) {
+        qCDebug(lcPlatform) << "Sound" << eventID << "not played while recording";
+        return false;
+    }
     ca_context *c = context();
     if (!c)
         return false;

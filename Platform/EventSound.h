@@ -15,6 +15,17 @@ bool enabled();
 // beginning when it still sounds. False when no sound could be started (no theme file, no device).
 bool play(const char *eventID, const QString &description);
 
+// While one lives the app plays no sound: a recording of the system's sound would hear it, and
+// PulseAudio's monitor cannot leave one application out. From any thread.
+class Hush {
+public:
+    Hush();
+    ~Hush();
+    Hush(const Hush &) = delete;
+    Hush &operator=(const Hush &) = delete;
+};
+bool hushed();
+
 // The whole-number setting `name` in the bytes of an _XSETTINGS_SETTINGS property; none when the
 // bytes do not hold it (or are damaged).
 std::optional<int> xsettingsInteger(const QByteArray &property, const QByteArray &name);

@@ -1,5 +1,6 @@
 #include "ScreenRecorder.h"
 
+#include "EventSound.h"
 #include "Logging/Logging.h"
 #include "MonotonicClock.h"
 #include "MovieWriter.h"
@@ -44,6 +45,13 @@ struct FrameFree {
     void operator()(AVFrame *f) const { av_frame_free(&f); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// A read of the screen, still in its shared-memory segment: converted on a thread of its own, so
+// that a slow conversion never makes the capture miss its deadlines and runs beside the encoder.
+struct ScreenRead {
+    QImage image;
+    double time = 0;
+};
 
 struct VideoFrame {
     FramePtr frame;
@@ -105,14 +113,18 @@ struct ScreenRecorder::Private {
     std::shared_ptr<X11Connection> x;
     std::unique_ptr<X11Pixels> pixels;
     SwsContext *sws = nullptr;
-    DroppingQueue<VideoFrame> frames{queueDepth};
+    DroppingQueue<ScreenRead> frames{queueDepth};
+    // Converted frames wait here for the encoder; a slow encoder makes `frames` fill and drop.
+    DroppingQueue<VideoFrame> converted{2};
 
     std::unique_ptr<X11PointerWatcher> watcher;
     std::unique_ptr<PulseAudioSource> sources[MovieWriter::trackCount];
     std::mutex audioLock;
     std::deque<AudioPiece> pendingAudio[MovieWriter::trackCount];
 
+    std::optional<EventSound::Hush> hush;
     std::thread captureThread;
+    std::thread convertThread;
     std::thread recordThread;
     std::atomic<bool> stopCapture{false};
     std::atomic<bool> running{false};
@@ -209,6 +221,9 @@ struct ScreenRecorder::Private {
                 deadline += missed * frameInterval;
             }
             QImage image = pixels->grab(x->root(), setup.pixels, depth);
+            // The server copied the pixels somewhere between the request and its reply; on a busy
+            // machine the two can be more than a frame apart.
+            const double readAt = (now + MonotonicClock::seconds()) / 2;
             if (image.isNull()) {
                 if (++failedReads == failedReadsToStop && onError)
                     onError(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), false);
@@ -224,12 +239,7 @@ struct ScreenRecorder::Private {
                 ++unchanged;
                 continue;
             }
-            FramePtr yuv = convert(image);
-            if (!yuv)
-                continue;
-            // The read image keeps its shared-memory segment while it is the one compared with,
-            // so reads alternate between two segments.
-            if (frames.offer(VideoFrame{std::move(yuv), now}))
+            if (frames.offer(ScreenRead{image, readAt}))
                 last = std::move(image);
         }
     }
@@ -256,6 +266,18 @@ struct ScreenRecorder::Private {
         }
     }
 
+    void convertReads()
+    {
+        while (std::optional<ScreenRead> read = frames.take()) {
+            FramePtr frame = convert(read->image);
+            // Its segment back to the pool for the next read.
+            read->image = QImage();
+            if (frame && !converted.put(VideoFrame{std::move(frame), read->time}))
+                break;
+        }
+        converted.close();
+    }
+
     void writeFrame(VideoFrame item)
     {
         if (failed)
@@ -278,7 +300,7 @@ struct ScreenRecorder::Private {
     {
         for (;;) {
             bool closed = false;
-            std::optional<VideoFrame> item = frames.take(std::chrono::milliseconds(20), &closed);
+            std::optional<VideoFrame> item = converted.take(std::chrono::milliseconds(20), &closed);
             drainAudio();
             if (item)
                 writeFrame(std::move(*item));
@@ -333,7 +355,10 @@ struct ScreenRecorder::Private {
                 source->stop();
         }
         stopTime = MonotonicClock::seconds();
+        hush.reset();
         frames.close();
+        if (convertThread.joinable())
+            convertThread.join();
         if (recordThread.joinable())
             recordThread.join();
         running = false;
@@ -405,7 +430,17 @@ void ScreenRecorder::start(const Setup &setup)
         qCWarning(lcRecording) << "nothing to record into: path" << setup.path << "area" << setup.pixels;
         throw RecordingFailure(RecordingFailure::writerFailed);
     }
-    d->pixels = std::make_unique<X11Pixels>(d->x);
+    // Every queued read holds its segment, as do the one compared with and the one converted.
+    d->pixels = std::make_unique<X11Pixels>(d->x, std::chrono::seconds(20), queueDepth + 3);
+    // The converter reads the pixels as BGR0.
+    d->pixels->setKeepsTopByte(true);
+    {
+        // Segments attached now, not between the first deadlines, where each costs a round trip
+        // that makes the read later than its time stamp.
+        std::vector<QImage> warm;
+        for (int i = 0; i < queueDepth + 3; ++i)
+            warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
+    }
     if (!d->makeConverter()) {
         qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
         throw RecordingFailure(RecordingFailure::writerFailed);
@@ -423,7 +458,9 @@ void ScreenRecorder::start(const Setup &setup)
     }
     d->watcher = std::make_unique<X11PointerWatcher>(d->x, setup.pixels, setup.pixelsPerPoint);
     d->running = true;
+    d->hush.emplace();
     d->recordThread = std::thread([p = d.get()] { p->record(); });
+    d->convertThread = std::thread([p = d.get()] { p->convertReads(); });
     d->watcher->start();
     for (auto &source : d->sources) {
         if (source)

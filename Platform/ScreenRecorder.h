@@ -12,8 +12,8 @@
 // Records one area of the X screen into a raw movie (H.264 up to 60 frames a second, system sound
 // and microphone as AAC tracks) while following the pointer, clicks and cursor looks, all on the
 // monotonic clock. A capture thread reads the screen on fixed deadlines through MIT-SHM, skips
-// unchanged frames, converts to yuv420p (BT.709) and hands frames to the record thread through a
-// queue of 8 that drops new frames when full. One recorder, one recording: start, then stop or
+// unchanged frames and hands the reads to the record thread through a queue of 8 that drops new
+// frames when full; a convert thread turns them into yuv420p (BT.709) for the record thread. One recorder, one recording: start, then stop or
 // cancel. stop() and cancel() wait for the threads: call them off the GUI thread.
 class ScreenRecorder {
 public:

@@ -24,8 +24,6 @@ namespace {
 
 // Below this many bytes a plain GetImage costs no more than the shared-memory round trip.
 constexpr size_t shmThreshold = size_t{64} * 1024;
-// Free segments kept for the next capture: one per display size in use is enough.
-constexpr size_t keptSegments = 2;
 
 struct ShmSegment {
     std::shared_ptr<ShmPool> pool; // set while an image holds the segment
@@ -47,7 +45,9 @@ class ShmPool : public std::enable_shared_from_this<ShmPool> {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ShmPool(std::shared_ptr<X11Connection> x, Clock::duration idle) : m_x(std::move(x)), m_idle(idle) {}
+    ShmPool(std::shared_ptr<X11Connection> x, Clock::duration idle, size_t kept)
+        : m_x(std::move(x)), m_idle(idle), m_kept(kept)
+    {}
 
     ~ShmPool()
     {
@@ -99,7 +99,7 @@ public:
         segment->pool.reset();
         {
             std::lock_guard lock(m_lock);
-            if (m_free.size() < keptSegments && !m_x->broken()) {
+            if (m_free.size() < m_kept && !m_x->broken()) {
                 segment->freedAt = Clock::now();
                 m_free.push_back(segment);
                 if (!m_janitor.joinable())
@@ -188,6 +188,7 @@ private:
 
     std::shared_ptr<X11Connection> m_x;
     const Clock::duration m_idle;
+    const size_t m_kept;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::vector<ShmSegment *> m_free;
@@ -198,8 +199,8 @@ private:
 
 // Kept segments are given back after a while: otherwise a whole screen's worth of memory stays
 // resident in an idle app, while a new segment costs a capture only a millisecond or two.
-X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor)
-    : m_x(std::move(x)), m_pool(m_x->hasShm() ? std::make_shared<ShmPool>(m_x, keepFor) : nullptr)
+X11Pixels::X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor, size_t kept)
+    : m_x(std::move(x)), m_pool(m_x->hasShm() ? std::make_shared<ShmPool>(m_x, keepFor, kept) : nullptr)
 {}
 
 size_t X11Pixels::keptSegments() const { return m_pool ? m_pool->keptCount() : 0; }
@@ -347,7 +348,7 @@ QImage X11Pixels::grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth
     const size_t bytes = size_t(stride) * size_t(h);
     // Pixels Qt can draw as they are stay in the server's buffer; others are converted once.
     const auto image = [&](uchar *data, QImageCleanupFunction release, void *owner) {
-        if (native == QImage::Format_RGB32)
+        if (native == QImage::Format_RGB32 && !m_keepsTopByte)
             makeOpaque(data, bytes / 4);
         if (native != QImage::Format_Invalid)
             return QImage(data, w, h, stride, native, release, owner);

@@ -14,8 +14,10 @@ class ShmPool;
 // image keeps (no copy); the memory goes back to a small pool when the image is released.
 class X11Pixels {
 public:
-    // Shared-memory segments given back stay attached for the next read, until unused for `keepFor`.
-    explicit X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor = std::chrono::seconds(20));
+    // Up to `kept` shared-memory segments given back stay attached for the next read, until unused
+    // for `keepFor`: a reader that holds many images at once keeps as many.
+    explicit X11Pixels(std::shared_ptr<X11Connection> x, std::chrono::milliseconds keepFor = std::chrono::seconds(20),
+                       size_t kept = 2);
     ~X11Pixels();
 
     X11Connection &connection() const { return *m_x; }
@@ -44,6 +46,9 @@ public:
     // byte is 0), depth 32 gives Format_ARGB32_Premultiplied; other true-colour depths (15, 16,
     // 30, 24 bits packed in 3 bytes) are converted through their masks. Null on failure.
     QImage grab(xcb_drawable_t drawable, const QRect &area, uint8_t depth);
+    // Depth-24 reads keep the server's undefined top byte: for readers that ignore it, a pass over
+    // every pixel saved. Such images must not be painted.
+    void setKeepsTopByte(bool keeps) { m_keepsTopByte = keeps; }
 
     // `area` (root pixels) of the pixmap that a compositing manager keeps for a top-level window,
     // wherever the window is and whatever covers it. Null when the window is not redirected.
@@ -56,4 +61,5 @@ public:
 private:
     std::shared_ptr<X11Connection> m_x;
     std::shared_ptr<ShmPool> m_pool;
+    bool m_keepsTopByte = false;
 };

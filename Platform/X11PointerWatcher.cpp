@@ -4,6 +4,7 @@
 #include "Logging/Logging.h"
 #include "MonotonicClock.h"
 #include "X11Connection.h"
+#include "X11RawButtons.h"
 #include "X11Reply.h"
 
 #include <cmath>
@@ -17,6 +18,8 @@ namespace {
 constexpr double pollInterval = 1.0 / 250;
 constexpr uint16_t leftButton = XCB_BUTTON_MASK_1;
 constexpr uint16_t rightButton = XCB_BUTTON_MASK_3;
+constexpr uint32_t leftButtonNumber = 1;
+constexpr uint32_t rightButtonNumber = 3;
 // Ctrl, Alt (Mod1) and Super (Mod4): held, they make key presses shortcuts, not typing.
 constexpr uint16_t shortcutModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
@@ -91,10 +94,13 @@ void X11PointerWatcher::stop()
 void X11PointerWatcher::run()
 {
     xcb_connection_t *c = m_x->get();
+    X11RawButtons raw;
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     bool reported = false;
     while (!m_stop.load(std::memory_order_relaxed)) {
+        // Taken before the pointer is read, so that its position is not older than the presses.
+        const std::vector<X11RawButtons::Edge> edges = raw.take();
         const X11Reply<xcb_query_pointer_reply_t> p =
             x11Reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, m_x->root()));
         const double now = MonotonicClock::seconds();
@@ -106,14 +112,22 @@ void X11PointerWatcher::run()
             continue;
         }
         const QPoint at(p->root_x, p->root_y);
-        const uint16_t pressed = p->mask & (leftButton | rightButton) & ~m_buttons;
-        const uint16_t released = m_buttons & ~p->mask & (leftButton | rightButton);
+        int presses = 0, releases = 0;
+        if (raw.isValid()) {
+            for (const X11RawButtons::Edge &edge : edges) {
+                if (edge.button == leftButtonNumber || edge.button == rightButtonNumber)
+                    ++(edge.pressed ? presses : releases);
+            }
+        } else {
+            presses = (p->mask & (leftButton | rightButton) & ~m_buttons) != 0;
+            releases = (m_buttons & ~p->mask & (leftButton | rightButton)) != 0;
+        }
         m_buttons = p->mask & (leftButton | rightButton);
-        if (pressed) {
+        for (int i = 0; i < presses; ++i) {
             m_track.click(now, at);
             m_lastPointer = now;
         }
-        if (released)
+        for (int i = 0; i < releases; ++i)
             m_looks.release(now);
         if (at != m_position) {
             m_position = at;

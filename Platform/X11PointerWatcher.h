@@ -11,8 +11,9 @@
 
 class X11Connection;
 
-// Follows the pointer during a recording on a thread of its own: position and button edges from
-// QueryPointer at 250 Hz (presses become clicks, releases go to the cursor looks), the keyboard
+// Follows the pointer during a recording on a thread of its own: position from QueryPointer at
+// 250 Hz, button presses (clicks) and releases (for the cursor looks) from XInput 2 raw events,
+// or from the polled button state where the server has no XInput 2.2, the keyboard
 // state for typing, and the cursor's picture from XFIXES 30 times a second (its serial spares
 // reading a picture that did not change). Positions are root pixels, normalised to `area`.
 class X11PointerWatcher {

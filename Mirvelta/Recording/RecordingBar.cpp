@@ -168,11 +168,17 @@ QRectF RecordingBar::placement(const QRectF &area, const QRectF &usable, double 
     x = std::max(x, usable.left());
     x = std::min(x, usable.right() - width);
     double y = area.bottom() + 12;
-    if (y + height > usable.bottom()) {
-        y = area.top() - 12 - height;
-        if (y < usable.top())
-            y = std::min(usable.bottom() - height, area.bottom() - 16 - height);
-    }
+    if (y + height <= usable.bottom())
+        return {x, y, width, double(height)};
+    y = area.top() - 12 - height;
+    if (y >= usable.top())
+        return {x, y, width, double(height)};
+    // A full-height area: beside it near its bottom, where the bar stays out of the recording.
+    y = std::min(usable.bottom() - height, area.bottom() - 16 - height);
+    if (area.right() + 12 + width <= usable.right())
+        return {area.right() + 12, y, width, double(height)};
+    if (area.left() - 12 - width >= usable.left())
+        return {area.left() - 12 - width, y, width, double(height)};
     return {x, y, width, double(height)};
 }
 
@@ -229,6 +235,11 @@ void RecordingBar::setRow(const QList<QWidget *> &views)
     const QRectF frame = placement(m_region, m_usable, width);
     m_panel->setGeometry(frame.toAlignedRect());
     m_panel->update();
+    // The screen is read with every window on it, ours too.
+    const bool recorded = frame.intersects(m_region);
+    m_start->setToolTip(withShortcut(L("开始录制"), m_shortcut)
+                        + (recorded ? QStringLiteral("\n") + L("录制栏在录制区域内，会出现在录像中") : QString()));
+    m_start->setAccessibleDescription(recorded ? L("录制栏在录制区域内，会出现在录像中") : QString());
     if (m_areaPanel)
         m_areaPanel->place(frame, m_usable);
 }

@@ -53,7 +53,8 @@ public:
     static QString sizeText(QSizeF points, double scale);
     // "%02d:%02d", minutes not wrapped into hours.
     static QString clockText(std::chrono::seconds elapsed);
-    // Where the bar goes for an area: under it, else over it, else inside it near its bottom.
+    // Where the bar goes for an area: under it, else over it, else beside it, else inside it near
+    // its bottom (where it is recorded, as the start button's tip says).
     static QRectF placement(const QRectF &area, const QRectF &usable, double width);
     static QColor red();
 

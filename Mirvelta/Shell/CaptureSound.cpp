@@ -19,6 +19,8 @@ void setPlayer(std::function<void()> p) { player() = std::move(p); }
 
 void play()
 {
+    if (EventSound::hushed())
+        return;
     if (player()) {
         player()();
         return;

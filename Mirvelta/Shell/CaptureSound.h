@@ -3,7 +3,8 @@
 #include <functional>
 
 // The shutter played after a capture has been delivered. Callers play it only while the app's own
-// setting is on; it honours the desktop's switch for event sounds itself.
+// setting is on; it honours the desktop's switch for event sounds and stays silent while the
+// screen is recorded.
 namespace CaptureSound {
 
 void play();

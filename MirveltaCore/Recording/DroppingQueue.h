@@ -9,7 +9,7 @@
 
 // A queue between a real-time producer and a slower consumer: when full, a new item is dropped
 // (and counted) instead of making the producer wait. `close` lets the consumer drain what is queued
-// and then end.
+// and then end. A stage that may wait for the consumer hands items over with `put` instead.
 template <typename T> class DroppingQueue {
 public:
     explicit DroppingQueue(size_t capacity) : m_capacity(capacity) {}
@@ -30,6 +30,23 @@ public:
         return true;
     }
 
+    // Waits while the queue is full and open; false when it was closed (the item is dropped then).
+    bool put(T item)
+    {
+        {
+            std::unique_lock lock(m_lock);
+            m_room.wait(lock, [this] { return m_closed || m_items.size() < m_capacity; });
+            ++m_offered;
+            if (m_closed) {
+                ++m_dropped;
+                return false;
+            }
+            m_items.push_back(std::move(item));
+        }
+        m_ready.notify_one();
+        return true;
+    }
+
     // The next item; waits while the queue is empty and open. None once closed and drained.
     std::optional<T> take()
     {
@@ -39,6 +56,8 @@ public:
             return std::nullopt;
         T item = std::move(m_items.front());
         m_items.pop_front();
+        lock.unlock();
+        m_room.notify_one();
         return item;
     }
 
@@ -52,6 +71,8 @@ public:
             return std::nullopt;
         T item = std::move(m_items.front());
         m_items.pop_front();
+        lock.unlock();
+        m_room.notify_one();
         return item;
     }
 
@@ -62,6 +83,7 @@ public:
             m_closed = true;
         }
         m_ready.notify_all();
+        m_room.notify_all();
     }
 
     uint64_t offered() const
@@ -78,6 +100,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::condition_variable m_ready;
+    std::condition_variable m_room;
     std::deque<T> m_items;
     size_t m_capacity;
     bool m_closed = false;

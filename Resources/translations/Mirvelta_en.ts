@@ -1880,6 +1880,10 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Adjust size, position and ratio</translation>
     </message>
     <message>
+        <source>录制栏在录制区域内，会出现在录像中</source>
+        <translation>The recording bar is inside the recorded area and will appear in the recording</translation>
+    </message>
+    <message>
         <source>超出这块屏幕的尺寸</source>
         <translation>Larger than this screen</translation>
     </message>

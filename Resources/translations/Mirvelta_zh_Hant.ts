@@ -1880,6 +1880,10 @@
         <translation>調整尺寸、位置和比例</translation>
     </message>
     <message>
+        <source>录制栏在录制区域内，会出现在录像中</source>
+        <translation>錄製欄在錄製區域內，會出現在錄影中</translation>
+    </message>
+    <message>
         <source>超出这块屏幕的尺寸</source>
         <translation>超出這塊螢幕的尺寸</translation>
     </message>

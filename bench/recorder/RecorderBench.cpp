@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <random>
@@ -24,6 +25,13 @@ double cpuSeconds(int who)
     rusage u{};
     getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The other work on the machine, which the figures depend on.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArrayLiteral("unknown");
 }
 
 double threadCpuSeconds()
@@ -130,13 +138,17 @@ int main(int argc, char **argv)
         const ScreenRecorder::Figures f = recorder.figures();
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        std::printf("screen %dx%d, %.1f s recorded (%.1f s with the stop)\n", size.width(), size.height(),
-                    clip.duration, wall);
-        std::printf("frames: offered %llu, written %llu, dropped %llu (%.2f %%), unchanged %llu, late deadlines %llu\n",
+        std::printf("screen %dx%d, %.1f s recorded (%.1f s with the stop), load average %s\n", size.width(),
+                    size.height(), clip.duration, wall, loadAverage().constData());
+        // Every deadline shows a changed screen: one passed over is as lost as one dropped.
+        const double deadlines = double(f.offered + f.unchanged + f.late);
+        std::printf("frames: offered %llu, written %llu, dropped %llu (%.2f %%), unchanged %llu, late deadlines %llu; "
+                    "lost %.2f %% of %.0f deadlines\n",
                     static_cast<unsigned long long>(f.offered), static_cast<unsigned long long>(f.written),
                     static_cast<unsigned long long>(f.dropped),
                     f.offered ? 100.0 * double(f.dropped) / double(f.offered) : 0.0,
-                    static_cast<unsigned long long>(f.unchanged), static_cast<unsigned long long>(f.late));
+                    static_cast<unsigned long long>(f.unchanged), static_cast<unsigned long long>(f.late),
+                    deadlines > 0 ? 100.0 * double(f.dropped + f.late) / deadlines : 0.0, deadlines);
         painter.stop();
         painterCpu = painter.cpu();
         std::printf("recorder: %.2f CPU-s/s over the recording (painter's %.2f s left out), peak RSS %.0f MB\n",
@@ -161,8 +173,8 @@ int main(int argc, char **argv)
         }
         const double cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
         const QByteArray stats = ffmpeg.readAll().trimmed();
-        std::printf("ffmpeg x11grab + libx264 veryfast: %.2f CPU-s/s (%s)\n", cpu / seconds,
-                    stats.mid(stats.lastIndexOf('\r') + 1).constData());
+        std::printf("ffmpeg x11grab + libx264 veryfast: %.2f CPU-s/s (%s), load average %s\n", cpu / seconds,
+                    stats.mid(stats.lastIndexOf('\r') + 1).constData(), loadAverage().constData());
     }
     return 0;
 }

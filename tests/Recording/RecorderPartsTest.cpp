@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 TEST(VideoEncoding, BitRateAndPresetFollowTheFrameSize)
 {
@@ -45,6 +46,20 @@ TEST(DroppingQueue, DropsNewItemsWhenFullAndDrainsAfterClose)
     EXPECT_FALSE(closed);
     EXPECT_EQ(queue.take(std::chrono::milliseconds(0), &closed), std::nullopt);
     EXPECT_TRUE(closed);
+}
+
+TEST(DroppingQueue, PutWaitsForRoomUntilClosed)
+{
+    DroppingQueue<int> queue(1);
+    EXPECT_TRUE(queue.put(1));
+    std::thread consumer([&] { EXPECT_EQ(queue.take(), 1); });
+    EXPECT_TRUE(queue.put(2)); // room once the consumer took the first
+    consumer.join();
+    std::thread closer([&] { queue.close(); });
+    EXPECT_FALSE(queue.put(3)); // full until closed
+    closer.join();
+    EXPECT_EQ(queue.take(), 2);
+    EXPECT_EQ(queue.dropped(), 1u);
 }
 
 TEST(PointerTrack, MovesAreRateLimitedAndRestBeforeMoving)

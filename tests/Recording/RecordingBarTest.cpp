@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
     Areas, BarPlacement,
     ::testing::Values(Placement{"Under", QRectF(100, 100, 400, 300), 300, QPointF(150, 412)},
                       Placement{"OverWhenAtTheBottom", QRectF(100, 900, 400, 160), 300, QPointF(150, 842)},
-                      Placement{"InsideWhenFullHeight", QRectF(100, 0, 400, 1080), 300, QPointF(150, 1018)},
+                      Placement{"BesideWhenFullHeight", QRectF(100, 0, 400, 1080), 300, QPointF(512, 1018)},
+                      Placement{"LeftWhenFullHeightAtTheRight", QRectF(1500, 0, 420, 1080), 300, QPointF(1188, 1018)},
+                      Placement{"InsideWhenFullScreen", QRectF(0, 0, 1920, 1080), 300, QPointF(810, 1018)},
                       Placement{"KeptInsideTheUsableLeft", QRectF(0, 100, 100, 100), 300, QPointF(8, 212)},
                       Placement{"WiderThanUsableEndsAtItsRight", QRectF(0, 100, 100, 100), 2000, QPointF(-88, 212)}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -67,6 +69,13 @@ protected:
     int cancels = 0;
     QList<QRectF> changes;
 };
+
+TEST_F(RecordingBarTest, SaysWhenItIsInTheRecording)
+{
+    auto bar = makeBar(false, QRectF(QPointF(0, 0), screen->geometry().size()));
+    bar->show();
+    EXPECT_EQ(bar->startButton()->toolTip(), QStringLiteral("开始录制（Alt+R）\n录制栏在录制区域内，会出现在录像中"));
+}
 
 TEST_F(RecordingBarTest, EachLookShowsAndEnablesItsOwnControls)
 {

@@ -1,6 +1,7 @@
 // Records a window that shows a new frame number as a barcode 60 times a second, then reads the
 // movie back: which frames it holds and when, how it is tagged, the clicks and the sound.
 #include "ScreenRecorder.h"
+#include "EventSound.h"
 #include "MonotonicClock.h"
 #include "PrivatePulseServer.h"
 #include "Recording/RecordingFailure.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <thread>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -191,6 +193,17 @@ double toneShare(const std::vector<float> &s, double hz)
     return power > 0 ? 2 * magnitude / (power * double(s.size())) : 0;
 }
 
+// A press and its release in one write to the server: over in well under a millisecond.
+void quickClick(uint8_t button)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+        xcb_test_fake_input(c, type, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 ScreenRecorder::Setup setupAt(const QString &path)
@@ -213,6 +226,8 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
                       {QStringLiteral("mousemove"), QString::number(area.x() + 10), QString::number(area.y() + 10)});
     ScreenRecorder recorder;
     recorder.start(setupAt(path));
+    // The app's own sounds would be heard in the recording of the system's sound.
+    EXPECT_TRUE(EventSound::hushed());
     pause(1);
     const double beforeClick = MonotonicClock::seconds();
     // Held as long as a hand holds a click.
@@ -221,9 +236,15 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
                        QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
                        QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1")});
     const double afterClick = MonotonicClock::seconds();
-    pause(2);
+    pause(0.5);
+    // Pressed and released at once, between two reads of the pointer.
+    const double beforeQuick = MonotonicClock::seconds();
+    quickClick(3);
+    const double afterQuick = MonotonicClock::seconds();
+    pause(1.5);
     const double stoppedAt = MonotonicClock::seconds();
     const RecordedClip clip = recorder.stop();
+    EXPECT_FALSE(EventSound::hushed());
     const ScreenRecorder::Figures figures = recorder.figures();
     const double start = recorder.sessionStart();
 
@@ -259,16 +280,19 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
         }
     }
 
-    ASSERT_EQ(clip.clicks.size(), 1u);
-    EXPECT_GE(clip.clicks[0].time, beforeClick - start);
-    EXPECT_LE(clip.clicks[0].time, afterClick - start + 1.0 / 60);
-    EXPECT_NEAR(clip.clicks[0].x, 0.5, 1e-9);
-    EXPECT_NEAR(clip.clicks[0].y, 0.25, 1e-9);
+    ASSERT_EQ(clip.clicks.size(), 2u);
+    const double clickedFrom[] = {beforeClick, beforeQuick}, clickedTo[] = {afterClick, afterQuick};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GE(clip.clicks[i].time, clickedFrom[i] - start) << i;
+        EXPECT_LE(clip.clicks[i].time, clickedTo[i] - start + 1.0 / 60) << i;
+        EXPECT_NEAR(clip.clicks[i].x, 0.5, 1e-9) << i;
+        EXPECT_NEAR(clip.clicks[i].y, 0.25, 1e-9) << i;
+    }
     ASSERT_FALSE(clip.cursor.empty());
     EXPECT_NEAR(clip.cursor.back().x, 0.5, 1e-9);
     EXPECT_FALSE(clip.pointer.shapes.empty());
     EXPECT_EQ(clip.pointer.shape.front().time, 0);
-    EXPECT_EQ(clip.pointer.releases.size(), 1u);
+    EXPECT_EQ(clip.pointer.releases.size(), 2u);
 }
 
 TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
