@@ -2027,5 +2027,145 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>录屏已导出</source>
         <translation>Recording exported</translation>
     </message>
+    <message>
+        <source>背景模糊</source>
+        <translation>Background blur</translation>
+    </message>
+    <message>
+        <source>显示光标</source>
+        <translation>Show cursor</translation>
+    </message>
+    <message>
+        <source>光标大小</source>
+        <translation>Cursor size</translation>
+    </message>
+    <message>
+        <source>移动平滑</source>
+        <translation>Smooth movement</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>导出到保存文件夹</source>
+        <translation>Export to Save Folder</translation>
+    </message>
+    <message>
+        <source>正在导出…</source>
+        <translation>Exporting…</translation>
+    </message>
+    <message>
+        <source>取消导出</source>
+        <translation>Cancel Export</translation>
+    </message>
+    <message>
+        <source>  ·  MP4（%@）  ·  60 帧</source>
+        <translation>  ·  MP4 (%@)  ·  60 fps</translation>
+    </message>
+    <message>
+        <source>光标</source>
+        <translation>Cursor</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>画面</source>
+        <translation>Canvas</translation>
+    </message>
+    <message>
+        <source>恢复%@默认值</source>
+        <translation>Restore default %@</translation>
+    </message>
+    <message>
+        <source>%.1f 秒</source>
+        <translation>%.1f s</translation>
+    </message>
+    <message>
+        <source>需先选择背景</source>
+        <translation>Choose a background first</translation>
+    </message>
+    <message>
+        <source>选择背景后可调整比例、边距、圆角和阴影</source>
+        <translation>With a background you can adjust ratio, padding, corners and shadow</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>圆角</source>
+        <translation>Corner radius</translation>
+    </message>
+    <message>
+        <source>阴影</source>
+        <translation>Shadow</translation>
+    </message>
+    <message>
+        <source>取消选择</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>停留时长</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>固定位置</source>
+        <translation>Fixed position</translation>
+    </message>
+    <message>
+        <source>跟随鼠标</source>
+        <translation>Follow pointer</translation>
+    </message>
+    <message>
+        <source>在画面上点按或拖动，选择要放大的地方</source>
+        <translation>Click or drag on the picture to choose where to zoom</translation>
+    </message>
+    <message>
+        <source>点击缩放已关闭，这一段不会出现在视频里</source>
+        <translation>Click zoom is off: this segment will not appear in the video</translation>
+    </message>
+    <message>
+        <source>第 %ld 段</source>
+        <translation>Segment %ld</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>Added by hand</translation>
+    </message>
+    <message>
+        <source>%ld 次点击</source>
+        <translation>%ld clicks</translation>
+    </message>
+    <message>
+        <source>放大 %@ – %@</source>
+        <translation>Zoom %@ – %@</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>删除（Delete）</source>
+        <translation>Delete (Delete)</translation>
+    </message>
+    <message>
+        <source>点击鼠标时自动放大</source>
+        <translation>Zoom in automatically on clicks</translation>
+    </message>
+    <message>
+        <source>放大倍数</source>
+        <translation>Zoom level</translation>
+    </message>
+    <message>
+        <source>停止点击后复原</source>
+        <translation>Zoom out after clicks stop</translation>
+    </message>
+    <message>
+        <source>点缩放轨道的空白处可添加缩放；拖动缩放两端可调时长，拖动中间可移动</source>
+        <translation>Click an empty spot on the zoom track to add a zoom; drag its ends to change its length, its middle to move it</translation>
+    </message>
 </context>
 </TS>

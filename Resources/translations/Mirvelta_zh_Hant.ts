@@ -2027,5 +2027,145 @@
         <source>录屏已导出</source>
         <translation>錄影已匯出</translation>
     </message>
+    <message>
+        <source>背景模糊</source>
+        <translation>背景模糊</translation>
+    </message>
+    <message>
+        <source>显示光标</source>
+        <translation>顯示游標</translation>
+    </message>
+    <message>
+        <source>光标大小</source>
+        <translation>游標大小</translation>
+    </message>
+    <message>
+        <source>移动平滑</source>
+        <translation>移動平滑</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>解析度</translation>
+    </message>
+    <message>
+        <source>导出到保存文件夹</source>
+        <translation>匯出到儲存資料夾</translation>
+    </message>
+    <message>
+        <source>正在导出…</source>
+        <translation>正在匯出…</translation>
+    </message>
+    <message>
+        <source>取消导出</source>
+        <translation>取消匯出</translation>
+    </message>
+    <message>
+        <source>  ·  MP4（%@）  ·  60 帧</source>
+        <translation>  ·  MP4（%@）  ·  60 幀</translation>
+    </message>
+    <message>
+        <source>光标</source>
+        <translation>游標</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <source>画面</source>
+        <translation>畫面</translation>
+    </message>
+    <message>
+        <source>恢复%@默认值</source>
+        <translation>恢復%@預設值</translation>
+    </message>
+    <message>
+        <source>%.1f 秒</source>
+        <translation>%.1f 秒</translation>
+    </message>
+    <message>
+        <source>需先选择背景</source>
+        <translation>需先選擇背景</translation>
+    </message>
+    <message>
+        <source>选择背景后可调整比例、边距、圆角和阴影</source>
+        <translation>選擇背景後可調整比例、邊距、圓角和陰影</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>圆角</source>
+        <translation>圓角</translation>
+    </message>
+    <message>
+        <source>阴影</source>
+        <translation>陰影</translation>
+    </message>
+    <message>
+        <source>取消选择</source>
+        <translation>取消選擇</translation>
+    </message>
+    <message>
+        <source>停留时长</source>
+        <translation>停留時長</translation>
+    </message>
+    <message>
+        <source>固定位置</source>
+        <translation>固定位置</translation>
+    </message>
+    <message>
+        <source>跟随鼠标</source>
+        <translation>跟隨滑鼠</translation>
+    </message>
+    <message>
+        <source>在画面上点按或拖动，选择要放大的地方</source>
+        <translation>在畫面上點按或拖動，選擇要放大的地方</translation>
+    </message>
+    <message>
+        <source>点击缩放已关闭，这一段不会出现在视频里</source>
+        <translation>點擊縮放已關閉，這一段不會出現在影片裡</translation>
+    </message>
+    <message>
+        <source>第 %ld 段</source>
+        <translation>第 %ld 段</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>手動新增</translation>
+    </message>
+    <message>
+        <source>%ld 次点击</source>
+        <translation>%ld 次點擊</translation>
+    </message>
+    <message>
+        <source>放大 %@ – %@</source>
+        <translation>放大 %@ – %@</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>恢復</translation>
+    </message>
+    <message>
+        <source>删除（Delete）</source>
+        <translation>刪除（Delete）</translation>
+    </message>
+    <message>
+        <source>点击鼠标时自动放大</source>
+        <translation>點擊滑鼠時自動放大</translation>
+    </message>
+    <message>
+        <source>放大倍数</source>
+        <translation>放大倍數</translation>
+    </message>
+    <message>
+        <source>停止点击后复原</source>
+        <translation>停止點擊後復原</translation>
+    </message>
+    <message>
+        <source>点缩放轨道的空白处可添加缩放；拖动缩放两端可调时长，拖动中间可移动</source>
+        <translation>點縮放軌道的空白處可新增縮放；拖動縮放兩端可調時長，拖動中間可移動</translation>
+    </message>
 </context>
 </TS>
