@@ -19,7 +19,8 @@ public:
                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_socket});
         if (!m_server.waitForStarted())
             return;
-        for (int i = 0; i < 100 && !QFile::exists(m_socket); ++i)
+        // A loaded machine (the whole suite at once) can take seconds to bring the server up.
+        for (int i = 0; i < 400 && !QFile::exists(m_socket) && m_server.state() == QProcess::Running; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~PrivatePulseServer()

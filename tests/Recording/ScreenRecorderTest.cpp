@@ -336,7 +336,7 @@ TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
 {
     QTemporaryDir dir;
     PrivatePulseServer pulse;
-    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
+    ASSERT_TRUE(pulse.running()) << "no sound server: " << pulse.errors().toStdString();
 
     std::vector<float> samples(48000 * 6);
     for (size_t i = 0; i < samples.size(); ++i)

@@ -107,7 +107,7 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
 TEST(PreviewPlayer, PictureFollowsTheSoundHeard)
 {
     PrivatePulseServer pulse;
-    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
+    ASSERT_TRUE(pulse.running()) << "no sound server: " << pulse.errors().toStdString();
     MoviePreviewPlayer player(fixture(2));
     ASSERT_EQ(seekAndRead(player, 0.5), 15);
     std::vector<std::pair<int, double>> shown; // index, sound time when shown
@@ -134,7 +134,7 @@ TEST(PreviewPlayer, PictureFollowsTheSoundHeard)
 TEST(PreviewPlayer, SilentClipPlaysByTheWallClock)
 {
     PrivatePulseServer pulse;
-    ASSERT_TRUE(pulse.running()) << "pulseaudio is not installed";
+    ASSERT_TRUE(pulse.running()) << "no sound server: " << pulse.errors().toStdString();
     MoviePreviewPlayer player(fixture(0));
     ASSERT_EQ(seekAndRead(player, 0.5), 15);
     QElapsedTimer wall;
