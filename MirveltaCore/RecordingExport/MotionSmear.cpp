@@ -69,7 +69,7 @@ inline __m128i tapSse2(const FixedSampler &s, int32_t px, int32_t py)
 {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
-    const short fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
+    const auto fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
     const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(fx));
     const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(fy));
     const __m128i top =
@@ -179,7 +179,7 @@ struct Divisors {
     // sum / (256 × count), rounded, per channel
     uint32_t pixel(const uint32_t (&sum)[4], int count) const
     {
-        const uint64_t f = factor[size_t(count)], half = 128u * uint32_t(count);
+        const uint64_t f = factor[size_t(count)], half = 128u * uint64_t(count);
         auto q = [&](uint32_t v) { return uint32_t(((v + half) * f) >> shift); };
         return q(sum[0]) | (q(sum[1]) << 8) | (q(sum[2]) << 16) | (q(sum[3]) << 24);
     }
@@ -352,7 +352,7 @@ QImage halved(const QImage &image, bool across)
             if (across) {
                 const auto *from = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
                 for (int x = 0; x < size.width(); ++x)
-                    line[x] = mean(from[2 * x], from[std::min(2 * x + 1, w - 1)]);
+                    line[x] = mean(from[ptrdiff_t(2) * x], from[std::min(2 * x + 1, w - 1)]);
             } else {
                 const auto *top = reinterpret_cast<const uint32_t *>(image.constScanLine(2 * y));
                 const auto *bottom =

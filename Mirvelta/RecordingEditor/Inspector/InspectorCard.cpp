@@ -4,6 +4,7 @@
 #include "RecordingEditor/TimelineColors.h"
 #include "Shell/Symbols.h"
 
+#include <utility>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,7 +16,7 @@ namespace {
 // The symbol on a pale accent tile.
 class SymbolBadge : public QWidget {
 public:
-    explicit SymbolBadge(const QString &symbol) : m_symbol(symbol) { setFixedSize(26, 26); }
+    explicit SymbolBadge(QString symbol) : m_symbol(std::move(symbol)) { setFixedSize(26, 26); }
 
 protected:
     void paintEvent(QPaintEvent *) override
