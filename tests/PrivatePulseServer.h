@@ -6,6 +6,7 @@
 #include <chrono>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -13,9 +14,21 @@ class PrivatePulseServer {
 public:
     PrivatePulseServer()
     {
+        // Off every bus: servers of tests running side by side would contend for the session bus's
+        // one name of the sound server and wait there.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        m_server.setProcessEnvironment(environment);
         m_server.start(QStringLiteral("pulseaudio"),
                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--load=module-null-sink sink_name=tone"),
+                        QStringLiteral("--use-pid-file=no"),
+                        // No real-time scheduling: asking for it goes through the system bus, which a
+                        // busy machine can keep waiting for many seconds.
+                        QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+                        QStringLiteral("--log-target=stderr"), QStringLiteral("--load=module-null-sink sink_name=tone"),
                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_socket});
         if (!m_server.waitForStarted())
             return;
