@@ -1,11 +1,14 @@
 #include "RecordingEditor/RecordingTimeline.h"
 
+#include "RecordingEditor/TimelineAccessibility.h"
+
 #include "Capture/ShotStyle.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/TimelineClock.h"
 #include "RecordingEditor/TimelineColors.h"
 #include "Shell/Symbols.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,7 +51,9 @@ void capsule(QPainter &p, const QRectF &r, const QColor &c)
     p.drawRoundedRect(r, radius, radius);
 }
 
-QString blockText(const TimelineModel &model, const ZoomSegment &s)
+} // namespace
+
+QString RecordingTimeline::blockText(const TimelineModel &model, const ZoomSegment &s)
 {
     if (model.isRemoved(s))
         return L("已删除");
@@ -57,13 +62,11 @@ QString blockText(const TimelineModel &model, const ZoomSegment &s)
     return L("已关闭");
 }
 
-} // namespace
-
 RecordingTimeline::RecordingTimeline(TimelineModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setMouseTracking(true);
+    TimelineAccessibility::install();
     setAccessibleName(L("时间线"));
-    setAccessibleDescription(TimelineClock::clock(m_model.currentTime()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_model.observe(this, [this] { modelChanged(); });
 }
@@ -109,7 +112,10 @@ void RecordingTimeline::modelChanged()
         else
             ++it;
     }
-    setAccessibleDescription(TimelineClock::clock(m_model.currentTime()));
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, TimelineClock::clock(m_model.currentTime()));
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

@@ -31,6 +31,9 @@ public:
     Hit hitTest(QPointF p) const;
 
     const TimelineState &state() const { return m_state; }
+    TimelineModel &model() const { return m_model; }
+    // A block's caption: its scale, or why it does not zoom.
+    static QString blockText(const TimelineModel &model, const ZoomSegment &segment);
     // The add-zoom ghost where the pointer hovers, in the zoom lane's coordinates; nothing while a
     // drag runs or a visible zoom covers the time.
     std::optional<TimelineGeometry::Ghost> visibleGhost() const;

@@ -2167,5 +2167,21 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>点缩放轨道的空白处可添加缩放；拖动缩放两端可调时长，拖动中间可移动</source>
         <translation>Click an empty spot on the zoom track to add a zoom; drag its ends to change its length, its middle to move it</translation>
     </message>
+    <message>
+        <source>视频开头</source>
+        <translation>Video start</translation>
+    </message>
+    <message>
+        <source>视频结尾</source>
+        <translation>Video end</translation>
+    </message>
+    <message>
+        <source>缩放 %@</source>
+        <translation>Zoom %@</translation>
+    </message>
+    <message>
+        <source>%@ 到 %@</source>
+        <translation>%@ to %@</translation>
+    </message>
 </context>
 </TS>

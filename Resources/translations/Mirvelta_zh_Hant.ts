@@ -2167,5 +2167,21 @@
         <source>点缩放轨道的空白处可添加缩放；拖动缩放两端可调时长，拖动中间可移动</source>
         <translation>點縮放軌道的空白處可新增縮放；拖動縮放兩端可調時長，拖動中間可移動</translation>
     </message>
+    <message>
+        <source>视频开头</source>
+        <translation>影片開頭</translation>
+    </message>
+    <message>
+        <source>视频结尾</source>
+        <translation>影片結尾</translation>
+    </message>
+    <message>
+        <source>缩放 %@</source>
+        <translation>縮放 %@</translation>
+    </message>
+    <message>
+        <source>%@ 到 %@</source>
+        <translation>%@ 到 %@</translation>
+    </message>
 </context>
 </TS>

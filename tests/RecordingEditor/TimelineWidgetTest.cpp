@@ -5,6 +5,7 @@
 #include "TimelineFakeModel.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -384,4 +385,51 @@ TEST_F(TimelineWidget, ThreeZoomBlocksInTheirColours)
     EXPECT_GT(unselected.red(), unselected.blue());
     const QColor removed = shot.pixelColor(int(at(8.8)), int(zoomY));
     EXPECT_LT(std::abs(removed.red() - removed.blue()), 30);
+}
+
+TEST_F(TimelineWidget, AssistiveTechnologySeesTheHandlesAndBlocksAndWorksThem)
+{
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&timeline);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text(QAccessible::Name), "时间线");
+    model.setCurrentTime(65.5);
+    EXPECT_EQ(root->text(QAccessible::Value), "1:05");
+    model.setCurrentTime(0);
+    ASSERT_EQ(root->childCount(), 4);
+
+    struct Case {
+        int index;
+        const char *name, *value;
+        QAccessible::Role role;
+    } cases[] = {
+        {0, "视频开头", "0:00.0", QAccessible::Slider},
+        {1, "视频结尾", "0:10.0", QAccessible::Slider},
+        {2, "缩放 2.0×", "0:02.0 到 0:04.0", QAccessible::Button},
+        {3, "缩放 2.0×", "0:06.0 到 0:07.0", QAccessible::Button},
+    };
+    for (const Case &c : cases) {
+        QAccessibleInterface *element = root->child(c.index);
+        ASSERT_TRUE(element) << c.index;
+        EXPECT_EQ(element->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.index;
+        EXPECT_EQ(element->text(QAccessible::Value), QString::fromUtf8(c.value)) << c.index;
+        EXPECT_EQ(element->role(), c.role) << c.index;
+        EXPECT_EQ(root->indexOfChild(element), c.index);
+        EXPECT_TRUE(timeline.rect().translated(timeline.mapToGlobal(QPoint())).intersects(element->rect())) << c.index;
+    }
+
+    root->child(0)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(model.trimStart(), 0.1, 1e-9);
+    root->child(1)->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(model.trimEnd(), 9.9, 1e-9);
+    QAccessibleInterface *second = root->child(3);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model.selectedSegment(), 2);
+    EXPECT_TRUE(second->state().selected);
+
+    // A removed block says so; one that goes away takes its element with it.
+    model.deleteSegment(shown(1));
+    EXPECT_EQ(root->child(2)->text(QAccessible::Name), "缩放 已删除");
+    model.removeSegment(1);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(2)->text(QAccessible::Value), "0:06.0 到 0:07.0");
 }
