@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <ranges>
 
 namespace G = TimelineGeometry;
 
@@ -133,7 +134,9 @@ RecordingTimeline::Hit RecordingTimeline::hitTest(QPointF p) const
 
     const QPointF inZoom = track - QPointF(0, G::zoomTop);
     const QList<ZoomSegment> segments = m_model.segments();
-    for (auto it = segments.crbegin(); it != segments.crend(); ++it) {
+    // The block drawn last, on top, is found first.
+    for (qsizetype i = segments.size() - 1; i >= 0; --i) {
+        const ZoomSegment *it = &segments[i];
         const auto b = G::block(*it, d, w);
         if (!m_model.isRemoved(*it)) {
             if (b.trailingHandle().contains(inZoom))
@@ -457,7 +460,7 @@ void RecordingTimeline::paintVideoLane(QPainter &p, double w) const
     if (strip.isEmpty()) {
         p.fillRect(lane, QColor::fromRgbF(video.redF(), video.greenF(), video.blueF(), 0.25f));
     } else {
-        const double cell = w / strip.size();
+        const double cell = w / double(strip.size());
         for (int i = 0; i < strip.size(); ++i) {
             const QRectF target(i * cell, 0, cell, G::videoHeight);
             const QImage &img = strip[i];
