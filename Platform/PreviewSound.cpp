@@ -140,17 +140,17 @@ void PreviewSound::run()
         }
         // The stream is made once the server is there, for the latest start.
         if (mix && !stream && ready) {
-            pa_sample_spec spec{};
-            spec.format = PA_SAMPLE_FLOAT32LE;
-            spec.rate = rate;
-            spec.channels = 2;
+            pa_sample_spec format{};
+            format.format = PA_SAMPLE_FLOAT32LE;
+            format.rate = rate;
+            format.channels = 2;
             pa_buffer_attr attributes{};
             attributes.maxlength = uint32_t(-1);
-            attributes.tlength = uint32_t(pa_usec_to_bytes(bufferedUs, &spec));
+            attributes.tlength = uint32_t(pa_usec_to_bytes(bufferedUs, &format));
             attributes.prebuf = uint32_t(-1);
             attributes.minreq = uint32_t(-1);
             attributes.fragsize = uint32_t(-1);
-            stream = pa_stream_new(context, "recording preview", &spec, nullptr);
+            stream = pa_stream_new(context, "recording preview", &format, nullptr);
             const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
                                                  | PA_STREAM_INTERPOLATE_TIMING);
             if (!stream || pa_stream_connect_playback(stream, nullptr, &attributes, flags, nullptr, nullptr) < 0)

@@ -256,9 +256,9 @@ TEST(SelectedSegmentPanel, DurationWritesBothEndsKeepsTheEditAndStopsAtTheRoom)
     ASSERT_LT(roomEnd - first.start, ZoomPlanner::minimumLength + 0.4);
     InspectorSlider *duration = panel->durationSlider();
     EXPECT_FALSE(duration->resetButton()->isVisibleTo(panel));
-    EXPECT_EQ(duration->spec().range.lower, ZoomPlanner::minimumLength);
-    EXPECT_GE(duration->spec().range.upper, ZoomPlanner::minimumLength + 0.1);
-    duration->drag(duration->spec().range.upper);
+    EXPECT_EQ(duration->setup().range.lower, ZoomPlanner::minimumLength);
+    EXPECT_GE(duration->setup().range.upper, ZoomPlanner::minimumLength + 0.1);
+    duration->drag(duration->setup().range.upper);
     const ZoomEdit edit = c.model().edits().value(first.id);
     EXPECT_EQ(edit.start, first.start);
     ASSERT_TRUE(edit.end);
@@ -274,12 +274,12 @@ TEST(SelectedSegmentPanel, ScaleFollowsTheLookUntilMovedAndResetsToIt)
     Column c(clipWithClickAt(2));
     SelectedSegmentPanel *panel = c.selectFirst();
     InspectorSlider *scale = panel->scaleSlider();
-    EXPECT_EQ(scale->spec().title, QStringLiteral("这一段的倍数（跟随整体）"));
+    EXPECT_EQ(scale->setup().title, QStringLiteral("这一段的倍数（跟随整体）"));
     EXPECT_FALSE(scale->resetButton()->isVisibleTo(panel));
     scale->drag(3.04);
     const ZoomSegment s = c.model().segments()[0];
     EXPECT_EQ(c.model().edits().value(s.id).scale, 3.0);
-    EXPECT_EQ(scale->spec().title, QStringLiteral("这一段的倍数"));
+    EXPECT_EQ(scale->setup().title, QStringLiteral("这一段的倍数"));
     EXPECT_EQ(scale->badgeText(), QStringLiteral("3.0×"));
     ASSERT_TRUE(scale->offersReset());
     scale->resetButton()->click();

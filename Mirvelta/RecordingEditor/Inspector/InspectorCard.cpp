@@ -4,12 +4,12 @@
 #include "RecordingEditor/TimelineColors.h"
 #include "Shell/Symbols.h"
 
-#include <utility>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 

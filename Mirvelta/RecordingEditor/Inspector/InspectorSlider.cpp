@@ -31,8 +31,8 @@ QIcon resetIcon(const QWidget *widget)
 
 } // namespace
 
-InspectorSlider::InspectorSlider(Spec spec, std::function<void(double)> write, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)), m_write(std::move(write))
+InspectorSlider::InspectorSlider(Setup setup, std::function<void(double)> write, QWidget *parent)
+    : QWidget(parent), m_setup(std::move(setup)), m_write(std::move(write))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,28 +69,28 @@ InspectorSlider::InspectorSlider(Spec spec, std::function<void(double)> write, Q
     m_reset->setIcon(resetIcon(this));
     m_reset->setToolTip(L("恢复默认"));
     connect(m_reset, &QToolButton::clicked, this,
-            [this] { EditorControlActions::resetSlider(m_spec.reset, m_spec.defaultValue, m_write); });
+            [this] { EditorControlActions::resetSlider(m_setup.reset, m_setup.defaultValue, m_write); });
     bottom->addWidget(m_reset);
     column->addLayout(bottom);
-    applySpec();
+    applySetup();
 }
 
-void InspectorSlider::setSpec(Spec spec)
+void InspectorSlider::setSetup(Setup setup)
 {
-    m_spec = std::move(spec);
-    applySpec();
+    m_setup = std::move(setup);
+    applySetup();
     display(m_value, m_badge->text());
 }
 
-void InspectorSlider::applySpec()
+void InspectorSlider::applySetup()
 {
-    m_title->setText(m_spec.title);
-    m_slider->setAccessibleName(m_spec.title);
-    const double span = m_spec.range.upper - m_spec.range.lower;
-    m_slider->setSingleStep(span > 0 ? std::max(1, int(std::lround(m_spec.step / span * ticks))) : 1);
+    m_title->setText(m_setup.title);
+    m_slider->setAccessibleName(m_setup.title);
+    const double span = m_setup.range.upper - m_setup.range.lower;
+    m_slider->setSingleStep(span > 0 ? std::max(1, int(std::lround(m_setup.step / span * ticks))) : 1);
     m_slider->setPageStep(m_slider->singleStep() * 5);
-    m_reset->setAccessibleName(L("恢复%@默认值", m_spec.title));
-    m_reset->setVisible(m_spec.defaultValue || m_spec.reset);
+    m_reset->setAccessibleName(L("恢复%@默认值", m_setup.title));
+    m_reset->setVisible(m_setup.defaultValue || m_setup.reset);
 }
 
 void InspectorSlider::display(double value, const QString &text)
@@ -98,17 +98,17 @@ void InspectorSlider::display(double value, const QString &text)
     m_value = value;
     m_badge->setText(text);
     m_slider->setAccessibleDescription(text);
-    const double span = m_spec.range.upper - m_spec.range.lower;
+    const double span = m_setup.range.upper - m_setup.range.lower;
     const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(span > 0 ? int(std::lround((m_spec.range.clamped(value) - m_spec.range.lower) / span * ticks))
+    m_slider->setValue(span > 0 ? int(std::lround((m_setup.range.clamped(value) - m_setup.range.lower) / span * ticks))
                                 : 0);
     refreshReset();
 }
 
 void InspectorSlider::refreshReset()
 {
-    m_reset->setEnabled(m_spec.reset
-                        || (m_spec.defaultValue && std::abs(m_value - *m_spec.defaultValue) > m_spec.step * 0.5));
+    m_reset->setEnabled(m_setup.reset
+                        || (m_setup.defaultValue && std::abs(m_value - *m_setup.defaultValue) > m_setup.step * 0.5));
 }
 
 QString InspectorSlider::badgeText() const { return m_badge->text(); }
@@ -117,12 +117,12 @@ bool InspectorSlider::offersReset() const { return !m_reset->isHidden() && m_res
 
 void InspectorSlider::drag(double position)
 {
-    const double span = m_spec.range.upper - m_spec.range.lower;
-    m_slider->setSliderPosition(int(std::lround((position - m_spec.range.lower) / span * ticks)));
+    const double span = m_setup.range.upper - m_setup.range.lower;
+    m_slider->setSliderPosition(int(std::lround((position - m_setup.range.lower) / span * ticks)));
 }
 
 void InspectorSlider::moved(int tick)
 {
-    const double x = m_spec.range.lower + (m_spec.range.upper - m_spec.range.lower) * tick / ticks;
-    m_write(EditorControlActions::snappedSliderValue(x, m_spec.range.lower, m_spec.range.upper, m_spec.step));
+    const double x = m_setup.range.lower + (m_setup.range.upper - m_setup.range.lower) * tick / ticks;
+    m_write(EditorControlActions::snappedSliderValue(x, m_setup.range.lower, m_setup.range.upper, m_setup.step));
 }

@@ -18,7 +18,7 @@ class InspectorSlider : public QWidget {
 public:
     static constexpr int ticks = 1000;
 
-    struct Spec {
+    struct Setup {
         QString title;
         ValueRange range;
         double step = 0.1;
@@ -27,12 +27,12 @@ public:
         std::function<void()> reset;
     };
 
-    InspectorSlider(Spec spec, std::function<void(double)> write, QWidget *parent = nullptr);
+    InspectorSlider(Setup setup, std::function<void(double)> write, QWidget *parent = nullptr);
 
     // The model's value and its text; the title, range and reset may change with them.
     void display(double value, const QString &text);
-    void setSpec(Spec spec);
-    const Spec &spec() const { return m_spec; }
+    void setSetup(Setup setup);
+    const Setup &setup() const { return m_setup; }
     double value() const { return m_value; }
 
     QSlider *slider() const { return m_slider; }
@@ -45,10 +45,10 @@ public:
 
 private:
     void moved(int tick);
-    void applySpec();
+    void applySetup();
     void refreshReset();
 
-    Spec m_spec;
+    Setup m_setup;
     std::function<void(double)> m_write;
     double m_value = 0;
     QLabel *m_title;

@@ -136,13 +136,13 @@ void SelectedSegmentPanel::display(const ZoomSegment &s)
     m_offLabel->setVisible(!removed && !m_active);
     if (!removed) {
         const double lower = ZoomPlanner::minimumLength;
-        m_duration->setSpec({L("停留时长"), {lower, std::max(lower + 0.1, roomEnd - s.start)}, 0.1, std::nullopt, {}});
+        m_duration->setSetup({L("停留时长"), {lower, std::max(lower + 0.1, roomEnd - s.start)}, 0.1, std::nullopt, {}});
         m_duration->display(s.length(), InspectorTexts::seconds(s.length()));
         const bool ownScale = !A::followsLookScale(m_timeline, s);
         std::function<void()> reset;
         if (ownScale)
             reset = [this] { m_timeline.setScale(std::nullopt, m_segment); };
-        m_scale->setSpec({A::scaleTitle(m_timeline, s), ZoomSettings::scaleRange, 0.1, std::nullopt, reset});
+        m_scale->setSetup({A::scaleTitle(m_timeline, s), ZoomSettings::scaleRange, 0.1, std::nullopt, reset});
         const double scale = m_model.scale(s);
         m_scale->display(scale, InspectorTexts::scale(scale));
         const std::optional<QPointF> focus = m_model.focus(s);
