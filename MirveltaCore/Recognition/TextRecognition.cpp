@@ -42,14 +42,15 @@ struct Cancelled {};
 
 std::atomic<bool> closing = false;
 
+thread_local bool backgroundThread = false;
+
 // Background threads belong to their own pool, so they stay lowered for good (raising the
 // priority again would need a privilege).
 void lowerThisThreadOnce()
 {
-    thread_local bool lowered = false;
-    if (!lowered) {
+    if (!backgroundThread) {
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        lowered = true;
+        backgroundThread = true;
     }
 }
 
@@ -142,7 +143,7 @@ Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxe
     std::vector<Reading> readings(static_cast<size_t>(shares));
     std::vector<std::function<void()>> jobs;
     for (size_t k = 0; k < size_t(shares); ++k)
-        jobs.push_back([&, k] { readings[k] = engine.read(image, lines[k], languages, cancelled); });
+        jobs.emplace_back([&, k] { readings[k] = engine.read(image, lines[k], languages, cancelled); });
     runAll(pool, inBackground, jobs);
     if (cancelled())
         throw Cancelled();
@@ -344,10 +345,11 @@ QThreadPool &threadPool(bool inBackground)
         pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
         return pool;
     }();
-    // Two threads: the two readings of one request side by side.
+    // One thread: background work has no one waiting for it, and every thread reading at once
+    // holds a started engine of its own (about 60 MiB for Chinese).
     static QThreadPool *background = [] {
         auto pool = new QThreadPool;
-        pool->setMaxThreadCount(2);
+        pool->setMaxThreadCount(1);
         return pool;
     }();
     // When the application ends, running requests stop and are waited for, so no reading is left
@@ -365,6 +367,8 @@ QThreadPool &threadPool(bool inBackground)
 }
 
 void stopAll() { closing = true; }
+
+bool onBackgroundThread() { return backgroundThread; }
 
 QFuture<QString> recognize(const QImage &image, Orientation orientation, bool inBackground, Engine &engine)
 {

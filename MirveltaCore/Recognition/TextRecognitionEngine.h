@@ -61,4 +61,8 @@ public:
     virtual void prepare(Languages languages) { (void)languages; }
 };
 
+// True on the threads of background requests (the history's own reading), whose started engines
+// are worth less than the memory they hold.
+bool onBackgroundThread();
+
 } // namespace TextRecognition

@@ -77,10 +77,11 @@ struct TesseractEngine::Pool {
 
     QString dataPath;
     std::chrono::milliseconds idleLimit{};
+    std::chrono::milliseconds backgroundIdleLimit{};
     mutable std::mutex mutex;
     Engines idle;
     bool closed = false;
-    Clock::time_point lastUse;
+    Clock::time_point keepUntil;
     // Ends the idle engines once the limit has passed since the last one came back.
     std::condition_variable wake;
     std::thread reaper;
@@ -100,8 +101,8 @@ struct TesseractEngine::Pool {
                 wake.wait(lock);
                 continue;
             }
-            wake.wait_until(lock, lastUse + idleLimit);
-            if (closed || idle.empty() || Clock::now() < lastUse + idleLimit)
+            wake.wait_until(lock, keepUntil);
+            if (closed || idle.empty() || Clock::now() < keepUntil)
                 continue;
             Engines ended = std::exchange(idle, {});
             lock.unlock();
@@ -171,18 +172,22 @@ struct TesseractEngine::Pool {
         auto &engines = idle[languages];
         if (!closed && int(engines.size()) < std::max(2, QThread::idealThreadCount()))
             engines.push_back(std::move(api));
-        lastUse = Clock::now();
+        // A user who recognised text may well do it again soon; the history's reading after each
+        // capture keeps them only for a burst of captures.
+        keepUntil = std::max(keepUntil, Clock::now() + (onBackgroundThread() ? backgroundIdleLimit : idleLimit));
         if (!reaper.joinable() && !closed)
             reaper = std::thread([this] { reap(); });
         wake.notify_all();
     }
 };
 
-TesseractEngine::TesseractEngine(QString dataPath, std::chrono::milliseconds idleLimit)
+TesseractEngine::TesseractEngine(QString dataPath, std::chrono::milliseconds idleLimit,
+                                 std::chrono::milliseconds backgroundIdleLimit)
     : m_pool(std::make_unique<Pool>())
 {
     m_pool->dataPath = std::move(dataPath);
     m_pool->idleLimit = idleLimit;
+    m_pool->backgroundIdleLimit = std::min(backgroundIdleLimit, idleLimit);
 }
 
 int TesseractEngine::idleEngines() const

@@ -10,13 +10,15 @@ namespace TextRecognition {
 
 // The recogniser on Tesseract 5 (LSTM models eng, chi_sim, chi_tra). Keeps a pool of started
 // engines for each language set, since starting one costs about 0.3 s, and ends them all once none
-// has been used for `idleLimit` (the Chinese ones hold about 100 MiB); the next recognition starts
-// them again. Pixels are handed over in memory: the library is never given a file name (it would
+// has been used for `idleLimit` (the Chinese ones hold about 60 MiB each), or for the shorter
+// `backgroundIdleLimit` when only background requests used them; the next recognition starts them
+// again. Pixels are handed over in memory: the library is never given a file name (it would
 // fetch URLs and follow list files).
 class TesseractEngine : public Engine {
 public:
     // `dataPath`: the folder of the *.traineddata files; empty for the system's.
-    explicit TesseractEngine(QString dataPath = {}, std::chrono::milliseconds idleLimit = std::chrono::minutes(1));
+    explicit TesseractEngine(QString dataPath = {}, std::chrono::milliseconds idleLimit = std::chrono::minutes(1),
+                             std::chrono::milliseconds backgroundIdleLimit = std::chrono::seconds(20));
     ~TesseractEngine() override;
 
     // Started engines waiting for work.

@@ -65,6 +65,24 @@ TEST(TesseractEngine, IdleEnginesEndAfterTheLimitAndStartAgainOnDemand)
     }
 }
 
+// The history's reading after each capture holds the engines only briefly; a user's own
+// recognition keeps them for the whole limit.
+TEST(TesseractEngine, EnginesOnlyBackgroundRequestsUsedEndSooner)
+{
+    TesseractEngine engine({}, std::chrono::seconds(60), std::chrono::milliseconds(300));
+    EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, true, engine).result(), "识别文字");
+    QElapsedTimer idle;
+    idle.start();
+    while (engine.idleEngines() > 0 && idle.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(engine.idleEngines(), 0);
+
+    EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, false, engine).result(), "识别文字");
+    EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, true, engine).result(), "识别文字");
+    QThread::msleep(1200);
+    EXPECT_GT(engine.idleEngines(), 0);
+}
+
 TEST(TesseractEngine, MissingLanguageDataIsAnErrorNotAnEmptyResult)
 {
     // Finding the lines needs English.
