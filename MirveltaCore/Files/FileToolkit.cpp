@@ -336,6 +336,56 @@ Status renameNoReplace(int fromFolder, const QString &from, int toFolder, const 
     return failed;
 }
 
+namespace {
+
+// What tells a second file of a taken name apart: 8 upper-case hexadecimal digits.
+QString nameTag()
+{
+    return QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0').toUpper();
+}
+
+// A rename cannot cross file systems: a hidden copy beside the target is placed instead.
+Status copyUnderName(const QString &from, const QString &target)
+{
+    const QString temporary = QFileInfo(target).dir().filePath(u'.' + QFileInfo(target).fileName() + u'.' + randomTag()
+                                                               + QStringLiteral(".part"));
+    if (!QFile::copy(from, temporary))
+        return Status::failure(EIO);
+    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    const Status placed = renameNoReplace(temporary, target);
+    if (!placed) {
+        if (const Status removed = removeFile(temporary); !removed)
+            qCWarning(lcFiles) << "could not remove" << temporary << removed;
+        return placed;
+    }
+    if (const Status removed = removeFile(from); !removed)
+        qCWarning(lcFiles) << "copied, but the original" << from << "stays:" << removed;
+    return placed;
+}
+
+} // namespace
+
+Status placeUnderFreeName(const QString &from, const QString &folder, const QString &fileName, QString &placed)
+{
+    const QFileInfo name(fileName);
+    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
+    QString candidate = QDir(folder).filePath(fileName);
+    Status moved;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        moved = renameNoReplace(from, candidate);
+        if (!moved && moved.error() == EXDEV)
+            moved = copyUnderName(from, candidate);
+        if (moved) {
+            placed = candidate;
+            return moved;
+        }
+        if (moved.error() != EEXIST)
+            return moved;
+        candidate = QDir(folder).filePath(name.completeBaseName() + u' ' + nameTag() + suffix);
+    }
+    return moved;
+}
+
 Status removeFile(int folder, const QString &name)
 {
     if (::unlinkat(folder, encoded(name).constData(), 0) == 0 || errno == ENOENT)

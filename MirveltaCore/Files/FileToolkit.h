@@ -151,6 +151,11 @@ inline Status renameNoReplace(const QString &from, const QString &to)
     return renameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
 }
 
+// Moves `from` into `folder` as `fileName`, never over an existing file: a taken name gets a space
+// and 8 random characters before its extension. Across file systems a hidden copy beside the target
+// is placed instead and `from` removed. `placed` is the final path on success.
+Status placeUnderFreeName(const QString &from, const QString &folder, const QString &fileName, QString &placed);
+
 // Removes a file; one that is already gone is no failure.
 Status removeFile(int folder, const QString &name);
 inline Status removeFile(const QString &path) { return removeFile(AT_FDCWD, path); }

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -492,20 +491,11 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
 std::optional<QString> MovieExport::placeInFolder(const QString &temporary, const QString &folder,
                                                   const QString &fileName)
 {
-    const QFileInfo name(fileName);
-    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
-    QString candidate = QDir(folder).filePath(fileName);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const FileToolkit::Status moved = FileToolkit::renameNoReplace(temporary, candidate);
-        if (moved)
-            return candidate;
-        if (moved.error() != EEXIST) {
-            qCWarning(lcRecording) << "export: cannot move the movie to" << candidate << moved;
-            return std::nullopt;
-        }
-        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
-        candidate = QDir(folder).filePath(name.completeBaseName() + u' ' + tag + suffix);
+    QString placed;
+    if (const FileToolkit::Status moved = FileToolkit::placeUnderFreeName(temporary, folder, fileName, placed);
+        !moved) {
+        qCWarning(lcRecording) << "export: cannot move the movie into" << folder << "as" << fileName << moved;
+        return std::nullopt;
     }
-    qCWarning(lcRecording) << "export: every name for the movie is taken in" << folder;
-    return std::nullopt;
+    return placed;
 }

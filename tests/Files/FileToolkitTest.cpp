@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -187,6 +188,42 @@ TEST_F(FileToolkitTest, RenameNoReplace)
     EXPECT_EQ(contents(path("to")), "to");
     EXPECT_TRUE(renameNoReplace(path("from"), path("free")));
     EXPECT_EQ(names(), (QStringList{"free", "to"}));
+}
+
+// A taken name gets a tag, and a file on another file system (the shared-memory one here) is
+// copied in without a temporary left behind.
+TEST_F(FileToolkitTest, PlaceUnderFreeNameNeverReplacesAndCrossesFileSystems)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/mirvelta-test-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    put(path("Recording.mov"), "old");
+    const struct {
+        QString from;
+        QString name;
+        QString placedName; // a pattern
+    } cases[] = {
+        {path("a"), QStringLiteral("Free.mov"), QStringLiteral("^Free\\.mov$")},
+        {path("b"), QStringLiteral("Recording.mov"), QStringLiteral("^Recording [0-9A-F]{8}\\.mov$")},
+        {elsewhere.filePath(QStringLiteral("c")), QStringLiteral("Recording.mov"),
+         QStringLiteral("^Recording [0-9A-F]{8}\\.mov$")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from.toStdString());
+        put(c.from, "new");
+        QString placed;
+        ASSERT_TRUE(placeUnderFreeName(c.from, dir.path(), c.name, placed));
+        EXPECT_TRUE(QFileInfo(placed).fileName().contains(QRegularExpression(c.placedName))) << placed.toStdString();
+        EXPECT_EQ(contents(placed), "new");
+        EXPECT_FALSE(QFile::exists(c.from));
+    }
+    EXPECT_EQ(contents(path("Recording.mov")), "old");
+    EXPECT_EQ(names().size(), 4) << names().join(u' ').toStdString(); // no temporary left
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    QString placed;
+    put(path("d"), "d");
+    EXPECT_EQ(placeUnderFreeName(path("d"), path("missing"), QStringLiteral("x.mov"), placed).error(), ENOENT);
+    EXPECT_TRUE(QFile::exists(path("d")));
 }
 
 TEST_F(FileToolkitTest, PrivateFolderIsMadeOrTightenedAndNeverReachedThroughALink)
