@@ -1,5 +1,7 @@
 #include "RecordingExport/FrameConversion.h"
 
+#include "RecordingExport/FramePool.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -101,9 +103,12 @@ AVFrame *Converter::scratch(int width, int height, int format)
 
 QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage into)
 {
+    // The scaler writes rows in whole groups of 8 pixels: an image without room past each row's end
+    // would have its next row's first pixels, or the heap after it, overwritten.
     QImage converted = into.size() == size && into.format() == QImage::Format_ARGB32_Premultiplied
+                               && into.bytesPerLine() >= FramePool::paddedBytesPerLine(size.width())
                            ? std::move(into)
-                           : QImage(size, QImage::Format_ARGB32_Premultiplied);
+                           : FramePool::image(size);
     if (converted.isNull())
         return {};
     const bool shrinking = size.width() < 0.9 * frame->width;

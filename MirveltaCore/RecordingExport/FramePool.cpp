@@ -51,11 +51,13 @@ void release(void *info)
 
 } // namespace
 
+qsizetype paddedBytesPerLine(int width) { return (qsizetype(width) * 4 + 63) & ~qsizetype(63); }
+
 QImage image(QSize size)
 {
     if (size.isEmpty())
         return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const qsizetype bytesPerLine = paddedBytesPerLine(size.width());
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
     Block taken;
     {

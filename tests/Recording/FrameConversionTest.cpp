@@ -1,0 +1,54 @@
+#include "RecordingExport/FrameConversion.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Grey rows, each its own level, so a row whose first pixels were written by the row above shows.
+FrameConversion::Frame stripedFrame(int width, int height)
+{
+    FrameConversion::Frame f(av_frame_alloc());
+    f->width = width;
+    f->height = height;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->color_range = AVCOL_RANGE_JPEG;
+    f->colorspace = AVCOL_SPC_BT709;
+    EXPECT_EQ(av_frame_get_buffer(f.get(), 0), 0);
+    for (int y = 0; y < height; ++y)
+        std::memset(f->data[0] + ptrdiff_t(y) * f->linesize[0], 40 + (y * 37) % 180, size_t(width));
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < (height + 1) / 2; ++y)
+            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], 128, size_t((width + 1) / 2));
+    return f;
+}
+
+} // namespace
+
+// Widths that are not whole groups of 8 pixels are where the scaler writes past a row's end.
+TEST(FrameConversion, WritesOnlyInsideTheImageAtEveryWidth)
+{
+    for (const int width : {1786, 1785, 1920, 333}) {
+        SCOPED_TRACE(width);
+        const int height = 48;
+        const FrameConversion::Frame frame = stripedFrame(width, height);
+        // A caller's image with rows of exactly its width, and a guard after its last row.
+        const size_t bytes = size_t(width) * 4 * height;
+        std::vector<uchar> memory(bytes + 64, 0xAB);
+        QImage into(memory.data(), width, height, qsizetype(width) * 4, QImage::Format_ARGB32_Premultiplied);
+        FrameConversion::Converter converter(0);
+        for (const QSize size : {QSize(width, height), QSize(width / 2 + 1, height / 2 + 1)}) {
+            const QImage image = FrameConversion::toImage(converter, frame.get(), size, into);
+            ASSERT_EQ(image.size(), size);
+            if (size.width() == width)
+                for (int y = 0; y < height; ++y) {
+                    const int level = 40 + (y * 37) % 180;
+                    for (const int x : {0, 1, 6, width - 1})
+                        ASSERT_NEAR(qGreen(image.pixel(x, y)), level, 2) << "row " << y << " x " << x;
+                }
+        }
+        for (size_t i = bytes; i < memory.size(); ++i)
+            ASSERT_EQ(memory[i], 0xAB) << "written past the image";
+    }
+}
