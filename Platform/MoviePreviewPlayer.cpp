@@ -93,6 +93,7 @@ struct MoviePreviewPlayer::Private {
     RecordingCompositor compositor{1};
     bool rendering = false;
     std::optional<std::pair<double, quint64>> wantedRender; // drawn once the running drawing is done
+    std::optional<double> shown; // the time of the frame on the surface
     quint64 renderSerial = 0; // drawings asked for
     quint64 lastFrameIndex = quint64(-1);
     QTimer tick;
@@ -227,14 +228,17 @@ struct MoviePreviewPlayer::Private {
         QFuture<QImage> frame = compositor.request([source = current->frame, renderer = renderer, t] {
             if (!renderer)
                 return source->image(source->size());
-            return renderer->renderFrame(source->image(renderer->workingSize(source->size(), t)), t);
+            return renderer->renderFrame(
+                source->image(conversionSize(source->size(), renderer->workingSize(source->size(), t))), t);
         });
-        frame.then(q, [this, serial](const QImage &image) {
+        frame.then(q, [this, serial, t](const QImage &image) {
             rendering = false;
             if (removed)
                 return;
-            if (!image.isNull())
+            if (!image.isNull()) {
+                shown = t;
                 emit q->frameShown(image);
+            }
             finishWaiters(serial);
             if (wantedRender) {
                 const auto [t, wish] = *wantedRender;
@@ -364,8 +368,21 @@ MoviePreviewPlayer::~MoviePreviewPlayer()
     d->compositor.cancelAll();
 }
 
+QSize MoviePreviewPlayer::conversionSize(QSize source, QSize wanted)
+{
+    if (wanted == source || wanted.width() >= source.width() || wanted.width() <= 0 || wanted.height() <= 0)
+        return wanted;
+    // The widest rung at or above the wanted width, but with the largest k so as not to exceed
+    // it by more than one rung.
+    const int k = int(std::floor(std::log(double(wanted.width()) / source.width()) / std::log(conversionRung) + 1e-9));
+    const double f = std::max(1.0, source.width() * std::pow(conversionRung, k) / wanted.width());
+    return {std::min(source.width(), int(std::ceil(wanted.width() * f - 1e-6))),
+            std::min(source.height(), int(std::ceil(wanted.height() * f - 1e-6)))};
+}
+
 double MoviePreviewPlayer::duration() const { return d->duration; }
 int MoviePreviewPlayer::decodedFrames() const { return d->decoded.load(); }
+std::optional<double> MoviePreviewPlayer::shownTime() const { return d->shown; }
 std::optional<double> MoviePreviewPlayer::soundTime() const { return d->soundClock ? d->sound->clock() : std::nullopt; }
 double MoviePreviewPlayer::rate() const { return d->rate; }
 PreviewPlayer::Status MoviePreviewPlayer::status() const { return d->status; }

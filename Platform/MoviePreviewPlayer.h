@@ -12,6 +12,13 @@ class MoviePreviewPlayer : public PreviewPlayer {
 public:
     static constexpr int readAhead = 8;
 
+    // Shrunk source frames come in widths a rung apart (source width × rung^k): a zoom ramp then
+    // shrinks to a few sizes, and each new size costs the scaler a new set-up. A rung above 0.9
+    // keeps the renderer from shrinking the frame once more.
+    static constexpr double conversionRung = 0.92;
+    // The size a source frame is converted to when the renderer wants it at `wanted`.
+    static QSize conversionSize(QSize source, QSize wanted);
+
     explicit MoviePreviewPlayer(const QString &path, QObject *parent = nullptr);
     ~MoviePreviewPlayer() override;
 
@@ -19,6 +26,8 @@ public:
     double duration() const;
     // Source frames decoded so far, for measuring.
     int decodedFrames() const;
+    // The movie time of the frame shown last, for measuring.
+    std::optional<double> shownTime() const;
     // The movie's time being heard while sound keeps the clock, for measuring.
     std::optional<double> soundTime() const;
 

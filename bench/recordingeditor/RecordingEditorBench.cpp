@@ -1,13 +1,15 @@
 // recording_editor_bench [seconds]: writes a barcode clip at 1080p and at 4K (60 fps, a key frame a
 // second) and measures the editor's preview on them: frames shown per second while playing outside
-// and inside zoom ramps at the fullHD layout, look change to the next frame through the editor
-// model, and paused seeks to frames the player has not decoded. CPU seconds and the load average
-// sit beside wall times: the machine may be shared.
+// and inside zoom ramps at the fullHD layout (on time and in all), the source conversion over a
+// ramp, look change to the next frame through the editor model, and paused seeks to frames the
+// player has not decoded. CPU seconds and the load average sit beside wall times: the machine may
+// be shared.
 #include "../BenchProcesses.h"
 #include "ClipFixture.h"
 #include "MoviePreviewPlayer.h"
 #include "Recording/RecordingOptions.h"
 #include "RecordingEditor/RecordingEditorModel.h"
+#include "RecordingExport/MovieDecoder.h"
 #include "RecordingExport/RecordingRenderer.h"
 
 #include <algorithm>
@@ -46,12 +48,18 @@ bool seekAndWait(MoviePreviewPlayer &player, double t)
     return QTest::qWaitFor([&] { return done; }, 10000);
 }
 
-// Frames shown per second while playing from `from` for `seconds`.
+// Frames shown per second while playing from `from` for `seconds`: those that reach the surface
+// while the clock is still within them, and all of them.
 void playRate(MoviePreviewPlayer &player, const char *label, double from, double seconds)
 {
     seekAndWait(player, from);
     int shown = 0;
-    auto c = QObject::connect(&player, &PreviewPlayer::frameShown, [&] { ++shown; });
+    int onTime = 0;
+    auto c = QObject::connect(&player, &PreviewPlayer::frameShown, [&] {
+        ++shown;
+        if (player.currentTime() - player.shownTime().value_or(-1) < 1.0 / 60)
+            ++onTime;
+    });
     const double cpu = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -60,8 +68,38 @@ void playRate(MoviePreviewPlayer &player, const char *label, double from, double
     player.pause();
     const double took = wall.nsecsElapsed() / 1e9;
     QObject::disconnect(c);
-    std::printf("  preview %-14s %5.1f fps  (%d frames in %.2f s, cpu %.2f s, load %s)\n", label, shown / took, shown,
-                took, cpuSeconds() - cpu, qPrintable(load()));
+    std::printf("  preview %-14s %5.1f fps on time, %5.1f fps in all  (%d frames in %.2f s, cpu %.2f s, load %s)\n",
+                label, onTime / took, shown / took, shown, took, cpuSeconds() - cpu, qPrintable(load()));
+}
+
+// The source conversion over the frames of one zoom ramp, at the sizes the renderer wants and at the
+// sizes the player converts to: each new size sets up the scaler anew.
+void rampConversion(const QString &clip, QSize size)
+{
+    MovieDecoder decoder;
+    std::optional<MovieDecoder::Decoded> frame;
+    if (decoder.open(clip))
+        frame = decoder.frameAt(2.5);
+    if (!frame) {
+        std::printf("  no frame to convert\n");
+        return;
+    }
+    const std::shared_ptr<const RecordingRenderer> renderer = previewRenderer(size);
+    for (const bool rungs : {false, true}) {
+        FrameConversion::Converter converter(0);
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        int frames = 0;
+        for (; frames < 42; ++frames) {
+            const QSize wanted = renderer->workingSize(size, 2.3 + frames / 60.0);
+            FrameConversion::toImage(converter, frame->frame.get(),
+                                     rungs ? MoviePreviewPlayer::conversionSize(size, wanted) : wanted);
+        }
+        std::printf("  ramp conversion at %s: %.1f ms, %.1f cpu-ms a frame (load %s)\n",
+                    rungs ? "the player's sizes" : "the wanted sizes", wall.nsecsElapsed() / 1e6 / frames,
+                    (cpuSeconds() - cpu) * 1000 / frames, qPrintable(load()));
+    }
 }
 
 void seeks(MoviePreviewPlayer &player, double length, int count)
@@ -147,6 +185,7 @@ int main(int argc, char **argv)
         ClipFixture::write(
             clip, {.width = size.width(), .height = size.height(), .fps = 60, .seconds = length, .soundTracks = 0});
         std::printf("%dx%d source, %.0f s at 60 fps\n", size.width(), size.height(), length);
+        rampConversion(clip, size);
         {
             MoviePreviewPlayer player(clip);
             player.setRenderer(previewRenderer(size));

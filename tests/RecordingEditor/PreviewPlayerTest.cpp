@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <set>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -68,8 +69,30 @@ TEST(PreviewPlayer, ExactSeekShowsTheFrameAtOrBeforeTheTime)
         int index;
     };
     // Between key frames (one a second), at a frame's own time, at the start and past the end.
-    for (const Case c : {Case{1.51, 45}, Case{2.0 + 1.0 / fps, 61}, Case{4.99, 149}, Case{0, 0}, Case{9, 179}})
+    for (const Case c : {Case{1.51, 45}, Case{2.0 + 1.0 / fps, 61}, Case{4.99, 149}, Case{0, 0}, Case{9, 179}}) {
         EXPECT_EQ(seekAndRead(player, c.t), c.index) << c.t;
+        EXPECT_DOUBLE_EQ(player.shownTime().value_or(-1), std::min(c.t, player.duration())) << c.t;
+    }
+}
+
+// A zoom ramp over a 4K source asks for a new shrink every frame: the conversion takes a few sizes
+// instead, never smaller than asked nor so much larger that the renderer shrinks it once more.
+TEST(PreviewPlayer, ShrunkFramesComeInAFewSizes)
+{
+    const QSize source(3840, 2160);
+    EXPECT_EQ(MoviePreviewPlayer::conversionSize(source, source), source);
+    EXPECT_EQ(MoviePreviewPlayer::conversionSize(QSize(1280, 720), QSize(1600, 900)), QSize(1600, 900));
+    std::set<int> widths;
+    for (int w = 1600; w < 3456; w += 7) {
+        const QSize wanted(w, (w * 9 + 15) / 16);
+        const QSize got = MoviePreviewPlayer::conversionSize(source, wanted);
+        ASSERT_GE(got.width(), wanted.width()) << w;
+        ASSERT_GE(got.height(), wanted.height()) << w;
+        ASSERT_LE(got.width(), source.width()) << w;
+        ASSERT_GT(double(wanted.width()) / got.width(), 0.9) << w;
+        widths.insert(got.width());
+    }
+    EXPECT_LE(widths.size(), 10u);
 }
 
 TEST(PreviewPlayer, NewRendererRedrawsThePausedFrameWithoutDecoding)
