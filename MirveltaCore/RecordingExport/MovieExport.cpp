@@ -52,7 +52,6 @@ using FrameConversion::Codec;
 using FrameConversion::Converter;
 using FrameConversion::Frame;
 using FrameConversion::Packet;
-using FrameConversion::wrap;
 
 [[noreturn]] void fail(const char *what, int code = 0)
 {
@@ -363,7 +362,6 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {
-                Converter toYuv;
                 Frame yuv(av_frame_alloc());
                 yuv->format = AV_PIX_FMT_YUV420P;
                 yuv->width = canvas.width();
@@ -382,10 +380,10 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         break;
                     if (next->isCanceled() || next->resultCount() == 0 || next->result().isNull())
                         fail("a frame could not be drawn");
-                    QImage frame = next->result();
+                    const QImage frame = next->result();
                     auto began = Clock::now();
                     check(av_frame_make_writable(yuv.get()), "no memory for a frame");
-                    check(toYuv.convert(wrap(frame).get(), yuv.get(), SWS_BICUBIC), "cannot convert a frame");
+                    FrameConversion::toYuv420(frame, yuv.get());
                     m_timings.convertOut += since(began);
                     began = Clock::now();
                     yuv->pts = k;
