@@ -2,7 +2,10 @@
 
 #include "RecordingExport/FramePool.h"
 
+#include "RecordingExport/RenderBands.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 extern "C" {
@@ -99,6 +102,59 @@ AVFrame *Converter::scratch(int width, int height, int format)
         return nullptr;
     }
     return m_scratch.get();
+}
+
+namespace {
+
+// BT.709 weights scaled to the limited range (219 levels of luma, 224 of chroma) in 16-bit fixed point.
+constexpr double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+constexpr int32_t fixed(double v) { return int32_t(v * 65536 + (v < 0 ? -0.5 : 0.5)); }
+constexpr int32_t yR = fixed(kr * 219 / 255), yG = fixed(kg * 219 / 255), yB = fixed(kb * 219 / 255);
+constexpr double toCb = 224.0 / 255 / (2 * (1 - kb)), toCr = 224.0 / 255 / (2 * (1 - kr));
+constexpr int32_t uR = fixed(-kr * toCb), uG = fixed(-kg * toCb), uB = fixed((1 - kb) * toCb);
+constexpr int32_t vR = fixed((1 - kr) * toCr), vG = fixed(-kg * toCr), vB = fixed(-kb * toCr);
+
+inline uint8_t luma(uint32_t p)
+{
+    const int32_t r = int32_t(p >> 16) & 0xff, g = int32_t(p >> 8) & 0xff, b = int32_t(p) & 0xff;
+    return uint8_t((yR * r + yG * g + yB * b + (16 << 16) + (1 << 15)) >> 16);
+}
+
+} // namespace
+
+void toYuv420(const QImage &image, AVFrame *yuv)
+{
+    const QImage rgb = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width(), h = rgb.height();
+    // Row pairs, so each band writes whole chroma rows.
+    RenderBands::run((h + 1) / 2, [&](int first, int end) {
+        for (int cy = first; cy < end; ++cy) {
+            const auto *top = reinterpret_cast<const uint32_t *>(rgb.constScanLine(2 * cy));
+            const auto *bottom = reinterpret_cast<const uint32_t *>(rgb.constScanLine(std::min(2 * cy + 1, h - 1)));
+            uint8_t *yTop = yuv->data[0] + ptrdiff_t(2 * cy) * yuv->linesize[0];
+            uint8_t *yBottom = 2 * cy + 1 < h ? yTop + yuv->linesize[0] : nullptr;
+            uint8_t *u = yuv->data[1] + ptrdiff_t(cy) * yuv->linesize[1];
+            uint8_t *v = yuv->data[2] + ptrdiff_t(cy) * yuv->linesize[2];
+            for (int x = 0; x < w; ++x)
+                yTop[x] = luma(top[x]);
+            if (yBottom)
+                for (int x = 0; x < w; ++x)
+                    yBottom[x] = luma(bottom[x]);
+            for (int cx = 0; cx < (w + 1) / 2; ++cx) {
+                const int x0 = 2 * cx, x1 = std::min(x0 + 1, w - 1);
+                const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
+                int32_t r = 0, g = 0, b = 0;
+                for (const uint32_t q : p) {
+                    r += int32_t(q >> 16) & 0xff;
+                    g += int32_t(q >> 8) & 0xff;
+                    b += int32_t(q) & 0xff;
+                }
+                // Sums of four: two more bits to shift out.
+                u[cx] = uint8_t((uR * r + uG * g + uB * b + (128 << 18) + (1 << 17)) >> 18);
+                v[cx] = uint8_t((vR * r + vG * g + vB * b + (128 << 18) + (1 << 17)) >> 18);
+            }
+        }
+    });
 }
 
 QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage into)

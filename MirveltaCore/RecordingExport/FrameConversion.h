@@ -73,4 +73,8 @@ private:
 // Null (logged by the caller) when it cannot be converted.
 QImage toImage(Converter &converter, const AVFrame *frame, QSize size, QImage into = {});
 
+// `rgb` (opaque ARGB32) into `yuv`, a writable YUV420P frame of its size: BT.709, limited range,
+// chroma the mean of each 2×2 block. What the encoder takes, without the scaler's filter pipeline.
+void toYuv420(const QImage &rgb, AVFrame *yuv);
+
 } // namespace FrameConversion

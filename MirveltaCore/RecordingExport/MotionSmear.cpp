@@ -254,9 +254,9 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
             }
             const double squared = dx * dx + dy * dy;
             if (squared >= coarseSquared) {
-                // Pixel x's centre is x / 2 - 1/4 along a halved side.
-                line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 - 16384, y * 65536)
-                                                       : down.at(x * 65536, y * 32768 - 16384);
+                // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
+                line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 + 49152, y * 65536)
+                                                       : down.at(x * 65536, y * 32768 + 49152);
                 continue;
             }
             const double span = std::sqrt(squared);
@@ -389,12 +389,15 @@ QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize s
     const QTransform toHalf = QTransform::fromTranslate(in.margin - 0.5, in.margin - 0.5)
                               * QTransform::fromScale(1 / kx, 1 / ky)
                               * QTransform::fromTranslate(across ? 0.25 : 0.5, across ? 0.5 : 0.25);
-    half.open = QTransform::fromScale(kx, ky) * in.open * toHalf;
-    half.close = QTransform::fromScale(kx, ky) * in.close * toHalf;
+    // One pixel more at either end of the halved side, so the full pass interpolates there too.
+    const QTransform toFull =
+        QTransform::fromTranslate(across ? -1 : 0, across ? 0 : -1) * QTransform::fromScale(kx, ky);
+    half.open = toFull * in.open * toHalf;
+    half.close = toFull * in.close * toHalf;
     half.limit = in.limit;
     half.softFrom = in.softFrom;
-    QImage out = FramePool::image(across ? QSize((size.width() + 1) / 2, size.height())
-                                         : QSize(size.width(), (size.height() + 1) / 2));
+    QImage out = FramePool::image(across ? QSize((size.width() + 1) / 2 + 2, size.height())
+                                         : QSize(size.width(), (size.height() + 1) / 2 + 2));
     if (half.sharp.isNull() || (!in.soft.isNull() && half.soft.isNull()) || out.isNull())
         return {};
     const HalfPass pass{across, in.coarseFrom};
@@ -416,7 +419,13 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
         return {};
     const Divisors divisors(in.limit);
     Coarse coarse;
-    const bool coarsely = std::isfinite(in.coarseFrom);
+    // Travel is the length of an affine map's displacement, convex: the farthest is at a corner.
+    // Short of the threshold (a pixel spare against rounding) nobody reads the halved passes.
+    double farthest = 0;
+    for (const QPointF corner : {QPointF(0.5, 0.5), QPointF(size.width() - 0.5, 0.5), QPointF(0.5, size.height() - 0.5),
+                                 QPointF(size.width() - 0.5, size.height() - 0.5)})
+        farthest = std::max(farthest, QLineF(in.open.map(corner), in.close.map(corner)).length());
+    const bool coarsely = std::isfinite(in.coarseFrom) && farthest >= in.coarseFrom - 1;
     if (coarsely) {
         coarse.across = smearHalved(wide, in, divisors, size, true);
         coarse.down = smearHalved(wide, in, divisors, size, false);

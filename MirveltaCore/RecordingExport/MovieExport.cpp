@@ -51,7 +51,6 @@ using FrameConversion::Codec;
 using FrameConversion::Converter;
 using FrameConversion::Frame;
 using FrameConversion::Packet;
-using FrameConversion::wrap;
 
 [[noreturn]] void fail(const char *what, int code = 0)
 {
@@ -168,6 +167,34 @@ std::vector<float> mixedSound(const QString &path, const std::vector<int> &strea
     if (!sound.everyTrackHeard())
         fail("the recording's sound could not be read");
     return mix;
+}
+
+// A composited frame and, once drawn, the same in the encoder's planes: the drawing job converts
+// it, side by side with the other frames, so the encoder's thread only encodes.
+struct Drawn {
+    QFuture<QImage> image;
+    std::shared_ptr<Frame> planes;
+};
+
+// Null (logged) without memory.
+Frame encoderPlanes(const QImage &image)
+{
+    Frame yuv(av_frame_alloc());
+    if (yuv) {
+        yuv->format = AV_PIX_FMT_YUV420P;
+        yuv->width = image.width();
+        yuv->height = image.height();
+        yuv->color_primaries = AVCOL_PRI_BT709;
+        yuv->color_trc = AVCOL_TRC_BT709;
+        yuv->colorspace = AVCOL_SPC_BT709;
+        yuv->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (!yuv || av_frame_get_buffer(yuv.get(), 0) < 0) {
+        qCWarning(lcRecording) << "export: no memory for a frame's planes";
+        return nullptr;
+    }
+    FrameConversion::toYuv420(image, yuv.get());
+    return yuv;
 }
 
 struct Encoder {
@@ -356,39 +383,27 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
 
         // Frames go to the compositor in order, as many drawn at once as the queue holds; the
         // encoder takes the results in the same order.
-        std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0};
+        std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
         RecordingCompositor compositor(queueDepth);
-        Handover<QFuture<QImage>> composed;
+        Handover<Drawn> composed;
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {
-                Converter toYuv;
-                Frame yuv(av_frame_alloc());
-                yuv->format = AV_PIX_FMT_YUV420P;
-                yuv->width = canvas.width();
-                yuv->height = canvas.height();
-                yuv->color_primaries = AVCOL_PRI_BT709;
-                yuv->color_trc = AVCOL_TRC_BT709;
-                yuv->colorspace = AVCOL_SPC_BT709;
-                yuv->color_range = AVCOL_RANGE_MPEG;
-                check(av_frame_get_buffer(yuv.get(), 0), "no memory for a frame");
                 for (int64_t k = 0;; ++k) {
-                    std::optional<QFuture<QImage>> next = composed.pop();
+                    std::optional<Drawn> next = composed.pop();
                     if (!next)
                         break;
-                    next->waitForFinished();
-                    if (next->isCanceled() && stop.stop_requested())
+                    next->image.waitForFinished();
+                    if (next->image.isCanceled() && stop.stop_requested())
                         break;
-                    if (next->isCanceled() || next->resultCount() == 0 || next->result().isNull())
+                    if (next->image.isCanceled() || next->image.resultCount() == 0 || next->image.result().isNull()
+                        || !*next->planes || (*next->planes)->width != canvas.width()
+                        || (*next->planes)->height != canvas.height())
                         fail("a frame could not be drawn");
-                    QImage frame = next->result();
-                    auto began = Clock::now();
-                    check(av_frame_make_writable(yuv.get()), "no memory for a frame");
-                    check(toYuv.convert(wrap(frame).get(), yuv.get(), SWS_BICUBIC), "cannot convert a frame");
-                    m_timings.convertOut += since(began);
-                    began = Clock::now();
+                    AVFrame *yuv = next->planes->get();
+                    const auto began = Clock::now();
                     yuv->pts = k;
-                    check(avcodec_send_frame(picture.codec.get(), yuv.get()), "cannot encode a frame");
+                    check(avcodec_send_frame(picture.codec.get(), yuv), "cannot encode a frame");
                     writePackets(out.get(), picture);
                     m_timings.encode += since(began);
                     ++m_done;
@@ -405,7 +420,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // Whatever ends the loop, the encoder is stopped and joined before anything is torn down.
         struct Join {
             std::thread &t;
-            Handover<QFuture<QImage>> &h;
+            Handover<Drawn> &h;
             RecordingCompositor &c;
             bool finished = false;
             ~Join()
@@ -451,20 +466,25 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     pickedSerial = currentSerial;
                 }
             }
-            QFuture<QImage> frame =
-                compositor.request([&composeNanoseconds, &convertNanoseconds, shared, picked, movieTime] {
+            auto planes = std::make_shared<Frame>();
+            QFuture<QImage> frame = compositor.request(
+                [&composeNanoseconds, &convertNanoseconds, &planesNanoseconds, shared, picked, planes, movieTime] {
                     try {
                         auto began = Clock::now();
                         const QImage image = picked ? picked->image(convertNanoseconds) : QImage();
                         began = Clock::now();
                         QImage drawn = shared->renderFrame(image, movieTime);
                         composeNanoseconds += nanosecondsSince(began);
+                        began = Clock::now();
+                        if (!drawn.isNull())
+                            *planes = encoderPlanes(drawn);
+                        planesNanoseconds += nanosecondsSince(began);
                         return drawn;
                     } catch (const RecordingFailure &) {
                         return QImage(); // logged; the encoder fails the export on it
                     }
                 });
-            if (!composed.push(frame, stop))
+            if (!composed.push(Drawn{frame, planes}, stop))
                 break;
         }
         composed.close();
@@ -473,6 +493,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             encoding.join();
         m_timings.compose = double(composeNanoseconds.load()) / 1e9;
         m_timings.convertIn = double(convertNanoseconds.load()) / 1e9;
+        m_timings.convertOut = double(planesNanoseconds.load()) / 1e9;
         if (encoderFailure)
             std::rethrow_exception(encoderFailure);
         if (stop.stop_requested())

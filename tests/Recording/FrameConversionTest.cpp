@@ -52,3 +52,42 @@ TEST(FrameConversion, WritesOnlyInsideTheImageAtEveryWidth)
             ASSERT_EQ(memory[i], 0xAB) << "written past the image";
     }
 }
+
+TEST(FrameConversion, EncoderPlanesAreLimitedRangeBt709WithChromaAveragedOverEachBlock)
+{
+    struct Case {
+        const char *name;
+        QRgb top, bottom; // rows of a 4×2 image
+        int yTop, yBottom, u, v;
+    };
+    const Case cases[] = {
+        {"black", qRgb(0, 0, 0), qRgb(0, 0, 0), 16, 16, 128, 128},
+        {"white", qRgb(255, 255, 255), qRgb(255, 255, 255), 235, 235, 128, 128},
+        {"red", qRgb(255, 0, 0), qRgb(255, 0, 0), 63, 63, 102, 240},
+        {"green", qRgb(0, 255, 0), qRgb(0, 255, 0), 173, 173, 42, 26},
+        {"blue", qRgb(0, 0, 255), qRgb(0, 0, 255), 32, 32, 240, 118},
+        {"red over blue", qRgb(255, 0, 0), qRgb(0, 0, 255), 63, 32, 171, 179},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage rgb(4, 2, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < 4; ++x) {
+            rgb.setPixel(x, 0, c.top);
+            rgb.setPixel(x, 1, c.bottom);
+        }
+        FrameConversion::Frame yuv(av_frame_alloc());
+        yuv->width = 4;
+        yuv->height = 2;
+        yuv->format = AV_PIX_FMT_YUV420P;
+        ASSERT_EQ(av_frame_get_buffer(yuv.get(), 0), 0);
+        FrameConversion::toYuv420(rgb, yuv.get());
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(yuv->data[0][x], c.yTop);
+            EXPECT_EQ(yuv->data[0][yuv->linesize[0] + x], c.yBottom);
+        }
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(yuv->data[1][x], c.u);
+            EXPECT_EQ(yuv->data[2][x], c.v);
+        }
+    }
+}
