@@ -18,8 +18,12 @@ bool settingsWindowShown()
 
 void closeSettingsWindow()
 {
-    // As a person closes it: the window manager asks the app, which hides the window.
-    xdotool({"search", "--onlyvisible", "--name", "^Mirvelta 设置$", "windowactivate", "--sync", "key", "alt+F4"});
+    // As a person closes it: the window manager asks the app, which hides the window. The keys go
+    // in a command of their own: chained after the search, xdotool aims them at the window it found,
+    // which is gone once the press closes it, and the release never reaches the server; the held
+    // Alt+F4 then closes the windows that later tests show.
+    xdotool({"search", "--onlyvisible", "--name", "^Mirvelta 设置$", "windowactivate", "--sync"});
+    xdotool({"key", "alt+F4"});
 }
 
 class SettingsLaunch : public ::testing::Test {
@@ -46,9 +50,7 @@ protected:
 
 } // namespace
 
-// Off for now: after it runs, the shared test session's window manager is gone and the hot-key
-// tests that follow cannot show their windows. Each step passes on its own when run by hand.
-TEST_F(SettingsLaunch, DISABLED_TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
+TEST_F(SettingsLaunch, TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
