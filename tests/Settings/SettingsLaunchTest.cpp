@@ -175,7 +175,16 @@ QString largestWindowText(const QTemporaryDir &scratch)
     }
     const QString shot = scratch.filePath("menu.png");
     run("import", {"-window", largest, shot});
-    return QString::fromUtf8(run("tesseract", {shot, "stdout", "-l", "eng"}, 30000));
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // One thread: the recogniser's thread team crawls on a machine busy with other work.
+    env.insert("OMP_THREAD_LIMIT", "1");
+    reader.setProcessEnvironment(env);
+    reader.start("tesseract", {shot, "stdout", "-l", "eng"});
+    if (!reader.waitForFinished(30000))
+        reader.kill();
+    reader.waitForFinished();
+    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 } // namespace
