@@ -4,6 +4,7 @@
 #include "Glass/GlassCard.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsViews.h"
+#include "Settings/ShrinkingLabel.h"
 #include "Shell/AppController.h"
 
 #include <QComboBox>
@@ -61,8 +62,8 @@ QWidget *EditorKeysPage::column(const QList<EditorCommand> &commands)
         QColor accent = ShotStyle::mint();
         accent.setAlphaF(0.9f);
         h->addWidget(symbol(command.symbol(), 14, 18, accent));
-        QLabel *title = text(command.title(), 12.5, false, false);
-        title->setMinimumWidth(20);
+        auto *title = new ShrinkingLabel(command.title(), ShotStyle::font(12.5, QFont::Normal));
+        title->setObjectName(QStringLiteral("title-") + command.rawValue());
         h->addWidget(title, 1);
         h->addSpacing(4);
         QWidget *control;

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,8 +63,12 @@ protected:
         const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatio();
         p.drawImage(QPointF(10 + (20 - iconSize.width()) / 2, (height() - iconSize.height()) / 2), icon);
         p.setPen(ink);
-        p.setFont(ShotStyle::font(13, selected ? QFont::DemiBold : QFont::Normal));
-        p.drawText(QRect(10 + 20 + 9, 0, width() - 49, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QFont font = ShotStyle::font(13, selected ? QFont::DemiBold : QFont::Normal);
+        p.setFont(font);
+        // One line: a title longer than the row ends in an ellipsis rather than a clipped letter.
+        const QRect room(10 + 20 + 9, 0, width() - 49, height());
+        p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, room.width()));
     }
 
 private:

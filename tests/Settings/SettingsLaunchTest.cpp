@@ -1,25 +1,47 @@
 // The real app opens its settings window when started with --settings, and when a second launch
-// with --settings reaches the running one; the status menu's settings row opens it too.
+// with --settings reaches the running one; the status menu's settings row opens it too. Controls
+// changed there by pointer and keys reach the app: the next save lands in the chosen folder and
+// format, and the language switch relaunches the app in English.
 #include "../TrayDriver.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/SettingsWindow.h"
+#include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TrayDriver;
 
 namespace {
 
-bool settingsWindowShown()
+QString settingsWindow()
 {
-    return !run("xdotool", {"search", "--onlyvisible", "--name", "^Mirvelta 设置$"}).trimmed().isEmpty();
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^Mirvelta 设置$"}))
+        .section(QLatin1Char('\n'), 0, 0)
+        .trimmed();
 }
+
+bool settingsWindowShown() { return !settingsWindow().isEmpty(); }
 
 void closeSettingsWindow()
 {
-    // As a person closes it: the window manager asks the app, which hides the window.
-    xdotool({"search", "--onlyvisible", "--name", "^Mirvelta 设置$", "windowactivate", "--sync", "key", "alt+F4"});
+    // As a person closes it: the window manager asks the app, which hides the window. The keys go
+    // in a command of their own: chained after the search, xdotool aims them at the window it found,
+    // which is gone once the press closes it, and the release never reaches the server; the held
+    // Alt+F4 then closes the windows that later tests show.
+    xdotool({"search", "--onlyvisible", "--name", "^Mirvelta 设置$", "windowactivate", "--sync"});
+    xdotool({"key", "alt+F4"});
 }
 
 class SettingsLaunch : public ::testing::Test {
@@ -29,6 +51,11 @@ protected:
     {
         if (app.state() != QProcess::NotRunning)
             stopMirvelta(app);
+        if (relaunched > 0) {
+            ::kill(pid_t(relaunched), SIGTERM);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return ::kill(pid_t(relaunched), 0) != 0; }, 5000))
+                << "the relaunched app did not quit";
+        }
     }
     void start(QProcess &process, const QStringList &arguments)
     {
@@ -42,13 +69,13 @@ protected:
     TrayHost tray;
     PrivateXdg xdg;
     QProcess app;
+    // The app a relaunch started.
+    qint64 relaunched = 0;
 };
 
 } // namespace
 
-// Off for now: after it runs, the shared test session's window manager is gone and the hot-key
-// tests that follow cannot show their windows. Each step passes on its own when run by hand.
-TEST_F(SettingsLaunch, DISABLED_TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
+TEST_F(SettingsLaunch, TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
@@ -69,4 +96,191 @@ TEST_F(SettingsLaunch, DISABLED_TheArgumentTheMenuRowAndASecondLaunchOpenTheWind
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000)) << "the running app did not open the window";
+}
+
+namespace {
+
+// Where the named controls of the general page sit in the settings window, page scrolled to its
+// end or not: laid out by the same window in this process, so the real one's layout is never
+// copied into the test.
+std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scrolledToEnd, QSize *windowSize)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    AppController controller;
+    controller.showSettings();
+    controller.setSettingsPage(int(SettingsPage::general));
+    SettingsWindow *window = controller.settingsWindow().window();
+    // Not to be taken for the app's own window by the searches that follow.
+    window->setWindowTitle(QStringLiteral("layout"));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (scrolledToEnd)
+        window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    std::map<QString, QPoint> found;
+    for (const QString &name : names) {
+        const auto *control = window->pageWidget()->findChild<QWidget *>(name);
+        EXPECT_NE(control, nullptr) << name.toStdString();
+        if (control)
+            found[name] = control->mapTo(window, control->rect().center());
+    }
+    *windowSize = window->size();
+    window->hide();
+    return found;
+}
+
+void click(const QString &window, QPoint at)
+{
+    xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+QByteArray settingsFile(const PrivateXdg &xdg)
+{
+    QFile file(xdg.filePath("config/Mirvelta/Mirvelta.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString windowNamed(const QString &pattern)
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}))
+        .section('\n', 0, 0)
+        .trimmed();
+}
+
+// The process behind the app's icon in the tray.
+qint64 trayIconPid()
+{
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^\s{6,}(0x[0-9a-f]+) "Mirvelta": \("Mirvelta" "Mirvelta"\))re"),
+        QRegularExpression::MultilineOption);
+    const auto m = line.match(QString::fromUtf8(run("xwininfo", {"-root", "-tree"})));
+    if (!m.hasMatch())
+        return 0;
+    static const QRegularExpression pid(QStringLiteral(R"(= (\d+))"));
+    return pid.match(QString::fromUtf8(run("xprop", {"-id", m.captured(1), "_NET_WM_PID"}))).captured(1).toLongLong();
+}
+
+// The words of the app's largest visible window (its open menu), as the text recogniser reads them.
+QString largestWindowText(const QTemporaryDir &scratch)
+{
+    QString largest;
+    int largestArea = 0;
+    for (const QString &window : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+                                     .split('\n', Qt::SkipEmptyParts)) {
+        static const QRegularExpression size(QStringLiteral(R"(Geometry: (\d+)x(\d+))"));
+        const auto m = size.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", window})));
+        if (m.hasMatch() && m.captured(1).toInt() * m.captured(2).toInt() > largestArea) {
+            largestArea = m.captured(1).toInt() * m.captured(2).toInt();
+            largest = window;
+        }
+    }
+    const QString shot = scratch.filePath("menu.png");
+    run("import", {"-window", largest, shot});
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // One thread: the recogniser's thread team crawls on a machine busy with other work.
+    env.insert("OMP_THREAD_LIMIT", "1");
+    reader.setProcessEnvironment(env);
+    reader.start("tesseract", {shot, "stdout", "-l", "eng"});
+    if (!reader.waitForFinished(30000))
+        reader.kill();
+    reader.waitForFinished();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(SettingsLaunch, AFormatAndFolderChosenInTheWindowAreWhereTheNextSaveGoes)
+{
+    QTemporaryDir before, after;
+    QDir(xdg.config()).mkpath("Mirvelta");
+    QFile seeded(xdg.filePath("config/Mirvelta/Mirvelta.json"));
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "png"})").arg(before.path()).toUtf8());
+    seeded.close();
+    QSize size;
+    const auto at = generalPageControls({"format-jpeg", "chooseFolder"}, true, &size);
+    ASSERT_EQ(at.size(), 2u);
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Up", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    ASSERT_TRUE(run("xdotool", {"getwindowgeometry", window})
+                    .contains(QStringLiteral("Geometry: %1x%2").arg(size.width()).arg(size.height()).toUtf8()));
+    // The wheel takes the page to its end, where the save section is; turned beside the cards, so
+    // no control under the pointer takes the turns.
+    xdotool({"mousemove", "--window", window, QString::number(SettingsWindow::sidebarWidth + 15), "300", "click",
+             "--repeat", "40", "--delay", "5", "5"});
+    QTest::qWait(300);
+
+    click(window, at.at("format-jpeg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsFile(xdg).contains(R"("imageFormat": "jpeg")"); }, 5000))
+        << settingsFile(xdg).toStdString();
+    click(window, at.at("chooseFolder"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !windowNamed("^选择截图保存位置$").isEmpty(); }, 10000))
+        << "no folder chooser";
+    // The chooser starts in its name field; a typed folder is taken as it is.
+    xdotool({"type", after.path()});
+    for (int attempt = 0; attempt < 3 && !windowNamed("^选择截图保存位置$").isEmpty(); ++attempt) {
+        // The first Return may only close the completion list.
+        xdotool({"key", "Return"});
+        (void)QTest::qWaitFor([] { return windowNamed("^选择截图保存位置$").isEmpty(); }, 1000);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsFile(xdg).contains(after.path().toUtf8()); }, 5000))
+        << settingsFile(xdg).toStdString();
+    closeSettingsWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !settingsWindowShown(); }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::save, {"Return"}))); // 截图并保存
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer({200, 200}, {400, 320});
+    QTest::qWait(400);
+    xdotool({"key", "space"});
+    QStringList saved;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(saved = QDir(after.path()).entryList(QDir::Files)).isEmpty(); }, 10000))
+        << "nothing saved in the chosen folder";
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].endsWith(".jpg")) << saved[0].toStdString();
+    EXPECT_EQ(QImageReader(QDir(after.path()).filePath(saved[0])).format(), "jpeg");
+    EXPECT_TRUE(QDir(before.path()).entryList(QDir::Files).isEmpty());
+    // Before the folders go: the app may still be syncing the one it wrote to.
+    stopMirvelta(app);
+}
+
+TEST_F(SettingsLaunch, EnglishChosenInTheWindowRelaunchesTheAppWithAnEnglishMenu)
+{
+    QSize size;
+    const auto at = generalPageControls({"language"}, false, &size);
+    ASSERT_EQ(at.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {}));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Up", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+
+    // English is the list's last entry.
+    click(settingsWindow(), at.at("language"));
+    QTest::qWait(300);
+    xdotool({"key", "End", "Return"});
+    QString question;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(question = windowNamed("^Restart Mirvelta")).isEmpty(); }, 10000))
+        << "no restart question";
+    xdotool({"windowactivate", "--sync", question});
+    xdotool({"key", "Return"}); // 立即重新启动 is the default
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit to relaunch";
+    EXPECT_TRUE(settingsFile(xdg).contains(R"("en")")) << settingsFile(xdg).toStdString();
+
+    // The app comes back on its own, as a process this test did not start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (relaunched = trayIconPid()) != 0; }, 15000)) << "no relaunch";
+    ASSERT_NE(relaunched, app.processId());
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress({}));
+    QTemporaryDir scratch;
+    QString words;
+    // The menu may still be drawing its rows when first read.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (words = largestWindowText(scratch)).contains("Quit Mirvelta") && words.contains("Settings"); },
+        10000))
+        << words.toStdString();
+    xdotool({"key", "Escape"});
 }

@@ -1,23 +1,27 @@
 // The settings window offscreen, over the real controller and a private settings file: every
 // control shows its setting and writes it back, and the window's arithmetic.
 #include "Settings/SettingsWindow.h"
+#include "Capture/ShotStyle.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryStore.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsViews.h"
+#include "Settings/ShrinkingLabel.h"
 #include "Settings/SwitchButton.h"
 #include "Settings/TileGridLayout.h"
 #include "Shell/AppController.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "TestEnvironment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,6 +80,31 @@ TEST(SettingsArithmetic, KeyLabelSpacingAndPages)
         EXPECT_EQ(int(SettingsPage::fromIndex(raw)), raw);
     for (int raw : {6, 99, -1})
         EXPECT_EQ(SettingsPage::fromIndex(raw), SettingsPage::general) << raw;
+}
+
+// A title too long for its row first shrinks, to no less than 0.8 of its size, and only then is cut.
+TEST(SettingsShrinkingTitle, ShrinksToFourFifthsBeforeItIsCut)
+{
+    const QFont full = ShotStyle::font(12.5, QFont::Normal);
+    const QString title = QStringLiteral("Scrolling Capture");
+    const double natural = QFontMetricsF(full).horizontalAdvance(title);
+    const int smallest = int(std::ceil(full.pixelSize() * 0.8));
+    const struct {
+        double room;
+        bool shrinks, cut;
+    } cases[] = {{natural + 2, false, false}, {natural * 0.9, true, false}, {natural * 0.5, true, true}};
+    for (const auto &c : cases) {
+        ShrinkingLabel label(title, full);
+        label.resize(int(c.room), label.sizeHint().height());
+        label.show();
+        const QString shown = label.text();
+        EXPECT_EQ(label.font().pixelSize() < full.pixelSize(), c.shrinks) << c.room;
+        EXPECT_GE(label.font().pixelSize(), smallest) << c.room;
+        EXPECT_LE(QFontMetricsF(label.font()).horizontalAdvance(shown), c.room) << c.room;
+        EXPECT_EQ(shown != title, c.cut) << c.room << shown.toStdString();
+        EXPECT_EQ(label.toolTip(), c.cut ? title : QString()) << c.room;
+        EXPECT_GE(label.minimumSizeHint().height(), label.sizeHint().height());
+    }
 }
 
 class SettingsWindowTest : public ::testing::Test {
