@@ -148,11 +148,13 @@ Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxe
         throw Cancelled();
     out.pieces.resize(which.size());
     out.confidences.resize(which.size());
+    out.words.resize(which.size());
     for (qsizetype i = 0; i < which.size(); ++i) {
         const Reading &r = readings[size_t(i % shares)];
         const qsizetype at = i / shares;
         out.pieces[i] = r.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
         out.confidences[i] = r.confidences.value(at, -1);
+        out.words[i] = r.words.value(at);
     }
     return out;
 }
@@ -206,22 +208,24 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
-        const QString t = traditional.pieces.value(k).text;
-        if (isTraditional)
-            out[i].text = t;
+        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
+        bool takesTraditional = isTraditional;
         // A line whose readings show no character of either script alone, and as many Chinese
         // characters, reads the same in both: the surer reading of it is kept, whichever the
         // page's script.
-        const QString &s = simplified.pieces.at(i).text;
         ScriptEvidence evidence = scriptEvidence(s);
         evidence += scriptEvidence(t);
-        if (evidence.simplified + evidence.traditional > 0 || ideographs(s) != ideographs(t))
-            continue;
-        const double confidenceOfS = simplified.confidences.value(i), confidenceOfT = traditional.confidences.value(k);
-        if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
-            out[i].text = s;
-        else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
-            out[i].text = t;
+        if (evidence.simplified + evidence.traditional == 0 && ideographs(s) == ideographs(t)) {
+            const double confidenceOfS = simplified.confidences.value(i),
+                         confidenceOfT = traditional.confidences.value(k);
+            if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
+                takesTraditional = false;
+            else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
+                takesTraditional = true;
+        }
+        const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(k);
+        out[i].text =
+            takesTraditional ? takingSurerWords(t, wordsOfT, s, wordsOfS) : takingSurerWords(s, wordsOfS, t, wordsOfT);
     }
     return out;
 }
@@ -254,6 +258,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
+            simplified.words[i] = simplifiedAlone.words.value(k);
             readAlone[i] = true;
         }
     }
@@ -273,6 +278,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
         traditional.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
         traditional.confidences.append(from.confidences.value(k, -1));
+        traditional.words.append(from.words.value(k));
     }
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
     if (lcRecognition().isDebugEnabled()) {
