@@ -176,6 +176,9 @@ qsizetype ideographs(const QString &text)
                          [](uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); });
 }
 
+// How sure the English reading of a line must be for the line to count as English.
+constexpr double kSureOfEnglish = 90;
+
 // How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
@@ -242,8 +245,25 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     });
     QList<qsizetype> all(boxes.size());
     std::iota(all.begin(), all.end(), 0);
-    Reading simplified =
-        readLines(engine, image, boxes, all, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    // Every line in English first, the cheapest model: the lines it reads surely, with as many
+    // letters as their width holds, are English and read no further.
+    const Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
+    QList<qsizetype> unsure;
+    for (qsizetype i : all) {
+        const double confidence = english.confidences.value(i, -1);
+        if (confidence < kSureOfEnglish || english.pieces.at(i).text.trimmed().isEmpty()
+            || looksChinese(english.pieces.at(i), confidence, image.size()))
+            unsure.append(i);
+    }
+    const Reading unsureLines =
+        readLines(engine, image, boxes, unsure, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    Reading simplified = english;
+    for (qsizetype k = 0; k < unsure.size(); ++k) {
+        const qsizetype i = unsure.at(k);
+        simplified.pieces[i] = unsureLines.pieces.at(k);
+        simplified.confidences[i] = unsureLines.confidences.at(k);
+        simplified.words[i] = unsureLines.words.at(k);
+    }
     // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
     // that reading when it finds Chinese and is surer.
     const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
@@ -293,14 +313,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         }
     }
 
-    if (!inBackground) {
-        const QList<qsizetype> latin = indicesWhere(pieces, [](const Piece &p) { return isLatinOnly(p.text); });
-        if (!latin.isEmpty()) {
-            const Reading english =
-                readLines(engine, image, boxes, latin, Languages::english, inBackground, pool, cancelled);
-            pieces = replacingLatin(pieces, english.pieces);
-        }
-    }
+    pieces = replacingLatin(pieces, english.pieces);
     for (Piece &piece : pieces)
         piece.text = chinesePunctuation(piece.text);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
