@@ -149,11 +149,13 @@ Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxe
         throw Cancelled();
     out.pieces.resize(which.size());
     out.confidences.resize(which.size());
+    out.words.resize(which.size());
     for (qsizetype i = 0; i < which.size(); ++i) {
         const Reading &r = readings[size_t(i % shares)];
         const qsizetype at = i / shares;
         out.pieces[i] = r.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
         out.confidences[i] = r.confidences.value(at, -1);
+        out.words[i] = r.words.value(at);
     }
     return out;
 }
@@ -174,6 +176,9 @@ qsizetype ideographs(const QString &text)
     return std::count_if(scalars.begin(), scalars.end(),
                          [](uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); });
 }
+
+// How sure the English reading of a line must be for the line to count as English.
+constexpr double kSureOfEnglish = 90;
 
 // How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
@@ -207,22 +212,24 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
-        const QString t = traditional.pieces.value(k).text;
-        if (isTraditional)
-            out[i].text = t;
+        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
+        bool takesTraditional = isTraditional;
         // A line whose readings show no character of either script alone, and as many Chinese
         // characters, reads the same in both: the surer reading of it is kept, whichever the
         // page's script.
-        const QString &s = simplified.pieces.at(i).text;
         ScriptEvidence evidence = scriptEvidence(s);
         evidence += scriptEvidence(t);
-        if (evidence.simplified + evidence.traditional > 0 || ideographs(s) != ideographs(t))
-            continue;
-        const double confidenceOfS = simplified.confidences.value(i), confidenceOfT = traditional.confidences.value(k);
-        if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
-            out[i].text = s;
-        else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
-            out[i].text = t;
+        if (evidence.simplified + evidence.traditional == 0 && ideographs(s) == ideographs(t)) {
+            const double confidenceOfS = simplified.confidences.value(i),
+                         confidenceOfT = traditional.confidences.value(k);
+            if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
+                takesTraditional = false;
+            else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
+                takesTraditional = true;
+        }
+        const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(k);
+        out[i].text =
+            takesTraditional ? takingSurerWords(t, wordsOfT, s, wordsOfS) : takingSurerWords(s, wordsOfS, t, wordsOfT);
     }
     return out;
 }
@@ -239,8 +246,25 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     });
     QList<qsizetype> all(boxes.size());
     std::iota(all.begin(), all.end(), 0);
-    Reading simplified =
-        readLines(engine, image, boxes, all, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    // Every line in English first, the cheapest model: the lines it reads surely, with as many
+    // letters as their width holds, are English and read no further.
+    const Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
+    QList<qsizetype> unsure;
+    for (qsizetype i : all) {
+        const double confidence = english.confidences.value(i, -1);
+        if (confidence < kSureOfEnglish || english.pieces.at(i).text.trimmed().isEmpty()
+            || looksChinese(english.pieces.at(i), confidence, image.size()))
+            unsure.append(i);
+    }
+    const Reading unsureLines =
+        readLines(engine, image, boxes, unsure, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    Reading simplified = english;
+    for (qsizetype k = 0; k < unsure.size(); ++k) {
+        const qsizetype i = unsure.at(k);
+        simplified.pieces[i] = unsureLines.pieces.at(k);
+        simplified.confidences[i] = unsureLines.confidences.at(k);
+        simplified.words[i] = unsureLines.words.at(k);
+    }
     // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
     // that reading when it finds Chinese and is surer.
     const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
@@ -255,6 +279,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
+            simplified.words[i] = simplifiedAlone.words.value(k);
             readAlone[i] = true;
         }
     }
@@ -274,6 +299,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
         traditional.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
         traditional.confidences.append(from.confidences.value(k, -1));
+        traditional.words.append(from.words.value(k));
     }
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
     if (lcRecognition().isDebugEnabled()) {
@@ -288,14 +314,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         }
     }
 
-    if (!inBackground) {
-        const QList<qsizetype> latin = indicesWhere(pieces, [](const Piece &p) { return isLatinOnly(p.text); });
-        if (!latin.isEmpty()) {
-            const Reading english =
-                readLines(engine, image, boxes, latin, Languages::english, inBackground, pool, cancelled);
-            pieces = replacingLatin(pieces, english.pieces);
-        }
-    }
+    pieces = replacingLatin(pieces, english.pieces);
     for (Piece &piece : pieces)
         piece.text = chinesePunctuation(piece.text);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });

@@ -16,12 +16,14 @@ class QThreadPool;
 // Text recognition in Simplified Chinese, Traditional Chinese and English.
 //
 // One request finds the image's text lines and reads each line on its own, shared out over the
-// pool's threads: every line in Simplified+English; a line that came out as Latin noise although
-// it may be Chinese, again in Simplified alone; the lines that hold Chinese in Traditional too.
-// The script is judged from the strokes the pixels show where the two readings differ in the form
-// of a character (see looksTraditional), the readings' confidences breaking a tie. In the
-// foreground, the Latin-only lines are read once more in English alone and take that reading's
-// text (see replacingLatin).
+// pool's threads: every line in English first; the lines that reading is not sure of, or that have
+// too few letters for their width, in Simplified+English; a line that came out as Latin noise
+// although it may be Chinese, again in Simplified alone; the lines that hold Chinese in
+// Traditional too. The script is judged from the strokes the pixels show where the two readings
+// differ in the form of a character (see looksTraditional), the readings' confidences breaking a
+// tie; the marks and Latin words between Chinese text take whichever script's reading of them was
+// clearly surer (see takingSurerWords). Latin-only lines take the English reading's text (see
+// replacingLatin).
 //
 // The work runs on a thread pool, never on the caller's thread; background work on a pool of its
 // own at a lower scheduling priority. Cancelling the returned future stops the running pass

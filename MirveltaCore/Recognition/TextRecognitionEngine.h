@@ -36,10 +36,12 @@ namespace TextRecognition {
 enum class Languages { simplifiedEnglish, traditionalEnglish, english, simplified, traditional };
 
 // What one pass read: one piece per line it was given, in the same order and with the same box
-// (its text may be empty), and how sure the engine was of each (0 to 100, -1 for an empty one).
+// (its text may be empty), and how sure the engine was of each (0 to 100, -1 for an empty one);
+// the words of each piece where the engine gives them (the list may be shorter).
 struct Reading {
     Pieces pieces;
     QList<double> confidences;
+    QList<Words> words;
 };
 
 // Answers true once the request a pass belongs to is cancelled; polled while the pass runs.

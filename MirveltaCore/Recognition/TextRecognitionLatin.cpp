@@ -12,6 +12,19 @@ constexpr double minimumOverlapRatio = 0.6;
 
 double area(const QRectF &r) { return r.width() * r.height(); }
 
+// Intersection over union.
+double overlapRatio(const QRectF &a, const QRectF &b)
+{
+    if (!a.intersects(b))
+        return 0;
+    const double overlap = area(a.intersected(b));
+    const double unionArea = area(a) + area(b) - overlap;
+    return unionArea > 0 ? overlap / unionArea : 0;
+}
+
+// How much surer the other script's reading of a word must be to replace it.
+constexpr double kSurerWord = 15;
+
 // Real English lines score above this; Latin noise for Chinese glyphs mostly below.
 constexpr double sureOfLatin = 65;
 
@@ -68,18 +81,41 @@ Pieces replacingLatin(const Pieces &first, const Pieces &second)
         const Piece *chosen = nullptr;
         double chosenRatio = 0;
         for (const Piece &c : candidates) {
-            if (!piece.box.intersects(c.box))
-                continue;
-            double overlap = area(piece.box.intersected(c.box));
-            double unionArea = area(piece.box) + area(c.box) - overlap;
-            double ratio = unionArea > 0 ? overlap / unionArea : 0;
-            if ((!chosen && ratio > 0) || (chosen && ratio > chosenRatio)) {
+            const double ratio = overlapRatio(piece.box, c.box);
+            if (ratio > chosenRatio) {
                 chosen = &c;
                 chosenRatio = ratio;
             }
         }
         if (chosen && chosenRatio >= minimumOverlapRatio)
             piece.text = chosen->text;
+    }
+    return out;
+}
+
+QString takingSurerWords(const QString &text, const Words &words, const QString &other, const Words &otherWords)
+{
+    QString out = text;
+    // Right to left, so the starts of the words still to come stay valid.
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (word->start < 0 || word->length < 1 || word->start + word->length > text.size()
+            || hasCJK(text.mid(word->start, word->length)))
+            continue;
+        const Word *chosen = nullptr;
+        double chosenRatio = 0;
+        for (const Word &o : otherWords) {
+            const double ratio = overlapRatio(word->box, o.box);
+            if (ratio > chosenRatio) {
+                chosen = &o;
+                chosenRatio = ratio;
+            }
+        }
+        if (!chosen || chosenRatio < minimumOverlapRatio || chosen->confidence < word->confidence + kSurerWord
+            || chosen->start < 0 || chosen->length < 1 || chosen->start + chosen->length > other.size())
+            continue;
+        const QString replacement = other.mid(chosen->start, chosen->length);
+        if (!hasCJK(replacement))
+            out.replace(word->start, word->length, replacement);
     }
     return out;
 }

@@ -4,8 +4,8 @@
 
 #include <QSize>
 
-// The English-only second reading: which pieces it may correct and how its pieces are matched to
-// the first reading's.
+// Readings of Latin text: which pieces the English-only second reading may correct, which words
+// of one script's reading the other's may correct, and how their boxes are matched.
 namespace TextRecognition {
 
 // At least one letter, no letter above U+024F and no CJK scalar.
@@ -24,5 +24,11 @@ bool looksChinese(const Piece &piece, double confidence, QSize page);
 // overlaps it most (intersection over union, the first of equal ones), when that reaches 0.6.
 // Boxes, count and order stay those of `first`.
 Pieces replacingLatin(const Pieces &first, const Pieces &second);
+
+// `text` (read with `words`) where each word without an ideograph is replaced by the word without
+// one of `other` (read with `otherWords`) that overlaps it most, when that reaches 0.6 and the
+// engine was surer of it by a clear margin: both scripts' models read the marks, digits and
+// Latin words between Chinese text, and the unsure one is often wrong ("+" for a faint "#").
+QString takingSurerWords(const QString &text, const Words &words, const QString &other, const Words &otherWords);
 
 } // namespace TextRecognition

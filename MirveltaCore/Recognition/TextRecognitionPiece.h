@@ -16,4 +16,17 @@ struct Piece {
 
 using Pieces = QList<Piece>;
 
+// A word of a piece as the engine parted it: the characters of the piece's text from `start`,
+// `length` of them, its box (normalised like the piece's) and how sure the engine was of it (0 to
+// 100).
+struct Word {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QRectF box;
+    double confidence = -1;
+    bool operator==(const Word &) const = default;
+};
+
+using Words = QList<Word>;
+
 } // namespace TextRecognition

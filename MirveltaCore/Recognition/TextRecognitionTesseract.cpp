@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <dlfcn.h>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <mutex>
@@ -226,6 +227,29 @@ void checkImage(const QImage &image)
         throw RecognitionError(RecognitionError::engineFailed, QStringLiteral("empty image"));
 }
 
+// The words of the last recognition, found in order in `text` (what the engine gave for the
+// whole); `toPage` maps a point of the picture read to the page, normalised.
+Words wordsOf(tesseract::TessBaseAPI &api, const QString &text, const std::function<QPointF(int, int)> &toPage)
+{
+    Words words;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it)
+        return words;
+    qsizetype from = 0;
+    do {
+        if (it->Empty(tesseract::RIL_WORD))
+            continue;
+        const QString word = takeText(it->GetUTF8Text(tesseract::RIL_WORD)).trimmed();
+        int l, t, r, b;
+        const qsizetype start = word.isEmpty() ? -1 : text.indexOf(word, from);
+        if (start < 0 || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b))
+            continue;
+        from = start + word.size();
+        words.append(Word{start, word.size(), QRectF(toPage(l, t), toPage(r, b)), it->Confidence(tesseract::RIL_WORD)});
+    } while (it->Next(tesseract::RIL_WORD));
+    return words;
+}
+
 } // namespace
 
 void TesseractEngine::prepare(Languages languages)
@@ -342,14 +366,17 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
         ink = ink.intersected(grey.rect());
         Piece piece{line, {}};
         double confidence = -1;
+        Words words;
         if (!ink.isEmpty()) {
             // The page's own pixels a little way around the ink, then a plain border: single-line
             // reading wants some room, and more of the page would bring in its neighbours.
             const int pad = ink.height() / 5;
             const QRect area = ink.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
-            QImage part = lineImage(grey, area, std::max(2, ink.height() * 3 / 10));
-            if (ink.height() < kUpscaleBelow)
-                part = part.scaled(part.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const int border = std::max(2, ink.height() * 3 / 10);
+            QImage part = lineImage(grey, area, border);
+            const int scale = ink.height() < kUpscaleBelow ? 2 : 1;
+            if (scale != 1)
+                part = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             setImage(*api, part);
             int status = api->Recognize(&monitor);
             if (cancelled())
@@ -360,9 +387,15 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
             while (piece.text.endsWith('\n')) // line and paragraph separators
                 piece.text.chop(1);
             confidence = piece.text.isEmpty() ? -1 : api->MeanTextConf();
+            // Boxes back from the picture read to the page.
+            const QPointF origin = area.topLeft() - QPointF(border, border);
+            words = wordsOf(*api, piece.text, [&](int x, int y) {
+                return QPointF((origin.x() + double(x) / scale) / w, (origin.y() + double(y) / scale) / h);
+            });
         }
         reading.pieces.append(piece);
         reading.confidences.append(confidence);
+        reading.words.append(words);
     }
     api->Clear();
     m_pool->release(languages, std::move(api));

@@ -13,26 +13,27 @@
 namespace {
 
 // Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 0.89 %, script accuracy 99.7 %; Simplified 0.27 %, Traditional
-// 2.74 %, English 0.06 %, mixed 1.49 %.
-constexpr double maximumErrorRate = 0.011;
+// forms): character error rate 0.49 to 0.53 %, script accuracy 99.7 %; Simplified 0.20 to 0.40 %
+// (fonts are drawn a little differently offscreen and on an X server), Traditional 0.54 %, English
+// 0.06 %, mixed 1.49 %.
+constexpr double maximumErrorRate = 0.007;
 constexpr double minimumScriptAccuracy = 0.99;
 // Per script, so that one script cannot hide behind the others.
 const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
     {OcrCorpus::Script::simplified, 0.005},
-    {OcrCorpus::Script::traditional, 0.035},
+    {OcrCorpus::Script::traditional, 0.008},
     {OcrCorpus::Script::english, 0.002},
     {OcrCorpus::Script::mixed, 0.02},
 };
 
-// Screenshot-like pages (16 pages, 3,038 characters): 3.13 %; Simplified 4.49 %, Traditional
-// 7.36 %, English 0.45 %, mixed 3.04 %.
-constexpr double maximumScreenErrorRate = 0.04;
+// Screenshot-like pages (16 pages, 3,038 characters): 2.47 %; Simplified 3.77 %, Traditional
+// 5.48 %, English 0.45 %, mixed 2.21 %.
+constexpr double maximumScreenErrorRate = 0.03;
 const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
-    {OcrCorpus::Script::simplified, 0.055},
-    {OcrCorpus::Script::traditional, 0.09},
-    {OcrCorpus::Script::english, 0.008},
-    {OcrCorpus::Script::mixed, 0.04},
+    {OcrCorpus::Script::simplified, 0.045},
+    {OcrCorpus::Script::traditional, 0.065},
+    {OcrCorpus::Script::english, 0.006},
+    {OcrCorpus::Script::mixed, 0.03},
 };
 
 void requireFonts()

@@ -56,4 +56,28 @@ TEST(ReplacingLatin, OneSecondPieceMayServeSeveralFirstPieces)
     EXPECT_EQ(out[1].text, "Hello");
 }
 
+TEST(TakingSurerWords, TakesTheOtherScriptsWordWithoutIdeographsWhenItIsSurer)
+{
+    // "+ 读取 l0" read with three words; the other reading's words differ in box, text or confidence.
+    const QString text = "+ 读取 l0";
+    const QRectF mark(0.1, 0.5, 0.02, 0.05), chinese(0.14, 0.5, 0.08, 0.05), code(0.24, 0.5, 0.04, 0.05);
+    const Words words{{0, 1, mark, 51}, {2, 2, chinese, 90}, {5, 2, code, 60}};
+    struct Case {
+        const char *name;
+        QString other;
+        Words otherWords;
+        QString expected;
+    } cases[] = {
+        {"surer mark", "# 讀取", {{0, 1, mark, 87}, {2, 2, chinese, 90}}, "# 读取 l0"},
+        {"not surer by the margin", "# 讀取", {{0, 1, mark, 60}}, "+ 读取 l0"},
+        {"words of other lengths, right to left", "—— 讀取 10", {{0, 2, mark, 87}, {6, 2, code, 80}}, "—— 读取 10"},
+        {"an ideograph is never replaced", "+ 讀取", {{2, 2, chinese, 99}}, "+ 读取 l0"},
+        {"nor replaces", "种 讀取", {{0, 1, mark, 99}}, "+ 读取 l0"},
+        {"shifted by half its width", "# 讀取", {{0, 1, mark.translated(0.01, 0), 87}}, "+ 读取 l0"},
+        {"a word outside its text is left", "#", {{3, 1, mark, 87}}, "+ 读取 l0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(takingSurerWords(text, words, c.other, c.otherWords), c.expected) << c.name;
+}
+
 } // namespace

@@ -126,36 +126,37 @@ template <typename T> T resultOf(QFuture<T> future)
     return future.result();
 }
 
-struct PassCase {
-    const char *name;
-    bool inBackground;
-    QString firstText;
-    int englishPasses;
-    QString expected;
-};
-
-TEST(TextRecognition, RunsTheEnglishPassOnlyInTheForegroundAndOnlyForLatinText)
+TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
 {
-    const PassCase cases[] = {
-        {"Chinese in the foreground", false, "你好", 0, "你好"},
-        {"Latin in the foreground", false, "He1lo", 1, "Hello"},
-        {"Latin in the background", true, "He1lo", 0, "He1lo"},
-        {"Chinese in the background", true, "你好", 0, "你好"},
+    const QRectF word(0.1, 0.3, 0.08, 0.05), wide(0.1, 0.3, 0.5, 0.05); // 16 and 100 by 5 pixels
+    struct Case {
+        const char *name;
+        QRectF box;
+        QString english;
+        double englishConfidence;
+        QString first; // the Simplified+English reading
+        int linesReadInChinese;
+        QString expected;
+    } cases[] = {
+        {"sure English", word, "Hello", 95, "He1lo", 1, "Hello"},
+        {"unsure English, Latin in Chinese too", word, "Hello", 80, "He1lo", 2, "Hello"},
+        {"unsure English of Chinese", word, "Hdlo", 80, "你好", 2, "你好"},
+        {"sure, but too few letters for its width", wide, "RE", 95, "你好", 2, "你好"},
     };
-    for (const PassCase &c : cases) {
-        FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {at(0.1, "第一行"), at(0.3, c.firstText)};
-        engine.readings[Languages::traditionalEnglish] = {at(0.1, "第一行")};
-        engine.readings[Languages::english] = {at(0.3, "Hello")};
-        QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, c.inBackground, engine));
-        EXPECT_EQ(text, "第一行\n" + c.expected) << c.name;
-        EXPECT_EQ(engine.calls(Languages::simplifiedEnglish), 1) << c.name;
-        EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 1) << c.name;
-        EXPECT_EQ(engine.calls(Languages::english), c.englishPasses) << c.name;
-        // The English pass reads only the Latin line, the Traditional one only Chinese lines.
-        EXPECT_EQ(engine.linesRead(Languages::english), c.englishPasses) << c.name;
-        EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.firstText == "你好" ? 2 : 1) << c.name;
-    }
+    for (bool inBackground : {false, true})
+        for (const Case &c : cases) {
+            FakeEngine engine;
+            engine.readings[Languages::simplifiedEnglish] = {at(0.1, "第一行"), Piece{c.box, c.first}};
+            engine.readings[Languages::traditionalEnglish] = {at(0.1, "第一行")};
+            engine.readings[Languages::english] = {Piece{c.box, c.english}};
+            engine.confidence[Languages::english] = c.englishConfidence;
+            QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, inBackground, engine));
+            EXPECT_EQ(text, "第一行\n" + c.expected) << c.name;
+            EXPECT_EQ(engine.linesRead(Languages::english), 2) << c.name;
+            EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), c.linesReadInChinese) << c.name;
+            // The Traditional reading only for the lines that hold Chinese.
+            EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.first == "你好" ? 2 : 1) << c.name;
+        }
 }
 
 // A page with `text` drawn in `family`, and the box of its ink.
@@ -268,7 +269,6 @@ TEST(TextRecognition, AFailedPassFailsTheRequest)
     } cases[] = {
         {Languages::simplifiedEnglish, RecognitionError::languageUnavailable},
         {Languages::traditionalEnglish, RecognitionError::languageUnavailable},
-        // The English pass failing throws away a good first reading.
         {Languages::english, RecognitionError::engineFailed},
     };
     for (const Case &c : cases) {
@@ -298,7 +298,8 @@ TEST(TextRecognition, CancellingARunningPassStopsItAndDropsTheResult)
         EXPECT_TRUE(future.isCanceled());
         EXPECT_EQ(future.resultCount(), 0);
         EXPECT_TRUE(engine.sawCancel());
-        EXPECT_EQ(engine.calls(Languages::english), held == Languages::english ? 1 : 0);
+        // No pass starts after the held one.
+        EXPECT_EQ(engine.calls(Languages::simplifiedEnglish), held == Languages::simplifiedEnglish ? 1 : 0);
     }
 }
 
