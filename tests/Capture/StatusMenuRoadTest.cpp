@@ -230,6 +230,9 @@ TEST_F(StatusMenuRoad, RecognisedTextOpensInItsWindowWhenAsked)
         60000))
         << "no text window";
     EXPECT_TRUE(pastedText(0).isEmpty());
-    xdotool({"windowactivate", "--sync", window, "key", "ctrl+Return"});
+    // Apart: a key chained after the window that it closes would leave its release unsent, and
+    // held keys break the window manager for the tests after this one.
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"key", "ctrl+Return"});
     EXPECT_EQ(pastedText(10000), QStringLiteral("识别文字的测试"));
 }
