@@ -15,6 +15,7 @@
 #include "X11Pixels.h"
 #include "X11PointerWatcher.h"
 #include "X11Reply.h"
+#include "X11ScreenComposer.h"
 
 #include <atomic>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <thread>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -40,6 +42,8 @@ constexpr double frameInterval = 1.0 / VideoEncoding::framesPerSecond;
 constexpr double shortest = 0.5;
 // Consecutive failed reads after which the capture counts as stopped by itself.
 constexpr int failedReadsToStop = 30;
+// Reads between two looks at whether a compositing manager runs.
+constexpr int compositorCheck = 30;
 
 struct FrameFree {
     void operator()(AVFrame *f) const { av_frame_free(&f); }
@@ -62,6 +66,27 @@ struct AudioPiece {
     std::vector<float> samples;
     int frames = 0;
     double time = 0;
+};
+
+// How long one stage takes per frame, written by the stage's one thread, read by anyone.
+class StageTime {
+public:
+    void add(double seconds)
+    {
+        const auto ns = uint64_t(seconds * 1e9);
+        m_count.fetch_add(1, std::memory_order_relaxed);
+        m_total.fetch_add(ns, std::memory_order_relaxed);
+        if (ns > m_longest.load(std::memory_order_relaxed))
+            m_longest.store(ns, std::memory_order_relaxed);
+    }
+    ScreenRecorder::Figures::Stage figure() const
+    {
+        const uint64_t n = m_count.load();
+        return {n ? double(m_total.load()) / double(n) / 1e6 : 0, double(m_longest.load()) / 1e6};
+    }
+
+private:
+    std::atomic<uint64_t> m_count{0}, m_total{0}, m_longest{0};
 };
 
 timespec toTimespec(double seconds)
@@ -131,6 +156,9 @@ struct ScreenRecorder::Private {
     std::atomic<uint64_t> written{0}, unchanged{0}, late{0};
     std::atomic<double> start{0};
     std::atomic<double> stopTime{0};
+    StageTime readTime, convertTime, encodeTime;
+    std::mutex secondsLock;
+    std::vector<Figures::Second> seconds;
 
     // The record thread's own.
     MovieWriter writer;
@@ -201,13 +229,34 @@ struct ScreenRecorder::Private {
         return dst;
     }
 
+    void note(double sinceStart, size_t depth, bool dropped)
+    {
+        const auto second = size_t(std::max(0.0, sinceStart));
+        std::lock_guard lock(secondsLock);
+        if (seconds.size() <= second)
+            seconds.resize(second + 1);
+        seconds[second].deepest = std::max(seconds[second].deepest, depth);
+        seconds[second].dropped += dropped ? 1 : 0;
+    }
+
     void capture()
     {
         const uint8_t depth = x->screen()->root_depth;
-        double deadline = MonotonicClock::seconds();
+        const double begun = MonotonicClock::seconds();
+        double deadline = begun;
         QImage last;
         int failedReads = 0;
-        while (!stopCapture.load(std::memory_order_relaxed)) {
+        // Under a compositing manager the picture is painted from the windows' own pixmaps, ours
+        // left out: the recording bar, border, toasts and pins never show in the recording.
+        std::unique_ptr<X11ScreenComposer> composer;
+        for (int read = 0; !stopCapture.load(std::memory_order_relaxed); ++read) {
+            if (read % compositorCheck == 0 && X11ScreenComposer::available(*x) != (composer != nullptr)) {
+                composer = composer ? nullptr
+                                    : std::make_unique<X11ScreenComposer>(x, *pixels, setup.pixels, qint64(getpid()));
+                qCInfo(lcRecording) << (composer
+                                            ? "a compositing manager runs: our windows are left out of the recording"
+                                            : "no compositing manager: the recording shows the screen as it is");
+            }
             const timespec wake = toTimespec(deadline);
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
             if (stopCapture.load(std::memory_order_relaxed))
@@ -220,10 +269,14 @@ struct ScreenRecorder::Private {
                 late += uint64_t(missed);
                 deadline += missed * frameInterval;
             }
-            QImage image = pixels->grab(x->root(), setup.pixels, depth);
+            QImage image = composer ? composer->compose() : QImage();
+            if (image.isNull())
+                image = pixels->grab(x->root(), setup.pixels, depth);
+            const double readDone = MonotonicClock::seconds();
+            readTime.add(readDone - now);
             // The server copied the pixels somewhere between the request and its reply; on a busy
             // machine the two can be more than a frame apart.
-            const double readAt = (now + MonotonicClock::seconds()) / 2;
+            const double readAt = (now + readDone) / 2;
             if (image.isNull()) {
                 if (++failedReads == failedReadsToStop && onError)
                     onError(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), false);
@@ -239,8 +292,11 @@ struct ScreenRecorder::Private {
                 ++unchanged;
                 continue;
             }
-            if (frames.offer(ScreenRead{image, readAt}))
+            const size_t depthBefore = frames.size();
+            const bool queued = frames.offer(ScreenRead{image, readAt});
+            if (queued)
                 last = std::move(image);
+            note(readAt - begun, depthBefore, !queued);
         }
     }
 
@@ -269,7 +325,9 @@ struct ScreenRecorder::Private {
     void convertReads()
     {
         while (std::optional<ScreenRead> read = frames.take()) {
+            const double before = MonotonicClock::seconds();
             FramePtr frame = convert(read->image);
+            convertTime.add(MonotonicClock::seconds() - before);
             // Its segment back to the pool for the next read.
             read->image = QImage();
             if (frame && !converted.put(VideoFrame{std::move(frame), read->time}))
@@ -287,10 +345,12 @@ struct ScreenRecorder::Private {
         const int64_t ticks = std::llround((item.time - start.load()) * VideoEncoding::ticksPerSecond);
         if (ticks <= lastTicks)
             return;
+        const double before = MonotonicClock::seconds();
         if (!writer.writeVideo(item.frame.get(), ticks)) {
             fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
             return;
         }
+        encodeTime.add(MonotonicClock::seconds() - before);
         lastTicks = ticks;
         lastFrame = std::move(item.frame);
         ++written;
@@ -529,6 +589,11 @@ ScreenRecorder::Figures ScreenRecorder::figures() const
     f.written = d->written;
     f.unchanged = d->unchanged;
     f.late = d->late;
+    f.read = d->readTime.figure();
+    f.convert = d->convertTime.figure();
+    f.encode = d->encodeTime.figure();
+    std::lock_guard lock(d->secondsLock);
+    f.seconds = d->seconds;
     return f;
 }
 

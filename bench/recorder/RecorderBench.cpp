@@ -149,6 +149,12 @@ int main(int argc, char **argv)
                     f.offered ? 100.0 * double(f.dropped) / double(f.offered) : 0.0,
                     static_cast<unsigned long long>(f.unchanged), static_cast<unsigned long long>(f.late),
                     deadlines > 0 ? 100.0 * double(f.dropped + f.late) / deadlines : 0.0, deadlines);
+        std::printf("per frame, mean / longest ms: read %.1f / %.1f, convert %.1f / %.1f, encode %.1f / %.1f\n",
+                    f.read.mean, f.read.longest, f.convert.mean, f.convert.longest, f.encode.mean, f.encode.longest);
+        std::printf("per second, dropped (deepest queue):");
+        for (const ScreenRecorder::Figures::Second &s : f.seconds)
+            std::printf(" %llu (%zu)", static_cast<unsigned long long>(s.dropped), s.deepest);
+        std::printf("\n");
         painter.stop();
         painterCpu = painter.cpu();
         std::printf("recorder: %.2f CPU-s/s over the recording (painter's %.2f s left out), peak RSS %.0f MB\n",
