@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <QFile>
 #include <QPainter>
@@ -31,6 +32,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -38,6 +40,11 @@ extern "C" {
 namespace {
 
 constexpr int queueDepth = 8;
+constexpr size_t convertedDepth = 2;
+// Converted frames in use at most: queued, being converted, being encoded and the last one kept.
+constexpr size_t converterFrames = convertedDepth + 3;
+// Row alignment of converted frames, as wide as the widest SIMD loads.
+constexpr int yuvAlign = 64;
 constexpr double frameInterval = 1.0 / VideoEncoding::framesPerSecond;
 constexpr double shortest = 0.5;
 // Consecutive failed reads after which the capture counts as stopped by itself.
@@ -138,9 +145,12 @@ struct ScreenRecorder::Private {
     std::shared_ptr<X11Connection> x;
     std::unique_ptr<X11Pixels> pixels;
     SwsContext *sws = nullptr;
+    // Converted frames' memory, used again once the encoder let go of it: fresh memory for every
+    // frame costs a page fault per 4 KiB, far more than the conversion itself in a virtual machine.
+    AVBufferPool *yuvPool = nullptr;
     DroppingQueue<ScreenRead> frames{queueDepth};
     // Converted frames wait here for the encoder; a slow encoder makes `frames` fill and drop.
-    DroppingQueue<VideoFrame> converted{2};
+    DroppingQueue<VideoFrame> converted{convertedDepth};
 
     std::unique_ptr<X11PointerWatcher> watcher;
     std::unique_ptr<PulseAudioSource> sources[MovieWriter::trackCount];
@@ -156,6 +166,7 @@ struct ScreenRecorder::Private {
     std::atomic<uint64_t> written{0}, unchanged{0}, late{0};
     std::atomic<double> start{0};
     std::atomic<double> stopTime{0};
+    std::atomic<double> begun{0}; // when the capture began
     StageTime readTime, convertTime, encodeTime;
     std::mutex secondsLock;
     std::vector<Figures::Second> seconds;
@@ -171,6 +182,7 @@ struct ScreenRecorder::Private {
     {
         if (sws)
             sws_freeContext(sws);
+        av_buffer_pool_uninit(&yuvPool);
     }
 
     void fail(std::exception_ptr error)
@@ -201,7 +213,12 @@ struct ScreenRecorder::Private {
             return false;
         // The default coefficients are BT.601; the movie is tagged BT.709.
         const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        return sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) >= 0;
+        if (sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0)
+            return false;
+        const int bytes =
+            av_image_get_buffer_size(AV_PIX_FMT_YUV420P, setup.frameSize.width(), setup.frameSize.height(), yuvAlign);
+        yuvPool = bytes > 0 ? av_buffer_pool_init(size_t(bytes), nullptr) : nullptr;
+        return yuvPool != nullptr;
     }
 
     FramePtr convert(const QImage &image)
@@ -222,6 +239,14 @@ struct ScreenRecorder::Private {
         dst->color_trc = AVCOL_TRC_BT709;
         dst->colorspace = AVCOL_SPC_BT709;
         dst->color_range = AVCOL_RANGE_MPEG;
+        dst->buf[0] = av_buffer_pool_get(yuvPool);
+        if (!dst->buf[0]
+            || av_image_fill_arrays(dst->data, dst->linesize, dst->buf[0]->data, AV_PIX_FMT_YUV420P, dst->width,
+                                    dst->height, yuvAlign)
+                   < 0) {
+            qCWarning(lcRecording) << "no memory for a converted frame";
+            return {};
+        }
         if (const int r = sws_scale_frame(sws, dst.get(), src.get()); r < 0) {
             qCWarning(lcRecording) << "a frame could not be converted:" << r;
             return {};
@@ -229,21 +254,35 @@ struct ScreenRecorder::Private {
         return dst;
     }
 
-    void note(double sinceStart, size_t depth, bool dropped)
+    // The figures of the second of the recording that `at` falls in; secondsLock held.
+    Figures::Second &secondOf(double at)
     {
-        const auto second = size_t(std::max(0.0, sinceStart));
-        std::lock_guard lock(secondsLock);
+        const auto second = size_t(std::max(0.0, at - begun.load()));
         if (seconds.size() <= second)
             seconds.resize(second + 1);
-        seconds[second].deepest = std::max(seconds[second].deepest, depth);
-        seconds[second].dropped += dropped ? 1 : 0;
+        return seconds[second];
+    }
+
+    void noteRead(double at, size_t depth, bool dropped)
+    {
+        std::lock_guard lock(secondsLock);
+        Figures::Second &second = secondOf(at);
+        second.deepest = std::max(second.deepest, depth);
+        second.dropped += dropped ? 1 : 0;
+    }
+
+    void noteStage(StageTime &stage, double Figures::Second::*longest, double from, double to)
+    {
+        stage.add(to - from);
+        std::lock_guard lock(secondsLock);
+        double &ms = secondOf(from).*longest;
+        ms = std::max(ms, (to - from) * 1e3);
     }
 
     void capture()
     {
         const uint8_t depth = x->screen()->root_depth;
-        const double begun = MonotonicClock::seconds();
-        double deadline = begun;
+        double deadline = begun.load();
         QImage last;
         int failedReads = 0;
         // Under a compositing manager the picture is painted from the windows' own pixmaps, ours
@@ -296,7 +335,7 @@ struct ScreenRecorder::Private {
             const bool queued = frames.offer(ScreenRead{image, readAt});
             if (queued)
                 last = std::move(image);
-            note(readAt - begun, depthBefore, !queued);
+            noteRead(readAt, depthBefore, !queued);
         }
     }
 
@@ -327,7 +366,7 @@ struct ScreenRecorder::Private {
         while (std::optional<ScreenRead> read = frames.take()) {
             const double before = MonotonicClock::seconds();
             FramePtr frame = convert(read->image);
-            convertTime.add(MonotonicClock::seconds() - before);
+            noteStage(convertTime, &Figures::Second::convert, before, MonotonicClock::seconds());
             // Its segment back to the pool for the next read.
             read->image = QImage();
             if (frame && !converted.put(VideoFrame{std::move(frame), read->time}))
@@ -350,7 +389,7 @@ struct ScreenRecorder::Private {
             fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
             return;
         }
-        encodeTime.add(MonotonicClock::seconds() - before);
+        noteStage(encodeTime, &Figures::Second::encode, before, MonotonicClock::seconds());
         lastTicks = ticks;
         lastFrame = std::move(item.frame);
         ++written;
@@ -494,25 +533,45 @@ void ScreenRecorder::start(const Setup &setup)
     d->pixels = std::make_unique<X11Pixels>(d->x, std::chrono::seconds(20), queueDepth + 3);
     // The converter reads the pixels as BGR0.
     d->pixels->setKeepsTopByte(true);
-    {
-        // Segments attached now, not between the first deadlines, where each costs a round trip
-        // that makes the read later than its time stamp.
-        std::vector<QImage> warm;
-        for (int i = 0; i < queueDepth + 3; ++i)
-            warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
-    }
-    if (!d->makeConverter()) {
-        qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
-        throw RecordingFailure(RecordingFailure::writerFailed);
-    }
     if (setup.systemSound)
         d->startAudio(MovieWriter::systemSound);
     if (setup.microphone)
         d->startAudio(MovieWriter::microphone);
-    QString error;
-    if (!d->writer.open(setup.path, setup.frameSize, d->sources[MovieWriter::systemSound] != nullptr,
-                        d->sources[MovieWriter::microphone] != nullptr, &error)) {
-        qCWarning(lcRecording) << "cannot write" << setup.path << ":" << error;
+    // The encoder warms up beside the reader and the converter: all three spend their start-up
+    // on first touches of fresh memory.
+    std::future<QString> encoderReady = std::async(std::launch::async, [p = d.get()] {
+        QString error;
+        if (!p->writer.open(p->setup.path, p->setup.frameSize, p->sources[MovieWriter::systemSound] != nullptr,
+                            p->sources[MovieWriter::microphone] != nullptr, &error))
+            return error;
+        return p->writer.warmUp() ? QString() : QStringLiteral("the video encoder failed on its first frames");
+    });
+    // Segments attached now, not between the first deadlines, where each costs a round trip
+    // that makes the read later than its time stamp.
+    std::vector<QImage> warm;
+    for (int i = 0; i < queueDepth + 3; ++i)
+        warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
+    const bool converting = d->makeConverter();
+    if (converting) {
+        // Before the first deadline: the converter's threads started, every segment's pages mapped
+        // here too (the first reading of each costs a fault per page), and as many converted
+        // frames in memory as can be in use at once.
+        std::deque<FramePtr> converted;
+        for (const QImage &image : warm) {
+            converted.push_back(d->convert(image));
+            if (converted.size() > converterFrames)
+                converted.pop_front();
+        }
+    }
+    warm.clear();
+    const QString error = encoderReady.get();
+    if (!converting || !error.isEmpty()) {
+        if (!converting)
+            qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
+        else
+            qCWarning(lcRecording) << "cannot write" << setup.path << ":" << error;
+        for (auto &source : d->sources)
+            source.reset();
         QFile::remove(setup.path);
         throw RecordingFailure(RecordingFailure::writerFailed);
     }
@@ -526,6 +585,7 @@ void ScreenRecorder::start(const Setup &setup)
         if (source)
             source->start();
     }
+    d->begun = MonotonicClock::seconds();
     d->captureThread = std::thread([p = d.get()] { p->capture(); });
 }
 

@@ -40,10 +40,12 @@ public:
             double mean = 0, longest = 0;
         };
         Stage read, convert, encode;
-        // Per second of the recording: frames dropped and the deepest the queue of reads was.
+        // Per second of the recording: frames dropped, the deepest the queue of reads was, and the
+        // longest conversion and encoding in milliseconds.
         struct Second {
             uint64_t dropped = 0;
             size_t deepest = 0;
+            double convert = 0, encode = 0;
         };
         std::vector<Second> seconds;
     };
