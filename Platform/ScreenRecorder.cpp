@@ -232,6 +232,12 @@ struct ScreenRecorder::Private {
         src->height = image.height();
         src->data[0] = const_cast<uint8_t *>(image.constBits());
         src->linesize[0] = int(image.bytesPerLine());
+        // A frame without a buffer reference is copied whole before the conversion; this one
+        // refers to the image, which outlives the call.
+        src->buf[0] = av_buffer_create(
+            src->data[0], size_t(image.sizeInBytes()), [](void *, uint8_t *) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!src->buf[0])
+            return {};
         dst->format = AV_PIX_FMT_YUV420P;
         dst->width = setup.frameSize.width();
         dst->height = setup.frameSize.height();
