@@ -144,6 +144,7 @@ struct ScreenRecorder::Private {
     Setup setup;
     std::shared_ptr<X11Connection> x;
     std::unique_ptr<X11Pixels> pixels;
+    std::unique_ptr<X11ScreenComposer> composer; // the capture thread's once it runs
     SwsContext *sws = nullptr;
     // Converted frames' memory, used again once the encoder let go of it: fresh memory for every
     // frame costs a page fault per 4 KiB, far more than the conversion itself in a virtual machine.
@@ -285,23 +286,24 @@ struct ScreenRecorder::Private {
         ms = std::max(ms, (to - from) * 1e3);
     }
 
+    // Under a compositing manager the picture is painted from the windows' own pixmaps, ours
+    // left out: the recording bar, border, toasts and pins never show in the recording.
+    void followCompositor()
+    {
+        if (X11ScreenComposer::available(*x) == (composer != nullptr))
+            return;
+        composer = composer ? nullptr : std::make_unique<X11ScreenComposer>(x, *pixels, setup.pixels, qint64(getpid()));
+        qCInfo(lcRecording) << (composer ? "a compositing manager runs: our windows are left out of the recording"
+                                         : "no compositing manager: the recording shows the screen as it is");
+    }
+
     void capture()
     {
         const uint8_t depth = x->screen()->root_depth;
         double deadline = begun.load();
         QImage last;
         int failedReads = 0;
-        // Under a compositing manager the picture is painted from the windows' own pixmaps, ours
-        // left out: the recording bar, border, toasts and pins never show in the recording.
-        std::unique_ptr<X11ScreenComposer> composer;
-        for (int read = 0; !stopCapture.load(std::memory_order_relaxed); ++read) {
-            if (read % compositorCheck == 0 && X11ScreenComposer::available(*x) != (composer != nullptr)) {
-                composer = composer ? nullptr
-                                    : std::make_unique<X11ScreenComposer>(x, *pixels, setup.pixels, qint64(getpid()));
-                qCInfo(lcRecording) << (composer
-                                            ? "a compositing manager runs: our windows are left out of the recording"
-                                            : "no compositing manager: the recording shows the screen as it is");
-            }
+        for (int read = 1; !stopCapture.load(std::memory_order_relaxed); ++read) {
             const timespec wake = toTimespec(deadline);
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
             if (stopCapture.load(std::memory_order_relaxed))
@@ -322,6 +324,9 @@ struct ScreenRecorder::Private {
             // The server copied the pixels somewhere between the request and its reply; on a busy
             // machine the two can be more than a frame apart.
             const double readAt = (now + readDone) / 2;
+            // After the read, where the round trip delays no picture.
+            if (read % compositorCheck == 0)
+                followCompositor();
             if (image.isNull()) {
                 if (++failedReads == failedReadsToStop && onError)
                     onError(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), false);
@@ -591,6 +596,7 @@ void ScreenRecorder::start(const Setup &setup)
         if (source)
             source->start();
     }
+    d->followCompositor();
     d->begun = MonotonicClock::seconds();
     d->captureThread = std::thread([p = d.get()] { p->capture(); });
 }

@@ -298,7 +298,9 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
 
     // Every frame queued is in the movie, once, plus the last one again at the stop time; a number
     // painted while recording is missing only where a frame was dropped or read late.
-    ASSERT_EQ(movie.frames.size(), figures.written + 1);
+    ASSERT_EQ(movie.frames.size(), figures.written + 1)
+        << "first at " << movie.frames.front().time << ", last at " << movie.frames.back().time << ", stopped at "
+        << stoppedAt - start;
     EXPECT_EQ(figures.written, figures.offered - figures.dropped);
     const int first = movie.frames.front().counter, last = movie.frames.back().counter;
     EXPECT_GE(double(figures.written + figures.dropped + figures.late), 0.9 * (last - first + 1))
