@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -18,6 +20,10 @@ namespace {
 
 // Audio further off its expected place than this is padded or cut; closer is taken as it comes.
 constexpr int64_t driftAllowance = MovieWriter::sampleRate / 50;
+// Warming up ends once the encoder gave this many packets back (its pipeline full and turning
+// over), or after the most frames.
+constexpr int warmPackets = 4;
+constexpr int warmFramesMost = 120;
 
 QString averror(int code)
 {
@@ -61,6 +67,8 @@ struct MovieWriter::Private {
     AudioTrack audio[trackCount];
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
     QSize size;
+    int warmPacketsOut = 0; // packets of warm-up frames, which the file never sees
+    bool keyFrameNext = false;
 
     ~Private()
     {
@@ -85,6 +93,12 @@ struct MovieWriter::Private {
             // would end at the start of its last frame, and lose it.
             if (packet->duration == 0 && s.codec->codec_type == AVMEDIA_TYPE_VIDEO)
                 packet->duration = s.codec->time_base.den / VideoEncoding::framesPerSecond;
+            // Warm-up frames sit before the movie's start.
+            if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->pts < 0) {
+                ++warmPacketsOut;
+                av_packet_unref(packet.get());
+                continue;
+            }
             av_packet_rescale_ts(packet.get(), s.codec->time_base, s.stream->time_base);
             packet->stream_index = s.stream->index;
             const int w = av_interleaved_write_frame(format, packet.get());
@@ -128,11 +142,13 @@ struct MovieWriter::Private {
         c->color_trc = AVCOL_TRC_BT709;
         c->colorspace = AVCOL_SPC_BT709;
         c->color_range = AVCOL_RANGE_MPEG;
-        c->thread_count = 0;
+        c->thread_count = VideoEncoding::encoderThreads(size, int(std::thread::hardware_concurrency()));
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", VideoEncoding::preset(size), 0);
         av_opt_set(c->priv_data, "profile", "high", 0);
+        // A key frame asked for is an IDR frame: the movie can start at the one after warming up.
+        av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
         if (const int r = avcodec_open2(c, codec, nullptr); r < 0) {
             *error = QStringLiteral("cannot open the video encoder: ") + averror(r);
             return false;
@@ -239,13 +255,36 @@ bool MovieWriter::hasTrack(Track track) const { return d->audio[track].codec != 
 
 QSize MovieWriter::size() const { return d->size; }
 
+bool MovieWriter::warmUp()
+{
+    if (!d->video.codec)
+        return false;
+    std::unique_ptr<AVFrame, FrameFree> black(av_frame_alloc());
+    black->format = AV_PIX_FMT_YUV420P;
+    black->width = d->size.width();
+    black->height = d->size.height();
+    if (av_frame_get_buffer(black.get(), 0) < 0)
+        return false;
+    const ptrdiff_t lines[4] = {black->linesize[0], black->linesize[1], black->linesize[2], 0};
+    av_image_fill_black(black->data, lines, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, black->width, black->height);
+    constexpr int64_t step = VideoEncoding::ticksPerSecond / VideoEncoding::framesPerSecond;
+    for (int k = 0; k < warmFramesMost && d->warmPacketsOut < warmPackets; ++k) {
+        black->pts = (k - warmFramesMost) * step;
+        if (!d->encode(d->video, black.get()))
+            return false;
+    }
+    d->keyFrameNext = true;
+    return true;
+}
+
 bool MovieWriter::writeVideo(const AVFrame *frame, int64_t ticks)
 {
     std::unique_ptr<AVFrame, FrameFree> ref(av_frame_clone(frame));
     if (!ref)
         return false;
     ref->pts = ticks;
-    ref->pict_type = AV_PICTURE_TYPE_NONE;
+    ref->pict_type = d->keyFrameNext ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    d->keyFrameNext = false;
     return d->encode(d->video, ref.get());
 }
 

@@ -26,6 +26,10 @@ public:
     bool hasTrack(Track track) const;
     QSize size() const;
 
+    // Runs the video encoder on black frames until its pipeline is full, so that its threads and
+    // memory are ready before the first real frame; nothing of them reaches the file, and the
+    // first real frame starts the movie with a key frame. Before any writeVideo().
+    bool warmUp();
     // One yuv420p frame (BT.709, limited range) at `ticks` 1/600 s after the first frame.
     bool writeVideo(const AVFrame *frame, int64_t ticks);
     // Interleaved float samples whose first one belongs at `position` samples after the first

@@ -15,20 +15,24 @@
 #include "X11Pixels.h"
 #include "X11PointerWatcher.h"
 #include "X11Reply.h"
+#include "X11ScreenComposer.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <thread>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -36,10 +40,17 @@ extern "C" {
 namespace {
 
 constexpr int queueDepth = 8;
+constexpr size_t convertedDepth = 2;
+// Converted frames in use at most: queued, being converted, being encoded and the last one kept.
+constexpr size_t converterFrames = convertedDepth + 3;
+// Row alignment of converted frames, as wide as the widest SIMD loads.
+constexpr int yuvAlign = 64;
 constexpr double frameInterval = 1.0 / VideoEncoding::framesPerSecond;
 constexpr double shortest = 0.5;
 // Consecutive failed reads after which the capture counts as stopped by itself.
 constexpr int failedReadsToStop = 30;
+// Reads between two looks at whether a compositing manager runs.
+constexpr int compositorCheck = 30;
 
 struct FrameFree {
     void operator()(AVFrame *f) const { av_frame_free(&f); }
@@ -62,6 +73,27 @@ struct AudioPiece {
     std::vector<float> samples;
     int frames = 0;
     double time = 0;
+};
+
+// How long one stage takes per frame, written by the stage's one thread, read by anyone.
+class StageTime {
+public:
+    void add(double seconds)
+    {
+        const auto ns = uint64_t(seconds * 1e9);
+        m_count.fetch_add(1, std::memory_order_relaxed);
+        m_total.fetch_add(ns, std::memory_order_relaxed);
+        if (ns > m_longest.load(std::memory_order_relaxed))
+            m_longest.store(ns, std::memory_order_relaxed);
+    }
+    ScreenRecorder::Figures::Stage figure() const
+    {
+        const uint64_t n = m_count.load();
+        return {n ? double(m_total.load()) / double(n) / 1e6 : 0, double(m_longest.load()) / 1e6};
+    }
+
+private:
+    std::atomic<uint64_t> m_count{0}, m_total{0}, m_longest{0};
 };
 
 timespec toTimespec(double seconds)
@@ -112,10 +144,14 @@ struct ScreenRecorder::Private {
     Setup setup;
     std::shared_ptr<X11Connection> x;
     std::unique_ptr<X11Pixels> pixels;
+    std::unique_ptr<X11ScreenComposer> composer; // the capture thread's once it runs
     SwsContext *sws = nullptr;
+    // Converted frames' memory, used again once the encoder let go of it: fresh memory for every
+    // frame costs a page fault per 4 KiB, far more than the conversion itself in a virtual machine.
+    AVBufferPool *yuvPool = nullptr;
     DroppingQueue<ScreenRead> frames{queueDepth};
     // Converted frames wait here for the encoder; a slow encoder makes `frames` fill and drop.
-    DroppingQueue<VideoFrame> converted{2};
+    DroppingQueue<VideoFrame> converted{convertedDepth};
 
     std::unique_ptr<X11PointerWatcher> watcher;
     std::unique_ptr<PulseAudioSource> sources[MovieWriter::trackCount];
@@ -131,6 +167,10 @@ struct ScreenRecorder::Private {
     std::atomic<uint64_t> written{0}, unchanged{0}, late{0};
     std::atomic<double> start{0};
     std::atomic<double> stopTime{0};
+    std::atomic<double> begun{0}; // when the capture began
+    StageTime readTime, convertTime, encodeTime;
+    std::mutex secondsLock;
+    std::vector<Figures::Second> seconds;
 
     // The record thread's own.
     MovieWriter writer;
@@ -143,6 +183,7 @@ struct ScreenRecorder::Private {
     {
         if (sws)
             sws_freeContext(sws);
+        av_buffer_pool_uninit(&yuvPool);
     }
 
     void fail(std::exception_ptr error)
@@ -173,7 +214,12 @@ struct ScreenRecorder::Private {
             return false;
         // The default coefficients are BT.601; the movie is tagged BT.709.
         const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        return sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) >= 0;
+        if (sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0)
+            return false;
+        const int bytes =
+            av_image_get_buffer_size(AV_PIX_FMT_YUV420P, setup.frameSize.width(), setup.frameSize.height(), yuvAlign);
+        yuvPool = bytes > 0 ? av_buffer_pool_init(size_t(bytes), nullptr) : nullptr;
+        return yuvPool != nullptr;
     }
 
     FramePtr convert(const QImage &image)
@@ -187,6 +233,12 @@ struct ScreenRecorder::Private {
         src->height = image.height();
         src->data[0] = const_cast<uint8_t *>(image.constBits());
         src->linesize[0] = int(image.bytesPerLine());
+        // A frame without a buffer reference is copied whole before the conversion; this one
+        // refers to the image, which outlives the call.
+        src->buf[0] = av_buffer_create(
+            src->data[0], size_t(image.sizeInBytes()), [](void *, uint8_t *) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!src->buf[0])
+            return {};
         dst->format = AV_PIX_FMT_YUV420P;
         dst->width = setup.frameSize.width();
         dst->height = setup.frameSize.height();
@@ -194,6 +246,14 @@ struct ScreenRecorder::Private {
         dst->color_trc = AVCOL_TRC_BT709;
         dst->colorspace = AVCOL_SPC_BT709;
         dst->color_range = AVCOL_RANGE_MPEG;
+        dst->buf[0] = av_buffer_pool_get(yuvPool);
+        if (!dst->buf[0]
+            || av_image_fill_arrays(dst->data, dst->linesize, dst->buf[0]->data, AV_PIX_FMT_YUV420P, dst->width,
+                                    dst->height, yuvAlign)
+                   < 0) {
+            qCWarning(lcRecording) << "no memory for a converted frame";
+            return {};
+        }
         if (const int r = sws_scale_frame(sws, dst.get(), src.get()); r < 0) {
             qCWarning(lcRecording) << "a frame could not be converted:" << r;
             return {};
@@ -201,13 +261,49 @@ struct ScreenRecorder::Private {
         return dst;
     }
 
+    // The figures of the second of the recording that `at` falls in; secondsLock held.
+    Figures::Second &secondOf(double at)
+    {
+        const auto second = size_t(std::max(0.0, at - begun.load()));
+        if (seconds.size() <= second)
+            seconds.resize(second + 1);
+        return seconds[second];
+    }
+
+    void noteRead(double at, size_t depth, bool dropped)
+    {
+        std::lock_guard lock(secondsLock);
+        Figures::Second &second = secondOf(at);
+        second.deepest = std::max(second.deepest, depth);
+        second.dropped += dropped ? 1 : 0;
+    }
+
+    void noteStage(StageTime &stage, double Figures::Second::*longest, double from, double to)
+    {
+        stage.add(to - from);
+        std::lock_guard lock(secondsLock);
+        double &ms = secondOf(from).*longest;
+        ms = std::max(ms, (to - from) * 1e3);
+    }
+
+    // Under a compositing manager the picture is painted from the windows' own pixmaps, ours
+    // left out: the recording bar, border, toasts and pins never show in the recording.
+    void followCompositor()
+    {
+        if (X11ScreenComposer::available(*x) == (composer != nullptr))
+            return;
+        composer = composer ? nullptr : std::make_unique<X11ScreenComposer>(x, *pixels, setup.pixels, qint64(getpid()));
+        qCInfo(lcRecording) << (composer ? "a compositing manager runs: our windows are left out of the recording"
+                                         : "no compositing manager: the recording shows the screen as it is");
+    }
+
     void capture()
     {
         const uint8_t depth = x->screen()->root_depth;
-        double deadline = MonotonicClock::seconds();
+        double deadline = begun.load();
         QImage last;
         int failedReads = 0;
-        while (!stopCapture.load(std::memory_order_relaxed)) {
+        for (int read = 1; !stopCapture.load(std::memory_order_relaxed); ++read) {
             const timespec wake = toTimespec(deadline);
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
             if (stopCapture.load(std::memory_order_relaxed))
@@ -220,10 +316,17 @@ struct ScreenRecorder::Private {
                 late += uint64_t(missed);
                 deadline += missed * frameInterval;
             }
-            QImage image = pixels->grab(x->root(), setup.pixels, depth);
+            QImage image = composer ? composer->compose() : QImage();
+            if (image.isNull())
+                image = pixels->grab(x->root(), setup.pixels, depth);
+            const double readDone = MonotonicClock::seconds();
+            readTime.add(readDone - now);
             // The server copied the pixels somewhere between the request and its reply; on a busy
             // machine the two can be more than a frame apart.
-            const double readAt = (now + MonotonicClock::seconds()) / 2;
+            const double readAt = (now + readDone) / 2;
+            // After the read, where the round trip delays no picture.
+            if (read % compositorCheck == 0)
+                followCompositor();
             if (image.isNull()) {
                 if (++failedReads == failedReadsToStop && onError)
                     onError(std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), false);
@@ -239,8 +342,11 @@ struct ScreenRecorder::Private {
                 ++unchanged;
                 continue;
             }
-            if (frames.offer(ScreenRead{image, readAt}))
+            const size_t depthBefore = frames.size();
+            const bool queued = frames.offer(ScreenRead{image, readAt});
+            if (queued)
                 last = std::move(image);
+            noteRead(readAt, depthBefore, !queued);
         }
     }
 
@@ -269,7 +375,9 @@ struct ScreenRecorder::Private {
     void convertReads()
     {
         while (std::optional<ScreenRead> read = frames.take()) {
+            const double before = MonotonicClock::seconds();
             FramePtr frame = convert(read->image);
+            noteStage(convertTime, &Figures::Second::convert, before, MonotonicClock::seconds());
             // Its segment back to the pool for the next read.
             read->image = QImage();
             if (frame && !converted.put(VideoFrame{std::move(frame), read->time}))
@@ -287,10 +395,12 @@ struct ScreenRecorder::Private {
         const int64_t ticks = std::llround((item.time - start.load()) * VideoEncoding::ticksPerSecond);
         if (ticks <= lastTicks)
             return;
+        const double before = MonotonicClock::seconds();
         if (!writer.writeVideo(item.frame.get(), ticks)) {
             fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
             return;
         }
+        noteStage(encodeTime, &Figures::Second::encode, before, MonotonicClock::seconds());
         lastTicks = ticks;
         lastFrame = std::move(item.frame);
         ++written;
@@ -434,25 +544,45 @@ void ScreenRecorder::start(const Setup &setup)
     d->pixels = std::make_unique<X11Pixels>(d->x, std::chrono::seconds(20), queueDepth + 3);
     // The converter reads the pixels as BGR0.
     d->pixels->setKeepsTopByte(true);
-    {
-        // Segments attached now, not between the first deadlines, where each costs a round trip
-        // that makes the read later than its time stamp.
-        std::vector<QImage> warm;
-        for (int i = 0; i < queueDepth + 3; ++i)
-            warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
-    }
-    if (!d->makeConverter()) {
-        qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
-        throw RecordingFailure(RecordingFailure::writerFailed);
-    }
     if (setup.systemSound)
         d->startAudio(MovieWriter::systemSound);
     if (setup.microphone)
         d->startAudio(MovieWriter::microphone);
-    QString error;
-    if (!d->writer.open(setup.path, setup.frameSize, d->sources[MovieWriter::systemSound] != nullptr,
-                        d->sources[MovieWriter::microphone] != nullptr, &error)) {
-        qCWarning(lcRecording) << "cannot write" << setup.path << ":" << error;
+    // The encoder warms up beside the reader and the converter: all three spend their start-up
+    // on first touches of fresh memory.
+    std::future<QString> encoderReady = std::async(std::launch::async, [p = d.get()] {
+        QString error;
+        if (!p->writer.open(p->setup.path, p->setup.frameSize, p->sources[MovieWriter::systemSound] != nullptr,
+                            p->sources[MovieWriter::microphone] != nullptr, &error))
+            return error;
+        return p->writer.warmUp() ? QString() : QStringLiteral("the video encoder failed on its first frames");
+    });
+    // Segments attached now, not between the first deadlines, where each costs a round trip
+    // that makes the read later than its time stamp.
+    std::vector<QImage> warm;
+    for (int i = 0; i < queueDepth + 3; ++i)
+        warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
+    const bool converting = d->makeConverter();
+    if (converting) {
+        // Before the first deadline: the converter's threads started, every segment's pages mapped
+        // here too (the first reading of each costs a fault per page), and as many converted
+        // frames in memory as can be in use at once.
+        std::deque<FramePtr> converted;
+        for (const QImage &image : warm) {
+            converted.push_back(d->convert(image));
+            if (converted.size() > converterFrames)
+                converted.pop_front();
+        }
+    }
+    warm.clear();
+    const QString error = encoderReady.get();
+    if (!converting || !error.isEmpty()) {
+        if (!converting)
+            qCWarning(lcRecording) << "no frame converter for" << setup.pixels.size() << "to" << setup.frameSize;
+        else
+            qCWarning(lcRecording) << "cannot write" << setup.path << ":" << error;
+        for (auto &source : d->sources)
+            source.reset();
         QFile::remove(setup.path);
         throw RecordingFailure(RecordingFailure::writerFailed);
     }
@@ -466,6 +596,8 @@ void ScreenRecorder::start(const Setup &setup)
         if (source)
             source->start();
     }
+    d->followCompositor();
+    d->begun = MonotonicClock::seconds();
     d->captureThread = std::thread([p = d.get()] { p->capture(); });
 }
 
@@ -529,6 +661,11 @@ ScreenRecorder::Figures ScreenRecorder::figures() const
     f.written = d->written;
     f.unchanged = d->unchanged;
     f.late = d->late;
+    f.read = d->readTime.figure();
+    f.convert = d->convertTime.figure();
+    f.encode = d->encodeTime.figure();
+    std::lock_guard lock(d->secondsLock);
+    f.seconds = d->seconds;
     return f;
 }
 

@@ -8,13 +8,16 @@
 #include <memory>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 // Records one area of the X screen into a raw movie (H.264 up to 60 frames a second, system sound
 // and microphone as AAC tracks) while following the pointer, clicks and cursor looks, all on the
 // monotonic clock. A capture thread reads the screen on fixed deadlines through MIT-SHM, skips
 // unchanged frames and hands the reads to the record thread through a queue of 8 that drops new
-// frames when full; a convert thread turns them into yuv420p (BT.709) for the record thread. One recorder, one recording: start, then stop or
-// cancel. stop() and cancel() wait for the threads: call them off the GUI thread.
+// frames when full; a convert thread turns them into yuv420p (BT.709) for the record thread. While
+// a compositing manager runs, the picture is painted from the windows' pixmaps without this
+// process's windows. One recorder, one recording: start, then stop or cancel. stop() and cancel()
+// wait for the threads: call them off the GUI thread.
 class ScreenRecorder {
 public:
     struct Setup {
@@ -32,6 +35,19 @@ public:
         uint64_t dropped = 0;
         uint64_t unchanged = 0;
         uint64_t late = 0; // deadlines passed over because a read or conversion took too long
+        // Milliseconds one frame spent in each stage: mean and longest.
+        struct Stage {
+            double mean = 0, longest = 0;
+        };
+        Stage read, convert, encode;
+        // Per second of the recording: frames dropped, the deepest the queue of reads was, and the
+        // longest conversion and encoding in milliseconds.
+        struct Second {
+            uint64_t dropped = 0;
+            size_t deepest = 0;
+            double convert = 0, encode = 0;
+        };
+        std::vector<Second> seconds;
     };
     // From any thread: a writer failure (fatal, once) or a capture that stopped by itself (not
     // fatal: what was recorded can still be stopped and kept).

@@ -9,6 +9,7 @@
 #include "Recording/RecordingBorder.h"
 #include "Recording/RecordingOptions.h"
 #include "Scrolling/ScrollMask.h"
+#include "Selection/OverlayWindow.h"
 
 #include <cmath>
 #include <QCursor>
@@ -235,8 +236,9 @@ void RecordingBar::setRow(const QList<QWidget *> &views)
     const QRectF frame = placement(m_region, m_usable, width);
     m_panel->setGeometry(frame.toAlignedRect());
     m_panel->update();
-    // The screen is read with every window on it, ours too.
-    const bool recorded = frame.intersects(m_region);
+    // Without a compositing manager the screen is read with every window on it, ours too; with one
+    // the recorder leaves our windows out.
+    const bool recorded = frame.intersects(m_region) && !OverlayWindow::compositing();
     m_start->setToolTip(withShortcut(L("开始录制"), m_shortcut)
                         + (recorded ? QStringLiteral("\n") + L("录制栏在录制区域内，会出现在录像中") : QString()));
     m_start->setAccessibleDescription(recorded ? L("录制栏在录制区域内，会出现在录像中") : QString());

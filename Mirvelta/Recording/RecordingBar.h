@@ -54,7 +54,8 @@ public:
     // "%02d:%02d", minutes not wrapped into hours.
     static QString clockText(std::chrono::seconds elapsed);
     // Where the bar goes for an area: under it, else over it, else beside it, else inside it near
-    // its bottom (where it is recorded, as the start button's tip says).
+    // its bottom (where, without a compositing manager, it is recorded, as the start button's tip
+    // says).
     static QRectF placement(const QRectF &area, const QRectF &usable, double width);
     static QColor red();
 

@@ -86,6 +86,11 @@ public:
         m_room.notify_all();
     }
 
+    size_t size() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_items.size();
+    }
     uint64_t offered() const
     {
         std::lock_guard lock(m_lock);

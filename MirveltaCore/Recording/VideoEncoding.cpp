@@ -20,4 +20,11 @@ const char *preset(QSize pixels)
     return "ultrafast";
 }
 
+int encoderThreads(QSize pixels, int cores)
+{
+    if (double(pixels.width()) * double(pixels.height()) > 2.1e6)
+        return 0;
+    return std::clamp(cores * 3 / 2, 1, 6);
+}
+
 } // namespace VideoEncoding

@@ -16,5 +16,8 @@ constexpr int ticksPerSecond = 600;
 int64_t averageBitRate(QSize pixels);
 // veryfast up to 2.1 megapixels, superfast up to 4.2, ultrafast above.
 const char *preset(QSize pixels);
+// Encoder threads on a machine of `cores`: at most 6 up to 2.1 megapixels, where they keep up with
+// room to spare and each more holds frames in memory; above, as many as x264 takes (0).
+int encoderThreads(QSize pixels, int cores);
 
 } // namespace VideoEncoding

@@ -131,6 +131,7 @@ int main(int argc, char **argv)
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         const double before = MonotonicClock::seconds();
         recorder.start(setup);
+        const double started = MonotonicClock::seconds() - before;
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const RecordedClip clip = recorder.stop();
         const double wall = MonotonicClock::seconds() - before;
@@ -138,8 +139,8 @@ int main(int argc, char **argv)
         const ScreenRecorder::Figures f = recorder.figures();
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        std::printf("screen %dx%d, %.1f s recorded (%.1f s with the stop), load average %s\n", size.width(),
-                    size.height(), clip.duration, wall, loadAverage().constData());
+        std::printf("screen %dx%d, %.1f s recorded (%.1f s with the start and stop; start %.2f s), load average %s\n",
+                    size.width(), size.height(), clip.duration, wall, started, loadAverage().constData());
         // Every deadline shows a changed screen: one passed over is as lost as one dropped.
         const double deadlines = double(f.offered + f.unchanged + f.late);
         std::printf("frames: offered %llu, written %llu, dropped %llu (%.2f %%), unchanged %llu, late deadlines %llu; "
@@ -149,8 +150,17 @@ int main(int argc, char **argv)
                     f.offered ? 100.0 * double(f.dropped) / double(f.offered) : 0.0,
                     static_cast<unsigned long long>(f.unchanged), static_cast<unsigned long long>(f.late),
                     deadlines > 0 ? 100.0 * double(f.dropped + f.late) / deadlines : 0.0, deadlines);
+        std::printf("per frame, mean / longest ms: read %.1f / %.1f, convert %.1f / %.1f, encode %.1f / %.1f\n",
+                    f.read.mean, f.read.longest, f.convert.mean, f.convert.longest, f.encode.mean, f.encode.longest);
+        std::printf("per second, dropped (deepest queue, longest convert / encode ms):");
+        for (const ScreenRecorder::Figures::Second &s : f.seconds)
+            std::printf(" %llu (%zu, %.0f / %.0f)", static_cast<unsigned long long>(s.dropped), s.deepest, s.convert,
+                        s.encode);
+        std::printf("\n");
         painter.stop();
         painterCpu = painter.cpu();
+        // Each fault on fresh memory costs far more in a virtual machine than on bare metal.
+        std::printf("page faults: %ld minor, %ld major\n", u.ru_minflt, u.ru_majflt);
         std::printf("recorder: %.2f CPU-s/s over the recording (painter's %.2f s left out), peak RSS %.0f MB\n",
                     (cpu - painterCpu * wall / (wall + 0.3)) / clip.duration, painterCpu, double(u.ru_maxrss) / 1024);
     }

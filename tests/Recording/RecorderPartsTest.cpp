@@ -12,21 +12,24 @@
 #include <QTemporaryDir>
 #include <thread>
 
-TEST(VideoEncoding, BitRateAndPresetFollowTheFrameSize)
+TEST(VideoEncoding, BitRatePresetAndThreadsFollowTheFrameSize)
 {
     struct Case {
         QSize size;
         int64_t rate;
         const char *preset;
+        int threadsOn8, threadsOn2; // encoder threads on 8 and on 2 cores
     };
-    const Case cases[] = {{{640, 480}, 8'000'000, "veryfast"},
-                          {{1920, 1080}, 11'197'440, "veryfast"},
-                          {{2560, 1440}, 19'906'560, "superfast"},
-                          {{3840, 2160}, 44'789'760, "ultrafast"},
-                          {{6016, 3384}, 80'000'000, "ultrafast"}};
+    const Case cases[] = {{{640, 480}, 8'000'000, "veryfast", 6, 3},
+                          {{1920, 1080}, 11'197'440, "veryfast", 6, 3},
+                          {{2560, 1440}, 19'906'560, "superfast", 0, 0},
+                          {{3840, 2160}, 44'789'760, "ultrafast", 0, 0},
+                          {{6016, 3384}, 80'000'000, "ultrafast", 0, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(VideoEncoding::averageBitRate(c.size), c.rate) << c.size.width();
         EXPECT_STREQ(VideoEncoding::preset(c.size), c.preset) << c.size.width();
+        EXPECT_EQ(VideoEncoding::encoderThreads(c.size, 8), c.threadsOn8) << c.size.width();
+        EXPECT_EQ(VideoEncoding::encoderThreads(c.size, 2), c.threadsOn2) << c.size.width();
     }
 }
 

@@ -1,6 +1,7 @@
 // Records a window that shows a new frame number as a barcode 60 times a second, then reads the
 // movie back: which frames it holds and when, how it is tagged, the clicks and the sound.
 #include "ScreenRecorder.h"
+#include "../Capture/HelperWindow.h"
 #include "EventSound.h"
 #include "MonotonicClock.h"
 #include "PrivatePulseServer.h"
@@ -15,12 +16,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -108,6 +111,7 @@ struct Movie {
     AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     std::vector<DecodedFrame> frames;
+    QImage last; // the last frame in RGB
     int audioChannels = 0;
     std::vector<float> audio; // the first channel of the first sound track
 };
@@ -153,6 +157,14 @@ Movie decode(const QString &path)
                 for (int b = 0; b < bits; ++b)
                     k = (k << 1) | (row[b * w + w / 2] > 128 ? 1 : 0);
                 movie.frames.push_back({t, k});
+                movie.last = QImage(frame->width, frame->height, QImage::Format_RGB32);
+                SwsContext *rgb =
+                    sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+                uint8_t *out[] = {movie.last.bits()};
+                const int outStride[] = {int(movie.last.bytesPerLine())};
+                sws_scale(rgb, frame->data, frame->linesize, 0, frame->height, out, outStride);
+                sws_freeContext(rgb);
             } else {
                 const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
                 movie.audio.insert(movie.audio.end(), samples, samples + frame->nb_samples);
@@ -215,6 +227,33 @@ ScreenRecorder::Setup setupAt(const QString &path)
     return setup;
 }
 
+// A plain override-redirect window of this process, as the recording bar or a toast is.
+class OwnWindow {
+public:
+    OwnWindow(const QRect &at, uint32_t colour)
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const uint32_t values[] = {colour, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(at.x()), int16_t(at.y()),
+                          uint16_t(at.width()), uint16_t(at.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t *pidAtom =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr);
+        const auto pid = uint32_t(getpid());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        free(pidAtom);
+        xcb_map_window(m_c, w);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    ~OwnWindow() { xcb_disconnect(m_c); }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+};
+
 } // namespace
 
 TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
@@ -259,7 +298,9 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
 
     // Every frame queued is in the movie, once, plus the last one again at the stop time; a number
     // painted while recording is missing only where a frame was dropped or read late.
-    ASSERT_EQ(movie.frames.size(), figures.written + 1);
+    ASSERT_EQ(movie.frames.size(), figures.written + 1)
+        << "first at " << movie.frames.front().time << ", last at " << movie.frames.back().time << ", stopped at "
+        << stoppedAt - start;
     EXPECT_EQ(figures.written, figures.offered - figures.dropped);
     const int first = movie.frames.front().counter, last = movie.frames.back().counter;
     EXPECT_GE(double(figures.written + figures.dropped + figures.late), 0.9 * (last - first + 1))
@@ -371,4 +412,41 @@ TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
     const std::vector<float> piece(sound + 1000, sound + 6000);
     EXPECT_GT(toneShare(piece, 440), 0.8);
     EXPECT_LT(toneShare(piece, 660), 0.05);
+}
+
+// Our window over the recorded area stays out of the recording while a compositing manager runs;
+// another program's window over it is recorded. Without one the screen is recorded as it shows.
+TEST(ScreenRecorder, OurWindowsAreLeftOutUnderACompositor)
+{
+    waitForWindowManager();
+    const QRect oursAt(area.x() + 20, area.y() + 140, 120, 80), theirsAt(area.x() + 180, area.y() + 20, 120, 80);
+    const QPoint ours = oursAt.center() - area.topLeft(), theirs = theirsAt.center() - area.topLeft();
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "compositor" : "none");
+        QTemporaryDir dir;
+        std::optional<Compositor> compositor;
+        if (composited)
+            compositor.emplace();
+        HelperWindow below(
+            area, {QStringLiteral("--colour"), QStringLiteral("00c000"), QStringLiteral("--override-redirect")});
+        HelperWindow above(
+            theirsAt, {QStringLiteral("--colour"), QStringLiteral("0000e0"), QStringLiteral("--override-redirect")});
+        OwnWindow own(oursAt, 0xe00000);
+        pause(0.3);
+        ScreenRecorder recorder;
+        recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
+        pause(1);
+        const Movie movie = decode(recorder.stop().path);
+        ASSERT_FALSE(movie.last.isNull());
+        const QColor atOurs = movie.last.pixelColor(ours), atTheirs = movie.last.pixelColor(theirs);
+        const QColor atBelow = movie.last.pixelColor(QPoint(ours.x(), 20));
+        EXPECT_GT(atTheirs.blue(), 180) << atTheirs.name().toStdString();
+        EXPECT_GT(atBelow.green(), 150) << atBelow.name().toStdString();
+        if (composited) {
+            EXPECT_GT(atOurs.green(), 150) << atOurs.name().toStdString();
+            EXPECT_LT(atOurs.red(), 60) << atOurs.name().toStdString();
+        } else {
+            EXPECT_GT(atOurs.red(), 180) << atOurs.name().toStdString();
+        }
+    }
 }
