@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 
 #include <mutex>
+#include <QCoreApplication>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
@@ -32,7 +33,20 @@ struct BeautifyPreviewStore::Worker {
 
 BeautifyPreviewStore &BeautifyPreviewStore::shared()
 {
-    static auto *store = new BeautifyPreviewStore();
+    static auto *store = [] {
+        auto *made = new BeautifyPreviewStore();
+        // A preview or thumbnail still running when the application ends would read images with
+        // plugins that are being unloaded under it: nothing new starts, the running ones finish.
+        qAddPostRoutine([] {
+            const std::shared_ptr<Worker> worker = shared().m_worker;
+            worker->advance();
+            for (QThreadPool *pool : {&worker->queue, &worker->thumbnailQueue}) {
+                pool->clear();
+                pool->waitForDone();
+            }
+        });
+        return made;
+    }();
     return *store;
 }
 
