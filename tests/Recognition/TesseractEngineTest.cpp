@@ -52,10 +52,11 @@ void expectLanguageUnavailable(const QString &dataPath, const QImage &image, con
 // next request.
 TEST(TesseractEngine, IdleEnginesEndAfterTheLimitAndStartAgainOnDemand)
 {
-    // Long enough that the engines are still there when the result arrives, on a busy machine too.
+    // Long enough that the engines are still there when the result arrives, on a busy machine too;
+    // a foreground request, since a lowered background thread can wait that long before it ends.
     TesseractEngine engine({}, std::chrono::milliseconds(1500));
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, true, engine).result(), "识别文字");
+        EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, false, engine).result(), "识别文字");
         EXPECT_GT(engine.idleEngines(), 0) << round;
         QElapsedTimer idle;
         idle.start();

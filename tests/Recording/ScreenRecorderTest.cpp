@@ -296,17 +296,22 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
     EXPECT_EQ(movie.matrix, AVCOL_SPC_BT709);
     EXPECT_EQ(movie.range, AVCOL_RANGE_MPEG);
 
-    // Every frame queued is in the movie, once, plus the last one again at the stop time; a number
-    // painted while recording is missing only where a frame was dropped or read late.
-    ASSERT_EQ(movie.frames.size(), figures.written + 1)
-        << "first at " << movie.frames.front().time << ", last at " << movie.frames.back().time << ", stopped at "
-        << stoppedAt - start;
+    // Every frame queued is in the movie, once, plus the last one again at the stop time unless the
+    // last one read already reaches it; a number painted while recording is missing only where a
+    // frame was dropped or read late.
+    const bool repeated = movie.frames.size() == figures.written + 1;
+    ASSERT_TRUE(repeated
+                || (movie.frames.size() == figures.written && movie.frames.back().time >= clip.duration - 1.0 / 60))
+        << movie.frames.size() << " frames for " << figures.written << " written; first at "
+        << movie.frames.front().time << ", last at " << movie.frames.back().time << ", stopped at " << stoppedAt - start
+        << ", clip " << clip.duration;
     EXPECT_EQ(figures.written, figures.offered - figures.dropped);
     const int first = movie.frames.front().counter, last = movie.frames.back().counter;
     EXPECT_GE(double(figures.written + figures.dropped + figures.late), 0.9 * (last - first + 1))
         << "painted " << last - first + 1 << ", written " << figures.written;
-    EXPECT_EQ(movie.frames.back().counter, movie.frames[movie.frames.size() - 2].counter);
-    for (size_t i = 0; i + 1 < movie.frames.size(); ++i) {
+    if (repeated)
+        EXPECT_EQ(movie.frames.back().counter, movie.frames[movie.frames.size() - 2].counter);
+    for (size_t i = 0; i + (repeated ? 1 : 0) < movie.frames.size(); ++i) {
         const DecodedFrame &f = movie.frames[i];
         if (i > 0) {
             EXPECT_GT(f.time, movie.frames[i - 1].time);
