@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QThreadPool>
+#include <utility>
 
 using namespace TextRecognition;
 
@@ -57,11 +58,15 @@ public:
         if (auto f = failures.find(languages); f != failures.end())
             throw f->second;
         Reading reading;
+        // Read-only: passes read on several threads at once, and a non-const look at a shared list
+        // would detach it under the others (a lookup by [] would even insert).
+        const auto known = std::as_const(readings).find(languages);
         for (const QRectF &line : lines) {
             Piece piece{line, {}};
-            for (const Piece &p : readings[languages])
-                if (p.box == line)
-                    piece = p;
+            if (known != readings.end())
+                for (const Piece &p : known->second)
+                    if (p.box == line)
+                        piece = p;
             reading.pieces.append(piece);
             reading.confidences.append(piece.text.isEmpty()          ? -1
                                        : confidence.count(languages) ? confidence[languages]
