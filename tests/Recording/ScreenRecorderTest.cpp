@@ -151,7 +151,7 @@ Movie decode(const QString &path)
         while (avcodec_receive_frame(decoders[s], frame) == 0) {
             const double t = double(frame->best_effort_timestamp) * av_q2d(format->streams[s]->time_base);
             if (decoders[s]->codec_type == AVMEDIA_TYPE_VIDEO) {
-                const uint8_t *row = frame->data[0] + frame->linesize[0] * (frame->height / 2);
+                const uint8_t *row = frame->data[0] + ptrdiff_t(frame->linesize[0]) * (frame->height / 2);
                 const int w = frame->width / bits;
                 int k = 0;
                 for (int b = 0; b < bits; ++b)
@@ -172,7 +172,7 @@ Movie decode(const QString &path)
         }
     };
     while (av_read_frame(format, packet) >= 0) {
-        const unsigned s = unsigned(packet->stream_index);
+        const auto s = unsigned(packet->stream_index);
         if (decoders[s] && avcodec_send_packet(decoders[s], packet) >= 0)
             receive(s);
         av_packet_unref(packet);
@@ -384,12 +384,12 @@ TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
     PrivatePulseServer pulse;
     ASSERT_TRUE(pulse.running()) << "no sound server: " << pulse.errors().toStdString();
 
-    std::vector<float> samples(48000 * 6);
+    std::vector<float> samples(size_t(48000) * 6);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = float(0.5 * std::sin(2 * M_PI * 440 * double(i) / 48000));
     QFile raw(dir.filePath(QStringLiteral("tone.raw")));
     ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
-    raw.write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size() * sizeof(float)));
+    raw.write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size()) * qint64(sizeof(float)));
     raw.close();
     QProcess tone;
     tone.start(QStringLiteral("pacat"),
