@@ -2,6 +2,7 @@
 
 #include "Logging/Logging.h"
 #include "Recording/VideoEncoding.h"
+#include "RecordingExport/FfmpegLibraries.h"
 
 #include <algorithm>
 #include <mutex>
@@ -224,6 +225,8 @@ MovieWriter::~MovieWriter() = default;
 
 bool MovieWriter::open(const QString &path, QSize size, bool systemSoundOn, bool microphoneOn, QString *error)
 {
+    if (!FfmpegLibraries::load(error))
+        return false;
     // The encoders' own statistics go to stderr at the default level; failures are logged here.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });

@@ -1,6 +1,7 @@
 #include "RecordingExport/MovieDecoder.h"
 
 #include "Logging/Logging.h"
+#include "RecordingExport/FfmpegLibraries.h"
 
 #include <cmath>
 #include <QFile>
@@ -9,6 +10,8 @@ using namespace FrameConversion;
 
 bool MovieDecoder::open(const QString &path)
 {
+    if (!FfmpegLibraries::load())
+        return false; // logged there
     AVFormatContext *raw = nullptr;
     if (const int opened = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
         opened < 0) {

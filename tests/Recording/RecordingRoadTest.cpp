@@ -40,6 +40,13 @@ bool editorShown()
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^录屏编辑$"})).trimmed().size() > 0;
 }
 
+// Whether the app has FFmpeg's codec library mapped: it opens it only when a recording needs it.
+bool codecsMapped(const QProcess &app)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libavcodec.so");
+}
+
 // The start and stop buttons end the bar's row.
 void clickLastButton()
 {
@@ -106,8 +113,10 @@ TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuOpensInTheEditorAndIsNotLostUnask
     ASSERT_NO_FATAL_FAILURE(chooseArea());
     const QImage ready = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
     ready.save(QDir::temp().filePath("recording-bar-ready.png"));
+    EXPECT_FALSE(codecsMapped(app)) << "FFmpeg was opened before anything was recorded";
     ASSERT_NO_FATAL_FAILURE(clickLastButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rawMovies().isEmpty(); }, 10000)) << "nothing is being recorded";
+    EXPECT_TRUE(codecsMapped(app));
     QTest::qWait(2000);
     const QImage recording = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
     recording.save(QDir::temp().filePath("recording-bar-recording.png"));
