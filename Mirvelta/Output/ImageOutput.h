@@ -98,13 +98,14 @@ bool waitForSaves(QDeadlineTimer deadline);
 
 // --- clipboard ---
 
-// Encodes PNG and TIFF side by side off the main thread, then puts both on the clipboard as one
-// item; returns the PNG bytes. An encoding failure leaves the clipboard as it was.
+// Encodes PNG off the main thread, then puts it on the clipboard, which offers `image/png` and
+// `image/tiff` as one item; returns the PNG bytes. An encoding failure leaves the clipboard as it was.
 QFuture<QByteArray> copy(const QImage &image, double scale);
-// Puts stored PNG bytes on the clipboard unchanged, with a TIFF made from them.
+// Puts stored PNG bytes on the clipboard unchanged, offered as TIFF too.
 QFuture<void> copy(const QByteArray &png, double scale);
-// Replaces the clipboard with `image/png` and `image/tiff`; main thread. Throws clipboardUnavailable.
-void put(const QByteArray &png, const QByteArray &tiff);
+// Replaces the clipboard with `image/png` and `image/tiff` (made from the PNG when a program asks
+// for it); main thread. Throws clipboardUnavailable.
+void put(const QByteArray &png, double scale);
 // Replaces the clipboard with plain text; main thread. Throws clipboardUnavailable.
 void copyText(const QString &text);
 

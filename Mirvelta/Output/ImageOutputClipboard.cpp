@@ -1,11 +1,15 @@
 #include "Output/ImageOutput.h"
 
 #include "Geometry/CaptureTarget.h"
+#include "Output/ClipboardImage.h"
 #include "Shell/WorkPools.h"
+
+#include <QBuffer>
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QThread>
 #include <QThreadPool>
@@ -33,14 +37,11 @@ void replaceClipboard(QMimeData *data)
 
 namespace ImageOutput {
 
-void put(const QByteArray &png, const QByteArray &tiff)
+void put(const QByteArray &png, double scale)
 {
-    if (png.isEmpty() || tiff.isEmpty())
+    if (png.isEmpty())
         unavailable();
-    auto *data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), png);
-    data->setData(QStringLiteral("image/tiff"), tiff);
-    replaceClipboard(data);
+    replaceClipboard(new ClipboardImage(png, scale));
 }
 
 void copyText(const QString &text)
@@ -52,30 +53,26 @@ void copyText(const QString &text)
 
 QFuture<QByteArray> copy(const QImage &image, double scale)
 {
-    QThreadPool &pool = WorkPools::encoding();
-    QList<QFuture<QByteArray>> encodes{
-        runTask(pool, [image, scale] { return encode(image, scale, ContentType::png); }),
-        runTask(pool, [image, scale] { return encode(image, scale, ContentType::tiff); }),
-    };
-    return QtFuture::whenAll(encodes.begin(), encodes.end()).then(qApp, [](const QList<QFuture<QByteArray>> &done) {
-        // result() throws what the encode threw; the clipboard is touched only when both succeeded.
-        const QByteArray png = done[0].result();
-        const QByteArray tiff = done[1].result();
-        put(png, tiff);
-        return png;
-    });
+    // A failed encode throws through the future; the clipboard is touched only after a success.
+    return runTask(WorkPools::encoding(), [image, scale] { return encode(image, scale, ContentType::png); })
+        .then(qApp, [scale](const QByteArray &png) {
+            put(png, scale);
+            return png;
+        });
 }
 
 QFuture<void> copy(const QByteArray &png, double scale)
 {
     return runTask(WorkPools::encoding(),
-                   [png, scale] {
-                       const QImage image = QImage::fromData(png, "PNG");
-                       if (image.isNull())
+                   [png] {
+                       // The header is enough: the pixels are read only if a program asks for TIFF.
+                       QBuffer buffer;
+                       buffer.setData(png);
+                       QImageReader reader(&buffer, "png");
+                       if (!reader.canRead() || !reader.size().isValid())
                            throw CaptureFailure(CaptureFailure::encodingFailed);
-                       return encode(image, scale, ContentType::tiff);
                    })
-        .then(qApp, [png](const QByteArray &tiff) { put(png, tiff); });
+        .then(qApp, [png, scale] { put(png, scale); });
 }
 
 } // namespace ImageOutput

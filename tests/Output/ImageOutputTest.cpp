@@ -450,3 +450,17 @@ TEST(Clipboard, StoredPngIsPutUnchanged)
     ASSERT_TRUE(QTest::qWaitFor([&] { return broken.isFinished(); }, 10000));
     EXPECT_EQ(failureOf([&] { broken.waitForFinished(); }), CaptureFailure::encodingFailed);
 }
+
+// The TIFF is made from the PNG when asked for; a PNG whose header reads but whose pixels do not
+// gives no TIFF, and the PNG is still served as it is.
+TEST(Clipboard, AStoredPngWithBrokenPixelsStillServesThePngButNoTiff)
+{
+    QByteArray png = ImageOutput::encode(sample(), 1);
+    png.truncate(png.size() / 2);
+    QFuture<void> copying = ImageOutput::copy(png, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copying.isFinished(); }, 10000));
+    copying.waitForFinished();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->data("image/png"), png);
+    EXPECT_TRUE(data->data("image/tiff").isEmpty());
+}
