@@ -3,6 +3,7 @@
 
 #include "Commands/CommandLink.h"
 #include "History/HistoryDragCopies.h"
+#include "History/HistoryTextWorker.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>

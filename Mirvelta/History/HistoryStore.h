@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+class HistoryTextWorker;
 class QMimeData;
 
 // The application a capture came from, as the history records it.
@@ -141,7 +142,7 @@ private:
 
     // Null when the file is missing (a thumbnail not yet made) or cannot be decoded.
     static QImage readImage(const QString &path);
-    static Recognizer defaultRecognizer();
+    Recognizer defaultRecognizer();
     enum class TextOutcome { read, failed, abandoned };
     void queueMissingText();
     void recognizeText(const QUuid &id);
@@ -156,6 +157,7 @@ private:
     QString m_folder;
     QString m_dragFolder;
     Clock m_now;
+    std::unique_ptr<HistoryTextWorker> m_textWorker; // the default recognizer's child process
     Recognizer m_recognize;
     HistoryCache<QUuid, QImage> m_thumbnails{80, 41943040};
     HistoryCache<QUuid, QImage> m_images{6, 167772160};

@@ -5,22 +5,18 @@
 // caller for good in Qt 6.4.
 #include "History/HistoryStore.h"
 
-#include "History/HistoryTextEngine.h"
+#include "History/HistoryTextWorker.h"
 #include "Logging/Logging.h"
-#include "Recognition/TextRecognition.h"
 
 #include <malloc.h>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QThread>
 
-// Paragraph text, read in background mode in one pass.
+// Paragraph text, read in background mode in one pass, by a child process.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
 {
-    return [](const QImage &image) {
-        return TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true,
-                                          HistoryTextEngine::shared());
-    };
+    m_textWorker = std::make_unique<HistoryTextWorker>();
+    return [worker = m_textWorker.get()](const QImage &image) { return worker->read(image); };
 }
 
 void HistoryStore::recognizeText(const QUuid &id)
@@ -45,6 +41,8 @@ bool HistoryStore::stopRecognition(QDeadlineTimer deadline)
     m_recognitionStopped = true;
     m_recognitionQueue.clear();
     m_backlog.clear();
+    if (m_textWorker)
+        m_textWorker->stop(); // cancels the reading it was doing
     while (!m_recognition.isFinished()) {
         if (deadline.hasExpired()) {
             qCWarning(lcHistory) << "quitting while a text recognition still runs";

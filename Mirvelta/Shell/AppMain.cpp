@@ -2,6 +2,7 @@
 
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
+#include "History/HistoryTextWorker.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingsFolder.h"
@@ -59,6 +60,11 @@ void routeTerminationSignals(AppController *controller)
 
 int runMirvelta(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], HistoryTextWorker::argument) == 0) {
+        QCoreApplication worker(argc, argv);
+        worker.setApplicationName(QStringLiteral("Mirvelta"));
+        return HistoryTextWorker::serve();
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mirvelta"));
     app.setApplicationVersion(QStringLiteral(MIRVELTA_VERSION));
