@@ -321,7 +321,7 @@ bool MovieWriter::writeAudio(Track track, const float *samples, int frames, int6
             return true;
     } else if (position > a.accepted + driftAllowance) {
         // A gap (a stalled source, a late start): silence up to where these samples belong.
-        if (!push(nullptr, int(std::min<int64_t>(position - a.accepted, sampleRate * 10))))
+        if (!push(nullptr, int(std::min<int64_t>(position - a.accepted, int64_t(sampleRate) * 10))))
             return false;
     }
     if (!push(samples + size_t(skip) * size_t(ch), frames - int(skip)))

@@ -7,6 +7,7 @@
 #include "Logging/Logging.h"
 
 #include <cerrno>
+#include <malloc.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -19,11 +20,11 @@ namespace {
 constexpr const char *indexName = "index.json";
 // Far beyond any index of HistoryStore::maxCount entries with their text, yet a bound on what a
 // damaged or foreign file makes the parser take in.
-constexpr qsizetype indexLimit = 64 * 1024 * 1024;
+constexpr qsizetype indexLimit = qsizetype(64) * 1024 * 1024;
 
 } // namespace
 
-HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *parent)
+HistoryStore::HistoryStore(int keptDays, const Environment &environment, QObject *parent)
     : QObject(parent)
     , m_folder(environment.folder.isEmpty() ? CommandLink::dataFolder() + QStringLiteral("/History")
                                             : environment.folder)
@@ -53,6 +54,14 @@ HistoryStore::HistoryStore(int keptDays, Environment environment, QObject *paren
     reconcileFiles(loadIndex());
     prune(m_now());
 
+    m_thumbnailIdle.setSingleShot(true);
+    m_thumbnailIdle.setInterval(environment.thumbnailIdleLimit.value_or(thumbnailIdleLimit));
+    connect(&m_thumbnailIdle, &QTimer::timeout, this, [this] {
+        if (m_thumbnailsHeld)
+            return;
+        m_thumbnails.clear();
+        malloc_trim(0); // thumbnails are below the threshold for their own mappings
+    });
     m_textSaveTimer.setSingleShot(true);
     m_textSaveTimer.setInterval(textSaveInterval);
     connect(&m_textSaveTimer, &QTimer::timeout, this, [this] {

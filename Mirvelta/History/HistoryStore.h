@@ -49,6 +49,8 @@ public:
         Recognizer recognize;
         // Writes the index file atomically; tests stand in a slow or stuck disk.
         std::function<FileToolkit::Status(const QString &path, const QByteArray &bytes)> writeIndexFile;
+        // How long unheld thumbnails stay cached after the last one was put in; `thumbnailIdleLimit` when empty.
+        std::optional<std::chrono::milliseconds> thumbnailIdleLimit;
     };
 
     static constexpr int maxCount = 200;
@@ -62,7 +64,7 @@ public:
 
     // Opens the history: prepares the folder, loads the index, makes it agree with the files on
     // disk and applies retention. Index saves and text recognition follow on later event-loop turns.
-    explicit HistoryStore(int keptDays, Environment environment = {}, QObject *parent = nullptr);
+    explicit HistoryStore(int keptDays, const Environment &environment = {}, QObject *parent = nullptr);
     ~HistoryStore() override;
 
     const QList<HistoryEntry> &entries() const { return m_entries; }
@@ -114,6 +116,10 @@ public:
     QFuture<QByteArray> pngData(const QUuid &id) const;
     // Frees the full images (the browser closed).
     void releaseImages();
+    // Cached thumbnails stay while held (the browser is open); otherwise they are dropped
+    // `thumbnailIdleLimit` after the last one was put in, so none stay resident for the rest of a session.
+    void holdThumbnails(bool held);
+    static constexpr std::chrono::seconds thumbnailIdleLimit{30};
 
     // Mime data carrying a fresh copy of the capture under a saved-capture name; empty when the
     // copy failed. The caller (the drag) takes ownership.
@@ -142,6 +148,7 @@ private:
 
     // Null when the file is missing (a thumbnail not yet made) or cannot be decoded.
     static QImage readImage(const QString &path);
+    void cacheThumbnail(const QUuid &id, const QImage &image);
     Recognizer defaultRecognizer();
     enum class TextOutcome { read, failed, abandoned };
     void queueMissingText();
@@ -182,6 +189,8 @@ private:
     bool m_recognizing = false;
     bool m_textUnsaved = false; // recognised texts wait for the next index save
     QTimer m_textSaveTimer;
+    QTimer m_thumbnailIdle;
+    bool m_thumbnailsHeld = false;
     QFuture<QString> m_recognition;
     bool m_recognitionStopped = false;
     // Declared before the pools so that it is released only after their work has finished.

@@ -24,10 +24,10 @@ QImage HistoryStore::thumbnail(const QUuid &id)
 {
     if (auto cached = m_thumbnails.object(id))
         return *cached;
-    const QImage image = readImage(thumbnailPath(id));
+    QImage image = readImage(thumbnailPath(id));
     if (image.isNull())
         return {};
-    m_thumbnails.insert(id, image, std::max<qint64>(1, qint64(image.width()) * image.height() * 4));
+    cacheThumbnail(id, image);
     return image;
 }
 
@@ -53,7 +53,7 @@ QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
                })
         .then(this, [this, id, generation](const QImage &small) {
             if (!small.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
-                m_thumbnails.insert(id, small, small.sizeInBytes());
+                cacheThumbnail(id, small);
             return small;
         });
 }
@@ -86,6 +86,19 @@ QFuture<QByteArray> HistoryStore::pngData(const QUuid &id) const
         }
         return bytes;
     });
+}
+
+void HistoryStore::cacheThumbnail(const QUuid &id, const QImage &image)
+{
+    m_thumbnails.insert(id, image, std::max<qint64>(1, image.sizeInBytes()));
+    m_thumbnailIdle.start();
+}
+
+void HistoryStore::holdThumbnails(bool held)
+{
+    m_thumbnailsHeld = held;
+    if (!held)
+        m_thumbnailIdle.start();
 }
 
 void HistoryStore::releaseImages()

@@ -92,7 +92,7 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
             removeFiles(entry);
         } else if (written.image) {
             if (!written.thumbnail.isNull())
-                m_thumbnails.insert(entry.id, written.thumbnail, written.thumbnail.sizeInBytes());
+                cacheThumbnail(entry.id, written.thumbnail);
             insert(entry);
         }
         if (--m_pendingWrites == 0)

@@ -19,7 +19,7 @@
 //            or why it failed)
 namespace {
 
-constexpr qint64 answerLimit = 64 * 1024 * 1024;
+constexpr qint64 answerLimit = qint64(64) * 1024 * 1024;
 constexpr qint64 pictureLimit = qint64(1) << 31;
 
 bool readFully(int fd, void *into, size_t size)
@@ -148,7 +148,7 @@ QFuture<QString> HistoryTextWorker::read(const QImage &image)
 void HistoryTextWorker::takeOutput()
 {
     m_received += m_process->readAllStandardOutput();
-    while (m_received.size() >= qsizetype(2 * sizeof(qint32))) {
+    while (m_received.size() >= qsizetype(sizeof(qint32)) * 2) {
         qint32 header[2];
         std::memcpy(header, m_received.constData(), sizeof header);
         if (header[1] < 0 || header[1] > answerLimit || m_pending.empty() || header[0] < 0 || header[0] > 1) {
@@ -214,8 +214,8 @@ int HistoryTextWorker::serve()
         if (!readFully(STDIN_FILENO, header, sizeof header))
             return 0; // the app closed the pipe: idle, quitting or gone
         const auto [width, height, bytesPerLine, format] = header;
-        const QImage::Format pixelFormat = QImage::Format(format);
-        const bool fits = width > 0 && height > 0 && bytesPerLine >= width * 4 && format > QImage::Format_Invalid &&
+        const auto pixelFormat = QImage::Format(format);
+        const bool fits = width > 0 && height > 0 && qint64(bytesPerLine) >= qint64(width) * 4 && format > QImage::Format_Invalid &&
                           format < QImage::NImageFormats &&
                           QImage::toPixelFormat(pixelFormat).bitsPerPixel() == 32 &&
                           qint64(bytesPerLine) * height < pictureLimit;

@@ -28,6 +28,7 @@ HistoryBrowser::HistoryBrowser(HistoryStore &store, QSettings &settings, std::op
     , m_flyTarget(flyTarget)
 {
     m_model->browser = this;
+    store.holdThumbnails(true);
 }
 
 HistoryBrowser::~HistoryBrowser()
@@ -134,6 +135,7 @@ void HistoryBrowser::close(bool restoringFocus, bool fading)
     if (restoringFocus && m_previousApp && !m_previousApp->activate())
         qCWarning(lcHistory) << "could not give the focus back to" << m_previousApp->name;
     m_model->store().releaseImages();
+    m_model->store().holdThumbnails(false);
     if (onClose)
         onClose();
 }

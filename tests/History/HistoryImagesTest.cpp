@@ -1,4 +1,5 @@
 #include "HistoryTestSupport.h"
+#include "History/HistoryTextWorker.h"
 #include <thread>
 
 #include <atomic>
@@ -69,6 +70,28 @@ TEST_F(HistoryImages, LateLoadsAreReturnedButNotCached)
 
     EXPECT_FALSE(store->thumbnail(kept).isNull());
     EXPECT_FALSE(store->cachedThumbnail(kept).isNull());
+}
+
+// Thumbnails a capture put in the cache are dropped once nothing was put in for a while, unless the
+// browser holds them; a thumbnail asked for again comes back from its file.
+TEST_F(HistoryImages, UnheldThumbnailsAreDroppedAfterTheIdleLimit)
+{
+    HistoryStore::Environment quick = environment();
+    quick.thumbnailIdleLimit = std::chrono::milliseconds(150);
+    HistoryStore store(7, quick);
+    store.add(solidImage(600, 300), {}, 2, std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.waitForPendingWrites());
+    settle(store);
+    const QUuid id = store.entries()[0].id;
+    EXPECT_FALSE(store.cachedThumbnail(id).isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.cachedThumbnail(id).isNull(); }, 3000));
+
+    store.holdThumbnails(true);
+    EXPECT_FALSE(store.thumbnail(id).isNull());
+    QTest::qWait(400);
+    EXPECT_FALSE(store.cachedThumbnail(id).isNull()) << "dropped while held";
+    store.holdThumbnails(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.cachedThumbnail(id).isNull(); }, 3000));
 }
 
 TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
@@ -179,7 +202,7 @@ TEST_F(HistoryImages, BacklogOfManyEntriesIsRecognisedOneByOneWithFewIndexWrites
     EXPECT_TRUE(std::ranges::all_of(onDisk, [](const HistoryEntry &e) { return e.text == QString("4×3"); }));
 }
 
-TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
+TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsTextReader)
 {
     QImage capture(720, 160, QImage::Format_RGB32);
     capture.fill(Qt::white);
@@ -189,7 +212,10 @@ TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsRecogniser)
         painter.setPen(Qt::black);
         painter.drawText(capture.rect(), Qt::AlignCenter, "截图历史 History");
     }
-    HistoryStore store(7, {folder, dragFolder, {}, {}, {}});
+    // The app's reader is a child process of the app itself.
+    HistoryTextWorker reader(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"),
+                             {QString::fromLatin1(HistoryTextWorker::argument)});
+    HistoryStore store(7, {folder, dragFolder, {}, [&](const QImage &image) { return reader.read(image); }, {}});
     store.add(capture, {}, 1, std::nullopt, std::nullopt);
     ASSERT_TRUE(store.waitForPendingWrites());
     // Real recognition: seconds alone, far longer in the sanitizer build on a busy machine.
