@@ -155,26 +155,56 @@ TapSums sumInsideScalar(const FixedSampler &s, int32_t px, int32_t py, int32_t s
 }
 #endif
 
-// Rounded half away from zero, as lround, without the library call.
-inline int32_t nearest(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
+// Points along a row step by a constant: in integers with 32 fraction bits they step exactly, so
+// every pixel's set-up is integer arithmetic (the same bits in any lane width) with no rounding of
+// doubles per pixel. Pixel coordinates stay within ±32768, as 16.16 sample points need anyway.
+constexpr double unit32 = 4294967296.0;
+inline int64_t fixed32(double v) { return std::llround(v * unit32); }
+// To 16.16, rounded.
+inline int64_t to16(int64_t v) { return (v + (int64_t(1) << 15)) >> 16; }
+// Travel beyond this (in 16.16) only ever reaches the tap limit: squares stay inside 64 bits.
+constexpr int64_t travelCap = int64_t(1) << 30;
 
-// Division of the weighted sums by 256 × count as a multiply: exact for sums below 2^23 and counts
-// up to 256 (the error stays under 2^-19, a divisor's step is at least 2^-16).
-// The tap spacing as a fraction of the span comes from a table too: a division per pixel stalled
-// every pixel on its latency.
+// What each pixel's set-up looks up instead of computing: division of the weighted sums by
+// 256 × count as a multiply (exact for sums below 2^23 and counts up to 256: the error stays under
+// 2^-19, a divisor's step is at least 2^-16), the tap spacing as a multiply, and the squared spans
+// where the tap count or the blurred copy's share change.
 struct Divisors {
     static constexpr int shift = 42;
+    int limit;
     std::vector<uint64_t> factor; // by count
-    std::vector<double> step; // 1 / (count - 1), by count; 0 for one tap
+    std::vector<int64_t> reciprocal; // 2^32 / gaps, by gaps
+    std::vector<int64_t> gapSquared; // (gaps << 16)^2, by gaps: the squared travel up to which they suffice
+    std::vector<double> softAbove; // squared 16.16 travel above which taps this many gaps apart read the blurred copy
+    int64_t capSquared; // squared travel from which the count is the limit
 
-    explicit Divisors(int limit)
+    Divisors(int tapLimit, double softFrom) : limit(std::max(tapLimit, 1))
     {
-        factor.resize(size_t(std::max(limit, 1)) + 1);
-        step.resize(factor.size());
-        for (size_t n = 1; n < factor.size(); ++n) {
-            factor[n] = (uint64_t(1) << shift) / (256 * n) + 1;
-            step[n] = n > 1 ? 1.0 / double(n - 1) : 0;
+        factor.resize(size_t(limit) + 1);
+        reciprocal.resize(size_t(limit) + 1);
+        gapSquared.resize(size_t(limit) + 1);
+        softAbove.resize(size_t(limit) + 1);
+        for (size_t n = 0; n < factor.size(); ++n) {
+            factor[n] = n > 0 ? (uint64_t(1) << shift) / (256 * n) + 1 : 0;
+            reciprocal[n] = n > 0 ? std::llround(unit32 / double(n)) : 0;
+            gapSquared[n] = int64_t(n * n) << 32;
+            const double at = softFrom * double(std::max<size_t>(n, 1)) * 65536;
+            softAbove[n] = at > 0 ? at * at : -1;
         }
+        capSquared = gapSquared[size_t(limit - 1)];
+    }
+    // The gaps between taps, ceil of the travel capped at limit - 1, from the neighbour's as a guess:
+    // along a row the travel changes by a fraction of a pixel, so the walk is mostly no step at all.
+    int gaps(int64_t squared, int guess) const
+    {
+        if (squared >= capSquared)
+            return limit - 1;
+        int n = guess;
+        while (gapSquared[size_t(n)] < squared)
+            ++n;
+        while (n > 0 && gapSquared[size_t(n - 1)] >= squared)
+            --n;
+        return n;
     }
     // sum / (256 × count), rounded, per channel
     uint32_t pixel(const uint32_t (&sum)[4], int count) const
@@ -193,14 +223,17 @@ struct Coarse {
 
 // A pass at half the width (`across`) or height computes only the pixels the full pass may read: those
 // travelling about `from` or more, mostly along the halved side. A pixel's neighbours travel within a
-// fraction of a pixel of it, so one pixel of slack covers them.
+// fraction of a pixel of it, so one pixel of slack covers them. Travel in 16.16.
 struct HalfPass {
     bool across;
-    double from;
-    bool wanted(double dx, double dy) const
+    int64_t fromSquared; // (from - 1)^2 in 16.16 squared
+    HalfPass(bool isAcross, double from)
+        : across(isAcross), fromSquared(from > 1 ? int64_t(std::ceil((from - 1) * (from - 1) * unit32)) : 0)
+    {}
+    bool wanted(int64_t dx, int64_t dy) const
     {
-        const double along = across ? 2 * dx : 2 * dy, other = across ? dy : dx;
-        return std::abs(along) + 1 >= std::abs(other) && along * along + other * other >= (from - 1) * (from - 1);
+        const int64_t along = across ? 2 * dx : 2 * dy, other = across ? dy : dx;
+        return std::abs(along) + 65536 >= std::abs(other) && along * along + other * other >= fromSquared;
     }
 };
 
@@ -238,43 +271,56 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     };
     const FixedSampler across = coarse ? samplerOf(coarse->across) : FixedSampler{},
                        down = coarse ? samplerOf(coarse->down) : FixedSampler{};
-    // Compared squared, so the common case does not wait for the root.
-    const double coarseSquared = coarse ? in.coarseFrom * in.coarseFrom : std::numeric_limits<double>::infinity();
+    const int64_t coarseSquared =
+        coarse && in.coarseFrom < 32768 ? int64_t(std::ceil(in.coarseFrom * in.coarseFrom * unit32)) : INT64_MAX;
+    const int64_t stepAx = fixed32(o.m11()), stepAy = fixed32(o.m12());
+    const int64_t stepDx = fixed32(c.m11() - o.m11()), stepDy = fixed32(c.m12() - o.m12());
     const int width = out.width(); // a library call per pixel otherwise
+    int gaps = 0;
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
         const double hy = y + 0.5;
-        double ax = o.m11() * 0.5 + o.m21() * hy + o.dx(), ay = o.m12() * 0.5 + o.m22() * hy + o.dy();
-        double bx = c.m11() * 0.5 + c.m21() * hy + c.dx(), by = c.m12() * 0.5 + c.m22() * hy + c.dy();
-        for (int x = 0; x < width; ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
-            const double dx = bx - ax, dy = by - ay;
-            if (half && !half->wanted(dx, dy)) {
+        int64_t ax = fixed32(o.m11() * 0.5 + o.m21() * hy + o.dx() + shift);
+        int64_t ay = fixed32(o.m12() * 0.5 + o.m22() * hy + o.dy() + shift);
+        int64_t dx = fixed32((c.m11() - o.m11()) * 0.5 + (c.m21() - o.m21()) * hy + c.dx() - o.dx());
+        int64_t dy = fixed32((c.m12() - o.m12()) * 0.5 + (c.m22() - o.m22()) * hy + c.dy() - o.dy());
+        for (int x = 0; x < width; ++x, ax += stepAx, ay += stepAy, dx += stepDx, dy += stepDy) {
+            const int64_t tx = std::clamp(to16(dx), -travelCap, travelCap);
+            const int64_t ty = std::clamp(to16(dy), -travelCap, travelCap);
+            if (half && !half->wanted(tx, ty)) {
                 line[x] = 0;
                 continue;
             }
-            const double squared = dx * dx + dy * dy;
+            const int64_t squared = tx * tx + ty * ty;
             if (squared >= coarseSquared) {
                 // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
-                line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 + 49152, y * 65536)
+                line[x] = std::abs(tx) >= std::abs(ty) ? across.at(x * 32768 + 49152, y * 65536)
                                                        : down.at(x * 65536, y * 32768 + 49152);
                 continue;
             }
-            const double span = std::sqrt(squared);
-            const int count = tapCount(span, in.limit);
+            gaps = divisors.gaps(squared, gaps);
+            const int count = gaps + 1;
             // Below the blurred copy's threshold (every pixel short of the tap limit) nothing to mix.
-            const int gaps = std::max(count - 1, 1);
             uint32_t softWeight = 0;
-            if (hasSoft && span > softFrom * gaps)
-                softWeight = uint32_t(nearest(smoothstep(softFrom, softTo, span / gaps) * 256));
-            const double step = divisors.step[size_t(count)];
-            const double start = count > 1 ? 0 : 0.5;
-            int32_t px = nearest((ax + dx * start + shift) * 65536);
-            int32_t py = nearest((ay + dy * start + shift) * 65536);
-            const int32_t sx = nearest(dx * step * 65536), sy = nearest(dy * step * 65536);
+            if (hasSoft && double(squared) > divisors.softAbove[size_t(gaps)]) {
+                const double span = std::sqrt(double(squared)) / 65536;
+                softWeight = uint32_t(std::lround(smoothstep(softFrom, softTo, span / std::max(gaps, 1)) * 256));
+            }
+            int32_t px, py, sx = 0, sy = 0;
+            if (gaps > 0) {
+                px = int32_t(to16(ax));
+                py = int32_t(to16(ay));
+                const int64_t r = divisors.reciprocal[size_t(gaps)];
+                sx = int32_t((tx * r + (int64_t(1) << 31)) >> 32);
+                sy = int32_t((ty * r + (int64_t(1) << 31)) >> 32);
+            } else {
+                px = int32_t(to16(ax + dx / 2));
+                py = int32_t(to16(ay + dy / 2));
+            }
             uint32_t sum[4] = {0, 0, 0, 0};
             // Taps lie on a line: when both ends are inside, all are. Weighting is linear, so the
             // sums of each image weighted once equal the sums of every tap weighted.
-            if (inside(sharp, px, py) && inside(sharp, px + sx * (count - 1), py + sy * (count - 1))) {
+            if (inside(sharp, px, py) && inside(sharp, px + sx * gaps, py + sy * gaps)) {
                 if (softWeight < 256) {
                     const TapSums crisp = sumInside(sharp, px, py, sx, sy, count);
                     for (int k = 0; k < 4; ++k)
@@ -400,7 +446,7 @@ QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize s
                                          : QSize(size.width(), (size.height() + 1) / 2 + 2));
     if (half.sharp.isNull() || (!in.soft.isNull() && half.soft.isNull()) || out.isNull())
         return {};
-    const HalfPass pass{across, in.coarseFrom};
+    const HalfPass pass(across, in.coarseFrom);
     smearRows(wide, half, divisors, nullptr, &pass, out);
     return out;
 }
@@ -417,7 +463,7 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
     QImage out = FramePool::image(size);
     if (out.isNull() || in.sharp.isNull())
         return {};
-    const Divisors divisors(in.limit);
+    const Divisors divisors(in.limit, in.softFrom - 0.5);
     Coarse coarse;
     // Travel is the length of an affine map's displacement, convex: the farthest is at a corner.
     // Short of the threshold (a pixel spare against rounding) nobody reads the halved passes.
