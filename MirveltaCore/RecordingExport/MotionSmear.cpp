@@ -136,6 +136,91 @@ __attribute__((target("avx2"))) TapSums sumInsideAvx2(const FixedSampler &s, int
     return lanesOf(total);
 }
 
+// Pixels whose taps all read the sharp frame inside it, eight at a time, one per 32-bit lane, each
+// with its own taps: per tap the same arithmetic as above, so the same bits. Lanes past their
+// count (and unused lanes, count 0) add nothing.
+struct Eight {
+    alignas(32) int32_t px[8] = {}, py[8] = {}, sx[8] = {}, sy[8] = {}, count[8] = {};
+    int at[8] = {}; // the pixels' places in the row
+    int size = 0;
+    int most = 0;
+};
+
+__attribute__((target("avx2"))) inline __m256i lerpLanes(__m256i a, __m256i b, __m256i f, __m256i g)
+{
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)),
+        8);
+}
+
+// The mean of each lane's taps, rounded: floor((2 sum + count) / (2 count)), exact in floats (both
+// below 2^24, and a quotient short of a whole number falls short by far more than a float's step),
+// so the same as the integer division of the one-pixel path.
+__attribute__((target("avx2"))) inline __m256i meanLanes(__m256i sum, __m256i count, __m256i twice)
+{
+    const __m256 numerator = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(sum, sum), count));
+    return _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(twice)));
+}
+
+// The smeared pixels of the lanes, ARGB.
+__attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eight &e, uint32_t (&pixels)[8])
+{
+    __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.px));
+    __m256i y = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.py));
+    const __m256i stepX = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sx));
+    const __m256i stepY = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sy));
+    const __m256i count = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.count));
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), byte = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
+    const __m256i stride = _mm256_set1_epi32(int32_t(s.stride)), zero = _mm256_setzero_si256();
+    // A pixel and its right neighbour in one 64-bit gather; lanes split so the halves come back in order.
+    const auto *top = reinterpret_cast<const long long *>(s.bits);
+    const auto *bottom = reinterpret_cast<const long long *>(s.bits + s.stride);
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i last = _mm256_sub_epi32(count, _mm256_set1_epi32(1));
+    __m256i sumRB = zero, sumAG = zero;
+    // A lane stays on its last tap once done, so every read is inside (unused lanes read the first pixels).
+    for (int i = 0; i < e.most; ++i) {
+        const __m256i live = _mm256_cmpgt_epi32(count, _mm256_set1_epi32(i));
+        const __m256i split = _mm256_permutevar8x32_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), stride), _mm256_srai_epi32(x, 16)), order);
+        const __m128i first = _mm256_castsi256_si128(split), second = _mm256_extracti128_si256(split, 1);
+        const __m256 t0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, first, 4));
+        const __m256 t1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
+        const __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
+        const __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
+        const __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(y, 8), byte);
+        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        const __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+        const __m256i rbLane =
+            lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
+                      lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
+        const __m256i agLane = lerpLanes(
+            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low), _mm256_and_si256(_mm256_srli_epi32(tr, 8), low),
+                      fx, gx),
+            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(bl, 8), low), _mm256_and_si256(_mm256_srli_epi32(br, 8), low),
+                      fx, gx),
+            fy, gy);
+        sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
+        sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+        const __m256i more = _mm256_cmpgt_epi32(last, _mm256_set1_epi32(i));
+        x = _mm256_add_epi32(x, _mm256_and_si256(stepX, more));
+        y = _mm256_add_epi32(y, _mm256_and_si256(stepY, more));
+    }
+    const __m256i twice = _mm256_add_epi32(count, count), word = _mm256_set1_epi32(0xffff);
+    const __m256i blue = meanLanes(_mm256_and_si256(sumRB, word), count, twice);
+    const __m256i red = meanLanes(_mm256_srli_epi32(sumRB, 16), count, twice);
+    const __m256i green = meanLanes(_mm256_and_si256(sumAG, word), count, twice);
+    const __m256i alpha = meanLanes(_mm256_srli_epi32(sumAG, 16), count, twice);
+    const __m256i argb = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
+                                         _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(alpha, 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels), argb);
+}
+
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -277,8 +362,22 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     const int64_t stepDx = fixed32(c.m11() - o.m11()), stepDy = fixed32(c.m12() - o.m12());
     const int width = out.width(); // a library call per pixel otherwise
     int gaps = 0;
+#if defined(__SSE2__)
+    Eight eight;
+#endif
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+#if defined(__SSE2__)
+        auto flush = [&] {
+            uint32_t pixels[8];
+            smearEight(sharp, eight, pixels);
+            for (int j = 0; j < eight.size; ++j) {
+                line[eight.at[j]] = pixels[j];
+                eight.count[j] = 0;
+            }
+            eight.size = eight.most = 0;
+        };
+#endif
         const double hy = y + 0.5;
         int64_t ax = fixed32(o.m11() * 0.5 + o.m21() * hy + o.dx() + shift);
         int64_t ay = fixed32(o.m12() * 0.5 + o.m22() * hy + o.dy() + shift);
@@ -321,6 +420,23 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
             // Taps lie on a line: when both ends are inside, all are. Weighting is linear, so the
             // sums of each image weighted once equal the sums of every tap weighted.
             if (inside(sharp, px, py) && inside(sharp, px + sx * gaps, py + sy * gaps)) {
+#if defined(__SSE2__)
+                if constexpr (Wide) {
+                    if (softWeight == 0) {
+                        const int j = eight.size++;
+                        eight.px[j] = px;
+                        eight.py[j] = py;
+                        eight.sx[j] = sx;
+                        eight.sy[j] = sy;
+                        eight.count[j] = count;
+                        eight.at[j] = x;
+                        eight.most = std::max(eight.most, count);
+                        if (eight.size == 8)
+                            flush();
+                        continue;
+                    }
+                }
+#endif
                 if (softWeight < 256) {
                     const TapSums crisp = sumInside(sharp, px, py, sx, sy, count);
                     for (int k = 0; k < 4; ++k)
@@ -341,6 +457,10 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
             }
             line[x] = divisors.pixel(sum, count);
         }
+#if defined(__SSE2__)
+        if (eight.size > 0)
+            flush();
+#endif
     }
 }
 
