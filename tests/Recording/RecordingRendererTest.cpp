@@ -202,6 +202,22 @@ TEST(RecordingRenderer, VideoSitsInTheRoundedContentOnTheBackdrop)
     EXPECT_EQ(r->renderFrame(QImage(), 0).pixel(content.center().toPoint()), backdrop);
 }
 
+// An opaque video hides the backdrop under it, so that part of the backdrop is left out; a video
+// that may be see-through gets the backdrop everywhere. Both give the same frame, but for the
+// drawing's own rounding of the two formats (2 levels).
+TEST(RecordingRenderer, BackdropLeftOutUnderAnOpaqueVideoChangesNoPixel)
+{
+    const QImage opaque = noisy(QSize(320, 180), 4).convertToFormat(QImage::Format_RGB32);
+    const QImage withAlpha = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto r = rendererFor(colourLook(0.12), opaque.size(), centreZoom());
+    for (const double t : {0.0, 0.6, 2.0}) {
+        SCOPED_TRACE(t);
+        const QImage a = r->renderFrame(opaque, t), b = r->renderFrame(withAlpha, t);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LE(largestDifference(a, b), 2);
+    }
+}
+
 TEST(RecordingRenderer, WithoutBackdropTheVideoFillsTheCanvasAndZoomsIntoItsCentre)
 {
     RecordingLook look;
