@@ -515,15 +515,33 @@ QImage halved(const QImage &image, bool across)
     RenderBands::run(size.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+            int x = 0;
+            // The lerp at one half is (a + b + 1) / 2 per channel: the byte average, four pixels at once.
             if (across) {
                 const auto *from = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
-                for (int x = 0; x < size.width(); ++x)
+#if defined(__SSE2__)
+                for (; 2 * x + 8 <= w; x += 4) {
+                    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 2 * x)));
+                    const __m128 b =
+                        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 2 * x + 4)));
+                    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), _mm_avg_epu8(even, odd));
+                }
+#endif
+                for (; x < size.width(); ++x)
                     line[x] = mean(from[ptrdiff_t(2) * x], from[std::min(2 * x + 1, w - 1)]);
             } else {
                 const auto *top = reinterpret_cast<const uint32_t *>(image.constScanLine(2 * y));
                 const auto *bottom =
                     reinterpret_cast<const uint32_t *>(image.constScanLine(std::min(2 * y + 1, h - 1)));
-                for (int x = 0; x < size.width(); ++x)
+#if defined(__SSE2__)
+                for (; x + 4 <= size.width(); x += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x),
+                                     _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(top + x)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottom + x))));
+#endif
+                for (; x < size.width(); ++x)
                     line[x] = mean(top[x], bottom[x]);
             }
         }
