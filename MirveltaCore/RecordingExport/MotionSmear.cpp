@@ -521,9 +521,9 @@ QImage halved(const QImage &image, bool across)
                 const auto *from = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
 #if defined(__SSE2__)
                 for (; 2 * x + 8 <= w; x += 4) {
-                    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 2 * x)));
-                    const __m128 b =
-                        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 2 * x + 4)));
+                    const uint32_t *pair = from + ptrdiff_t(2) * x;
+                    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pair)));
+                    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pair + 4)));
                     const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
                     const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), _mm_avg_epu8(even, odd));
