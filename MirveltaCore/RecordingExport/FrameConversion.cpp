@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -120,6 +124,119 @@ inline uint8_t luma(uint32_t p)
     return uint8_t((yR * r + yG * g + yB * b + (16 << 16) + (1 << 15)) >> 16);
 }
 
+// Row pair `top`, `bottom` from pixel `from` on: luma of both, chroma of each 2×2 block.
+void planesFrom(int from, int w, const uint32_t *top, const uint32_t *bottom, uint8_t *yTop, uint8_t *yBottom,
+                uint8_t *u, uint8_t *v)
+{
+    for (int x = from; x < w; ++x)
+        yTop[x] = luma(top[x]);
+    if (yBottom)
+        for (int x = from; x < w; ++x)
+            yBottom[x] = luma(bottom[x]);
+    for (int cx = from / 2; cx < (w + 1) / 2; ++cx) {
+        const int x0 = 2 * cx, x1 = std::min(x0 + 1, w - 1);
+        const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
+        int32_t r = 0, g = 0, b = 0;
+        for (const uint32_t q : p) {
+            r += int32_t(q >> 16) & 0xff;
+            g += int32_t(q >> 8) & 0xff;
+            b += int32_t(q) & 0xff;
+        }
+        // Sums of four: two more bits to shift out.
+        u[cx] = uint8_t((uR * r + uG * g + uB * b + (128 << 18) + (1 << 17)) >> 18);
+        v[cx] = uint8_t((vR * r + vG * g + vB * b + (128 << 18) + (1 << 17)) >> 18);
+    }
+}
+
+#if defined(__SSE2__)
+// The same sums in 32-bit lanes, so the same bits: blue and red of a pixel are a pair of 16-bit
+// lanes for one multiply-add, green and alpha another. Green's luma weight does not fit 16 bits:
+// it goes in as weight - 65536 and green × 65536 is added back.
+struct Weights {
+    __m256i lumaBR, lumaG, uBR, uG, vBR, vG, lumaBias, chromaBias, low, order;
+};
+
+__attribute__((target("avx2"))) inline __m256i lumaOf(const Weights &k, __m256i pixels)
+{
+    const __m256i br = _mm256_and_si256(pixels, k.low), ga = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), k.low);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, k.lumaBR), _mm256_madd_epi16(ga, k.lumaG)),
+                                         _mm256_add_epi32(_mm256_slli_epi32(ga, 16), k.lumaBias));
+    return _mm256_srli_epi32(sum, 16);
+}
+
+// 16 luma values in 32-bit lanes to bytes, in order.
+__attribute__((target("avx2"))) inline void storeLuma(uint8_t *to, __m256i first, __m256i second)
+{
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xd8);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xd8);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(bytes));
+}
+
+constexpr int32_t pair(int32_t lo, int32_t hi) { return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(hi) << 16)); }
+
+#define AVX2 __attribute__((target("avx2")))
+
+// Channel sums of the two rows, `shift` picking blue and red or green and alpha (at most 510,
+// no carry between the 16-bit halves).
+AVX2 inline __m256i columns(const Weights &k, __m256i a, __m256i b, int shift)
+{
+    return _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(a, shift), k.low),
+                            _mm256_and_si256(_mm256_srli_epi32(b, shift), k.low));
+}
+
+// Sums of neighbouring pixels' lanes, as whole 32-bit lanes: [0+1, 2+3, 8+9, 10+11 | 4+5, 6+7, 12+13, 14+15].
+AVX2 inline __m256i pairs(__m256i first, __m256i second)
+{
+    const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+    return _mm256_add_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// 8 chroma values of 16 pixels, in order.
+AVX2 inline void storeChroma(const Weights &k, __m256i br, __m256i ga, __m256i weightBR, __m256i weightG, uint8_t *to)
+{
+    __m256i c = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, weightBR), _mm256_madd_epi16(ga, weightG)),
+                                 k.chromaBias);
+    c = _mm256_permutevar8x32_epi32(_mm256_srai_epi32(c, 18), k.order);
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(c, c), 0xd8);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(_mm256_packus_epi16(words, words)));
+}
+
+AVX2 void planesAvx2(int w, const uint32_t *top, const uint32_t *bottom, uint8_t *yTop, uint8_t *yBottom, uint8_t *u,
+                     uint8_t *v)
+{
+    const Weights k{_mm256_set1_epi32(pair(yB, yR)),
+                    _mm256_set1_epi32(pair(yG - 65536, 0)),
+                    _mm256_set1_epi32(pair(uB, uR)),
+                    _mm256_set1_epi32(pair(uG, 0)),
+                    _mm256_set1_epi32(pair(vB, vR)),
+                    _mm256_set1_epi32(pair(vG, 0)),
+                    _mm256_set1_epi32((16 << 16) + (1 << 15)),
+                    _mm256_set1_epi32((128 << 18) + (1 << 17)),
+                    _mm256_set1_epi32(0x00ff00ff),
+                    _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)};
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + x));
+        const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + x + 8));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + x));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + x + 8));
+        storeLuma(yTop + x, lumaOf(k, t0), lumaOf(k, t1));
+        if (yBottom)
+            storeLuma(yBottom + x, lumaOf(k, b0), lumaOf(k, b1));
+        const __m256i br = pairs(columns(k, t0, b0, 0), columns(k, t1, b1, 0));
+        const __m256i ga = pairs(columns(k, t0, b0, 8), columns(k, t1, b1, 8));
+        storeChroma(k, br, ga, k.uBR, k.uG, u + x / 2);
+        storeChroma(k, br, ga, k.vBR, k.vG, v + x / 2);
+    }
+    planesFrom(x, w, top, bottom, yTop, yBottom, u, v);
+}
+
+#undef AVX2
+
+const bool planesWide = __builtin_cpu_supports("avx2");
+#endif
+
 } // namespace
 
 void toYuv420(const QImage &image, AVFrame *yuv)
@@ -135,24 +252,13 @@ void toYuv420(const QImage &image, AVFrame *yuv)
             uint8_t *yBottom = 2 * cy + 1 < h ? yTop + yuv->linesize[0] : nullptr;
             uint8_t *u = yuv->data[1] + ptrdiff_t(cy) * yuv->linesize[1];
             uint8_t *v = yuv->data[2] + ptrdiff_t(cy) * yuv->linesize[2];
-            for (int x = 0; x < w; ++x)
-                yTop[x] = luma(top[x]);
-            if (yBottom)
-                for (int x = 0; x < w; ++x)
-                    yBottom[x] = luma(bottom[x]);
-            for (int cx = 0; cx < (w + 1) / 2; ++cx) {
-                const int x0 = 2 * cx, x1 = std::min(x0 + 1, w - 1);
-                const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
-                int32_t r = 0, g = 0, b = 0;
-                for (const uint32_t q : p) {
-                    r += int32_t(q >> 16) & 0xff;
-                    g += int32_t(q >> 8) & 0xff;
-                    b += int32_t(q) & 0xff;
-                }
-                // Sums of four: two more bits to shift out.
-                u[cx] = uint8_t((uR * r + uG * g + uB * b + (128 << 18) + (1 << 17)) >> 18);
-                v[cx] = uint8_t((vR * r + vG * g + vB * b + (128 << 18) + (1 << 17)) >> 18);
+#if defined(__SSE2__)
+            if (planesWide) {
+                planesAvx2(w, top, bottom, yTop, yBottom, u, v);
+                continue;
             }
+#endif
+            planesFrom(0, w, top, bottom, yTop, yBottom, u, v);
         }
     });
 }

@@ -136,6 +136,91 @@ __attribute__((target("avx2"))) TapSums sumInsideAvx2(const FixedSampler &s, int
     return lanesOf(total);
 }
 
+// Pixels whose taps all read the sharp frame inside it, eight at a time, one per 32-bit lane, each
+// with its own taps: per tap the same arithmetic as above, so the same bits. Lanes past their
+// count (and unused lanes, count 0) add nothing.
+struct Eight {
+    alignas(32) int32_t px[8] = {}, py[8] = {}, sx[8] = {}, sy[8] = {}, count[8] = {};
+    int at[8] = {}; // the pixels' places in the row
+    int size = 0;
+    int most = 0;
+};
+
+__attribute__((target("avx2"))) inline __m256i lerpLanes(__m256i a, __m256i b, __m256i f, __m256i g)
+{
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)),
+        8);
+}
+
+// The mean of each lane's taps, rounded: floor((2 sum + count) / (2 count)), exact in floats (both
+// below 2^24, and a quotient short of a whole number falls short by far more than a float's step),
+// so the same as the integer division of the one-pixel path.
+__attribute__((target("avx2"))) inline __m256i meanLanes(__m256i sum, __m256i count, __m256i twice)
+{
+    const __m256 numerator = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(sum, sum), count));
+    return _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(twice)));
+}
+
+// The smeared pixels of the lanes, ARGB.
+__attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eight &e, uint32_t (&pixels)[8])
+{
+    __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.px));
+    __m256i y = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.py));
+    const __m256i stepX = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sx));
+    const __m256i stepY = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sy));
+    const __m256i count = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.count));
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), byte = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
+    const __m256i stride = _mm256_set1_epi32(int32_t(s.stride)), zero = _mm256_setzero_si256();
+    // A pixel and its right neighbour in one 64-bit gather; lanes split so the halves come back in order.
+    const auto *top = reinterpret_cast<const long long *>(s.bits);
+    const auto *bottom = reinterpret_cast<const long long *>(s.bits + s.stride);
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i last = _mm256_sub_epi32(count, _mm256_set1_epi32(1));
+    __m256i sumRB = zero, sumAG = zero;
+    // A lane stays on its last tap once done, so every read is inside (unused lanes read the first pixels).
+    for (int i = 0; i < e.most; ++i) {
+        const __m256i live = _mm256_cmpgt_epi32(count, _mm256_set1_epi32(i));
+        const __m256i split = _mm256_permutevar8x32_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), stride), _mm256_srai_epi32(x, 16)), order);
+        const __m128i first = _mm256_castsi256_si128(split), second = _mm256_extracti128_si256(split, 1);
+        const __m256 t0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, first, 4));
+        const __m256 t1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
+        const __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
+        const __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
+        const __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(y, 8), byte);
+        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        const __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+        const __m256i rbLane =
+            lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
+                      lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
+        const __m256i agLane = lerpLanes(
+            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low), _mm256_and_si256(_mm256_srli_epi32(tr, 8), low),
+                      fx, gx),
+            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(bl, 8), low), _mm256_and_si256(_mm256_srli_epi32(br, 8), low),
+                      fx, gx),
+            fy, gy);
+        sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
+        sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+        const __m256i more = _mm256_cmpgt_epi32(last, _mm256_set1_epi32(i));
+        x = _mm256_add_epi32(x, _mm256_and_si256(stepX, more));
+        y = _mm256_add_epi32(y, _mm256_and_si256(stepY, more));
+    }
+    const __m256i twice = _mm256_add_epi32(count, count), word = _mm256_set1_epi32(0xffff);
+    const __m256i blue = meanLanes(_mm256_and_si256(sumRB, word), count, twice);
+    const __m256i red = meanLanes(_mm256_srli_epi32(sumRB, 16), count, twice);
+    const __m256i green = meanLanes(_mm256_and_si256(sumAG, word), count, twice);
+    const __m256i alpha = meanLanes(_mm256_srli_epi32(sumAG, 16), count, twice);
+    const __m256i argb = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
+                                         _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(alpha, 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels), argb);
+}
+
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -155,26 +240,56 @@ TapSums sumInsideScalar(const FixedSampler &s, int32_t px, int32_t py, int32_t s
 }
 #endif
 
-// Rounded half away from zero, as lround, without the library call.
-inline int32_t nearest(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
+// Points along a row step by a constant: in integers with 32 fraction bits they step exactly, so
+// every pixel's set-up is integer arithmetic (the same bits in any lane width) with no rounding of
+// doubles per pixel. Pixel coordinates stay within ±32768, as 16.16 sample points need anyway.
+constexpr double unit32 = 4294967296.0;
+inline int64_t fixed32(double v) { return std::llround(v * unit32); }
+// To 16.16, rounded.
+inline int64_t to16(int64_t v) { return (v + (int64_t(1) << 15)) >> 16; }
+// Travel beyond this (in 16.16) only ever reaches the tap limit: squares stay inside 64 bits.
+constexpr int64_t travelCap = int64_t(1) << 30;
 
-// Division of the weighted sums by 256 × count as a multiply: exact for sums below 2^23 and counts
-// up to 256 (the error stays under 2^-19, a divisor's step is at least 2^-16).
-// The tap spacing as a fraction of the span comes from a table too: a division per pixel stalled
-// every pixel on its latency.
+// What each pixel's set-up looks up instead of computing: division of the weighted sums by
+// 256 × count as a multiply (exact for sums below 2^23 and counts up to 256: the error stays under
+// 2^-19, a divisor's step is at least 2^-16), the tap spacing as a multiply, and the squared spans
+// where the tap count or the blurred copy's share change.
 struct Divisors {
     static constexpr int shift = 42;
+    int limit;
     std::vector<uint64_t> factor; // by count
-    std::vector<double> step; // 1 / (count - 1), by count; 0 for one tap
+    std::vector<int64_t> reciprocal; // 2^32 / gaps, by gaps
+    std::vector<int64_t> gapSquared; // (gaps << 16)^2, by gaps: the squared travel up to which they suffice
+    std::vector<double> softAbove; // squared 16.16 travel above which taps this many gaps apart read the blurred copy
+    int64_t capSquared; // squared travel from which the count is the limit
 
-    explicit Divisors(int limit)
+    Divisors(int tapLimit, double softFrom) : limit(std::max(tapLimit, 1))
     {
-        factor.resize(size_t(std::max(limit, 1)) + 1);
-        step.resize(factor.size());
-        for (size_t n = 1; n < factor.size(); ++n) {
-            factor[n] = (uint64_t(1) << shift) / (256 * n) + 1;
-            step[n] = n > 1 ? 1.0 / double(n - 1) : 0;
+        factor.resize(size_t(limit) + 1);
+        reciprocal.resize(size_t(limit) + 1);
+        gapSquared.resize(size_t(limit) + 1);
+        softAbove.resize(size_t(limit) + 1);
+        for (size_t n = 0; n < factor.size(); ++n) {
+            factor[n] = n > 0 ? (uint64_t(1) << shift) / (256 * n) + 1 : 0;
+            reciprocal[n] = n > 0 ? std::llround(unit32 / double(n)) : 0;
+            gapSquared[n] = int64_t(n * n) << 32;
+            const double at = softFrom * double(std::max<size_t>(n, 1)) * 65536;
+            softAbove[n] = at > 0 ? at * at : -1;
         }
+        capSquared = gapSquared[size_t(limit - 1)];
+    }
+    // The gaps between taps, ceil of the travel capped at limit - 1, from the neighbour's as a guess:
+    // along a row the travel changes by a fraction of a pixel, so the walk is mostly no step at all.
+    int gaps(int64_t squared, int guess) const
+    {
+        if (squared >= capSquared)
+            return limit - 1;
+        int n = guess;
+        while (gapSquared[size_t(n)] < squared)
+            ++n;
+        while (n > 0 && gapSquared[size_t(n - 1)] >= squared)
+            --n;
+        return n;
     }
     // sum / (256 × count), rounded, per channel
     uint32_t pixel(const uint32_t (&sum)[4], int count) const
@@ -193,14 +308,17 @@ struct Coarse {
 
 // A pass at half the width (`across`) or height computes only the pixels the full pass may read: those
 // travelling about `from` or more, mostly along the halved side. A pixel's neighbours travel within a
-// fraction of a pixel of it, so one pixel of slack covers them.
+// fraction of a pixel of it, so one pixel of slack covers them. Travel in 16.16.
 struct HalfPass {
     bool across;
-    double from;
-    bool wanted(double dx, double dy) const
+    int64_t fromSquared; // (from - 1)^2 in 16.16 squared
+    HalfPass(bool isAcross, double from)
+        : across(isAcross), fromSquared(from > 1 ? int64_t(std::ceil((from - 1) * (from - 1) * unit32)) : 0)
+    {}
+    bool wanted(int64_t dx, int64_t dy) const
     {
-        const double along = across ? 2 * dx : 2 * dy, other = across ? dy : dx;
-        return std::abs(along) + 1 >= std::abs(other) && along * along + other * other >= (from - 1) * (from - 1);
+        const int64_t along = across ? 2 * dx : 2 * dy, other = across ? dy : dx;
+        return std::abs(along) + 65536 >= std::abs(other) && along * along + other * other >= fromSquared;
     }
 };
 
@@ -238,43 +356,87 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     };
     const FixedSampler across = coarse ? samplerOf(coarse->across) : FixedSampler{},
                        down = coarse ? samplerOf(coarse->down) : FixedSampler{};
-    // Compared squared, so the common case does not wait for the root.
-    const double coarseSquared = coarse ? in.coarseFrom * in.coarseFrom : std::numeric_limits<double>::infinity();
+    const int64_t coarseSquared =
+        coarse && in.coarseFrom < 32768 ? int64_t(std::ceil(in.coarseFrom * in.coarseFrom * unit32)) : INT64_MAX;
+    const int64_t stepAx = fixed32(o.m11()), stepAy = fixed32(o.m12());
+    const int64_t stepDx = fixed32(c.m11() - o.m11()), stepDy = fixed32(c.m12() - o.m12());
     const int width = out.width(); // a library call per pixel otherwise
+    int gaps = 0;
+#if defined(__SSE2__)
+    Eight eight;
+#endif
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+#if defined(__SSE2__)
+        auto flush = [&] {
+            uint32_t pixels[8];
+            smearEight(sharp, eight, pixels);
+            for (int j = 0; j < eight.size; ++j) {
+                line[eight.at[j]] = pixels[j];
+                eight.count[j] = 0;
+            }
+            eight.size = eight.most = 0;
+        };
+#endif
         const double hy = y + 0.5;
-        double ax = o.m11() * 0.5 + o.m21() * hy + o.dx(), ay = o.m12() * 0.5 + o.m22() * hy + o.dy();
-        double bx = c.m11() * 0.5 + c.m21() * hy + c.dx(), by = c.m12() * 0.5 + c.m22() * hy + c.dy();
-        for (int x = 0; x < width; ++x, ax += o.m11(), ay += o.m12(), bx += c.m11(), by += c.m12()) {
-            const double dx = bx - ax, dy = by - ay;
-            if (half && !half->wanted(dx, dy)) {
+        int64_t ax = fixed32(o.m11() * 0.5 + o.m21() * hy + o.dx() + shift);
+        int64_t ay = fixed32(o.m12() * 0.5 + o.m22() * hy + o.dy() + shift);
+        int64_t dx = fixed32((c.m11() - o.m11()) * 0.5 + (c.m21() - o.m21()) * hy + c.dx() - o.dx());
+        int64_t dy = fixed32((c.m12() - o.m12()) * 0.5 + (c.m22() - o.m22()) * hy + c.dy() - o.dy());
+        for (int x = 0; x < width; ++x, ax += stepAx, ay += stepAy, dx += stepDx, dy += stepDy) {
+            const int64_t tx = std::clamp(to16(dx), -travelCap, travelCap);
+            const int64_t ty = std::clamp(to16(dy), -travelCap, travelCap);
+            if (half && !half->wanted(tx, ty)) {
                 line[x] = 0;
                 continue;
             }
-            const double squared = dx * dx + dy * dy;
+            const int64_t squared = tx * tx + ty * ty;
             if (squared >= coarseSquared) {
                 // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
-                line[x] = std::abs(dx) >= std::abs(dy) ? across.at(x * 32768 + 49152, y * 65536)
+                line[x] = std::abs(tx) >= std::abs(ty) ? across.at(x * 32768 + 49152, y * 65536)
                                                        : down.at(x * 65536, y * 32768 + 49152);
                 continue;
             }
-            const double span = std::sqrt(squared);
-            const int count = tapCount(span, in.limit);
+            gaps = divisors.gaps(squared, gaps);
+            const int count = gaps + 1;
             // Below the blurred copy's threshold (every pixel short of the tap limit) nothing to mix.
-            const int gaps = std::max(count - 1, 1);
             uint32_t softWeight = 0;
-            if (hasSoft && span > softFrom * gaps)
-                softWeight = uint32_t(nearest(smoothstep(softFrom, softTo, span / gaps) * 256));
-            const double step = divisors.step[size_t(count)];
-            const double start = count > 1 ? 0 : 0.5;
-            int32_t px = nearest((ax + dx * start + shift) * 65536);
-            int32_t py = nearest((ay + dy * start + shift) * 65536);
-            const int32_t sx = nearest(dx * step * 65536), sy = nearest(dy * step * 65536);
+            if (hasSoft && double(squared) > divisors.softAbove[size_t(gaps)]) {
+                const double span = std::sqrt(double(squared)) / 65536;
+                softWeight = uint32_t(std::lround(smoothstep(softFrom, softTo, span / std::max(gaps, 1)) * 256));
+            }
+            int32_t px, py, sx = 0, sy = 0;
+            if (gaps > 0) {
+                px = int32_t(to16(ax));
+                py = int32_t(to16(ay));
+                const int64_t r = divisors.reciprocal[size_t(gaps)];
+                sx = int32_t((tx * r + (int64_t(1) << 31)) >> 32);
+                sy = int32_t((ty * r + (int64_t(1) << 31)) >> 32);
+            } else {
+                px = int32_t(to16(ax + dx / 2));
+                py = int32_t(to16(ay + dy / 2));
+            }
             uint32_t sum[4] = {0, 0, 0, 0};
             // Taps lie on a line: when both ends are inside, all are. Weighting is linear, so the
             // sums of each image weighted once equal the sums of every tap weighted.
-            if (inside(sharp, px, py) && inside(sharp, px + sx * (count - 1), py + sy * (count - 1))) {
+            if (inside(sharp, px, py) && inside(sharp, px + sx * gaps, py + sy * gaps)) {
+#if defined(__SSE2__)
+                if constexpr (Wide) {
+                    if (softWeight == 0) {
+                        const int j = eight.size++;
+                        eight.px[j] = px;
+                        eight.py[j] = py;
+                        eight.sx[j] = sx;
+                        eight.sy[j] = sy;
+                        eight.count[j] = count;
+                        eight.at[j] = x;
+                        eight.most = std::max(eight.most, count);
+                        if (eight.size == 8)
+                            flush();
+                        continue;
+                    }
+                }
+#endif
                 if (softWeight < 256) {
                     const TapSums crisp = sumInside(sharp, px, py, sx, sy, count);
                     for (int k = 0; k < 4; ++k)
@@ -295,6 +457,10 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
             }
             line[x] = divisors.pixel(sum, count);
         }
+#if defined(__SSE2__)
+        if (eight.size > 0)
+            flush();
+#endif
     }
 }
 
@@ -349,15 +515,33 @@ QImage halved(const QImage &image, bool across)
     RenderBands::run(size.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+            int x = 0;
+            // The lerp at one half is (a + b + 1) / 2 per channel: the byte average, four pixels at once.
             if (across) {
                 const auto *from = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
-                for (int x = 0; x < size.width(); ++x)
+#if defined(__SSE2__)
+                for (; 2 * x + 8 <= w; x += 4) {
+                    const uint32_t *pair = from + ptrdiff_t(2) * x;
+                    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pair)));
+                    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pair + 4)));
+                    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), _mm_avg_epu8(even, odd));
+                }
+#endif
+                for (; x < size.width(); ++x)
                     line[x] = mean(from[ptrdiff_t(2) * x], from[std::min(2 * x + 1, w - 1)]);
             } else {
                 const auto *top = reinterpret_cast<const uint32_t *>(image.constScanLine(2 * y));
                 const auto *bottom =
                     reinterpret_cast<const uint32_t *>(image.constScanLine(std::min(2 * y + 1, h - 1)));
-                for (int x = 0; x < size.width(); ++x)
+#if defined(__SSE2__)
+                for (; x + 4 <= size.width(); x += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x),
+                                     _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(top + x)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottom + x))));
+#endif
+                for (; x < size.width(); ++x)
                     line[x] = mean(top[x], bottom[x]);
             }
         }
@@ -400,7 +584,7 @@ QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize s
                                          : QSize(size.width(), (size.height() + 1) / 2 + 2));
     if (half.sharp.isNull() || (!in.soft.isNull() && half.soft.isNull()) || out.isNull())
         return {};
-    const HalfPass pass{across, in.coarseFrom};
+    const HalfPass pass(across, in.coarseFrom);
     smearRows(wide, half, divisors, nullptr, &pass, out);
     return out;
 }
@@ -417,7 +601,7 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
     QImage out = FramePool::image(size);
     if (out.isNull() || in.sharp.isNull())
         return {};
-    const Divisors divisors(in.limit);
+    const Divisors divisors(in.limit, in.softFrom - 0.5);
     Coarse coarse;
     // Travel is the length of an affine map's displacement, convex: the farthest is at a corner.
     // Short of the threshold (a pixel spare against rounding) nobody reads the halved passes.

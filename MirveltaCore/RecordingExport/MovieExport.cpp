@@ -26,6 +26,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -176,26 +177,58 @@ struct Drawn {
     std::shared_ptr<Frame> planes;
 };
 
-// Null (logged) without memory.
-Frame encoderPlanes(const QImage &image)
-{
-    Frame yuv(av_frame_alloc());
-    if (yuv) {
-        yuv->format = AV_PIX_FMT_YUV420P;
-        yuv->width = image.width();
-        yuv->height = image.height();
-        yuv->color_primaries = AVCOL_PRI_BT709;
-        yuv->color_trc = AVCOL_TRC_BT709;
-        yuv->colorspace = AVCOL_SPC_BT709;
-        yuv->color_range = AVCOL_RANGE_MPEG;
+// The encoder's planes of a frame size in one block each, recycled: fresh ones every frame cost a
+// page fault per 4 KB on first write. The encoder copies a frame in, so a block comes back once the
+// frame is sent.
+class PlanesPool {
+public:
+    explicit PlanesPool(QSize size)
+        : m_size(size), m_lumaStride(align(size.width())), m_chromaStride(align((size.width() + 1) / 2)),
+          m_lumaBytes(size_t(m_lumaStride) * size_t(size.height())),
+          m_chromaBytes(size_t(m_chromaStride) * size_t((size.height() + 1) / 2)),
+          // Room past the end for the encoder's vector reads, as the library's own frames have.
+          m_pool(av_buffer_pool_init(m_lumaBytes + 2 * m_chromaBytes + 64, nullptr))
+    {}
+    // Null without memory (logged) or for an image of another size (the encoder fails the export on it).
+    Frame planes(const QImage &image) const
+    {
+        if (image.size() != m_size)
+            return nullptr;
+        Frame yuv(av_frame_alloc());
+        if (yuv && m_pool) {
+            yuv->format = AV_PIX_FMT_YUV420P;
+            yuv->width = image.width();
+            yuv->height = image.height();
+            yuv->color_primaries = AVCOL_PRI_BT709;
+            yuv->color_trc = AVCOL_TRC_BT709;
+            yuv->colorspace = AVCOL_SPC_BT709;
+            yuv->color_range = AVCOL_RANGE_MPEG;
+            yuv->buf[0] = av_buffer_pool_get(m_pool.get());
+        }
+        if (!yuv || !yuv->buf[0]) {
+            qCWarning(lcRecording) << "export: no memory for a frame's planes";
+            return nullptr;
+        }
+        yuv->data[0] = yuv->buf[0]->data;
+        yuv->data[1] = yuv->data[0] + m_lumaBytes;
+        yuv->data[2] = yuv->data[1] + m_chromaBytes;
+        yuv->linesize[0] = m_lumaStride;
+        yuv->linesize[1] = yuv->linesize[2] = m_chromaStride;
+        FrameConversion::toYuv420(image, yuv.get());
+        return yuv;
     }
-    if (!yuv || av_frame_get_buffer(yuv.get(), 0) < 0) {
-        qCWarning(lcRecording) << "export: no memory for a frame's planes";
-        return nullptr;
-    }
-    FrameConversion::toYuv420(image, yuv.get());
-    return yuv;
-}
+
+private:
+    static int align(int bytes) { return (bytes + 63) & ~63; }
+    struct Uninit {
+        // The blocks still out are freed when they come back.
+        void operator()(AVBufferPool *p) const { av_buffer_pool_uninit(&p); }
+    };
+    QSize m_size;
+    int m_lumaStride, m_chromaStride;
+    size_t m_lumaBytes, m_chromaBytes;
+    std::unique_ptr<AVBufferPool, Uninit> m_pool;
+};
 
 struct Encoder {
     Codec codec;
@@ -384,6 +417,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // Frames go to the compositor in order, as many drawn at once as the queue holds; the
         // encoder takes the results in the same order.
         std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
+        const auto encoderPlanes = std::make_shared<const PlanesPool>(canvas);
         RecordingCompositor compositor(queueDepth);
         Handover<Drawn> composed;
         std::exception_ptr encoderFailure;
@@ -468,7 +502,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             }
             auto planes = std::make_shared<Frame>();
             QFuture<QImage> frame = compositor.request(
-                [&composeNanoseconds, &convertNanoseconds, &planesNanoseconds, shared, picked, planes, movieTime] {
+                [&composeNanoseconds, &convertNanoseconds, &planesNanoseconds, shared, picked, planes, movieTime,
+                 encoderPlanes] {
                     try {
                         auto began = Clock::now();
                         const QImage image = picked ? picked->image(convertNanoseconds) : QImage();
@@ -477,7 +512,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         composeNanoseconds += nanosecondsSince(began);
                         began = Clock::now();
                         if (!drawn.isNull())
-                            *planes = encoderPlanes(drawn);
+                            *planes = encoderPlanes->planes(drawn);
                         planesNanoseconds += nanosecondsSince(began);
                         return drawn;
                     } catch (const RecordingFailure &) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <QPainter>
+#include <QRegion>
 
 RecordingRenderer::RecordingRenderer(std::shared_ptr<const RecordingScene> scene, ZoomCamera camera,
                                      std::shared_ptr<const CursorOverlay> cursor, double timeOffset)
@@ -119,14 +120,31 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
     const QTransform placeVideo =
         QTransform::fromScale(kx, ky) * QTransform::fromTranslate(content.left(), content.top());
 
+    // Inside the rounded content an opaque video covers every pixel whole: the backdrop is drawn
+    // only around that, in whole pixels a pixel clear of where the outline's antialiasing may reach.
+    QRegion hidden;
+    if (scene.hasBackdrop() && hasVideo && !video.hasAlphaChannel()) {
+        const double r = scene.cornerRadius;
+        for (const QRectF &part : {content.adjusted(r, 0, -r, 0), content.adjusted(0, r, 0, -r)}) {
+            const QRectF d = world.mapRect(part);
+            const QRect whole(QPoint(int(std::ceil(d.left())) + 1, int(std::ceil(d.top())) + 1),
+                              QPoint(int(std::floor(d.right())) - 2, int(std::floor(d.bottom())) - 2));
+            if (whole.isValid())
+                hidden += whole;
+        }
+    }
+
     RenderBands::run(area.height(), [&](int y0, int y1) {
         QImage band(out.scanLine(y0), out.width(), y1 - y0, out.bytesPerLine(), out.format());
         QPainter p(&band);
         p.fillRect(band.rect(), Qt::black);
+        if (!hidden.isEmpty())
+            p.setClipRegion(QRegion(band.rect()) - hidden.translated(0, -y0));
         p.setTransform(world * QTransform::fromTranslate(0, -y0));
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (scene.hasBackdrop())
             p.drawImage(QPointF(0, 0), scene.backdrop);
+        p.setClipping(false);
         if (!hasVideo)
             return;
         if (scene.hasBackdrop()) {

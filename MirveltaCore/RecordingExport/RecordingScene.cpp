@@ -48,6 +48,7 @@ RecordingScene RecordingScene::make(const CanvasLayout &layout, const RecordingL
     const QRectF content = layout.content;
     const double r = std::min(content.width(), content.height()) * look.cornerRadius;
     scene.contentShape.addRoundedRect(content, r, r);
+    scene.cornerRadius = r;
 
     const int w = int(layout.canvas.width()), h = int(layout.canvas.height());
     QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -24,6 +24,7 @@ struct RecordingScene {
     CanvasLayout layout;
     QImage backdrop; // canvas-sized, opaque; null without a backdrop or when it cannot be made
     QPainterPath contentShape; // empty without a backdrop
+    double cornerRadius = 0; // of `contentShape`
 
     bool hasBackdrop() const { return !backdrop.isNull(); }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -68,26 +69,67 @@ TEST(FrameConversion, EncoderPlanesAreLimitedRangeBt709WithChromaAveragedOverEac
         {"blue", qRgb(0, 0, 255), qRgb(0, 0, 255), 32, 32, 240, 118},
         {"red over blue", qRgb(255, 0, 0), qRgb(0, 0, 255), 63, 32, 171, 179},
     };
+    // Wide enough for whole vector blocks and a tail after them.
+    const int width = 36;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QImage rgb(4, 2, QImage::Format_ARGB32_Premultiplied);
-        for (int x = 0; x < 4; ++x) {
+        QImage rgb(width, 2, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < width; ++x) {
             rgb.setPixel(x, 0, c.top);
             rgb.setPixel(x, 1, c.bottom);
         }
         FrameConversion::Frame yuv(av_frame_alloc());
-        yuv->width = 4;
+        yuv->width = width;
         yuv->height = 2;
         yuv->format = AV_PIX_FMT_YUV420P;
         ASSERT_EQ(av_frame_get_buffer(yuv.get(), 0), 0);
         FrameConversion::toYuv420(rgb, yuv.get());
-        for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(yuv->data[0][x], c.yTop);
-            EXPECT_EQ(yuv->data[0][yuv->linesize[0] + x], c.yBottom);
+        for (int x = 0; x < width; ++x) {
+            EXPECT_EQ(yuv->data[0][x], c.yTop) << x;
+            EXPECT_EQ(yuv->data[0][yuv->linesize[0] + x], c.yBottom) << x;
         }
-        for (int x = 0; x < 2; ++x) {
-            EXPECT_EQ(yuv->data[1][x], c.u);
-            EXPECT_EQ(yuv->data[2][x], c.v);
+        for (int x = 0; x < width / 2; ++x) {
+            EXPECT_EQ(yuv->data[1][x], c.u) << x;
+            EXPECT_EQ(yuv->data[2][x], c.v) << x;
         }
     }
+}
+
+// Every pixel its own colour, odd sides: a pixel or block landing in another's place shows.
+TEST(FrameConversion, EncoderPlanesFollowTheColourFormulaPixelForPixel)
+{
+    const int width = 53, height = 7;
+    QImage rgb(width, height, QImage::Format_RGB32);
+    std::mt19937 random(5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
+    FrameConversion::Frame yuv(av_frame_alloc());
+    yuv->width = width;
+    yuv->height = height;
+    yuv->format = AV_PIX_FMT_YUV420P;
+    ASSERT_EQ(av_frame_get_buffer(yuv.get(), 0), 0);
+    FrameConversion::toYuv420(rgb, yuv.get());
+    const double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+    auto lumaOf = [&](QRgb p) { return kr * qRed(p) + kg * qGreen(p) + kb * qBlue(p); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_NEAR(yuv->data[0][y * yuv->linesize[0] + x], 16 + lumaOf(rgb.pixel(x, y)) * 219 / 255, 0.51)
+                << x << ", " << y;
+    for (int cy = 0; cy < (height + 1) / 2; ++cy)
+        for (int cx = 0; cx < (width + 1) / 2; ++cx) {
+            double r = 0, g = 0, b = 0;
+            for (const QPoint at : {QPoint(2 * cx, 2 * cy), QPoint(2 * cx + 1, 2 * cy), QPoint(2 * cx, 2 * cy + 1),
+                                    QPoint(2 * cx + 1, 2 * cy + 1)}) {
+                const QRgb p = rgb.pixel(std::min(at.x(), width - 1), std::min(at.y(), height - 1));
+                r += qRed(p) / 4.0;
+                g += qGreen(p) / 4.0;
+                b += qBlue(p) / 4.0;
+            }
+            const double luma = kr * r + kg * g + kb * b;
+            EXPECT_NEAR(yuv->data[1][cy * yuv->linesize[1] + cx], 128 + (b - luma) / (2 * (1 - kb)) * 224 / 255, 0.51)
+                << cx << ", " << cy;
+            EXPECT_NEAR(yuv->data[2][cy * yuv->linesize[2] + cx], 128 + (r - luma) / (2 * (1 - kr)) * 224 / 255, 0.51)
+                << cx << ", " << cy;
+        }
 }

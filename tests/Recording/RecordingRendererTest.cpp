@@ -64,30 +64,38 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
         QTransform open, close;
         bool withSoft;
         int limit = 96;
+        QSize size = QSize(48, 36);
     };
     const QTransform still = QTransform::fromTranslate(0.3, -0.2);
+    auto zoom = [](QSizeF size, double s) {
+        return QTransform::fromTranslate(-size.width() / 2, -size.height() / 2) * QTransform::fromScale(s, s)
+               * QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+    };
     const Case cases[] = {
         {"still, off the pixel grid", still, still, false},
         {"short pan", QTransform::fromTranslate(-1.2, 0.4), QTransform::fromTranslate(1.7, -0.9), false},
-        {"zoom about the centre",
-         QTransform::fromTranslate(-24, -18) * QTransform::fromScale(0.8, 0.8) * QTransform::fromTranslate(24, 18),
-         QTransform::fromTranslate(-24, -18) * QTransform::fromScale(1.25, 1.25) * QTransform::fromTranslate(24, 18),
-         true},
+        {"zoom about the centre", zoom(QSizeF(48, 36), 0.8), zoom(QSizeF(48, 36), 1.25), true},
         {"long pan with the blurred copy", QTransform::fromTranslate(-9, 3), QTransform::fromTranslate(9, -3), true},
         // Few taps for the travel: 2.6 px apart read the blurred copy alone, 1.5 px apart mix both.
         {"sparse taps", QTransform::fromTranslate(-9, 0), QTransform::fromTranslate(9, 0), true, 8},
         {"taps half blurred", QTransform::fromTranslate(-9, 0), QTransform::fromTranslate(9, 0), true, 13},
+        // Travel of exactly 3 and 4 px: the tap count changes right there.
+        {"whole-pixel travel", QTransform::fromTranslate(-1.5, 2), QTransform::fromTranslate(1.5, -2), false},
+        {"sub-pixel travel", QTransform::fromTranslate(0.1, -0.3), QTransform::fromTranslate(-0.2, 0.1), false},
+        // Long rows: where each pixel's points are stepped from its neighbour's, any drift adds up here.
+        {"wide zoom", zoom(QSizeF(1500, 5), 0.992), zoom(QSizeF(1500, 5), 1.008), false, 96, QSize(1500, 5)},
+        {"tall zoom", zoom(QSizeF(5, 900), 0.99), zoom(QSizeF(5, 900), 1.01), false, 96, QSize(5, 900)},
     };
     const int margin = 12;
-    const QImage sharp = noisy(QSize(48 + 2 * margin, 36 + 2 * margin), 1);
-    const QImage soft = noisy(sharp.size(), 2);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const QImage sharp = noisy(c.size + QSize(2 * margin, 2 * margin), 1);
+        const QImage soft = noisy(sharp.size(), 2);
         MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close, c.limit};
-        const QImage smeared = MotionSmear::apply(in, QSize(48, 36));
-        EXPECT_LE(largestDifference(smeared, MotionSmear::reference(in, QSize(48, 36))), 2);
+        const QImage smeared = MotionSmear::apply(in, c.size);
+        EXPECT_LE(largestDifference(smeared, MotionSmear::reference(in, c.size)), 2);
         // Odd and even tap counts, both images and the edges: the lane width never shows.
-        EXPECT_EQ(smeared, MotionSmear::apply(in, QSize(48, 36), MotionSmear::Lanes::narrow));
+        EXPECT_EQ(smeared, MotionSmear::apply(in, c.size, MotionSmear::Lanes::narrow));
     }
 }
 
@@ -192,6 +200,22 @@ TEST(RecordingRenderer, VideoSitsInTheRoundedContentOnTheBackdrop)
 
     // No source: the backdrop alone.
     EXPECT_EQ(r->renderFrame(QImage(), 0).pixel(content.center().toPoint()), backdrop);
+}
+
+// An opaque video hides the backdrop under it, so that part of the backdrop is left out; a video
+// that may be see-through gets the backdrop everywhere. Both give the same frame, but for the
+// drawing's own rounding of the two formats (2 levels).
+TEST(RecordingRenderer, BackdropLeftOutUnderAnOpaqueVideoChangesNoPixel)
+{
+    const QImage opaque = noisy(QSize(320, 180), 4).convertToFormat(QImage::Format_RGB32);
+    const QImage withAlpha = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto r = rendererFor(colourLook(0.12), opaque.size(), centreZoom());
+    for (const double t : {0.0, 0.6, 2.0}) {
+        SCOPED_TRACE(t);
+        const QImage a = r->renderFrame(opaque, t), b = r->renderFrame(withAlpha, t);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LE(largestDifference(a, b), 2);
+    }
 }
 
 TEST(RecordingRenderer, WithoutBackdropTheVideoFillsTheCanvasAndZoomsIntoItsCentre)
