@@ -22,34 +22,29 @@ namespace {
 constexpr qint64 answerLimit = qint64(64) * 1024 * 1024;
 constexpr qint64 pictureLimit = qint64(1) << 31;
 
-bool readFully(int fd, void *into, size_t size)
+// Runs `step` until `size` bytes went through: a pipe reads and writes in parts.
+template <typename Step> bool whole(size_t size, Step step)
 {
-    auto *at = static_cast<char *>(into);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, at, size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        at += n;
-        size -= size_t(n);
+        done += size_t(n);
     }
     return true;
 }
 
+bool readFully(int fd, void *into, size_t size)
+{
+    return whole(size, [&](size_t done) { return ::read(fd, static_cast<char *>(into) + done, size - done); });
+}
+
 bool writeFully(int fd, const void *from, size_t size)
 {
-    const auto *at = static_cast<const char *>(from);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
+    return whole(size, [&](size_t done) { return ::write(fd, static_cast<const char *>(from) + done, size - done); });
 }
 
 bool answer(int fd, qint32 status, const QByteArray &text)
