@@ -3,7 +3,6 @@
 #include "Logging/Logging.h"
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -66,8 +65,6 @@ Handles &opened()
     return handles;
 }
 
-std::atomic_bool isLoaded{false};
-
 } // namespace
 
 bool load(QString *error)
@@ -75,11 +72,8 @@ bool load(QString *error)
     const Handles &h = opened();
     if (!h.ok && error)
         *error = QStringLiteral("cannot open FFmpeg: ") + h.error;
-    isLoaded = h.ok;
     return h.ok;
 }
-
-bool loaded() { return isLoaded; }
 
 void *symbol(Library library, const char *name)
 {

@@ -13,8 +13,6 @@ enum class Library { avutil, swresample, swscale, avcodec, avformat };
 // Opens the five libraries once. False, with the reason, when one is missing: callers that start a
 // recording, an export or a player check it first.
 bool load(QString *error = nullptr);
-// Whether they are open already (without opening them).
-bool loaded();
 // The address of `name` in `library`, opening the libraries when needed. Ends the process, logged,
 // when it cannot: the callers' checks make that a broken installation.
 void *symbol(Library library, const char *name);
