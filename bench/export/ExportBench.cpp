@@ -135,10 +135,14 @@ int main(int argc, char **argv)
     };
     std::vector<Source> sources{{QSize(1920, 1080), folder.filePath("1080p.mov")},
                                 {QSize(3840, 2160), folder.filePath("4k.mov")}};
+    // In a child too: the writer's memory would otherwise be resident in every export child forked
+    // after it and count in its peak.
     auto writeClip = [&](const Source &s) {
         if (!QFileInfo::exists(s.clip))
-            ClipFixture::write(s.clip,
-                               {.width = s.size.width(), .height = s.size.height(), .fps = 60, .seconds = seconds});
+            inChild([&] {
+                ClipFixture::write(s.clip,
+                                   {.width = s.size.width(), .height = s.size.height(), .fps = 60, .seconds = seconds});
+            });
     };
     writeClip(sources[0]);
     // Everything that starts threads runs in a child: a fork copies no threads.
