@@ -24,7 +24,7 @@ double cpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Three zooms over ten seconds, on fixed points so no pointer track is needed.
@@ -53,7 +53,7 @@ void exportOnce(const QString &clip, QSize source, double seconds, ExportResolut
     timer.start();
     const double cpuBefore = cpuSeconds();
     exporter.run(clip, std::nullopt, renderer, to, {});
-    const double took = timer.nsecsElapsed() / 1e9, cpu = cpuSeconds() - cpuBefore;
+    const double took = double(timer.nsecsElapsed()) / 1e9, cpu = cpuSeconds() - cpuBefore;
     const MovieExport::Timings t = exporter.timings();
     const int frames = int(std::ceil(seconds * 60));
     std::printf(
@@ -79,7 +79,7 @@ template <typename F> void inChild(F work)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    std::printf("      peak memory %.0f MB%s\n", usage.ru_maxrss / 1024.0, status == 0 ? "" : "  (FAILED)");
+    std::printf("      peak memory %.0f MB%s\n", double(usage.ru_maxrss) / 1024.0, status == 0 ? "" : "  (FAILED)");
     std::fflush(stdout);
 }
 
@@ -101,7 +101,7 @@ void composeCosts(QSize source)
             QElapsedTimer timer;
             timer.start();
             (void)r.renderFrame(frame, from + i / 60.0);
-            ms.push_back(timer.nsecsElapsed() / 1e6);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         cpu = 1000 * (cpuSeconds() - cpuBefore) / count;
         return ms;
