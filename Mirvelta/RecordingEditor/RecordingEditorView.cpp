@@ -5,7 +5,7 @@
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
-#include "RecordingEditor/Inspector/InspectorColumn.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingTimeline.h"

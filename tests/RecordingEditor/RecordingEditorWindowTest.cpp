@@ -4,7 +4,7 @@
 #include "ClipFixture.h"
 #include "FakePreviewPlayer.h"
 #include "Files/TemporaryRecord.h"
-#include "RecordingEditor/Inspector/InspectorColumn.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"

@@ -1,10 +1,10 @@
-#include "RecordingEditor/Inspector/LayoutCard.h"
+#include "RecordingEditor/SidePanel/LayoutCard.h"
 
 #include "Localization/Localization.h"
-#include "RecordingEditor/Inspector/InspectorSlider.h"
-#include "RecordingEditor/Inspector/InspectorTexts.h"
-#include "RecordingEditor/Inspector/InspectorViews.h"
-#include "RecordingEditor/Inspector/SegmentedChips.h"
+#include "RecordingEditor/SidePanel/PanelSlider.h"
+#include "RecordingEditor/SidePanel/PanelTexts.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
+#include "RecordingEditor/SidePanel/SegmentedChips.h"
 #include "Settings/SwitchButton.h"
 
 #include <QLabel>

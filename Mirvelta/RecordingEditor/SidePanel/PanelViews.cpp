@@ -1,4 +1,4 @@
-#include "RecordingEditor/Inspector/InspectorViews.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
 
 #include "Capture/ShotStyle.h"
 #include "Settings/SettingsViews.h"

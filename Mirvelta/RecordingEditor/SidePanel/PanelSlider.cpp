@@ -1,9 +1,9 @@
-#include "RecordingEditor/Inspector/InspectorSlider.h"
+#include "RecordingEditor/SidePanel/PanelSlider.h"
 
 #include "Capture/ShotStyle.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
-#include "RecordingEditor/Inspector/InspectorViews.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
 #include "RecordingEditor/TimelineColors.h"
 #include "Shell/Symbols.h"
 

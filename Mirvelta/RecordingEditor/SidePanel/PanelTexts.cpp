@@ -1,4 +1,4 @@
-#include "RecordingEditor/Inspector/InspectorTexts.h"
+#include "RecordingEditor/SidePanel/PanelTexts.h"
 
 #include "Localization/Localization.h"
 

@@ -1,4 +1,4 @@
-#include "RecordingEditor/Inspector/SwatchButton.h"
+#include "RecordingEditor/SidePanel/SwatchButton.h"
 
 #include "Beautify/BackgroundColor.h"
 #include "Capture/ShotStyle.h"

@@ -1,4 +1,4 @@
-#include "RecordingEditor/Inspector/SegmentedChips.h"
+#include "RecordingEditor/SidePanel/SegmentedChips.h"
 
 #include "Capture/ShotStyle.h"
 #include "RecordingEditor/TimelineColors.h"

@@ -1,4 +1,4 @@
-#include "RecordingEditor/Inspector/InspectorCard.h"
+#include "RecordingEditor/SidePanel/PanelCard.h"
 
 #include "Capture/ShotStyle.h"
 #include "RecordingEditor/TimelineColors.h"

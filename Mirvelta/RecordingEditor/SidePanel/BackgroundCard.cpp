@@ -1,12 +1,12 @@
-#include "RecordingEditor/Inspector/BackgroundCard.h"
+#include "RecordingEditor/SidePanel/BackgroundCard.h"
 
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
-#include "RecordingEditor/Inspector/InspectorSlider.h"
-#include "RecordingEditor/Inspector/InspectorTexts.h"
-#include "RecordingEditor/Inspector/InspectorViews.h"
-#include "RecordingEditor/Inspector/SegmentedChips.h"
-#include "RecordingEditor/Inspector/SwatchButton.h"
+#include "RecordingEditor/SidePanel/PanelSlider.h"
+#include "RecordingEditor/SidePanel/PanelTexts.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
+#include "RecordingEditor/SidePanel/SegmentedChips.h"
+#include "RecordingEditor/SidePanel/SwatchButton.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

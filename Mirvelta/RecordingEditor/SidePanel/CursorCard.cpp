@@ -1,9 +1,9 @@
-#include "RecordingEditor/Inspector/CursorCard.h"
+#include "RecordingEditor/SidePanel/CursorCard.h"
 
 #include "Localization/Localization.h"
-#include "RecordingEditor/Inspector/InspectorSlider.h"
-#include "RecordingEditor/Inspector/InspectorTexts.h"
-#include "RecordingEditor/Inspector/InspectorViews.h"
+#include "RecordingEditor/SidePanel/PanelSlider.h"
+#include "RecordingEditor/SidePanel/PanelTexts.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
 #include "Settings/SwitchButton.h"
 
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "RecordingEditor/Inspector/ZoomCard.h"
+#include "RecordingEditor/SidePanel/ZoomCard.h"
 
 #include "Localization/Localization.h"
-#include "RecordingEditor/Inspector/InspectorSlider.h"
-#include "RecordingEditor/Inspector/InspectorTexts.h"
-#include "RecordingEditor/Inspector/InspectorViews.h"
-#include "RecordingEditor/Inspector/SelectedSegmentPanel.h"
+#include "RecordingEditor/SidePanel/PanelSlider.h"
+#include "RecordingEditor/SidePanel/PanelTexts.h"
+#include "RecordingEditor/SidePanel/PanelViews.h"
+#include "RecordingEditor/SidePanel/SelectedSegmentPanel.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "Settings/SwitchButton.h"
 

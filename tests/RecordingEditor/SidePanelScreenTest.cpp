@@ -1,8 +1,8 @@
 #include "EditorFixture.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorTimelineModel.h"
-#include "RecordingEditor/Inspector/InspectorCard.h"
-#include "RecordingEditor/Inspector/InspectorColumn.h"
+#include "RecordingEditor/SidePanel/PanelCard.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
