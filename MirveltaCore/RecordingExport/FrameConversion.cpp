@@ -25,7 +25,7 @@ QString averror(int code)
     return QString::fromUtf8(text);
 }
 
-Codec openDecoder(const AVStream *stream)
+Codec openDecoder(const AVStream *stream, int threads)
 {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -33,7 +33,7 @@ Codec openDecoder(const AVStream *stream)
     Codec c(avcodec_alloc_context3(codec));
     if (!c || avcodec_parameters_to_context(c.get(), stream->codecpar) < 0)
         return nullptr;
-    c->thread_count = 0;
+    c->thread_count = threads;
     c->pkt_timebase = stream->time_base;
     if (avcodec_open2(c.get(), codec, nullptr) < 0)
         return nullptr;

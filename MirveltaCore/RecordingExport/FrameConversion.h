@@ -37,8 +37,9 @@ using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 
 QString averror(int code);
-// A decoder for the stream on all cores; null when there is none or it cannot be opened.
-Codec openDecoder(const AVStream *stream);
+// A decoder for the stream on `threads` threads (0: as many as the library likes); null when there
+// is none or it cannot be opened.
+Codec openDecoder(const AVStream *stream, int threads = 0);
 // An AVFrame that reads and writes a QImage's pixels (BGRA); the image must outlive it.
 Frame wrap(QImage &image);
 

@@ -598,8 +598,7 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
 #else
     const bool wide = false;
 #endif
-    QImage out = FramePool::image(size);
-    if (out.isNull() || in.sharp.isNull())
+    if (in.sharp.isNull() || size.isEmpty())
         return {};
     const Divisors divisors(in.limit, in.softFrom - 0.5);
     Coarse coarse;
@@ -616,6 +615,10 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
         if (coarse.across.isNull() || coarse.down.isNull())
             return {};
     }
+    // Only now: at 4K the halved passes' copies and this canvas are 30 MB each.
+    QImage out = FramePool::image(size);
+    if (out.isNull())
+        return {};
     smearRows(wide, in, divisors, coarsely ? &coarse : nullptr, nullptr, out);
     return out;
 }

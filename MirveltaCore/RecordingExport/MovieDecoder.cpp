@@ -8,7 +8,7 @@
 
 using namespace FrameConversion;
 
-bool MovieDecoder::open(const QString &path)
+bool MovieDecoder::open(const QString &path, int threads)
 {
     if (!FfmpegLibraries::load())
         return false; // logged there
@@ -28,7 +28,7 @@ bool MovieDecoder::open(const QString &path)
         qCWarning(lcRecording) << "the movie has no video" << path;
         return false;
     }
-    m_decoder = openDecoder(raw->streams[m_stream]);
+    m_decoder = openDecoder(raw->streams[m_stream], threads);
     if (!m_decoder) {
         qCWarning(lcRecording) << "the movie's video cannot be decoded" << path;
         return false;

@@ -16,8 +16,8 @@ public:
         double time = 0; // seconds
     };
 
-    // False (logged) when the file has no decodable video.
-    bool open(const QString &path);
+    // False (logged) when the file has no decodable video. `threads` as for openDecoder.
+    bool open(const QString &path, int threads = 0);
     bool isOpen() const { return m_decoder != nullptr; }
     double duration() const { return m_duration; }
     // The indexes of the file's sound streams.

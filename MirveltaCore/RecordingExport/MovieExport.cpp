@@ -170,8 +170,9 @@ std::vector<float> mixedSound(const QString &path, const std::vector<int> &strea
     return mix;
 }
 
-// A composited frame and, once drawn, the same in the encoder's planes: the drawing job converts
-// it, side by side with the other frames, so the encoder's thread only encodes.
+// A frame being composited and, once drawn, the same in the encoder's planes: the drawing job
+// converts it, side by side with the other frames, so the encoder's thread only encodes. No planes
+// once drawn: the frame could not be drawn.
 struct Drawn {
     QFuture<QImage> image;
     std::shared_ptr<Frame> planes;
@@ -249,43 +250,17 @@ void writePackets(AVFormatContext *out, const Encoder &e)
     }
 }
 
+// Above this many pixels a frame is large: the encoder and the compositor trade speed for memory.
+constexpr int64_t largeFrame = int64_t(2560) * 1440;
+bool isLarge(QSize size) { return int64_t(size.width()) * size.height() > largeFrame; }
+
 Encoder addVideo(AVFormatContext *out, QSize size, bool hevc)
 {
-    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
-    if (!codec)
-        fail(hevc ? "no HEVC encoder" : "no H.264 encoder");
-    Encoder e{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(out, nullptr)};
-    if (!e.codec || !e.stream)
-        fail("no memory for the video encoder");
+    Encoder e{MovieExport::openVideoEncoder(size, hevc, out->oformat->flags & AVFMT_GLOBALHEADER),
+              avformat_new_stream(out, nullptr)};
+    if (!e.stream)
+        fail("no memory for the video stream");
     AVCodecContext *c = e.codec.get();
-    c->width = size.width();
-    c->height = size.height();
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = {1, frameRate};
-    c->framerate = {frameRate, 1};
-    c->gop_size = 2 * frameRate;
-    c->thread_count = 0;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_range = AVCOL_RANGE_MPEG;
-    if (out->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (hevc) {
-        av_opt_set(c->priv_data, "preset", "fast", 0);
-        av_opt_set(c->priv_data, "crf", "20", 0);
-        av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
-        c->codec_tag = MKTAG('h', 'v', 'c', '1');
-    } else {
-        av_opt_set(c->priv_data, "preset", "veryfast", 0);
-        av_opt_set(c->priv_data, "crf", "18", 0);
-        av_opt_set(c->priv_data, "profile", "high", 0);
-        // Well above fullHD a frame has rows enough to share out, where a frame per thread would hold
-        // ~70 MB each; a shorter look ahead holds fewer frames too.
-        if (int64_t(size.width()) * size.height() > int64_t(2560) * 1440)
-            av_opt_set(c->priv_data, "x264-params", "sliced-threads=1:rc-lookahead=4", 0);
-    }
-    check(avcodec_open2(c, codec, nullptr), "cannot open the video encoder");
     check(avcodec_parameters_from_context(e.stream->codecpar, c), "cannot describe the video stream");
     e.stream->time_base = c->time_base;
     e.stream->avg_frame_rate = c->framerate;
@@ -341,6 +316,51 @@ void encodeSound(AVFormatContext *out, const Encoder &e, const std::vector<float
 
 } // namespace
 
+FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool globalHeader)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!codec)
+        fail(hevc ? "no HEVC encoder" : "no H.264 encoder");
+    Codec made(avcodec_alloc_context3(codec));
+    if (!made)
+        fail("no memory for the video encoder");
+    AVCodecContext *c = made.get();
+    c->width = size.width();
+    c->height = size.height();
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {1, frameRate};
+    c->framerate = {frameRate, 1};
+    c->gop_size = 2 * frameRate;
+    c->thread_count = 0;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (globalHeader)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (hevc) {
+        av_opt_set(c->priv_data, "preset", "fast", 0);
+        av_opt_set(c->priv_data, "crf", "20", 0);
+        av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
+        c->codec_tag = MKTAG('h', 'v', 'c', '1');
+    } else {
+        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        av_opt_set(c->priv_data, "crf", "18", 0);
+        av_opt_set(c->priv_data, "profile", "high", 0);
+        // Without B-frames the encoder's frame threads wait far less on one another: twice the
+        // frames a second on screen content, in files of about the same size.
+        if (isLarge(size)) {
+            // Each frame thread holds its frames; three still encode large frames faster than real time.
+            c->thread_count = 3;
+            av_opt_set(c->priv_data, "x264-params", "bframes=0:rc-lookahead=4", 0);
+        } else {
+            av_opt_set(c->priv_data, "x264-params", "bframes=0", 0);
+        }
+    }
+    check(avcodec_open2(c, codec, nullptr), "cannot open the video encoder");
+    return made;
+}
+
 double MovieExport::fraction() const
 {
     if (m_finished.load())
@@ -373,7 +393,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         if (stop.stop_requested())
             throw Cancelled{};
         MovieDecoder movie;
-        if (!movie.open(source))
+        // Two threads: decoding is a small share of the work, and each thread holds frames of its own.
+        if (!movie.open(source, 2))
             fail("cannot read the raw movie's video");
         const std::vector<int> soundStreams = movie.soundStreams();
         const double clipLength = movie.duration();
@@ -391,6 +412,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
 
         auto shared = std::make_shared<const RecordingRenderer>(renderer);
         const QSize canvas = shared->canvasSize();
+        const bool large = isLarge(canvas);
         AVFormatContext *rawOut = nullptr;
         check(avformat_alloc_output_context2(&rawOut, nullptr, "mp4", target.constData()), "cannot make an MP4");
         out.reset(rawOut);
@@ -418,7 +440,9 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // encoder takes the results in the same order.
         std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
         const auto encoderPlanes = std::make_shared<const PlanesPool>(canvas);
-        RecordingCompositor compositor(queueDepth);
+        // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
+        // canvases. Their sources are converted here instead, ahead of the drawing.
+        RecordingCompositor compositor(large ? 1 : queueDepth);
         Handover<Drawn> composed;
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
@@ -430,8 +454,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     next->image.waitForFinished();
                     if (next->image.isCanceled() && stop.stop_requested())
                         break;
-                    if (next->image.isCanceled() || next->image.resultCount() == 0 || next->image.result().isNull()
-                        || !*next->planes || (*next->planes)->width != canvas.width()
+                    if (next->image.isCanceled() || !*next->planes || (*next->planes)->width != canvas.width()
                         || (*next->planes)->height != canvas.height())
                         fail("a frame could not be drawn");
                     AVFrame *yuv = next->planes->get();
@@ -498,6 +521,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     if (!picked->frame)
                         fail("no memory for a frame");
                     pickedSerial = currentSerial;
+                    if (large)
+                        picked->image(convertNanoseconds);
                 }
             }
             auto planes = std::make_shared<Frame>();
@@ -514,7 +539,8 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         if (!drawn.isNull())
                             *planes = encoderPlanes->planes(drawn);
                         planesNanoseconds += nanosecondsSince(began);
-                        return drawn;
+                        // Only the planes wait for the encoder: the canvas goes back to the pool now.
+                        return QImage();
                     } catch (const RecordingFailure &) {
                         return QImage(); // logged; the encoder fails the export on it
                     }

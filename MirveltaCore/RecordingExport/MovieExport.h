@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingExport/FrameConversion.h"
 #include "RecordingExport/RecordingRenderer.h"
 
 #include <atomic>
@@ -36,6 +37,10 @@ public:
         double decode = 0, convertIn = 0, compose = 0, convertOut = 0, encode = 0, audio = 0;
     };
     Timings timings() const { return m_timings; }
+
+    // The export's video encoder for frames of `size`, opened; its settings live here alone, so the
+    // encoder can be measured on its own. Throws RecordingFailure(exportFailed).
+    static FrameConversion::Codec openVideoEncoder(QSize size, bool hevc, bool globalHeader);
 
     // Moves a finished temporary into `folder` as `fileName`, never over an existing file: a taken
     // name gets a space and 8 random characters before its extension. The final path, or nothing

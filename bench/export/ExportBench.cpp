@@ -1,8 +1,11 @@
 // export_bench [seconds] [only]: writes a barcode clip at 1080p and at 4K, exports it at every size with
 // backdrop and zoom on and off (each export in a child process, so its peak memory is its own),
-// and times the compositor alone on sharp and smeared frames. `only` keeps the exports whose label
-// ("1080p fullHD on") contains it. CPU seconds sit beside wall seconds: the machine may be shared.
+// then encodes the exported frames again, decoded beforehand, with the export's own encoder
+// settings: the encoder alone, the ceiling of the export. It times the compositor alone on sharp
+// and smeared frames at fullHD and uhd. `only` keeps the exports whose label ("1080p fullHD on")
+// contains it. CPU seconds sit beside wall seconds: the machine may be shared.
 #include "ClipFixture.h"
+#include "RecordingExport/MovieDecoder.h"
 #include "RecordingExport/MovieExport.h"
 
 #include <algorithm>
@@ -13,12 +16,20 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
+
+// The last export's speed (× real time), written by its child, read by the encoder's.
+double *lastExportSpeed = nullptr;
 
 double cpuSeconds()
 {
@@ -56,15 +67,57 @@ void exportOnce(const QString &clip, QSize source, double seconds, ExportResolut
     const double took = double(timer.nsecsElapsed()) / 1e9, cpu = cpuSeconds() - cpuBefore;
     const MovieExport::Timings t = exporter.timings();
     const int frames = int(std::ceil(seconds * 60));
-    std::printf(
-        "%-5s %-8s %-4s canvas %4dx%-4d  %6.2fx real time  (%5.1f s, cpu %5.1f s)  encoder alone %6.1f fps = %5.2fx"
-        "  | per frame ms: decode %.2f in %.2f compose %.2f out %.2f encode %.2f; sound %.2f s\n",
-        source.height() > 1080 ? "4K" : "1080p", qPrintable(resolution.rawValue()), styled ? "on" : "off",
-        renderer.canvasSize().width(), renderer.canvasSize().height(), seconds / took, took, cpu,
-        frames / (t.convertOut + t.encode), frames / (t.convertOut + t.encode) / 60, 1000 * t.decode / frames,
-        1000 * t.convertIn / frames, 1000 * t.compose / frames, 1000 * t.convertOut / frames, 1000 * t.encode / frames,
-        t.audio);
+    *lastExportSpeed = seconds / took;
+    std::printf("%-5s %-8s %-4s canvas %4dx%-4d  %6.2fx real time  (%5.1f s, cpu %5.1f s)"
+                "  | per frame ms: decode %.2f in %.2f compose %.2f out %.2f encode %.2f; sound %.2f s\n",
+                source.height() > 1080 ? "4K" : "1080p", qPrintable(resolution.rawValue()), styled ? "on" : "off",
+                renderer.canvasSize().width(), renderer.canvasSize().height(), seconds / took, took, cpu,
+                1000 * t.decode / frames, 1000 * t.convertIn / frames, 1000 * t.compose / frames,
+                1000 * t.convertOut / frames, 1000 * t.encode / frames, t.audio);
     std::fflush(stdout);
+}
+
+// The exported movie's frames, decoded into memory first (at most ~2 GB of them), encoded again
+// with the export's settings; the packets are dropped.
+void encoderAlone(const QString &movie, bool hevc)
+{
+    MovieDecoder decoder;
+    if (!decoder.open(movie)) {
+        std::printf("      encoder alone: cannot read the export\n");
+        return;
+    }
+    const QSize size = decoder.size();
+    const auto cap = size_t(2) << 30, frameBytes = size_t(size.width()) * size_t(size.height()) * 3 / 2;
+    std::vector<FrameConversion::Frame> frames;
+    while (frames.size() * frameBytes < cap) {
+        std::optional<MovieDecoder::Decoded> f = decoder.next();
+        if (!f)
+            break;
+        frames.push_back(std::move(f->frame));
+    }
+    FrameConversion::Codec encoder = MovieExport::openVideoEncoder(size, hevc, true);
+    FrameConversion::Packet packet(av_packet_alloc());
+    auto drain = [&] {
+        while (avcodec_receive_packet(encoder.get(), packet.get()) == 0)
+            av_packet_unref(packet.get());
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = cpuSeconds();
+    for (size_t k = 0; k < frames.size(); ++k) {
+        frames[k]->pts = int64_t(k);
+        frames[k]->pict_type = AV_PICTURE_TYPE_NONE;
+        if (avcodec_send_frame(encoder.get(), frames[k].get()) < 0)
+            break;
+        drain();
+    }
+    avcodec_send_frame(encoder.get(), nullptr);
+    drain();
+    const double took = double(timer.nsecsElapsed()) / 1e9, cpu = cpuSeconds() - cpuBefore;
+    const double fps = double(frames.size()) / took;
+    std::printf("      encoder alone on %zu of its frames: %6.1f fps = %5.2fx real time (cpu %5.1f s); the export "
+                "reached %.2f of it\n",
+                frames.size(), fps, fps / 60, cpu, *lastExportSpeed / (fps / 60));
 }
 
 // Runs `work` in a child and reports the child's peak resident memory.
@@ -89,9 +142,9 @@ double percentile(std::vector<double> v, double p)
     return v[size_t(std::min<double>(double(v.size() - 1), p * double(v.size())))];
 }
 
-void composeCosts(QSize source)
+void composeCosts(QSize source, ExportResolution resolution)
 {
-    const RecordingRenderer r = rendererFor(source, ExportResolution::fullHD, true);
+    const RecordingRenderer r = rendererFor(source, resolution, true);
     const QImage frame = ClipFixture::barcode(source, 341);
     double cpu = 0;
     auto measure = [&](double from, int count) {
@@ -108,16 +161,17 @@ void composeCosts(QSize source)
     };
     // To look at: export_bench <seconds> <folder> writes a held and a ramping frame there.
     if (const QByteArray folder = qgetenv("EXPORT_BENCH_FRAMES"); !folder.isEmpty()) {
-        r.renderFrame(frame, 2).save(QString::fromLocal8Bit(folder) + "/held.png");
-        r.renderFrame(frame, 0.85).save(QString::fromLocal8Bit(folder) + "/ramp.png");
+        const QString prefix = QString::fromLocal8Bit(folder) + "/" + resolution.rawValue();
+        r.renderFrame(frame, 2).save(prefix + "-held.png");
+        r.renderFrame(frame, 0.85).save(prefix + "-ramp.png");
     }
     // Held zoom (sharp) and the ramp into the first zoom (smeared).
     const std::vector<double> sharp = measure(2, 40);
     const double sharpCpu = cpu;
     const std::vector<double> smeared = measure(0.85, 36);
-    std::printf("compose at fullHD (%dx%d): sharp p50 %.1f p95 %.1f ms (cpu %.1f ms/frame); smeared p50 %.1f p95 "
+    std::printf("compose at %s (%dx%d): sharp p50 %.1f p95 %.1f ms (cpu %.1f ms/frame); smeared p50 %.1f p95 "
                 "%.1f max %.1f ms (cpu %.1f ms/frame)\n",
-                r.canvasSize().width(), r.canvasSize().height(), percentile(sharp, 0.5), percentile(sharp, 0.95),
+                qPrintable(resolution.rawValue()), r.canvasSize().width(), r.canvasSize().height(), percentile(sharp, 0.5), percentile(sharp, 0.95),
                 sharpCpu, percentile(smeared, 0.5), percentile(smeared, 0.95), percentile(smeared, 1), cpu);
 }
 
@@ -146,7 +200,10 @@ int main(int argc, char **argv)
     };
     writeClip(sources[0]);
     // Everything that starts threads runs in a child: a fork copies no threads.
-    inChild([&] { composeCosts(sources[0].size); });
+    for (ExportResolution res : {ExportResolution::fullHD, ExportResolution::uhd})
+        inChild([&] { composeCosts(sources[0].size, res); });
+    lastExportSpeed = static_cast<double *>(
+        mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     const QString to = folder.filePath(".out.mp4");
     for (const Source &s : sources)
         for (ExportResolution res :
@@ -161,6 +218,7 @@ int main(int argc, char **argv)
                     continue;
                 writeClip(s);
                 inChild([&] { exportOnce(s.clip, s.size, seconds, res, styled, to); });
+                inChild([&] { encoderAlone(to, rendererFor(s.size, res, styled).scene().layout.usesHEVC()); });
             }
     return 0;
 }
