@@ -3,6 +3,7 @@
 #include "History/HistoryTextEngine.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionTesseract.h"
 
 #include <cerrno>
 #include <cstring>
@@ -196,8 +197,19 @@ void HistoryTextWorker::stop()
     m_pending.clear();
 }
 
-int HistoryTextWorker::serve()
+int HistoryTextWorker::serve(const QStringList &arguments)
 {
+    std::chrono::milliseconds budget = HistoryTextEngine::defaultBudget;
+    if (const qsizetype at = arguments.indexOf(QLatin1String(budgetArgument)); at >= 0) {
+        bool ok = false;
+        const int ms = arguments.value(at + 1).toInt(&ok);
+        if (!ok || ms <= 0) {
+            qCCritical(lcHistory) << "text reader: no budget after" << budgetArgument;
+            return 1;
+        }
+        budget = std::chrono::milliseconds(ms);
+    }
+    HistoryTextEngine engine(TextRecognition::TesseractEngine::shared(), budget);
     // Answers go out on a private copy of standard output; anything a library prints goes to errors.
     const int out = ::dup(STDOUT_FILENO);
     if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
@@ -235,8 +247,8 @@ int HistoryTextWorker::serve()
         }
         bool sent = false;
         try {
-            QFuture<QString> reading = TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true,
-                                                                  HistoryTextEngine::shared());
+            QFuture<QString> reading =
+                TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true, engine);
             image = QImage();
             reading.waitForFinished();
             sent = reading.resultCount() > 0 ? answer(out, 0, reading.result().toUtf8())

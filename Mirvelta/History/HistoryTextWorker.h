@@ -25,6 +25,8 @@ class HistoryTextWorker : public QObject {
 public:
     // The argument that makes this program the child.
     static constexpr char argument[] = "--history-text-worker";
+    // Followed by milliseconds: the child's processor-time budget per picture instead of the history's.
+    static constexpr char budgetArgument[] = "--budget-ms";
     static constexpr std::chrono::milliseconds defaultIdleLimit{20000};
 
     // Runs `program` with `arguments` as the child; by default this program with `argument`.
@@ -40,8 +42,9 @@ public:
     // Whether a child is running.
     bool running() const;
 
-    // The child's main: answers requests on standard input until it closes. Returns the exit code.
-    static int serve();
+    // The child's main, given its command line: answers requests on standard input until it
+    // closes. Returns the exit code.
+    static int serve(const QStringList &arguments);
 
 private:
     void start();

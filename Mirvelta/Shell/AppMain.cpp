@@ -60,10 +60,10 @@ void routeTerminationSignals(AppController *controller)
 
 int runMirvelta(int argc, char **argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], HistoryTextWorker::argument) == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], HistoryTextWorker::argument) == 0) {
         QCoreApplication worker(argc, argv);
         worker.setApplicationName(QStringLiteral("Mirvelta"));
-        return HistoryTextWorker::serve();
+        return HistoryTextWorker::serve(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mirvelta"));

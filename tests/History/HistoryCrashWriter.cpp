@@ -14,6 +14,7 @@ int main(int argc, char **argv)
                             QString::fromLocal8Bit(argv[2]),
                             {},
                             [](const QImage &) { return QtFuture::makeReadyFuture(QString()); },
+                            {},
                             {}});
     if (!store.ownsFolder())
         return 3;

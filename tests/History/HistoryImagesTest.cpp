@@ -118,7 +118,7 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     FakeRecognizer again;
     recognizer.requests.clear();
     auto next = std::make_unique<HistoryStore>(
-        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function(), {}});
+        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function(), {}, {}});
     QTRY_COMPARE(again.requests.size(), 1);
     again.answer(0, "");
     QTRY_COMPARE(next->entries()[0].text, QString(""));
@@ -137,7 +137,7 @@ TEST_F(HistoryImages, FailedRecognitionIsRetriedAtLaterLaunchesAFewTimesOnly)
     for (int launch = 1; launch <= HistoryStore::textAttempts + 1; ++launch) {
         FakeRecognizer failing;
         auto store = std::make_unique<HistoryStore>(
-            7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, failing.function(), {}});
+            7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, failing.function(), {}, {}});
         if (launch <= HistoryStore::textAttempts) {
             QTRY_COMPARE(failing.requests.size(), 1);
             failing.fail(0);
@@ -181,7 +181,7 @@ TEST_F(HistoryImages, BacklogOfManyEntriesIsRecognisedOneByOneWithFewIndexWrites
         });
     };
     auto store = std::make_unique<HistoryStore>(
-        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, instant, {}});
+        7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, instant, {}, {}});
     int turns = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
@@ -215,7 +215,7 @@ TEST_F(HistoryImages, TextOfANewCaptureFollowsFromTheAppsTextReader)
     // The app's reader is a child process of the app itself.
     HistoryTextWorker reader(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"),
                              {QString::fromLatin1(HistoryTextWorker::argument)});
-    HistoryStore store(7, {folder, dragFolder, {}, [&](const QImage &image) { return reader.read(image); }, {}});
+    HistoryStore store(7, {folder, dragFolder, {}, [&](const QImage &image) { return reader.read(image); }, {}, {}});
     store.add(capture, {}, 1, std::nullopt, std::nullopt);
     ASSERT_TRUE(store.waitForPendingWrites());
     // Real recognition: seconds alone, far longer in the sanitizer build on a busy machine.

@@ -134,7 +134,7 @@ protected:
 
     HistoryStore::Environment environment()
     {
-        return {folder, dragFolder, [this] { return now; }, recognizer.function(), {}};
+        return {folder, dragFolder, [this] { return now; }, recognizer.function(), {}, {}};
     }
     std::unique_ptr<HistoryStore> open(int days = 7) { return std::make_unique<HistoryStore>(days, environment()); }
     QString path(const QString &name) const { return folder + u'/' + name; }

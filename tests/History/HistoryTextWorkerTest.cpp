@@ -35,7 +35,11 @@ bool finishes(const QFuture<QString> &future, int ms)
 
 TEST(HistoryTextWorker, TheChildReadsTheTextAndEndsOnceIdle)
 {
-    HistoryTextWorker worker(app, {QString::fromLatin1(HistoryTextWorker::argument)}, std::chrono::milliseconds(300));
+    // A budget no slow build runs out of: what is read is the point here, not how much.
+    HistoryTextWorker worker(app,
+                             {QString::fromLatin1(HistoryTextWorker::argument),
+                              QString::fromLatin1(HistoryTextWorker::budgetArgument), QStringLiteral("600000")},
+                             std::chrono::milliseconds(300));
     const QFuture<QString> reading = worker.read(words());
     ASSERT_TRUE(finishes(reading, 60000));
     EXPECT_TRUE(reading.result().contains(QStringLiteral("reads 2026"))) << reading.result().toStdString();
@@ -59,6 +63,10 @@ TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
         {"crashes", shell, {"-c", "kill -SEGV $$"}},
         {"cannot start", QStringLiteral("/nonexistent/reader"), {}},
         {"answers nonsense", shell, {"-c", "printf 'this is no answer'; sleep 20"}},
+        {"is given no budget",
+         app,
+         {QString::fromLatin1(HistoryTextWorker::argument), QString::fromLatin1(HistoryTextWorker::budgetArgument),
+          QStringLiteral("soon")}},
     };
     for (const Case &c : cases) {
         HistoryTextWorker worker(c.program, c.arguments);

@@ -73,7 +73,7 @@ TEST_F(Screen, TheBodyFollowsTheHistoryTheSearchAndTheLayout)
     EXPECT_FALSE(window().grid()->isVisibleTo(&window()));
     EXPECT_TRUE(window().message()->isVisibleTo(&window()));
     EXPECT_EQ(window().message()->text(), L("没有截图含有「%@」", QStringLiteral("zzz")));
-    model().setFilter({HistoryFilter::starred});
+    model().setFilter({HistoryFilter::starred, {}});
     EXPECT_EQ(window().message()->text(), L("没有符合条件的截图"));
 
     // Tab switches even while nothing matches; with a match the carousel shows.

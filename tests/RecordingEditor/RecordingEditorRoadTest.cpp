@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,13 +56,17 @@ TEST(RecordingEditorRoad, ARecordingStyledZoomedAndExportedAtFullHD)
     setup.frameSize = area.size();
     setup.path = raws.filePath(QStringLiteral("raw.mov"));
     recorder.start(setup);
+    QElapsedTimer recording;
+    recording.start();
     QTest::qWait(1500);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(area.center().x()),
                                     QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(1500);
     const RecordedClip clip = recorder.stop();
+    const double recorded = double(recording.elapsed()) / 1000;
     scene.hide();
-    ASSERT_NEAR(clip.duration, 3, 0.3);
+    // A loaded machine runs the click late: the clip is as long as the recording really was.
+    ASSERT_NEAR(clip.duration, recorded, 0.3);
 
     RecordingEditors::Hooks hooks;
     hooks.chooseFolder = [&] { return QtFuture::makeReadyFuture(std::optional<QString>(saveFolder.path())); };

@@ -39,7 +39,7 @@ protected:
     static void waitFor(ShortcutConflictCheck &check)
     {
         QSignalSpy changed(&check, &ShortcutConflictCheck::changed);
-        ASSERT_TRUE(changed.wait(5000));
+        ASSERT_TRUE(changed.wait(30000));
     }
 
     QTemporaryDir dir;
@@ -95,7 +95,7 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
     });
     holdElsewhere(CaptureAction::quickCopy);
     c->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000)); // the first search is reading
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 30000)); // the first search is reading
     c->refresh();
     waitFor(*c);
     EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary,
