@@ -9,6 +9,7 @@
 #include "RecordingExport/RecordingCompositor.h"
 #include "RecordingExport/SoundMix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -355,6 +356,9 @@ FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool
             c->thread_count = 3;
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1:rc-lookahead=4", 0);
         } else {
+            // Three quarters of the cores, at most six: the library's own choice (one and a half
+            // per core) leaves the drawing less room and its frame threads wait on one another.
+            c->thread_count = std::clamp(int(std::thread::hardware_concurrency()) * 3 / 4, 2, 6);
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1", 0);
         }
     }
