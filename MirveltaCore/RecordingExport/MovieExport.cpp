@@ -77,7 +77,8 @@ int64_t nanosecondsSince(Clock::time_point start)
 }
 
 // A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
-// first: frames are drawn side by side, and one source frame often serves several of them.
+// first (large frames: by the loop that hands them out, ahead of the drawing): frames are drawn
+// side by side, and one source frame often serves several of them.
 struct SourcePicture {
     SourcePicture(Frame decoded, QSize wanted) : frame(std::move(decoded)), size(wanted) {}
 
@@ -172,8 +173,8 @@ std::vector<float> mixedSound(const QString &path, const std::vector<int> &strea
 }
 
 // A frame being composited and, once drawn, the same in the encoder's planes: the drawing job
-// converts it, side by side with the other frames, so the encoder's thread only encodes. No planes
-// once drawn: the frame could not be drawn.
+// converts it, side by side with the other frames, so the encoder's thread only encodes. Drawn
+// without planes: the frame could not be drawn.
 struct Drawn {
     QFuture<QImage> image;
     std::shared_ptr<Frame> planes;
@@ -446,7 +447,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
         const auto encoderPlanes = std::make_shared<const PlanesPool>(canvas);
         // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
-        // canvases. Their sources are converted here instead, ahead of the drawing.
+        // canvases. The loop below converts their sources instead, ahead of the drawing.
         RecordingCompositor compositor(large ? 1 : queueDepth);
         Handover<Drawn> composed;
         std::exception_ptr encoderFailure;
