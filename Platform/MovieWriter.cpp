@@ -5,7 +5,6 @@
 #include "RecordingExport/FfmpegLibraries.h"
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -227,9 +226,6 @@ bool MovieWriter::open(const QString &path, QSize size, bool systemSoundOn, bool
 {
     if (!FfmpegLibraries::load(error))
         return false;
-    // The encoders' own statistics go to stderr at the default level; failures are logged here.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     d->size = size;
     const QByteArray file = path.toLocal8Bit();
     if (const int r = avformat_alloc_output_context2(&d->format, nullptr, "mov", file.constData()); r < 0) {

@@ -61,6 +61,11 @@ Handles &opened()
             }
         }
         handles.ok = true;
+        // The encoders' own statistics go to stderr at the default level, from the recorder and the
+        // export alike; failures are logged by the callers.
+        using SetLevel = void (*)(int);
+        if (auto setLevel = reinterpret_cast<SetLevel>(dlsym(handles.library[0], "av_log_set_level")))
+            setLevel(AV_LOG_ERROR);
     });
     return handles;
 }
@@ -125,7 +130,6 @@ MIRVELTA_FORWARD(avutil, int, av_image_fill_arrays, (uint8_t *dst_data[4], int d
 MIRVELTA_FORWARD(avutil, int, av_image_fill_black, (uint8_t *dst_data[4], const ptrdiff_t dst_linesize[4], enum AVPixelFormat pix_fmt, enum AVColorRange range, int width, int height), (dst_data, dst_linesize, pix_fmt, range, width, height))
 MIRVELTA_FORWARD(avutil, int, av_image_get_buffer_size, (enum AVPixelFormat pix_fmt, int width, int height, int align), (pix_fmt, width, height, align))
 MIRVELTA_FORWARD(avformat, int, av_interleaved_write_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt))
-MIRVELTA_FORWARD(avutil, void, av_log_set_level, (int level), (level))
 MIRVELTA_FORWARD(avutil, int, av_opt_set, (void *obj, const char *name, const char *val, int search_flags), (obj, name, val, search_flags))
 MIRVELTA_FORWARD(avutil, int, av_opt_set_int, (void *obj, const char *name, int64_t val, int search_flags), (obj, name, val, search_flags))
 MIRVELTA_FORWARD(avcodec, AVPacket *, av_packet_alloc, (void), ())
