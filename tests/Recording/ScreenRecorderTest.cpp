@@ -298,10 +298,11 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
 
     // Every frame queued is in the movie, once, plus the last one again at the stop time unless the
     // last one read already reaches it; a number painted while recording is missing only where a
-    // frame was dropped or read late.
+    // frame was dropped or read late. The file keeps its length in whole milliseconds.
     const bool repeated = movie.frames.size() == figures.written + 1;
     ASSERT_TRUE(repeated
-                || (movie.frames.size() == figures.written && movie.frames.back().time >= clip.duration - 1.0 / 60))
+                || (movie.frames.size() == figures.written
+                    && movie.frames.back().time >= clip.duration - 1.0 / 60 - 0.001))
         << movie.frames.size() << " frames for " << figures.written << " written; first at "
         << movie.frames.front().time << ", last at " << movie.frames.back().time << ", stopped at " << stoppedAt - start
         << ", clip " << clip.duration;
