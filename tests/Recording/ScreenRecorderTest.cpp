@@ -310,8 +310,9 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
     const int first = movie.frames.front().counter, last = movie.frames.back().counter;
     EXPECT_GE(double(figures.written + figures.dropped + figures.late), 0.9 * (last - first + 1))
         << "painted " << last - first + 1 << ", written " << figures.written;
-    if (repeated)
+    if (repeated) {
         EXPECT_EQ(movie.frames.back().counter, movie.frames[movie.frames.size() - 2].counter);
+    }
     for (size_t i = 0; i + (repeated ? 1 : 0) < movie.frames.size(); ++i) {
         const DecodedFrame &f = movie.frames[i];
         if (i > 0) {
