@@ -94,7 +94,8 @@ void askToReplace(const QString &path, std::function<void(bool)> answer)
 namespace ImageOutput {
 
 FileError::FileError(const QString &path, int error)
-    : m_message(L("无法保存“%@”：%@", path, qt_error_string(error))), m_utf8(m_message.toUtf8()), m_error(error)
+    : m_message(L("无法保存“%@”：%@", path, FileToolkit::Status::failure(error).description())),
+      m_utf8(m_message.toUtf8()), m_error(error)
 {}
 
 std::optional<QString> desktopFolder()
@@ -230,11 +231,11 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
                 return QtFuture::makeReadyFuture(std::optional<QString>());
             return runSave([image, scale, target = *target]() -> std::optional<QString> {
                 const QByteArray bytes = encode(image, scale, target.format);
-                PendingFile file(target.path, bytes, documentMode, TemporaryRecord::shared());
-                writePending(file, target.path);
                 // The user agreed to replace an existing file of that name.
-                if (const FileToolkit::Status placed = file.place(target.path, Existing::replace); !placed)
-                    throw FileError(target.path, placed.error());
+                if (const FileToolkit::Status written =
+                        FileToolkit::writeUserFile(target.path, bytes, documentMode, TemporaryRecord::shared());
+                    !written)
+                    throw FileError(target.path, written.error());
                 return target.path;
             });
         })

@@ -1,6 +1,7 @@
 // The recording editor's export and discard.
 #include "RecordingEditor/RecordingEditorExportTask.h"
 
+#include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
@@ -137,8 +138,37 @@ void RecordingEditorModel::exportMovie(bool choosingFile)
     });
 }
 
+namespace {
+
+// A chosen file is written through a link to the file it names, and never over anything but a
+// regular file.
+FileToolkit::Status resolveChosen(const QString &destination, FileToolkit::UserTarget &target)
+{
+    const FileToolkit::Status resolved = target.resolve(destination);
+    if (!resolved)
+        qCWarning(lcRecording) << "editor: cannot export to" << destination << resolved;
+    return resolved;
+}
+
+QString cannotSave(const QString &destination, const FileToolkit::Status &status)
+{
+    return L("无法保存“%@”：%@", destination, status.description());
+}
+
+} // namespace
+
 void RecordingEditorModel::startExport(const QString &destination, bool choosingFile)
 {
+    // The movie is made beside the file it will replace, so that it is moved there in one step.
+    QString besideTarget = QFileInfo(destination).absolutePath();
+    if (choosingFile) {
+        FileToolkit::UserTarget target;
+        if (const FileToolkit::Status resolved = resolveChosen(destination, target); !resolved) {
+            m_services.presentExportError(cannotSave(destination, resolved));
+            return;
+        }
+        besideTarget = target.folderPath();
+    }
     pausePlayback();
     const RecordingLook look = m_look;
     const std::vector<ZoomCamera::Span> spans = ZoomPlanner::active(m_segments, m_edits, look.zoom, removedClicks());
@@ -150,16 +180,15 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
     task->ended.start();
     m_export = task;
 
-    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination,
+    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination, besideTarget,
                                        choosingFile](const std::vector<QPointF> &track) {
         if (task->stop.stop_requested() || m_isClosed)
             return finishExport(task, {});
         const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, look, look.resolution);
-        task->temporary =
-            QFileInfo(destination)
-                .dir()
-                .filePath(QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                          + QStringLiteral(".mp4"));
+        task->temporary = QDir(besideTarget)
+                              .filePath(QStringLiteral(".mirvelta-")
+                                        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                        + QStringLiteral(".mp4"));
         // A quit or a crash that cuts the export off leaves it to the next launch.
         if (TemporaryRecord *record = TemporaryRecord::shared())
             record->add(task->temporary);
@@ -199,12 +228,19 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
                 return finishExport(task, failure);
             std::optional<QString> placed;
             if (choosingFile) {
-                // The save panel asked before replacing a file there.
-                if (::rename(QFile::encodeName(task->temporary).constData(), QFile::encodeName(destination).constData())
-                    == 0)
-                    placed = destination;
-                else
-                    qCWarning(lcRecording) << "editor: cannot move the movie to" << destination << strerror(errno);
+                // The save panel asked before replacing a file there; what the name holds now is
+                // looked at again, as the export took its time.
+                FileToolkit::UserTarget target;
+                FileToolkit::Status moved = resolveChosen(destination, target);
+                if (moved) {
+                    moved = FileToolkit::renameTo(AT_FDCWD, task->temporary, target.folder(), target.name(),
+                                                  FileToolkit::Existing::replaceFile);
+                    if (!moved)
+                        qCWarning(lcRecording) << "editor: cannot move the movie to" << target.path() << moved;
+                }
+                if (!moved)
+                    return finishExport(task, cannotSave(destination, moved));
+                placed = destination;
             } else {
                 placed = MovieExport::placeInFolder(task->temporary, QFileInfo(destination).absolutePath(),
                                                     QFileInfo(destination).fileName());
