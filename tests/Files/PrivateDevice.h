@@ -9,7 +9,7 @@
 
 inline QString privateDevice(const QString &folder)
 {
-    const QString node = folder + QStringLiteral("/full");
+    QString node = folder + QStringLiteral("/full");
     if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
         return node;
     return QStringLiteral("/dev/full");
