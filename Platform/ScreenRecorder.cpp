@@ -642,6 +642,7 @@ RecordedClip ScreenRecorder::stop()
         *first = 0;
     if (!clip.pointer.hidden.empty())
         clip.pointer.hidden.front().time = 0;
+    qCInfo(lcRecording).nospace() << "recording finished: " << duration << " s, clicks: " << clip.clicks.size();
     return clip;
 }
 
