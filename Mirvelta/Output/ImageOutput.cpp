@@ -194,8 +194,8 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(filters);
     dialog->selectNameFilter(filters.first());
-    if (auto start = startingIn ? startingIn : desktopFolder())
-        dialog->setDirectory(*start);
+    // Never the app's working folder.
+    dialog->setDirectory(startingIn.value_or(desktopFolder().value_or(QDir::homePath())));
     dialog->selectFile(fileName(false) + QStringLiteral(".") + ImageFormats::fileExtension(first));
 
     // Settles once the dialog, and a question about replacing, have been answered.

@@ -23,16 +23,17 @@ constexpr int progressMs = 120;
 
 } // namespace
 
-QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggestedName,
+QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggested,
                                                                  QPointer<QWidget> *panel)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     const bool sheet = host && host->isVisible();
-    auto *dialog =
-        new QFileDialog(sheet ? host : nullptr, L("导出录屏"), suggestedName, QStringLiteral("MPEG-4 (*.mp4)"));
+    auto *dialog = new QFileDialog(sheet ? host : nullptr, L("导出录屏"), QString(), QStringLiteral("MPEG-4 (*.mp4)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("mp4"));
+    dialog->setDirectory(QFileInfo(suggested).absolutePath());
+    dialog->selectFile(QFileInfo(suggested).fileName());
     dialog->setLabelText(QFileDialog::Accept, L("导出"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (sheet)
@@ -109,7 +110,10 @@ void RecordingEditorModel::exportMovie(bool choosingFile)
     const QString base = fileName();
     QFuture<std::optional<QString>> destination;
     if (choosingFile) {
-        destination = m_services.chooseFile(m_hostWindow, base + QStringLiteral(".mp4"));
+        // Never the app's working folder.
+        const QString start =
+            m_services.saveFolder ? m_services.saveFolder().value_or(QDir::homePath()) : QDir::homePath();
+        destination = m_services.chooseFile(m_hostWindow, QDir(start).filePath(base + QStringLiteral(".mp4")));
     } else {
         destination = m_chooseFolder().then([base](const std::optional<QString> &folder) -> std::optional<QString> {
             if (!folder)
@@ -175,20 +179,18 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
     std::optional<MovieExport::Range> range;
     if (isTrimmed())
         range = MovieExport::Range{m_trimStart, m_trimEnd};
+    const quint64 revision = m_revision;
     setExportProgress(0);
     auto task = std::make_shared<ExportTask>();
     task->ended.start();
     m_export = task;
 
-    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination, besideTarget,
-                                       choosingFile](const std::vector<QPointF> &track) {
+    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination, besideTarget, choosingFile,
+                                       revision](const std::vector<QPointF> &track) {
         if (task->stop.stop_requested() || m_isClosed)
             return finishExport(task, {});
         const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, look, look.resolution);
-        task->temporary = QDir(besideTarget)
-                              .filePath(QStringLiteral(".mirvelta-")
-                                        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                        + QStringLiteral(".mp4"));
+        task->temporary = QDir(besideTarget).filePath(FileToolkit::hiddenTemporaryName(QStringLiteral("mp4")));
         // A quit or a crash that cuts the export off leaves it to the next launch.
         if (TemporaryRecord *record = TemporaryRecord::shared())
             record->add(task->temporary);
@@ -223,7 +225,7 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             } catch (const RecordingFailure &failure) {
                 return failure.errorDescription();
             }
-        }).then(this, [this, task, destination, choosingFile](const QString &failure) {
+        }).then(this, [this, task, destination, choosingFile, revision](const QString &failure) {
             if (!failure.isEmpty() || task->stop.stop_requested() || m_isClosed)
                 return finishExport(task, failure);
             std::optional<QString> placed;
@@ -252,10 +254,11 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             task->temporary.clear();
             m_exportedFile = *placed;
             emit exportedFileChanged();
-            if (m_changedSinceExport) {
-                m_changedSinceExport = false;
+            // Changes made while it rendered are not in it.
+            const bool had = hasChangesSinceExport();
+            m_exportedRevision = revision;
+            if (had != hasChangesSinceExport())
                 emit changesSinceExportChanged();
-            }
             finishExport(task, {});
             if (m_onExported)
                 m_onExported(*placed);

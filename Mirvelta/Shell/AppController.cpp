@@ -220,6 +220,9 @@ void AppController::createRecording()
             return QtFuture::makeReadyFuture(folder);
         return self->m_folder->choose();
     };
+    editorHooks.services.saveFolder = [self = QPointer(this)] {
+        return self ? self->m_folder->url() : std::optional<QString>();
+    };
     editorHooks.exported = [this](const QString &file) {
         m_toast->show(L("录屏已导出"), QStringLiteral("circle-check"), file);
     };

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUuid>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,9 +282,16 @@ Status writeAtomically(int folder, const QString &name, QByteArrayView bytes, Ex
     return file.place(name, existing);
 }
 
+QString hiddenTemporaryName(const QString &extension)
+{
+    return QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.'
+           + extension;
+}
+
 bool isTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}\.part$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\..+\.[A-Za-z0-9]{6}\.part|\.mirvelta-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.[a-z0-9]{1,8})$)"));
     return pattern.match(fileName).hasMatch();
 }
 

@@ -142,6 +142,9 @@ inline Status writeAtomically(const QString &path, QByteArrayView bytes, Existin
     return writeAtomically(AT_FDCWD, path, bytes, existing, mode);
 }
 
+// The hidden name of a file that a writer of its own (a movie encoder) makes beside its target:
+// ".mirvelta-<UUID>.<extension>".
+QString hiddenTemporaryName(const QString &extension);
 // Whether a file name is one of the hidden temporaries above (left behind by a crash).
 bool isTemporaryName(const QString &fileName);
 // Removes the temporaries that interrupted writes left in a folder. Fails only when the folder

@@ -2020,6 +2020,10 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>This recording hasn’t been exported</translation>
     </message>
     <message>
+        <source>这段录屏的最新改动还没有导出</source>
+        <translation>The latest changes to this recording haven’t been exported</translation>
+    </message>
+    <message>
         <source>正在导出，确定关闭吗？</source>
         <translation>The recording is being exported. Close anyway?</translation>
     </message>

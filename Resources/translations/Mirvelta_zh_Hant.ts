@@ -2020,6 +2020,10 @@
         <translation>這段錄影還沒有匯出</translation>
     </message>
     <message>
+        <source>这段录屏的最新改动还没有导出</source>
+        <translation>這段錄影的最新改動還沒有匯出</translation>
+    </message>
+    <message>
         <source>正在导出，确定关闭吗？</source>
         <translation>正在匯出，確定要關閉嗎？</translation>
     </message>

@@ -166,6 +166,31 @@ TEST_F(FileToolkitTest, AFailedRenameRemovesTheTemporary)
     EXPECT_TRUE(QDir(path("taken")).isEmpty());
 }
 
+// Only names of our own making count as temporaries: what a clean-up may remove.
+TEST(TemporaryNames, OursAndNothingLikeThem)
+{
+    const QString exportName = hiddenTemporaryName(QStringLiteral("mp4"));
+    EXPECT_TRUE(exportName.startsWith(QStringLiteral(".mirvelta-")));
+    EXPECT_NE(exportName, hiddenTemporaryName(QStringLiteral("mp4")));
+    struct Case {
+        QString name;
+        bool ours;
+    } cases[] = {
+        {exportName, true},
+        {QStringLiteral(".shot.png.AbC123.part"), true},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4"), true},
+        {QStringLiteral(".mirvelta-6f9619ff-8b86-d011-b42d-00c04fc964ff.mp4"), false},
+        {QStringLiteral("mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4"), false},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D.mp4"), false},
+        {QStringLiteral(".mirvelta-holiday.mp4"), false},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4/x"), false},
+        {QStringLiteral("录屏 2025-03-07 14.05.09.123.mp4"), false},
+        {QStringLiteral(".shot.png.AbC12.part"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isTemporaryName(c.name), c.ours) << c.name.toStdString();
+}
+
 TEST_F(FileToolkitTest, PendingFileTriesAnotherNameWhenTheFirstIsTaken)
 {
     put(path("a.png"), "theirs");

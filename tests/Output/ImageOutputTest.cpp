@@ -2,6 +2,7 @@
 #include "../Capture/CaptureFailureOf.h"
 #include "Geometry/CaptureTarget.h"
 #include "Shell/WorkPools.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -442,6 +443,35 @@ TEST_F(Saving, SaveAsWritesThroughALinkAndNeverOverAPipe)
                   QStringList{"shot.png"});
         EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   c.pipe ? QStringList() : QStringList{"real.png"});
+    }
+}
+
+// Never the app's working folder: the given folder, else the desktop, else home.
+TEST(SaveAs, StartsInTheGivenFolderElseTheDesktopElseHome)
+{
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    QTemporaryDir home, given;
+    const ScopedEnv homeVariable("HOME", home.path());
+    struct Case {
+        const char *name;
+        bool folderGiven, desktopExists;
+        QString start;
+    } cases[] = {
+        {"given", true, true, given.path()},
+        {"desktop", false, true, home.filePath("Desktop")},
+        {"home", false, false, home.path()},
+    };
+    for (const Case &c : cases) {
+        QDir(home.path()).rmdir("Desktop");
+        if (c.desktopExists)
+            ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+        QFuture<std::optional<QString>> saving = ImageOutput::saveAs(
+            sample(), 1, c.folderGiven ? std::optional(given.path()) : std::nullopt, ImageFormat::png);
+        auto *dialog = modal<QFileDialog>();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(c.start).absolutePath()) << c.name;
+        QMetaObject::invokeMethod(dialog, "reject");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saving.isFinished(); }, 10000)) << c.name;
     }
 }
 

@@ -4,11 +4,11 @@
 #include "ClipFixture.h"
 #include "FakePreviewPlayer.h"
 #include "Files/TemporaryRecord.h"
-#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "RecordingEditor/RecordingEditorView.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ void exportAndWait(RecordingEditorModel &model)
 
 TEST(RecordingEditorWindow, ClosingAsksWhenTheRecordingOrItsLatestEditsWouldBeLost)
 {
-    enum class Before { nothing, exported, editedAfterExport, exporting };
+    enum class Before { nothing, exported, editedAfterExport, editedWhileExporting, exporting };
     struct Case {
         const char *name;
         Before before;
@@ -93,23 +93,32 @@ TEST(RecordingEditorWindow, ClosingAsksWhenTheRecordingOrItsLatestEditsWouldBeLo
         {"exported, unchanged", Before::exported, QMessageBox::RejectRole, {}, true},
         {"never exported, kept", Before::nothing, QMessageBox::RejectRole, "这段录屏还没有导出", false},
         {"never exported, discarded", Before::nothing, QMessageBox::DestructiveRole, "这段录屏还没有导出", true},
-        {"edited after the export", Before::editedAfterExport, QMessageBox::RejectRole, "这段录屏还没有导出", false},
+        {"edited after the export", Before::editedAfterExport, QMessageBox::RejectRole, "这段录屏的最新改动还没有导出",
+         false},
+        // The export renders what was there when it started.
+        {"edited while exporting", Before::editedWhileExporting, QMessageBox::RejectRole,
+         "这段录屏的最新改动还没有导出", false},
         {"exporting, kept", Before::exporting, QMessageBox::RejectRole, "正在导出，确定关闭吗？", false},
         {"exporting, discarded", Before::exporting, QMessageBox::DestructiveRole, "正在导出，确定关闭吗？", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Desk desk;
-        QPointer<RecordingEditorWindow> window = desk.open(c.before == Before::exporting ? 3 : 1);
+        const bool slow = c.before == Before::exporting || c.before == Before::editedWhileExporting;
+        QPointer<RecordingEditorWindow> window = desk.open(slow ? 3 : 1);
         RecordingEditorModel &model = window->model();
         const QString raw = model.clip().path;
         if (c.before == Before::exported || c.before == Before::editedAfterExport)
             ASSERT_NO_FATAL_FAILURE(exportAndWait(model));
         if (c.before == Before::editedAfterExport)
             ASSERT_TRUE(model.addZoom(0.2));
-        if (c.before == Before::exporting) {
+        if (slow) {
             model.exportMovie(false);
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.exportProgress().value_or(0) > 0; }, 30000));
+        }
+        if (c.before == Before::editedWhileExporting) {
+            ASSERT_TRUE(model.addZoom(0.2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model.wasExported() && !model.isExporting(); }, 60000));
         }
         model.seek(0.4, false);
         const QStringList exportedBefore =
