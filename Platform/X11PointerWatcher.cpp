@@ -79,7 +79,7 @@ void X11PointerWatcher::start()
         const int per = mapping->keysyms_per_keycode;
         for (int i = 0; i < count && per > 0; ++i) {
             const int code = setup->min_keycode + i;
-            if (isNavigationKeysym(syms[i * per]))
+            if (isNavigationKeysym(syms[ptrdiff_t(i) * per]))
                 m_navigationKeys[code / 8] |= uint8_t(1u << (code % 8));
         }
     }
@@ -219,7 +219,7 @@ std::optional<CursorShape> X11PointerWatcher::shape(const QImage &picture, QPoin
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const ImageFx::Shadow shadow = ImageFx::dropShadow(scaled, 17.6, QColor(0, 0, 0, int(0.32 * 255 + 0.5)));
+        const ImageFx::Shadow shadow = ImageFx::dropShadow(scaled, 17.6, QColor(0, 0, 0, int(std::lround(0.32 * 255))));
         // The shadow falls 6.4 pixels below the cursor.
         painter.drawImage(QPointF(margin - shadow.margin, margin - shadow.margin + 6.4), shadow.image);
         painter.drawImage(margin, margin, scaled);

@@ -175,13 +175,13 @@ void RecordingFlow::sayMissingSound(Recorder::Sound wanted, Recorder::Sound avai
         m_host.toast().show(L("无法录制麦克风，这次不录麦克风"), QStringLiteral("mic-off"));
 }
 
-QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, const QUuid &id,
+QFuture<void> RecordingFlow::startRecorder(const std::shared_ptr<StartTask> &task, const QUuid &id,
                                            const CaptureTarget &target, Recorder::Sound sound)
 {
     if (task->cancelled || !isCurrent(id))
         return QtFuture::makeReadyFuture();
     const QPointer<RecordingFlow> self(this);
-    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](std::exception_ptr error, bool fatal) {
+    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](const std::exception_ptr &error, bool fatal) {
         // From the recorder's threads: handled on the GUI thread.
         QMetaObject::invokeMethod(
             self,
@@ -198,7 +198,7 @@ QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, cons
         .unwrap();
 }
 
-QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started)
+QFuture<void> RecordingFlow::recorderStarted(const std::shared_ptr<StartTask> &task, const QUuid &id, QFuture<void> started)
 {
     std::exception_ptr error;
     try {
@@ -227,7 +227,7 @@ QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, co
     });
 }
 
-void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id)
+void RecordingFlow::failed(const std::exception_ptr &error, bool fatal, const QUuid &id)
 {
     if (!isCurrent(id))
         return;
@@ -247,7 +247,7 @@ void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id
     stopScreenRecording();
 }
 
-void RecordingFlow::showError(std::exception_ptr error)
+void RecordingFlow::showError(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
