@@ -654,7 +654,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     case MenuAction::arrangeAllPinsDown:
     case MenuAction::checkForUpdates:
     case MenuAction::showHistoryFromMenu:
-    case MenuAction::showSettings: return true;
+    case MenuAction::showSettings:
     case MenuAction::stopFromMenu: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);

@@ -119,7 +119,7 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     player.play();
     wall.start();
     QTest::qWait(5000 - 600);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double t = player.currentTime();
     EXPECT_NEAR(t, 0.5 + elapsed, 1.0 / fps);
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
