@@ -14,6 +14,7 @@
 EditorProperties::EditorProperties(QWidget *parent) : QWidget(parent)
 {
     auto *row = new QWidget;
+    m_row = row;
     auto *stack = new QHBoxLayout(row);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
@@ -32,7 +33,7 @@ EditorProperties::EditorProperties(QWidget *parent) : QWidget(parent)
     stack->addWidget(m_styleDivider, 0, Qt::AlignVCenter);
     const auto addDot = [this, row, stack](DotButton::Content content, const QString &label, int index,
                                            std::function<void(int)> EditorProperties::*callback) {
-        auto *dot = new DotButton(std::move(content), label, row);
+        auto *dot = new DotButton(content, label, row);
         connect(dot, &QAbstractButton::clicked, this, [this, index, callback] {
             if (this->*callback)
                 (this->*callback)(index);
@@ -85,12 +86,12 @@ void EditorProperties::updateChoices(std::optional<EditorTool> tool, int colorIn
     }
     m_divider->setVisible(usesSize && usesColor);
     show();
-    adjustSize();
+    ToolbarParts::fitToShownControls(this);
 }
 
 void EditorProperties::mousePressEvent(QMouseEvent *event) { event->accept(); }
 
-void EditorProperties::drive(EditorCanvas *canvas, std::function<void()> changed)
+void EditorProperties::drive(EditorCanvas *canvas, const std::function<void()> &changed)
 {
     QPointer<EditorCanvas> c(canvas);
     onColor = [c, changed](int index) {

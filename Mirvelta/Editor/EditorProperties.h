@@ -26,7 +26,7 @@ public:
     void updateChoices(std::optional<EditorTool> tool, int colorIndex, int size, RedactStyle redact);
     // Presses set the canvas's colour (the cover colour while covering), size and cover style;
     // `changed` then runs. The bar must not outlive the canvas.
-    void drive(EditorCanvas *canvas, std::function<void()> changed);
+    void drive(EditorCanvas *canvas, const std::function<void()> &changed);
     // Shows the canvas's current choices.
     void showChoicesOf(const EditorCanvas &canvas);
 
@@ -35,6 +35,8 @@ public:
     const QList<DotButton *> &colorButtons() const { return m_colorButtons; }
     QWidget *styleDivider() const { return m_styleDivider; }
     QWidget *divider() const { return m_divider; }
+    // The row holding every chip and dot, inside the capsule's padding.
+    QWidget *row() const { return m_row; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -43,6 +45,7 @@ private:
     QList<StyleChip *> m_styleButtons;
     QList<DotButton *> m_sizeButtons;
     QList<DotButton *> m_colorButtons;
+    QWidget *m_row;
     QWidget *m_styleDivider;
     QWidget *m_divider;
 };

@@ -17,7 +17,9 @@
 
 #include <cmath>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>
 
@@ -26,6 +28,7 @@ namespace {
 constexpr auto tipDelay = std::chrono::milliseconds(450);
 constexpr auto tipWarmth = std::chrono::milliseconds(600);
 constexpr auto noticeTime = std::chrono::milliseconds(1400);
+constexpr int noticeFadeMilliseconds = 250;
 
 QRect outward(const QRectF &r) { return r.toAlignedRect(); }
 
@@ -59,6 +62,13 @@ EditorSession::EditorSession(QScreen *screen, QRectF region, CaptureAction actio
     m_properties = new EditorProperties(m_content);
     m_notice = new GlassLabel(m_content);
     m_notice->hide();
+    m_noticeOpacity = new QGraphicsOpacityEffect(m_notice);
+    m_notice->setGraphicsEffect(m_noticeOpacity);
+    m_noticeFade = new QPropertyAnimation(m_noticeOpacity, "opacity", this);
+    m_noticeFade->setDuration(noticeFadeMilliseconds);
+    m_noticeFade->setStartValue(1.0);
+    m_noticeFade->setEndValue(0.0);
+    connect(m_noticeFade, &QPropertyAnimation::finished, m_notice, &QWidget::hide);
     m_tip = new ToolTip(m_content);
     m_tip->hide();
 
@@ -83,7 +93,7 @@ EditorSession::EditorSession(QScreen *screen, QRectF region, CaptureAction actio
         if (self)
             self->perform(c);
     };
-    m_toolbar->onHover = [self](std::optional<ToolbarHint> hint, QRect over) {
+    m_toolbar->onHover = [self](const std::optional<ToolbarHint> &hint, QRect over) {
         if (self)
             self->hover(hint, over);
     };
@@ -93,7 +103,7 @@ EditorSession::EditorSession(QScreen *screen, QRectF region, CaptureAction actio
     });
 
     m_noticeTimer.setSingleShot(true);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { m_notice->hide(); });
+    connect(&m_noticeTimer, &QTimer::timeout, m_noticeFade, [this] { m_noticeFade->start(); });
     m_tipTimer.setSingleShot(true);
     connect(&m_tipTimer, &QTimer::timeout, this, [this] {
         if (m_pendingTip)
@@ -450,6 +460,8 @@ void EditorSession::flash(const QString &text, const std::optional<QString> &sym
     x = std::max(area.left(), std::min(area.right() - size.width(), x));
     y = std::max(area.top(), std::min(area.bottom() - size.height(), y));
     m_notice->setGeometry(outward(QRectF(QPointF(x, y), QSizeF(size))));
+    m_noticeFade->stop();
+    m_noticeOpacity->setOpacity(1);
     m_notice->show();
     m_notice->raise();
     m_noticeTimer.start(noticeTime);
@@ -491,6 +503,7 @@ void EditorSession::close()
         return;
     m_finished = true;
     m_noticeTimer.stop();
+    m_noticeFade->stop();
     m_tipTimer.stop();
     m_pendingTip.reset();
     m_canvas->endTextEditing(false);

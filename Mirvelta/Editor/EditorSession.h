@@ -24,7 +24,9 @@ class EditorProperties;
 class EditorToolbar;
 class GlassLabel;
 class OverlayWindow;
+class QGraphicsOpacityEffect;
 class QKeyEvent;
+class QPropertyAnimation;
 class QScreen;
 
 // The in-place editor: the selection stays where it was, over the frozen screen, with the canvas,
@@ -114,6 +116,8 @@ private:
     GlassLabel *m_notice;
     ToolTip *m_tip;
     QTimer m_noticeTimer;
+    QGraphicsOpacityEffect *m_noticeOpacity;
+    QPropertyAnimation *m_noticeFade; // after its time the notice fades out, then hides
     QTimer m_tipTimer;
     QDeadlineTimer m_tipWarmUntil;
     std::optional<std::pair<ToolbarHint, QRect>> m_pendingTip;

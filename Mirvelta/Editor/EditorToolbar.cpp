@@ -104,7 +104,7 @@ void EditorToolbar::setOffered(EditorCommand command, bool offered)
                                      [this](EditorCommand c) { return !m_buttons.value(c)->isHidden(); });
         separator->setVisible(any);
     }
-    adjustSize();
+    ToolbarParts::fitToShownControls(this);
 }
 
 void EditorToolbar::relabel(EditorCommand command, const QString &symbol, const ToolbarHint &hint)

@@ -2,6 +2,7 @@
 
 #include "Glass/GlassSurface.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -42,6 +43,20 @@ void glassCapsule(QWidget *container, QWidget *content, QMargins padding, int he
     auto *layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface);
+}
+
+void fitToShownControls(QWidget *bar)
+{
+    // Nested layouts keep their children's last sizes until their posted layout pass: sized before
+    // it, the bar would keep the width of the controls it showed before.
+    for (QWidget *w : bar->findChildren<QWidget *>()) {
+        if (QLayout *layout = w->layout())
+            layout->invalidate();
+        w->updateGeometry();
+    }
+    if (QLayout *layout = bar->layout())
+        layout->invalidate();
+    bar->adjustSize();
 }
 
 } // namespace ToolbarParts

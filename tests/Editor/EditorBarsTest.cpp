@@ -112,6 +112,46 @@ TEST(EditorProperties, ShowsTheChoicesOfTheCurrentTool)
     EXPECT_TRUE(bar.isHidden());
 }
 
+// The bar is sized at once after a tool change: had it kept the width of the choices before, the
+// visible ones would spread over it, away from where they are drawn as clicked.
+TEST(EditorProperties, TheBarIsAsWideAsItsVisibleChoicesAfterEveryToolChange)
+{
+    struct Step {
+        EditorTool tool;
+        RedactStyle redact;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{EditorTool::arrow, RedactStyle::frosted}, {EditorTool::mosaic, RedactStyle::frosted}},
+        {{EditorTool::rectangle, RedactStyle::pixelate}, {EditorTool::mosaic, RedactStyle::pixelate}},
+        {{EditorTool::mosaic, RedactStyle::solid}, {EditorTool::mosaic, RedactStyle::frosted}},
+        {{EditorTool::mosaic, RedactStyle::frosted}, {EditorTool::pencil, RedactStyle::frosted},
+         {EditorTool::text, RedactStyle::frosted}, {EditorTool::mosaic, RedactStyle::solid}},
+    };
+    constexpr int padding = 8, spacing = 3;
+    for (const std::vector<Step> &sequence : sequences) {
+        EditorProperties bar;
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "sequence of " << sequence.size() << ", step " << i);
+            bar.updateChoices(sequence[i].tool, 0, 0, sequence[i].redact);
+            QList<QWidget *> shown;
+            for (QWidget *child : bar.row()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (!child->isHidden())
+                    shown.append(child);
+            int expected = 2 * padding - spacing;
+            for (const QWidget *child : std::as_const(shown))
+                expected += std::max(child->sizeHint().width(), child->minimumWidth()) + spacing;
+            EXPECT_EQ(bar.width(), expected);
+            // Laid out, the choices sit side by side from one end of the row to the other.
+            QApplication::processEvents();
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.first()->x(), 0);
+            for (qsizetype c = 1; c < shown.size(); ++c)
+                EXPECT_EQ(shown[c]->x(), shown[c - 1]->geometry().right() + 1 + spacing);
+            EXPECT_EQ(shown.last()->geometry().right() + 1, bar.row()->width());
+        }
+    }
+}
+
 TEST(ToolTip, KeyCapsNarrowTheRightPadding)
 {
     ToolTip tip;

@@ -11,6 +11,7 @@
 #include "Shortcuts/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -180,6 +181,13 @@ TEST(EditorSession, ARightClickKeepsMarksAndSaysSo)
     EXPECT_TRUE(s.outputs.empty());
     EXPECT_FALSE(s.session->notice()->isHidden());
     EXPECT_EQ(s.session->notice()->text(), QStringLiteral("已有标注，右键不会丢弃；按 Esc 放弃截图"));
+    // After its time the notice fades out rather than vanishing.
+    const auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(s.session->notice()->graphicsEffect());
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !s.session->notice()->isHidden() && opacity->opacity() > 0.05 && opacity->opacity() < 0.95; },
+        4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.session->notice()->isHidden(); }, 2000));
 
     Session empty;
     empty.ready();

@@ -16,6 +16,7 @@
 #include "Pins/PinWindow.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -180,6 +181,24 @@ TEST_F(PinPieces, TheRingOpensOnTheHeadAndRunsAPickedCommand)
     pin.head()->onHover(false);
     clock.advance(1s);
     EXPECT_EQ(pin.ring(), nullptr);
+}
+
+// From the first moment of editing only the shown bars take the panel: no band where the
+// toolbar's hidden buttons were, before the layout had settled.
+TEST_F(PinPieces, TheEditingPanelIsMaskedToItsShownBarsFromTheStart)
+{
+    PinWindow &pin = pinAt({100, 100, 200, 100}, Qt::white);
+    pin.beginEditing();
+    PinEditor *editor = pin.editor();
+    ASSERT_NE(editor, nullptr);
+    const QRegion first = editor->panel()->mask();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    editor->placeBar();
+    const QRegion settled = editor->panel()->mask();
+    EXPECT_EQ(first.boundingRect(), settled.boundingRect());
+    EXPECT_EQ(settled.boundingRect().width(), editor->toolbar()->width());
+    EXPECT_LT(settled.boundingRect().width(), editor->panel()->width());
 }
 
 TEST_F(PinPieces, MarksStayEditableAtTheSameSizeOnly)
