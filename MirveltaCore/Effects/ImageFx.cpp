@@ -162,8 +162,9 @@ void extendEnds(Pixel *line, int count, int stride, int pad)
     }
 }
 
-// Rows four at a time, from `source` into `result`.
-void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &boxes, uint32_t alphaMask)
+// Rows four at a time, from `source` into `result`; false when stopped.
+bool blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &boxes, uint32_t alphaMask,
+              const std::stop_token &stop)
 {
     const int width = source.width();
     const int height = source.height();
@@ -171,6 +172,8 @@ void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &bo
     const int length = width + 2 * reach.pad;
     std::vector<Pixel> a(size_t(length) * lanes), b(size_t(length) * lanes);
     for (int y0 = 0; y0 < height; y0 += lanes) {
+        if (stop.stop_requested())
+            return false;
         for (int lane = 0; lane < lanes; ++lane) {
             // Lanes past the last row repeat it; their results are not kept.
             const auto *line =
@@ -186,10 +189,12 @@ void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &bo
                 line[x] = store(b[size_t((reach.pad + x) * lanes + lane)]);
         }
     }
+    return true;
 }
 
 // Columns sixteen at a time, in place: a visit to a row reads or writes one cache line of it.
-void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
+// False when stopped.
+bool blurColumns(QImage &image, const std::array<Box, 3> &boxes, const std::stop_token &stop)
 {
     constexpr int strip = 16;
     const int width = image.width();
@@ -198,6 +203,8 @@ void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
     const int length = height + 2 * reach.pad;
     std::vector<Pixel> a(size_t(length) * strip), b(size_t(length) * strip);
     for (int x0 = 0; x0 < width; x0 += strip) {
+        if (stop.stop_requested())
+            return false;
         const int columns = std::min(strip, width - x0);
         for (int y = 0; y < height; ++y) {
             const auto *line = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
@@ -214,6 +221,7 @@ void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
                 line[x0 + lane] = store(from[lane]);
         }
     }
+    return true;
 }
 
 QImage newImage(QSize size)
@@ -239,7 +247,7 @@ QImage view(const QImage &image, const QRect &rect)
     return shared;
 }
 
-QImage gaussianBlur(const QImage &source, double sigma)
+QImage gaussianBlur(const QImage &source, double sigma, std::stop_token stop)
 {
     if (source.isNull())
         return {};
@@ -263,8 +271,8 @@ QImage gaussianBlur(const QImage &source, double sigma)
     // Far beyond the picture's size a larger sigma changes next to nothing, but the padding of
     // every line grows with it: a bound keeps absurd values from asking for absurd memory.
     const std::array<Box, 3> boxes = boxesFor(std::min(sigma, 4.0 * std::max(width, height) + 4));
-    blurRows(in, result, boxes, alphaMask);
-    blurColumns(result, boxes);
+    if (!blurRows(in, result, boxes, alphaMask, stop) || !blurColumns(result, boxes, stop))
+        return {};
     return result;
 }
 

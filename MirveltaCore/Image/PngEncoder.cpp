@@ -314,11 +314,35 @@ struct Header {
     std::vector<png_byte> alphas;
     QByteArray iccName;
     QByteArray icc;
+    bool srgb = false;
+    double gamma = 0; // the display gamma; 0: none
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
     QPoint offset;
     std::vector<Text> texts;
 };
+
+bool isGrey(int colorType) { return (colorType & PNG_COLOR_MASK_COLOR) == 0; }
+
+// A PNG may carry only a profile of its own colour model. Qt's colour spaces are all RGB, so a grey
+// picture keeps its tone curve instead, in the chunks a grey file may have (which is also what Qt
+// reads such a file's colour space from); a curve they cannot say is left out.
+void describeColour(const QColorSpace &space, const Layout &layout, Header &h)
+{
+    if (!isGrey(layout.colorType)) {
+        h.icc = space.iccProfile();
+        h.iccName = space.description().toLatin1();
+        if (h.iccName.isEmpty())
+            h.iccName = "Custom";
+        return;
+    }
+    switch (space.transferFunction()) {
+    case QColorSpace::TransferFunction::SRgb: h.srgb = true; break;
+    case QColorSpace::TransferFunction::Linear: h.gamma = 1; break;
+    case QColorSpace::TransferFunction::Gamma: h.gamma = space.gamma(); break;
+    default: qCDebug(lcOutput) << "PNG encoding: a grey picture's tone curve has no PNG chunk; written without it";
+    }
+}
 
 Header headerOf(const QImage &image, const Layout &layout)
 {
@@ -338,13 +362,8 @@ Header headerOf(const QImage &image, const Layout &layout)
         }
         h.alphas.resize(size_t(lastTranslucent + 1));
     }
-    const QColorSpace space = image.colorSpace();
-    if (space.isValid()) {
-        h.icc = space.iccProfile();
-        h.iccName = space.description().toLatin1();
-        if (h.iccName.isEmpty())
-            h.iccName = "Custom";
-    }
+    if (const QColorSpace space = image.colorSpace(); space.isValid())
+        describeColour(space, layout, h);
     h.dotsPerMeterX = image.dotsPerMeterX();
     h.dotsPerMeterY = image.dotsPerMeterY();
     h.offset = image.offset();
@@ -418,6 +437,10 @@ bool writePng(Header &h, std::vector<png_text> &texts, std::vector<Piece> &piece
     if (!h.icc.isEmpty())
         png_set_iCCP(png, info, h.iccName.constData(), PNG_COMPRESSION_TYPE_BASE,
                      reinterpret_cast<png_const_bytep>(h.icc.constData()), png_uint_32(h.icc.size()));
+    else if (h.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    else if (h.gamma > 0)
+        png_set_gAMA(png, info, 1 / h.gamma);
     if (h.offset.x() || h.offset.y())
         png_set_oFFs(png, info, h.offset.x(), h.offset.y(), PNG_OFFSET_PIXEL);
     if (h.dotsPerMeterX > 0 || h.dotsPerMeterY > 0)
