@@ -108,7 +108,8 @@ QFuture<CommandResponse> CommandDispatch::recognize(const CommandRequest &reques
     if (!m_host->hasScreenAccess())
         return failedTask<CommandResponse>(
             std::make_exception_ptr(CommandError(CommandMessages::screenPermissionNeeded())));
-    auto resolved = std::make_shared<CommandTargets::Resolved>(CaptureTarget::display(0), std::nullopt, std::nullopt);
+    auto resolved = std::make_shared<CommandTargets::Resolved>(
+        CommandTargets::Resolved{CaptureTarget::display(0), std::nullopt, std::nullopt});
     return resolve(request)
         .then(this,
               [this, resolved](const CommandTargets::Resolved &target) {

@@ -252,7 +252,7 @@ void drawBase(QPainter &painter, const QImage &base, QSizeF size)
 } // namespace
 
 QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches,
-              std::stop_token stop)
+              const std::stop_token &stop)
 {
     if (annotations.empty())
         return base;
@@ -273,7 +273,7 @@ QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annot
 }
 
 void draw(QPainter &painter, const QImage &base, QSizeF size, std::span<const Annotation> annotations,
-          const Annotation *draft, bool live, bool drawsBase, std::stop_token stop)
+          const Annotation *draft, bool live, bool drawsBase, const std::stop_token &stop)
 {
     std::vector<const Annotation *> marks;
     marks.reserve(annotations.size() + 1);

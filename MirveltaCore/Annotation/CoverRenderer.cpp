@@ -70,7 +70,7 @@ void paintFrost(QPainter &painter, const QImage &cover, const QRectF &destinatio
 
 } // namespace
 
-void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass)
+void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, const Pass &pass)
 {
     const auto *mosaic = mark.as<Annotation::Mosaic>();
     if (!mosaic)

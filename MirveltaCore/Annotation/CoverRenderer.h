@@ -22,6 +22,6 @@ struct Pass {
 };
 
 // `painter` maps the drawing's points (Qt space, `size` large) to its device.
-void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass);
+void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, const Pass &pass);
 
 } // namespace CoverRenderer

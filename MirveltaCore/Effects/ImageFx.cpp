@@ -18,7 +18,7 @@ namespace ImageFx {
 namespace {
 
 // Four channels in one vector register (GCC and clang); the loops below run on whole pixels.
-typedef float Pixel __attribute__((vector_size(16)));
+using Pixel = float __attribute__((vector_size(16)));
 
 // One box of the cascade: the taps within `radius` weigh 1, the two next ones `edge` (0 to 1), so
 // the variance can match any target, not only those of whole widths.
@@ -111,7 +111,8 @@ Reach reachOf(const std::array<Box, 3> &boxes)
 }
 
 // Runs the three passes over lines of `length` positions; the result ends up in `b`.
-void runPasses(Pixel *a, Pixel *b, int length, int stride, const Reach &reach, const std::array<Box, 3> &boxes)
+void runPasses(Pixel *a, Pixel *b, int length, ptrdiff_t stride, const Reach &reach,
+               const std::array<Box, 3> &boxes)
 {
     for (int offset = 0; offset < stride; offset += lanes) {
         const Pixel *in = a + offset;
@@ -179,14 +180,14 @@ bool blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &bo
             const auto *line =
                 reinterpret_cast<const uint32_t *>(source.constScanLine(std::min(y0 + lane, height - 1)));
             for (int x = 0; x < width; ++x)
-                a[size_t((reach.pad + x) * lanes + lane)] = load(line[x], alphaMask);
+                a[size_t(reach.pad + x) * lanes + size_t(lane)] = load(line[x], alphaMask);
         }
         extendEnds(a.data(), width, lanes, reach.pad);
         runPasses(a.data(), b.data(), length, lanes, reach, boxes);
         for (int lane = 0; lane < lanes && y0 + lane < height; ++lane) {
             auto *line = reinterpret_cast<uint32_t *>(result.scanLine(y0 + lane));
             for (int x = 0; x < width; ++x)
-                line[x] = store(b[size_t((reach.pad + x) * lanes + lane)]);
+                line[x] = store(b[size_t(reach.pad + x) * lanes + size_t(lane)]);
         }
     }
     return true;
@@ -247,7 +248,7 @@ QImage view(const QImage &image, const QRect &rect)
     return shared;
 }
 
-QImage gaussianBlur(const QImage &source, double sigma, std::stop_token stop)
+QImage gaussianBlur(const QImage &source, double sigma, const std::stop_token &stop)
 {
     if (source.isNull())
         return {};
@@ -289,7 +290,7 @@ Shadow dropShadow(const QImage &source, double blur, const QColor &color)
     const QImage in = readable(source);
     const uint32_t alphaMask = isOpaqueFormat(in.format()) ? 0xff000000u : 0;
     const QRgb tint = color.rgba();
-    const uint32_t ta = uint32_t(qAlpha(tint));
+    const auto ta = uint32_t(qAlpha(tint));
     const uint32_t tr = uint32_t(qRed(tint)) * ta, tg = uint32_t(qGreen(tint)) * ta, tb = uint32_t(qBlue(tint)) * ta;
     for (int y = 0; y < in.height(); ++y) {
         const auto *from = reinterpret_cast<const uint32_t *>(in.constScanLine(y));
@@ -350,7 +351,7 @@ QImage pixelate(const QImage &source, QSize blocks)
             }
         }
         auto *out = reinterpret_cast<uint32_t *>(result.scanLine(j));
-        const uint64_t blockHeight = uint64_t(ys[size_t(j) + 1] - ys[size_t(j)]);
+        const auto blockHeight = uint64_t(ys[size_t(j) + 1] - ys[size_t(j)]);
         for (int i = 0; i < columns; ++i) {
             const uint64_t count = blockHeight * uint64_t(xs[size_t(i) + 1] - xs[size_t(i)]);
             const uint64_t *s = &sums[size_t(i) * 4];

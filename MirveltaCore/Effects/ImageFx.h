@@ -16,7 +16,7 @@ namespace ImageFx {
 // without limit. Three box passes per axis whose variances add up to sigma²: the cost per pixel
 // does not depend on sigma. A sigma of zero or less gives an unblurred copy. A null image once
 // `stop` is requested.
-QImage gaussianBlur(const QImage &source, double sigma, std::stop_token stop = {});
+QImage gaussianBlur(const QImage &source, double sigma, const std::stop_token &stop = {});
 
 // The platform's shadow "blur" value is twice the Gaussian's sigma: a shadow of blur 18 is a blur
 // of sigma 9. Every shadow goes through this one rule.

@@ -28,9 +28,9 @@ constexpr int level = 2;
 // Below this much filtered data one piece is compressed on the calling thread; above it, pieces of
 // at least this size go to the pool. Each piece starts with an empty window, which costs a little
 // size, so pieces stay large.
-constexpr size_t pieceBytes = 512 * 1024;
+constexpr size_t pieceBytes = size_t(512) * 1024;
 // Filtered rows are handed to zlib in batches of about this size.
-constexpr size_t batchBytes = 128 * 1024;
+constexpr size_t batchBytes = size_t(128) * 1024;
 
 // How a scanline of the (converted) image becomes the bytes of a PNG row.
 enum class Rows {
@@ -102,7 +102,7 @@ public:
         case Rows::copy: std::memcpy(out, in, rowBytes(m_image.width(), m_layout)); break;
         case Rows::swap16: {
             const auto *s = reinterpret_cast<const quint16 *>(in);
-            for (int i = 0, n = width * m_layout.channels; i < n; ++i) {
+            for (qsizetype i = 0, n = qsizetype(width) * m_layout.channels; i < n; ++i) {
                 out[2 * i] = uchar(s[i] >> 8);
                 out[2 * i + 1] = uchar(s[i]);
             }
@@ -119,7 +119,7 @@ public:
         }
         case Rows::xrgb32: {
             const auto *s = reinterpret_cast<const QRgb *>(in);
-            for (int x = 0; x < width; ++x) {
+            for (qsizetype x = 0; x < width; ++x) {
                 out[3 * x] = uchar(s[x] >> 16);
                 out[3 * x + 1] = uchar(s[x] >> 8);
                 out[3 * x + 2] = uchar(s[x]);
@@ -128,7 +128,7 @@ public:
         }
         case Rows::argb32: {
             const auto *s = reinterpret_cast<const QRgb *>(in);
-            for (int x = 0; x < width; ++x) {
+            for (qsizetype x = 0; x < width; ++x) {
                 out[4 * x] = uchar(s[x] >> 16);
                 out[4 * x + 1] = uchar(s[x] >> 8);
                 out[4 * x + 2] = uchar(s[x]);
@@ -187,7 +187,7 @@ void compress(const QImage &image, const Layout &layout, Piece &piece, bool last
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    const size_t rows = size_t(piece.bottom - piece.top);
+    const auto rows = size_t(piece.bottom - piece.top);
     piece.bytes.resize(std::max<size_t>(1024, rows * (n + 1) / 4));
     size_t written = 0;
     uLong adler = adler32(0, nullptr, 0);
@@ -360,7 +360,7 @@ Header headerOf(const QImage &image, const Layout &layout)
             if (qAlpha(c) < 255)
                 lastTranslucent = i;
         }
-        h.alphas.resize(size_t(lastTranslucent + 1));
+        h.alphas.resize(size_t(lastTranslucent) + 1);
     }
     if (const QColorSpace space = image.colorSpace(); space.isValid())
         describeColour(space, layout, h);
@@ -503,7 +503,8 @@ QByteArray encode(const QImage &image)
 
     Header header = headerOf(image, layout);
     QByteArray out;
-    out.reserve(qsizetype(compressed + 12 * pieces.size() + 1024 + size_t(header.icc.size())));
+    const size_t expected = compressed + 12 * pieces.size() + 1024 + size_t(header.icc.size());
+    out.reserve(qsizetype(expected));
     std::vector<png_text> texts = textEntries(header.texts);
     WriteState state{&out, {}};
     if (!writePng(header, texts, pieces, state)) {

@@ -40,7 +40,7 @@ protected:
         }
         return reply.result();
     }
-    CommandResponse run(const CommandRequest &request, CommandSession session = {})
+    CommandResponse run(const CommandRequest &request, const CommandSession &session = {})
     {
         return await(dispatch.handle(request, session));
     }
@@ -72,6 +72,7 @@ TEST_F(CommandDispatchTest, TwoJobsRunAtOnceAndTheListingNeverWaits)
 {
     host->holdShots = true;
     std::vector<QFuture<CommandResponse>> replies;
+    replies.reserve(3);
     for (int i = 0; i < 3; ++i)
         replies.push_back(dispatch.handle(capture(), {}));
     settle();
@@ -359,7 +360,7 @@ QString textPicture(const QTemporaryDir &dir, const QString &text, const QString
     painter.end();
     image.setDotsPerMeterX(5669);
     image.setDotsPerMeterY(5669);
-    const QString path = dir.filePath(text.left(4) + ".png");
+    QString path = dir.filePath(text.left(4) + ".png");
     EXPECT_TRUE(image.save(path));
     return path;
 }
@@ -373,7 +374,7 @@ bool whitePictureAt(const QString &path, QSize size)
 
 QString whitePicture(const QTemporaryDir &dir, QSize size)
 {
-    const QString path = dir.filePath("white.png");
+    QString path = dir.filePath("white.png");
     EXPECT_TRUE(whitePictureAt(path, size));
     return path;
 }
@@ -564,13 +565,11 @@ QByteArray libpngWritten(png_uint_32 layout)
     std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (unsigned char)(i * 37);
-    std::vector<unsigned char> map(PNG_IMAGE_COLORMAP_SIZE(image));
-    if (layout & PNG_FORMAT_FLAG_COLORMAP) {
+    std::vector<unsigned char> map(size_t(256) * 4);
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = (unsigned char)(i * 11);
+    if (layout & PNG_FORMAT_FLAG_COLORMAP)
         image.colormap_entries = 256;
-        map.resize(256 * 4);
-        for (size_t i = 0; i < map.size(); ++i)
-            map[i] = (unsigned char)(i * 11);
-    }
     png_alloc_size_t size = 0;
     const void *colormap = (layout & PNG_FORMAT_FLAG_COLORMAP) ? map.data() : nullptr;
     EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colormap));

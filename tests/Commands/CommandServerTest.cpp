@@ -133,6 +133,7 @@ TEST_F(CommandServerTest, NinthClientIsClosedAtOnceAndServedOnceOneFinishes)
     auto server = makeServer(echo, options);
     server->start();
     std::vector<std::unique_ptr<TestClient>> waiting;
+    waiting.reserve(8);
     for (int i = 0; i < 8; ++i)
         waiting.push_back(std::make_unique<TestClient>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->activeClients() == 8; }));

@@ -87,7 +87,7 @@ class ImageFileLoaderTest : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -117,7 +117,7 @@ TEST_F(ImageFileLoaderTest, FilesThatAreNotImagesAreRefusedWithTheirMessage)
     const QString folder = dir.filePath("folder");
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString sparse = write("big.png", png);
-    ASSERT_TRUE(QFile::resize(sparse, 300 * 1024 * 1024)); // sparse: costs no disk
+    ASSERT_TRUE(QFile::resize(sparse, qint64(300) * 1024 * 1024)); // sparse: costs no disk
     const QString icon = write("image.ico", encoded(sample(4, 4), "ico"));
 
     struct Case {
