@@ -323,8 +323,9 @@ void serve(const std::shared_ptr<Connection> &connection)
             qCWarning(lcCommands) << "a request came while the app is gone; closed without a reply";
             return;
         }
-        connection->watch(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(options.replyDeadline)));
+        connection->watch(
+            Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.replyDeadline)));
         QMetaObject::invokeMethod(
             app, [connection, request = *request] { handle(connection, request); }, Qt::QueuedConnection);
     });

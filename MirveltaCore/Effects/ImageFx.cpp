@@ -111,8 +111,7 @@ Reach reachOf(const std::array<Box, 3> &boxes)
 }
 
 // Runs the three passes over lines of `length` positions; the result ends up in `b`.
-void runPasses(Pixel *a, Pixel *b, int length, ptrdiff_t stride, const Reach &reach,
-               const std::array<Box, 3> &boxes)
+void runPasses(Pixel *a, Pixel *b, int length, ptrdiff_t stride, const Reach &reach, const std::array<Box, 3> &boxes)
 {
     for (int offset = 0; offset < stride; offset += lanes) {
         const Pixel *in = a + offset;
