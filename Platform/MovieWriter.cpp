@@ -19,7 +19,9 @@ extern "C" {
 namespace {
 
 // Audio further off its expected place than this is padded or cut; closer is taken as it comes.
-constexpr int64_t driftAllowance = MovieWriter::sampleRate / 50;
+// Sound times follow the sample count and move only by more than 10 ms, when the source's clock
+// ran away (SampleClock), so this covers rounding and settling, not the jitter of reads.
+constexpr int64_t driftAllowance = MovieWriter::sampleRate / 200;
 // Warming up ends once the encoder gave this many packets back (its pipeline full and turning
 // over), or after the most frames.
 constexpr int warmPackets = 4;

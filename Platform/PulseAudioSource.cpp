@@ -2,6 +2,11 @@
 
 #include "Logging/Logging.h"
 #include "MonotonicClock.h"
+#include "SampleClock.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
@@ -21,7 +26,13 @@ struct PulseAudioSource::Connection {
     pa_stream *stream = nullptr;
     int channels = 1;
     PulseAudioSource::Delivery deliver;
+    SampleClock clock{rate};
     bool failed = false;
+    std::mutex soundLock;
+    std::condition_variable soundCame;
+    // Where the sound delivered so far ends, and whether its clock has settled; soundLock held.
+    double heardUntil = 0;
+    bool settled = false;
 
     ~Connection()
     {
@@ -39,14 +50,14 @@ struct PulseAudioSource::Connection {
     static void readable(pa_stream *s, size_t, void *self)
     {
         auto *c = static_cast<Connection *>(self);
-        const double now = MonotonicClock::seconds();
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(s, &latency, &negative) < 0 || negative)
-            latency = 0;
-        // The oldest sample waiting is `latency` old; pieces read one after another follow it.
-        double first = now - double(latency) / 1e6;
         const size_t frameBytes = size_t(c->channels) * sizeof(float);
+        const size_t ready = pa_stream_readable_size(s);
+        if (ready == size_t(-1)) {
+            c->failed = true;
+            return;
+        }
+        c->clock.observe(MonotonicClock::seconds(), int64_t(ready / frameBytes));
+        double end = 0;
         while (pa_stream_readable_size(s) > 0) {
             const void *data = nullptr;
             size_t bytes = 0;
@@ -55,13 +66,21 @@ struct PulseAudioSource::Connection {
                 return;
             }
             if (bytes == 0)
-                return;
-            // A hole (no data) is left for the writer to fill with silence by the times around it.
+                break;
+            // A hole (no data) takes its place in the count: the writer fills it with silence.
             const int frames = int(bytes / frameBytes);
-            if (data && frames > 0)
+            const double first = c->clock.next(frames);
+            if (data && frames > 0) {
                 c->deliver(static_cast<const float *>(data), frames, first);
-            first += double(bytes / frameBytes) / rate;
+                end = first + double(frames) / rate;
+            }
             pa_stream_drop(s);
+        }
+        if (end > 0) {
+            std::lock_guard lock(c->soundLock);
+            c->heardUntil = end;
+            c->settled = c->clock.settled();
+            c->soundCame.notify_all();
         }
     }
 
@@ -116,8 +135,7 @@ bool PulseAudioSource::open()
     attributes.maxlength = uint32_t(-1);
     attributes.fragsize = uint32_t(rate / 100 * m_channels * int(sizeof(float)));
     const QByteArray device = m_device.toUtf8();
-    const auto flags =
-        pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
     const auto streamState = [&] {
         const pa_stream_state_t s = pa_stream_get_state(c->stream);
         return s == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(s) ? 0 : -1;
@@ -132,6 +150,16 @@ void PulseAudioSource::start()
 {
     if (m_connection && !m_thread.joinable())
         m_thread = std::thread([this] { run(); });
+}
+
+bool PulseAudioSource::waitForSound(double until, double deadline)
+{
+    if (!m_connection)
+        return false;
+    Connection &c = *m_connection;
+    std::unique_lock lock(c.soundLock);
+    return c.soundCame.wait_for(lock, std::chrono::duration<double>(deadline - MonotonicClock::seconds()),
+                                [&] { return c.settled && c.heardUntil >= until; });
 }
 
 void PulseAudioSource::stop()

@@ -17,6 +17,7 @@
 #include "X11Reply.h"
 #include "X11ScreenComposer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,10 @@ constexpr double shortest = 0.5;
 constexpr int failedReadsToStop = 30;
 // Reads between two looks at whether a compositing manager runs.
 constexpr int compositorCheck = 30;
+// The longest a start waits for the first sound (a monitor's sink plays at most 2 s ahead), and a
+// stop for the sound up to the stop time (a few pieces of 10 ms).
+constexpr double soundWaitMost = 2.5;
+constexpr double soundAfterStopMost = 0.1;
 
 struct FrameFree {
     void operator()(AVFrame *f) const { av_frame_free(&f); }
@@ -352,19 +357,27 @@ struct ScreenRecorder::Private {
 
     void drainAudio()
     {
+        // Sound waits for the first frame, whose time decides where each track begins; what came
+        // before it is cut off there.
+        if (!failed && lastTicks < 0)
+            return;
         std::deque<AudioPiece> pieces[MovieWriter::trackCount];
         {
             std::lock_guard lock(audioLock);
             for (int t = 0; t < MovieWriter::trackCount; ++t)
                 pieces[t].swap(pendingAudio[t]);
         }
-        if (failed || lastTicks < 0)
-            return; // sound before the first frame is not written
+        if (failed)
+            return;
         const double s = start.load();
+        // Sound ends with the picture at the stop time, however much a source gave at once.
+        const double stop = stopTime.load();
+        const int64_t end = std::llround((stop - s) * MovieWriter::sampleRate);
         for (int t = 0; t < MovieWriter::trackCount; ++t) {
             for (const AudioPiece &piece : pieces[t]) {
                 const auto position = int64_t(std::llround((piece.time - s) * MovieWriter::sampleRate));
-                if (!writer.writeAudio(MovieWriter::Track(t), piece.samples.data(), piece.frames, position)) {
+                const int frames = stop > 0 ? int(std::clamp<int64_t>(end - position, 0, piece.frames)) : piece.frames;
+                if (!writer.writeAudio(MovieWriter::Track(t), piece.samples.data(), frames, position)) {
                     fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
                     return;
                 }
@@ -448,8 +461,23 @@ struct ScreenRecorder::Private {
                 if (pendingAudio[track].size() < 1000)
                     pendingAudio[track].push_back(std::move(piece));
             });
-        if (source->open())
-            sources[track] = std::move(source);
+        if (!source->open())
+            return;
+        source->start();
+        sources[track] = std::move(source);
+    }
+
+    // Waits for every source's sound up to `until` (0: any), its times settled: the first frame
+    // waits for the sound, so the tracks begin with the picture, and the stop for the sound up to
+    // the stop time.
+    void waitForSound(double until, double deadline)
+    {
+        for (int t = 0; t < MovieWriter::trackCount; ++t) {
+            if (sources[t] && !sources[t]->waitForSound(until, deadline))
+                qCWarning(lcRecording) << (t == MovieWriter::systemSound ? "system sound" : "microphone")
+                                       << (until > 0 ? "fell behind: its track ends early"
+                                                     : "not heard yet: its track begins with silence");
+        }
     }
 
     // Stops every input; the record thread goes on with what is queued.
@@ -460,11 +488,12 @@ struct ScreenRecorder::Private {
         stopCapture = true;
         if (captureThread.joinable())
             captureThread.join();
+        stopTime = MonotonicClock::seconds();
+        waitForSound(stopTime, stopTime + soundAfterStopMost);
         for (auto &source : sources) {
             if (source)
                 source->stop();
         }
-        stopTime = MonotonicClock::seconds();
         hush.reset();
         frames.close();
         if (convertThread.joinable())
@@ -544,6 +573,7 @@ void ScreenRecorder::start(const Setup &setup)
     d->pixels = std::make_unique<X11Pixels>(d->x, std::chrono::seconds(20), queueDepth + 3);
     // The converter reads the pixels as BGR0.
     d->pixels->setKeepsTopByte(true);
+    const double soundFrom = MonotonicClock::seconds();
     if (setup.systemSound)
         d->startAudio(MovieWriter::systemSound);
     if (setup.microphone)
@@ -587,16 +617,13 @@ void ScreenRecorder::start(const Setup &setup)
         QFile::remove(setup.path);
         throw RecordingFailure(RecordingFailure::writerFailed);
     }
+    d->waitForSound(0, soundFrom + soundWaitMost);
     d->watcher = std::make_unique<X11PointerWatcher>(d->x, setup.pixels, setup.pixelsPerPoint);
     d->running = true;
     d->hush.emplace();
     d->recordThread = std::thread([p = d.get()] { p->record(); });
     d->convertThread = std::thread([p = d.get()] { p->convertReads(); });
     d->watcher->start();
-    for (auto &source : d->sources) {
-        if (source)
-            source->start();
-    }
     d->followCompositor();
     d->begun = MonotonicClock::seconds();
     d->captureThread = std::thread([p = d.get()] { p->capture(); });

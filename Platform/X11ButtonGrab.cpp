@@ -2,18 +2,21 @@
 
 #include "Logging/Logging.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 struct X11ButtonGrab::State {
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;
     xcb_window_t wake = 0; // an unmapped window of ours: a message to it wakes the event thread
+    std::vector<xcb_button_t> buttons; // every button but the wheel's, as many as the pointer has
     Decide decide;
     Lost lost;
     std::thread events;
@@ -43,7 +46,26 @@ qint64 nowMs()
         .count();
 }
 
-int buttonNumber(xcb_button_t detail) { return detail == 1 ? 0 : detail == 3 ? 1 : 2; }
+bool isWheel(xcb_button_t detail) { return detail >= 4 && detail <= 7; }
+
+int buttonNumber(xcb_button_t detail) { return detail == 1 ? 0 : detail == 3 ? 1 : detail == 2 ? 2 : int(detail); }
+
+// Buttons 1 to 3 and, past the wheel's 4 to 7, every button the pointer maps (Back and Forward are
+// 8 and 9 on most mice, so those at least).
+std::vector<xcb_button_t> grabbedButtons(xcb_connection_t *c)
+{
+    int count = 9;
+    std::unique_ptr<xcb_get_pointer_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr), &std::free);
+    if (mapping)
+        count = std::clamp(int(mapping->map_len), count, 255);
+    else
+        qCWarning(lcPlatform) << "no pointer mapping: buttons up to 9 are held back";
+    std::vector<xcb_button_t> buttons{1, 2, 3};
+    for (int b = 8; b <= count; ++b)
+        buttons.push_back(xcb_button_t(b));
+    return buttons;
+}
 
 int heldButton(uint16_t state)
 {
@@ -56,7 +78,7 @@ int heldButton(uint16_t state)
 
 void ungrab(X11ButtonGrab::State &s)
 {
-    for (xcb_button_t b = 1; b <= 3; ++b)
+    for (const xcb_button_t b : s.buttons)
         xcb_ungrab_button(s.c, b, s.root, XCB_MOD_MASK_ANY);
 }
 
@@ -71,7 +93,7 @@ void runEvents(const std::shared_ptr<X11ButtonGrab::State> &s)
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_BUTTON_PRESS) {
             auto *e = reinterpret_cast<xcb_button_press_event_t *>(event.get());
-            if (e->detail < 1 || e->detail > 3)
+            if (isWheel(e->detail))
                 continue;
             s->waitingSince = nowMs();
             s->wakeWatchdog.notify_all();
@@ -83,7 +105,7 @@ void runEvents(const std::shared_ptr<X11ButtonGrab::State> &s)
             }
         } else if (type == XCB_BUTTON_RELEASE) {
             auto *e = reinterpret_cast<xcb_button_release_event_t *>(event.get());
-            if (e->detail >= 1 && e->detail <= 3)
+            if (!isWheel(e->detail))
                 s->decide(X11ButtonGrab::Kind::release, buttonNumber(e->detail), {e->root_x, e->root_y});
         } else if (type == XCB_MOTION_NOTIFY) {
             auto *e = reinterpret_cast<xcb_motion_notify_event_t *>(event.get());
@@ -138,21 +160,34 @@ std::unique_ptr<X11ButtonGrab> X11ButtonGrab::install(Decide decide, Lost lost, 
     s->decide = std::move(decide);
     s->lost = std::move(lost);
 
-    xcb_void_cookie_t cookies[3];
-    for (xcb_button_t b = 1; b <= 3; ++b)
-        cookies[b - 1] = xcb_grab_button_checked(s->c, false, s->root, grabbedEvents, XCB_GRAB_MODE_SYNC,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, b, XCB_MOD_MASK_ANY);
-    bool taken = false;
-    for (xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t *e = xcb_request_check(s->c, cookie)) {
-            taken = taken || e->error_code == 10; // BadAccess
-            std::free(e);
-            ungrab(*s);
-            xcb_flush(s->c);
-            return fail(taken ? QStringLiteral("another client holds the pointer buttons")
-                              : QStringLiteral("the button grab failed"));
+    s->buttons = grabbedButtons(s->c);
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(s->buttons.size());
+    for (const xcb_button_t b : s->buttons)
+        cookies.push_back(xcb_grab_button_checked(s->c, false, s->root, grabbedEvents, XCB_GRAB_MODE_SYNC,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, b, XCB_MOD_MASK_ANY));
+    // The three main buttons must be ours; an extra button another client holds stays with it.
+    std::vector<xcb_button_t> held;
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        xcb_generic_error_t *e = xcb_request_check(s->c, cookies[i]);
+        if (!e) {
+            held.push_back(s->buttons[i]);
+            continue;
         }
+        const bool taken = e->error_code == 10; // BadAccess
+        std::free(e);
+        if (s->buttons[i] > 3) {
+            qCInfo(lcPlatform) << "button" << s->buttons[i] << "is not held back:"
+                               << (taken ? "another client holds it" : "its grab failed");
+            continue;
+        }
+        s->buttons = held;
+        ungrab(*s);
+        xcb_flush(s->c);
+        return fail(taken ? QStringLiteral("another client holds the pointer buttons")
+                          : QStringLiteral("the button grab failed"));
     }
+    s->buttons = held;
     s->wake = xcb_generate_id(s->c);
     xcb_create_window(s->c, XCB_COPY_FROM_PARENT, s->wake, s->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);

@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QString>
 
-// A passive synchronous grab of pointer buttons 1 to 3 on the root window. Each press freezes the
+// A passive synchronous grab of every pointer button but the wheel's on the root window. Each press freezes the
 // pointer until `decide` answers on the grab's own thread: a press let through is replayed to the
 // window under the pointer, a dropped one keeps the pointer ours (asynchronously) until every button
 // is up, so its drags and release are dropped too. The wheel (buttons 4 to 7) is never grabbed.
@@ -14,7 +14,7 @@
 class X11ButtonGrab {
 public:
     enum class Kind { press, release, drag };
-    // Button numbers: 0 left, 1 right, 2 middle.
+    // Button numbers: 0 left, 1 right, 2 middle, the X button's own number from 8 on.
     // Runs on the grab's thread for every button event the grab sees; true drops the event. It
     // must never wait for other work.
     using Decide = std::function<bool(Kind kind, int button, QPoint rootPixel)>;

@@ -3,9 +3,11 @@
 #include "Recording/PointerTrack.h"
 #include "Recording/RecordingsFolder.h"
 #include "Recording/VideoEncoding.h"
+#include "SampleClock.h"
 #include "Shell/SingleInstance.h"
 #include "TestEnvironment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -210,4 +212,50 @@ TEST(RecordingsFolder, LeftoversGoOnlyFromTheRecordingsFolderUnderTheLock)
     ScopedEnv noHome("HOME", "relative");
     EXPECT_EQ(RecordingsFolder::path(), QString());
     EXPECT_EQ(RecordingsFolder::newMoviePath(QString()), QString());
+}
+
+// A device taking 48 kHz × (1 + drift) samples a second sends 10 ms pieces, each read some
+// milliseconds after its last sample was taken (the first read as late as `firstDelay`); the
+// pieces from `lostAt` for `lost` seconds never arrive. Once settled, the times given run on with
+// the count, moving only `jumps` times, each by more than the resync threshold.
+TEST(SampleClock, TimesFollowTheCountAndMoveOnlyWhenTheDeviceRanAway)
+{
+    struct Case {
+        const char *name;
+        double drift, firstDelay, lostAt, lost;
+        int jumps;
+    };
+    const Case cases[] = {{"read jitter", 0, 0, -1, 0, 0},
+                          {"late first read", 0, 0.03, -1, 0, 0},
+                          {"pieces lost", 0, 0, 3, 0.1, 1},
+                          {"slow device", -0.003, 0, -1, 0, 2},
+                          {"fast device", 0.003, 0, -1, 0, 2}};
+    constexpr int rate = 48000, piece = 480;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleClock clock(rate);
+        uint32_t noise = 12345;
+        const double t0 = 100, pieceSeconds = piece / (rate * (1 + c.drift));
+        double previous = NAN;
+        int jumps = 0;
+        double truth = 0, given = 0;
+        for (int k = 0; k < 1000; ++k) {
+            truth = t0 + k * pieceSeconds;
+            if (truth >= t0 + c.lostAt && truth < t0 + c.lostAt + c.lost)
+                continue;
+            noise = noise * 1664525u + 1013904223u;
+            const double delay = k == 0 ? c.firstDelay : 0.0002 + 0.008 * double(noise >> 8) / double(1u << 24);
+            clock.observe(truth + pieceSeconds + delay, piece);
+            given = clock.next(piece);
+            const double step = std::isnan(previous) ? 0 : given - previous - double(piece) / rate;
+            if (std::abs(step) > 1e-9 && given - t0 > SampleClock::settle) {
+                ++jumps;
+                EXPECT_GT(std::abs(step), SampleClock::resync) << "at " << given - t0;
+            }
+            previous = given;
+        }
+        EXPECT_EQ(jumps, c.jumps);
+        // Within the threshold of the truth at the end, plus a window's worth of drift.
+        EXPECT_LE(std::abs(given - truth), SampleClock::resync + std::abs(c.drift) * SampleClock::window + 0.001);
+    }
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <QProcess>
@@ -114,8 +116,12 @@ struct Movie {
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     std::vector<DecodedFrame> frames;
     QImage last; // the last frame in RGB
-    int audioChannels = 0;
-    std::vector<float> audio; // the first channel of the first sound track
+    struct Sound {
+        int channels = 0;
+        double start = NAN; // movie time of the first sample
+        std::vector<float> samples; // the first channel
+    };
+    std::vector<Sound> sound; // every sound track, in stream order
 };
 
 // Decodes every frame of the movie, reading the barcode from the luma plane.
@@ -127,14 +133,13 @@ Movie decode(const QString &path)
         return movie;
     avformat_find_stream_info(format, nullptr);
     std::vector<AVCodecContext *> decoders(format->nb_streams, nullptr);
-    int audioStream = -1;
+    std::vector<Movie::Sound *> sounds(format->nb_streams, nullptr);
+    movie.sound.reserve(format->nb_streams);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters *p = format->streams[i]->codecpar;
-        if (p->codec_type == AVMEDIA_TYPE_AUDIO && audioStream >= 0)
-            continue;
         if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioStream = int(i);
-            movie.audioChannels = p->ch_layout.nb_channels;
+            movie.sound.push_back({p->ch_layout.nb_channels, NAN, {}});
+            sounds[i] = &movie.sound.back();
         }
         decoders[i] = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
         avcodec_parameters_to_context(decoders[i], p);
@@ -168,8 +173,11 @@ Movie decode(const QString &path)
                 sws_scale(rgb, frame->data, frame->linesize, 0, frame->height, out, outStride);
                 sws_freeContext(rgb);
             } else {
+                Movie::Sound &sound = *sounds[s];
+                if (std::isnan(sound.start))
+                    sound.start = t;
                 const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
-                movie.audio.insert(movie.audio.end(), samples, samples + frame->nb_samples);
+                sound.samples.insert(sound.samples.end(), samples, samples + frame->nb_samples);
             }
         }
     };
@@ -205,6 +213,57 @@ double toneShare(const std::vector<float> &s, double hz)
     }
     const double magnitude = a * a + b * b - 2 * std::cos(w) * a * b;
     return power > 0 ? 2 * magnitude / (power * double(s.size())) : 0;
+}
+
+constexpr int toneHz = 441;
+
+// How a steady tone came out in a sound track, against the movie's first and last frames: seconds
+// from the first frame to the first sound and from the last sound to the last frame, the longest
+// silence between, and how far (in cycles) the tone's phase strays from an unbroken tone's, which
+// shows a cut or an insertion even where nothing is silent. NaN without any sound.
+struct ToneFigures {
+    double start = NAN, end = NAN, gap = NAN, slip = NAN;
+};
+
+ToneFigures measureTone(const Movie::Sound &sound, double firstFrame, double lastFrame)
+{
+    constexpr int rate = 48000, block = rate / 50;
+    const std::vector<float> &x = sound.samples;
+    // The tone (amplitude 0.5) begins and ends where it is loud: the encoder leaves a faint noise
+    // around its ends, but silence within is silent.
+    const auto loud = [&](size_t i) { return std::abs(x[i]) > 0.25f; };
+    const auto silent = [&](size_t i) { return std::abs(x[i]) < 0.01f; };
+    size_t first = 0, last = x.size();
+    while (first < last && !loud(first))
+        ++first;
+    while (last > first && !loud(last - 1))
+        --last;
+    ToneFigures f;
+    if (first == last)
+        return f;
+    f.start = sound.start + double(first) / rate - firstFrame;
+    f.end = lastFrame - (sound.start + double(last) / rate);
+    size_t run = 0, longest = 0;
+    for (size_t i = first; i < last; ++i) {
+        run = silent(i) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    f.gap = double(longest) / rate;
+    // Measured at each sample's place in the track, an unbroken tone keeps one phase in every block.
+    const double w = 2 * M_PI * toneHz / rate;
+    std::vector<double> phases;
+    std::complex<double> mean;
+    for (size_t b = first; b + block <= last; b += block) {
+        std::complex<double> a;
+        for (size_t i = b; i < b + block; ++i)
+            a += double(x[i]) * std::polar(1.0, -w * double(i));
+        phases.push_back(std::arg(a));
+        mean += std::polar(1.0, phases.back());
+    }
+    f.slip = 0;
+    for (const double phase : phases)
+        f.slip = std::max(f.slip, std::abs(std::remainder(phase - std::arg(mean), 2 * M_PI)) / (2 * M_PI));
+    return f;
 }
 
 // A press and its release in one write to the server: over in well under a millisecond.
@@ -380,47 +439,50 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     EXPECT_FALSE(QFile::exists(setup.path));
 }
 
-// A private PulseAudio server with one null sink playing a 440 Hz tone: the recording's system
-// sound track must hold it.
-TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
+// A steady tone from a private sound server's null sink, recorded as the system's sound and, with
+// the sink's monitor as the default source, as the microphone: each track must hold the tone from
+// the first frame to the last, with no silence and no jump.
+TEST(ScreenRecorder, SoundTracksHoldASteadyToneFromFirstFrameToLast)
 {
     QTemporaryDir dir;
     PrivatePulseServer pulse;
     ASSERT_TRUE(pulse.running()) << "no sound server: " << pulse.errors().toStdString();
-
-    std::vector<float> samples(size_t(48000) * 6);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float(0.5 * std::sin(2 * M_PI * 440 * double(i) / 48000));
-    QFile raw(dir.filePath(QStringLiteral("tone.raw")));
-    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
-    raw.write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size()) * qint64(sizeof(float)));
-    raw.close();
-    QProcess tone;
-    tone.start(QStringLiteral("pacat"),
-               {QStringLiteral("--playback"), QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
-                QStringLiteral("--format=float32le"), raw.fileName()});
-    ASSERT_TRUE(tone.waitForStarted());
-    pause(1);
+    for (const QStringList &command :
+         {QStringList{QStringLiteral("load-module"), QStringLiteral("module-sine"), QStringLiteral("sink=tone"),
+                      QStringLiteral("frequency=%1").arg(toneHz)},
+          QStringList{QStringLiteral("set-default-source"), QStringLiteral("tone.monitor")}}) {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), command);
+        ASSERT_TRUE(pactl.waitForFinished() && pactl.exitCode() == 0) << pactl.readAllStandardError().toStdString();
+    }
 
     ScreenRecorder::Setup setup = setupAt(dir.filePath(QStringLiteral("sound.mov")));
     setup.systemSound = true;
+    setup.microphone = true;
     ScreenRecorder recorder;
     recorder.start(setup);
-    pause(3);
+    pause(5);
     const RecordedClip clip = recorder.stop();
-    tone.kill();
-    tone.waitForFinished();
 
     const Movie movie = decode(clip.path);
-    EXPECT_EQ(movie.audioChannels, 2) << pulse.errors().toStdString();
-    // A null sink may deliver late and slower than real time: wherever the tone landed, it is the
-    // tone played, at its pitch.
-    const auto sound =
-        std::find_if(movie.audio.begin(), movie.audio.end(), [](float x) { return std::abs(x) > 0.01f; });
-    ASSERT_GT(movie.audio.end() - sound, 6000);
-    const std::vector<float> piece(sound + 1000, sound + 6000);
-    EXPECT_GT(toneShare(piece, 440), 0.8);
-    EXPECT_LT(toneShare(piece, 660), 0.05);
+    ASSERT_EQ(movie.sound.size(), 2u) << pulse.errors().toStdString();
+    ASSERT_FALSE(movie.frames.empty());
+    for (size_t t = 0; t < movie.sound.size(); ++t) {
+        const Movie::Sound &sound = movie.sound[t];
+        SCOPED_TRACE(t == 0 ? "system sound" : "microphone");
+        EXPECT_EQ(sound.channels, t == 0 ? 2 : 1);
+        const ToneFigures f = measureTone(sound, movie.frames.front().time, movie.frames.back().time);
+        std::printf("%s: sound from %.1f ms, until %.1f ms before the last frame, longest silence %.1f ms, "
+                    "phase slip %.3f cycles\n",
+                    t == 0 ? "system sound" : "microphone", f.start * 1e3, f.end * 1e3, f.gap * 1e3, f.slip);
+        EXPECT_LE(f.start, 0.05);
+        EXPECT_LE(std::abs(f.end), 0.02);
+        EXPECT_LE(f.gap, 0.005);
+        EXPECT_LE(f.slip, 0.05);
+        const std::vector<float> piece(sound.samples.begin() + 24000, sound.samples.begin() + 29000);
+        EXPECT_GT(toneShare(piece, toneHz), 0.8);
+        EXPECT_LT(toneShare(piece, toneHz * 1.5), 0.05);
+    }
 }
 
 // A press on one of this process's windows, framed by the window manager or floating as the

@@ -72,7 +72,9 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         // The controls come up and the first frames are read.
         QTest::qWait(1200);
 
-        clickAt(region.center(), 1);
+        // Every button but the wheel's is kept from the page: Back and Forward would leave it.
+        for (const int button : {1, 2, 8, 9})
+            clickAt(region.center(), button);
         QTest::qWait(400);
         EXPECT_FALSE(helper.readAllStandardOutput().contains("press")) << "a click inside the region reached the page";
 
