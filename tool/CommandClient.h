@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Commands/CommandLink.h"
 #include "Commands/CommandVocabulary.h"
 
 #include <QString>
@@ -9,8 +10,7 @@
 // the reply. Every failure throws CommandToolError with exit status 1.
 namespace CommandClient {
 
-// Jobs may wait behind two others for a slot, so the wait for a reply is long.
-inline constexpr double replyTimeout = 120;
+inline constexpr double replyTimeout = CommandLink::replyTimeout;
 // A full PNG of a very large screen, in Base64.
 inline constexpr qsizetype replyLimit = qsizetype(256) * 1024 * 1024;
 

@@ -6,6 +6,7 @@
 #include "Commands/CommandJson.h"
 #include "Commands/CommandLineArguments.h"
 #include "Commands/ImageEditParser.h"
+#include "Commands/ImagePath.h"
 #include "Files/FileToolkit.h"
 
 #include <cstdio>
@@ -42,7 +43,10 @@ QString oneFile(const CLIArguments &args, const QString &verb, qsizetype most = 
         usageError(QStringLiteral("%1 needs an image file. Run `mirvelta help`.").arg(verb));
     if (args.files.size() > most)
         usageError(QStringLiteral("%1 takes one image file; \"%2\" is one too many.").arg(verb, args.files.at(most)));
-    return QFileInfo(args.files.first()).absoluteFilePath();
+    // A home tilde goes to the app as it is, which expands it as it does for MCP clients; other
+    // relative paths are taken from here.
+    const QString &file = args.files.first();
+    return ImagePath::startsWithHome(file) ? file : QFileInfo(file).absoluteFilePath();
 }
 
 [[noreturn]] void writeError(const QString &path, const FileToolkit::Status &status)

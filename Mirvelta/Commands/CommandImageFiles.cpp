@@ -8,13 +8,13 @@
 #include "Commands/CommandMessages.h"
 #include "Commands/ImageEditParser.h"
 #include "Commands/ImageFileLoader.h"
+#include "Commands/ImagePath.h"
 #include "Output/ImageOutput.h"
 #include "Recognition/TextRecognition.h"
 #include "Shell/WorkPools.h"
 
 #include <algorithm>
 #include <cmath>
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -27,12 +27,10 @@ QString absoluteMessage() { return QStringLiteral("image_path must be an absolut
 // The request's path with a leading tilde expanded and "." and ".." removed.
 QString expandedPath(const QString &given)
 {
-    QString path = given;
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        path = QDir::homePath() + path.mid(1);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+    const std::optional<QString> path = ImagePath::absolute(given);
+    if (!path)
         throw CommandError(absoluteMessage());
-    return QDir::cleanPath(path);
+    return *path;
 }
 
 QFuture<ImageFileLoader::Loaded> loadFile(const QString &path, bool upright)
@@ -65,6 +63,13 @@ QRectF mainScreenArea()
 }
 
 bool namesScreenTarget(const CommandRequest &r) { return r.app || r.window || r.display || r.region; }
+
+// Long work ends here once nobody waits for it any more.
+void requireUnstopped(const CommandSession &session)
+{
+    if (session.stop.stop_requested())
+        throw CommandError(CommandDispatch::stoppedWaitingMessage());
+}
 
 struct EditRun {
     CommandRequest request;
@@ -103,7 +108,8 @@ QFuture<CommandResponse> CommandDispatch::recognize(const CommandRequest &reques
     if (!m_host->hasScreenAccess())
         return failedTask<CommandResponse>(
             std::make_exception_ptr(CommandError(CommandMessages::screenPermissionNeeded())));
-    auto resolved = std::make_shared<CommandTargets::Resolved>(CaptureTarget::display(0), std::nullopt, std::nullopt);
+    auto resolved = std::make_shared<CommandTargets::Resolved>(
+        CommandTargets::Resolved{CaptureTarget::display(0), std::nullopt, std::nullopt});
     return resolve(request)
         .then(this,
               [this, resolved](const CommandTargets::Resolved &target) {
@@ -217,7 +223,9 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
                   run->cropped = cropped;
                   const QSizeF size(cropped.width() / run->scale, cropped.height() / run->scale);
                   return runTask(WorkPools::encoding(), [cropped, size, run] {
-                      QImage drawn = AnnotationRenderer::render(cropped, size, run->annotations, false);
+                      const std::stop_token stop = run->session.stop;
+                      QImage drawn = AnnotationRenderer::render(cropped, size, run->annotations, false, stop);
+                      requireUnstopped(run->session);
                       if (drawn.isNull())
                           throw CommandError(QStringLiteral("Could not draw the marks on this image."));
                       return drawn;
@@ -226,6 +234,7 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
         .unwrap()
         .then(this,
               [this, run](const QImage &drawn) {
+                  requireUnstopped(run->session);
                   const bool frame = isOn(run->request.frame), background = isOn(run->request.background);
                   if (frame || background)
                       return m_host->dress(drawn, run->scale, frame, background);
@@ -264,6 +273,7 @@ QFuture<CommandResponse> CommandDispatch::editImage(const CommandRequest &reques
                   run->reply.width = run->image.width();
                   run->reply.height = run->image.height();
                   run->reply.pixelsPerPoint = run->scale;
+                  requireUnstopped(run->session);
                   return withImage(run->reply, run->image, run->scale, isOn(run->request.image), run->request.preview);
               })
         .unwrap();

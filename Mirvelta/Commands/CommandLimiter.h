@@ -4,6 +4,7 @@
 #include <functional>
 #include <QFuture>
 #include <QPromise>
+#include <stop_token>
 
 // Bounds how many commands do heavy work (capture, text recognition, image files) at once; the
 // rest wait in the order they asked. Main thread only, so its fields need no lock.
@@ -32,6 +33,9 @@ private:
 };
 
 // Whether the client that sent the request still waits for its reply. Absent outside a command.
+// `stop` is requested once the client has hung up or its wait for the reply has run out, so long
+// work stops early; it is never requested outside a command.
 struct CommandSession {
     std::function<bool()> clientWaiting;
+    std::stop_token stop{};
 };

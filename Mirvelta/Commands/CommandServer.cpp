@@ -6,7 +6,9 @@
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <set>
+#include <stop_token>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,6 +60,12 @@ QThreadPool &readPool()
     return pool;
 }
 QThreadPool &writePool()
+{
+    static ConnectionPool pool;
+    return pool;
+}
+// One waiting thread for every request the handler has, until its reply is written.
+QThreadPool &watchPool()
 {
     static ConnectionPool pool;
     return pool;
@@ -138,6 +147,48 @@ struct CommandServer::Core {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Requests a connection's stop once its client hangs up or the reply's deadline passes. It waits on
+// its own duplicate of the socket, so it never looks at a number the system has handed out again,
+// and it lets go of that duplicate as soon as the reply has gone, so the client sees the end.
+struct ClientWatch {
+    Descriptor socket;
+    Descriptor wake;
+    std::stop_source stop;
+    Clock::time_point deadline;
+
+    void run()
+    {
+        // Without asked-for events poll reports only a hang-up or an error: a client that has only
+        // ended its request is still there.
+        pollfd fds[2] = {{socket.get(), 0, 0}, {wake.get(), POLLIN, 0}};
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int ready = ::poll(fds, 2, int(std::clamp<long long>(left, 0, 60000)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0) {
+                qCWarning(lcCommands) << "stopped watching a command's client:" << Status::lastError();
+                break;
+            }
+            if (fds[1].revents)
+                break; // the reply has gone
+            if (fds[0].revents) {
+                qCInfo(lcCommands) << "a client hung up before its reply; its work stops";
+                stop.request_stop();
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                qCInfo(lcCommands) << "a command ran past the time its client waits; its work stops";
+                stop.request_stop();
+                break;
+            }
+        }
+        socket.reset();
+    }
+};
+
 // One accepted connection, closed and counted down once: after its reply, or by its last owner.
 // The descriptor is used and closed under the registry's lock, so a probe that comes late never
 // writes into a number the system has handed out again.
@@ -151,8 +202,33 @@ public:
     ~Connection() { close(); }
 
     int fd() const { return m_fd; }
+    // Starts watching for the client to leave while the handler works; the stop is never requested
+    // when no watch can be made, which is logged.
+    void watch(Clock::time_point deadline)
+    {
+        auto watch = std::make_shared<ClientWatch>();
+        watch->deadline = deadline;
+        watch->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        {
+            std::lock_guard lock(registry().mutex);
+            if (m_fd >= 0)
+                watch->socket.reset(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        }
+        if (!watch->wake.isOpen() || !watch->socket.isOpen()) {
+            qCWarning(lcCommands) << "cannot watch a command's client; its work runs to the end:"
+                                  << Status::lastError();
+            return;
+        }
+        m_watch = watch;
+        watchPool().start([watch] { watch->run(); });
+    }
+    std::stop_token stopToken() const { return m_watch ? m_watch->stop.get_token() : std::stop_token(); }
     void close()
     {
+        if (m_watch) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(m_watch->wake.get(), &one, sizeof one);
+        }
         {
             std::lock_guard lock(registry().mutex);
             if (m_fd < 0)
@@ -173,6 +249,7 @@ public:
 
 private:
     int m_fd;
+    std::shared_ptr<ClientWatch> m_watch;
 };
 
 // Whether the reply arrives does not matter: the connection closes and counts down either way.
@@ -198,7 +275,8 @@ QByteArray encodeReply(const CommandResponse &response)
 // On the main thread: the handler's answer goes back on the write pool.
 void handle(const std::shared_ptr<Connection> &connection, const CommandRequest &request)
 {
-    const CommandSession session{[connection] { return connection->probe(); }};
+    const std::stop_token stop = connection->stopToken();
+    const CommandSession session{[connection, stop] { return !stop.stop_requested() && connection->probe(); }, stop};
     QFuture<CommandResponse> reply = connection->core->handler(request, session);
     reply.then(&writePool(), [connection](QFuture<CommandResponse> done) {
         QByteArray bytes;
@@ -245,6 +323,9 @@ void serve(const std::shared_ptr<Connection> &connection)
             qCWarning(lcCommands) << "a request came while the app is gone; closed without a reply";
             return;
         }
+        connection->watch(
+            Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.replyDeadline)));
         QMetaObject::invokeMethod(
             app, [connection, request = *request] { handle(connection, request); }, Qt::QueuedConnection);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Commands/CommandLimiter.h"
+#include "Commands/CommandLink.h"
 #include "Commands/CommandVocabulary.h"
 
 #include <exception>
@@ -18,6 +19,8 @@
 //
 // Threads: an accept thread checks each peer; a pool reads requests and another writes replies;
 // the handler is called on the main thread and may take its time (it answers through a future).
+// While it works, a watch requests the session's stop once the client hangs up or the reply's
+// deadline passes.
 class CommandServer {
 public:
     using Handler = std::function<QFuture<CommandResponse>(const CommandRequest &, const CommandSession &)>;
@@ -27,6 +30,9 @@ public:
         std::optional<QString> toolPath;
         double readTimeout = 15;
         double writeTimeout = 30;
+        // Work for a request still running this long after it was read is stopped: its client has
+        // given up waiting.
+        double replyDeadline = CommandLink::replyTimeout;
         int maxClients = 8;
         qsizetype requestLimit = 1048576;
     };

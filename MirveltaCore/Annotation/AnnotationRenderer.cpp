@@ -251,7 +251,8 @@ void drawBase(QPainter &painter, const QImage &base, QSizeF size)
 
 } // namespace
 
-QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches)
+QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches,
+              const std::stop_token &stop)
 {
     if (annotations.empty())
         return base;
@@ -264,13 +265,15 @@ QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annot
     }
     QPainter painter(&output);
     painter.scale(base.width() / size.width(), base.height() / size.height());
-    draw(painter, base, size, annotations, nullptr, !caches, true);
+    draw(painter, base, size, annotations, nullptr, !caches, true, stop);
     painter.end();
+    if (stop.stop_requested())
+        return {};
     return output;
 }
 
 void draw(QPainter &painter, const QImage &base, QSizeF size, std::span<const Annotation> annotations,
-          const Annotation *draft, bool live, bool drawsBase)
+          const Annotation *draft, bool live, bool drawsBase, const std::stop_token &stop)
 {
     std::vector<const Annotation *> marks;
     marks.reserve(annotations.size() + 1);
@@ -287,18 +290,20 @@ void draw(QPainter &painter, const QImage &base, QSizeF size, std::span<const An
     if (drawsBase)
         drawBase(painter, base, size);
 
-    for (size_t i = 0; i < marks.size(); ++i) {
+    // A stopped drawing is left unfinished: whoever asked no longer wants it.
+    for (size_t i = 0; i < marks.size() && !stop.stop_requested(); ++i) {
         if (marks[i]->as<Annotation::Mosaic>()) {
-            const CoverRenderer::Pass pass{i < annotations.size(), live, drawsBase};
+            const CoverRenderer::Pass pass{i < annotations.size(), live, drawsBase, stop};
             CoverRenderer::drawCover(painter, base, size, *marks[i], pass);
         }
     }
-    drawHighlights(painter, base, size, marks, drawsBase);
+    if (!stop.stop_requested())
+        drawHighlights(painter, base, size, marks, drawsBase);
 
     const MarkSpace space(size);
     const MarkRect bounds{0, 0, size.width(), size.height()};
-    for (const Annotation *mark : marks)
-        drawMark(painter, space, *mark, bounds);
+    for (size_t i = 0; i < marks.size() && !stop.stop_requested(); ++i)
+        drawMark(painter, space, *marks[i], bounds);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 class QPainter;
@@ -20,9 +21,11 @@ class QTextLayout;
 namespace AnnotationRenderer {
 
 // A new image of the base's pixel size with the marks burnt in; the base itself when there are no
-// marks; a null image when `size` is not positive or no bitmap can be made. `caches` false keeps
-// the covers out of the cover cache (neither read nor stored).
-QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches = true);
+// marks; a null image when `size` is not positive, no bitmap can be made, or `stop` was requested
+// before the drawing was done. `caches` false keeps the covers out of the cover cache (neither read
+// nor stored).
+QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annotations, bool caches = true,
+              const std::stop_token &stop = {});
 
 // Draws into a painter whose transform already maps the drawing's points to its device, and leaves
 // the painter's state as it found it. `draft` is the mark the pointer is drawing, drawn last. `live`
@@ -30,7 +33,8 @@ QImage render(const QImage &base, QSizeF size, std::span<const Annotation> annot
 // `drawsBase` false leaves the base out: covers are then composited normally instead of replacing
 // the pixels under them, and the dimming is not clipped to the base.
 void draw(QPainter &painter, const QImage &base, QSizeF size, std::span<const Annotation> annotations,
-          const Annotation *draft = nullptr, bool live = false, bool drawsBase = true);
+          const Annotation *draft = nullptr, bool live = false, bool drawsBase = true,
+          const std::stop_token &stop = {});
 
 // The lines of a text laid out in `font`, whose point is one unit of the drawing. Carriage returns
 // count as line breaks; empty lines are kept.

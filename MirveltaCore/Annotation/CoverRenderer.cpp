@@ -44,14 +44,14 @@ void paintBlocks(QPainter &painter, const QImage &blocks, const QRectF &destinat
     painter.restore();
 }
 
-QImage frosted(const QImage &base, const CoverGeometry::FrostPlan &plan)
+QImage frosted(const QImage &base, const CoverGeometry::FrostPlan &plan, const std::stop_token &stop)
 {
     const QImage padded = ImageFx::view(base, plan.padded);
     if (padded.isNull())
         return {};
     const QImage reduced =
         plan.reduction < 1 ? padded.scaled(plan.reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : padded;
-    const QImage blurred = ImageFx::gaussianBlur(reduced, plan.blurSigma);
+    const QImage blurred = ImageFx::gaussianBlur(reduced, plan.blurSigma, stop);
     return blurred.isNull() ? QImage() : blurred.copy(plan.output);
 }
 
@@ -70,7 +70,7 @@ void paintFrost(QPainter &painter, const QImage &cover, const QRectF &destinatio
 
 } // namespace
 
-void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass)
+void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, const Pass &pass)
 {
     const auto *mosaic = mark.as<Annotation::Mosaic>();
     if (!mosaic)
@@ -120,7 +120,9 @@ void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotat
     const CoverKey key{CoverKey::Kind::frost, *pixels, radius};
     std::optional<QImage> cover = cacheable ? cache.image(key, base) : std::nullopt;
     if (!cover) {
-        cover = frosted(base, plan);
+        cover = frosted(base, plan, pass.stop);
+        if (pass.stop.stop_requested())
+            return;
         if (cover->isNull()) {
             qCWarning(lcOutput) << "frosted cover of" << *pixels << "could not be made; pixelated instead";
             const QImage blocks = pixelated(base, *pixels, destination, std::max(radius, 10.0));

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <stop_token>
 
 class QPainter;
 
@@ -16,9 +17,11 @@ struct Pass {
     bool committed = true;
     bool live = false;
     bool drawsBase = true;
+    // Once requested, a cover still being made is dropped and nothing is drawn.
+    std::stop_token stop;
 };
 
 // `painter` maps the drawing's points (Qt space, `size` large) to its device.
-void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, Pass pass);
+void drawCover(QPainter &painter, const QImage &base, QSizeF size, const Annotation &mark, const Pass &pass);
 
 } // namespace CoverRenderer

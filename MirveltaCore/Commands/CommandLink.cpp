@@ -28,7 +28,7 @@ QString dataFolder()
 QString socketDirectory()
 {
     if (const auto runtime = FileToolkit::xdgRuntimeFolder()) {
-        const QString dir = *runtime + QLatin1Char('/') + QLatin1String(socketFolderName);
+        QString dir = *runtime + QLatin1Char('/') + QLatin1String(socketFolderName);
         if ((dir + QLatin1String("/cmd.sock")).toUtf8().size() <= maxSocketPathBytes)
             return dir;
     }

@@ -20,6 +20,9 @@ inline constexpr bool isDevelopment = true;
 #else
 inline constexpr bool isDevelopment = false;
 #endif
+// How long the tool waits for a reply, in seconds, once its request is sent; jobs may wait behind
+// two others for a slot. The app stops work that runs longer, as nobody waits for it any more.
+inline constexpr double replyTimeout = 120;
 
 // $XDG_DATA_HOME/Mirvelta: the stores' shared data folder.
 QString dataFolder();

@@ -86,6 +86,16 @@ uint16_t bigEndian16(const char *p)
     return uint16_t(u[0] << 8 | u[1]);
 }
 
+// A PNG keeps its resolution in whole dots per metre, so a whole number of dots per inch comes
+// back a little off: 144 dpi is stored as 5669 per metre, which is 143.99. The stored figure is
+// within one of the exact one, so the one whole dpi that close is the one meant.
+double dotsPerInch(uint32_t perMetre)
+{
+    const double dpi = perMetre * 0.0254;
+    const double whole = std::round(dpi);
+    return std::abs(dpi - whole) <= 0.0254 ? whole : dpi;
+}
+
 std::optional<double> pngResolution(QIODevice &device)
 {
     // Chunks up to the first IDAT; pHYs must come before it.
@@ -107,7 +117,7 @@ std::optional<double> pngResolution(QIODevice &device)
             const uint32_t perMetre = bigEndian32(data.constData());
             if (perMetre == 0)
                 return std::nullopt;
-            return perMetre * 0.0254;
+            return dotsPerInch(perMetre);
         }
         at += 12 + qint64(length);
     }

@@ -18,7 +18,7 @@ namespace ImageFx {
 namespace {
 
 // Four channels in one vector register (GCC and clang); the loops below run on whole pixels.
-typedef float Pixel __attribute__((vector_size(16)));
+using Pixel = float __attribute__((vector_size(16)));
 
 // One box of the cascade: the taps within `radius` weigh 1, the two next ones `edge` (0 to 1), so
 // the variance can match any target, not only those of whole widths.
@@ -111,7 +111,7 @@ Reach reachOf(const std::array<Box, 3> &boxes)
 }
 
 // Runs the three passes over lines of `length` positions; the result ends up in `b`.
-void runPasses(Pixel *a, Pixel *b, int length, int stride, const Reach &reach, const std::array<Box, 3> &boxes)
+void runPasses(Pixel *a, Pixel *b, int length, ptrdiff_t stride, const Reach &reach, const std::array<Box, 3> &boxes)
 {
     for (int offset = 0; offset < stride; offset += lanes) {
         const Pixel *in = a + offset;
@@ -162,8 +162,9 @@ void extendEnds(Pixel *line, int count, int stride, int pad)
     }
 }
 
-// Rows four at a time, from `source` into `result`.
-void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &boxes, uint32_t alphaMask)
+// Rows four at a time, from `source` into `result`; false when stopped.
+bool blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &boxes, uint32_t alphaMask,
+              const std::stop_token &stop)
 {
     const int width = source.width();
     const int height = source.height();
@@ -171,25 +172,29 @@ void blurRows(const QImage &source, QImage &result, const std::array<Box, 3> &bo
     const int length = width + 2 * reach.pad;
     std::vector<Pixel> a(size_t(length) * lanes), b(size_t(length) * lanes);
     for (int y0 = 0; y0 < height; y0 += lanes) {
+        if (stop.stop_requested())
+            return false;
         for (int lane = 0; lane < lanes; ++lane) {
             // Lanes past the last row repeat it; their results are not kept.
             const auto *line =
                 reinterpret_cast<const uint32_t *>(source.constScanLine(std::min(y0 + lane, height - 1)));
             for (int x = 0; x < width; ++x)
-                a[size_t((reach.pad + x) * lanes + lane)] = load(line[x], alphaMask);
+                a[size_t(reach.pad + x) * lanes + size_t(lane)] = load(line[x], alphaMask);
         }
         extendEnds(a.data(), width, lanes, reach.pad);
         runPasses(a.data(), b.data(), length, lanes, reach, boxes);
         for (int lane = 0; lane < lanes && y0 + lane < height; ++lane) {
             auto *line = reinterpret_cast<uint32_t *>(result.scanLine(y0 + lane));
             for (int x = 0; x < width; ++x)
-                line[x] = store(b[size_t((reach.pad + x) * lanes + lane)]);
+                line[x] = store(b[size_t(reach.pad + x) * lanes + size_t(lane)]);
         }
     }
+    return true;
 }
 
 // Columns sixteen at a time, in place: a visit to a row reads or writes one cache line of it.
-void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
+// False when stopped.
+bool blurColumns(QImage &image, const std::array<Box, 3> &boxes, const std::stop_token &stop)
 {
     constexpr int strip = 16;
     const int width = image.width();
@@ -198,6 +203,8 @@ void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
     const int length = height + 2 * reach.pad;
     std::vector<Pixel> a(size_t(length) * strip), b(size_t(length) * strip);
     for (int x0 = 0; x0 < width; x0 += strip) {
+        if (stop.stop_requested())
+            return false;
         const int columns = std::min(strip, width - x0);
         for (int y = 0; y < height; ++y) {
             const auto *line = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
@@ -214,6 +221,7 @@ void blurColumns(QImage &image, const std::array<Box, 3> &boxes)
                 line[x0 + lane] = store(from[lane]);
         }
     }
+    return true;
 }
 
 QImage newImage(QSize size)
@@ -239,7 +247,7 @@ QImage view(const QImage &image, const QRect &rect)
     return shared;
 }
 
-QImage gaussianBlur(const QImage &source, double sigma)
+QImage gaussianBlur(const QImage &source, double sigma, const std::stop_token &stop)
 {
     if (source.isNull())
         return {};
@@ -263,8 +271,8 @@ QImage gaussianBlur(const QImage &source, double sigma)
     // Far beyond the picture's size a larger sigma changes next to nothing, but the padding of
     // every line grows with it: a bound keeps absurd values from asking for absurd memory.
     const std::array<Box, 3> boxes = boxesFor(std::min(sigma, 4.0 * std::max(width, height) + 4));
-    blurRows(in, result, boxes, alphaMask);
-    blurColumns(result, boxes);
+    if (!blurRows(in, result, boxes, alphaMask, stop) || !blurColumns(result, boxes, stop))
+        return {};
     return result;
 }
 
@@ -281,7 +289,7 @@ Shadow dropShadow(const QImage &source, double blur, const QColor &color)
     const QImage in = readable(source);
     const uint32_t alphaMask = isOpaqueFormat(in.format()) ? 0xff000000u : 0;
     const QRgb tint = color.rgba();
-    const uint32_t ta = uint32_t(qAlpha(tint));
+    const auto ta = uint32_t(qAlpha(tint));
     const uint32_t tr = uint32_t(qRed(tint)) * ta, tg = uint32_t(qGreen(tint)) * ta, tb = uint32_t(qBlue(tint)) * ta;
     for (int y = 0; y < in.height(); ++y) {
         const auto *from = reinterpret_cast<const uint32_t *>(in.constScanLine(y));
@@ -342,7 +350,7 @@ QImage pixelate(const QImage &source, QSize blocks)
             }
         }
         auto *out = reinterpret_cast<uint32_t *>(result.scanLine(j));
-        const uint64_t blockHeight = uint64_t(ys[size_t(j) + 1] - ys[size_t(j)]);
+        const auto blockHeight = uint64_t(ys[size_t(j) + 1] - ys[size_t(j)]);
         for (int i = 0; i < columns; ++i) {
             const uint64_t count = blockHeight * uint64_t(xs[size_t(i) + 1] - xs[size_t(i)]);
             const uint64_t *s = &sums[size_t(i) * 4];

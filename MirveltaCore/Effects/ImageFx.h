@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <stop_token>
 
 // Image effects shared by the annotation covers, beautify and the recording renderer. Every result
 // is Format_ARGB32_Premultiplied; sources of other formats are converted first (Format_RGB32 is read
@@ -13,8 +14,9 @@ namespace ImageFx {
 
 // Gaussian blur of standard deviation `sigma` pixels, with the edge pixels extended outwards
 // without limit. Three box passes per axis whose variances add up to sigma²: the cost per pixel
-// does not depend on sigma. A sigma of zero or less gives an unblurred copy.
-QImage gaussianBlur(const QImage &source, double sigma);
+// does not depend on sigma. A sigma of zero or less gives an unblurred copy. A null image once
+// `stop` is requested.
+QImage gaussianBlur(const QImage &source, double sigma, const std::stop_token &stop = {});
 
 // The platform's shadow "blur" value is twice the Gaussian's sigma: a shadow of blur 18 is a blur
 // of sigma 9. Every shadow goes through this one rule.

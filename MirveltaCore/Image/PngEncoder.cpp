@@ -28,9 +28,9 @@ constexpr int level = 2;
 // Below this much filtered data one piece is compressed on the calling thread; above it, pieces of
 // at least this size go to the pool. Each piece starts with an empty window, which costs a little
 // size, so pieces stay large.
-constexpr size_t pieceBytes = 512 * 1024;
+constexpr size_t pieceBytes = size_t(512) * 1024;
 // Filtered rows are handed to zlib in batches of about this size.
-constexpr size_t batchBytes = 128 * 1024;
+constexpr size_t batchBytes = size_t(128) * 1024;
 
 // How a scanline of the (converted) image becomes the bytes of a PNG row.
 enum class Rows {
@@ -102,7 +102,7 @@ public:
         case Rows::copy: std::memcpy(out, in, rowBytes(m_image.width(), m_layout)); break;
         case Rows::swap16: {
             const auto *s = reinterpret_cast<const quint16 *>(in);
-            for (int i = 0, n = width * m_layout.channels; i < n; ++i) {
+            for (qsizetype i = 0, n = qsizetype(width) * m_layout.channels; i < n; ++i) {
                 out[2 * i] = uchar(s[i] >> 8);
                 out[2 * i + 1] = uchar(s[i]);
             }
@@ -119,7 +119,7 @@ public:
         }
         case Rows::xrgb32: {
             const auto *s = reinterpret_cast<const QRgb *>(in);
-            for (int x = 0; x < width; ++x) {
+            for (qsizetype x = 0; x < width; ++x) {
                 out[3 * x] = uchar(s[x] >> 16);
                 out[3 * x + 1] = uchar(s[x] >> 8);
                 out[3 * x + 2] = uchar(s[x]);
@@ -128,7 +128,7 @@ public:
         }
         case Rows::argb32: {
             const auto *s = reinterpret_cast<const QRgb *>(in);
-            for (int x = 0; x < width; ++x) {
+            for (qsizetype x = 0; x < width; ++x) {
                 out[4 * x] = uchar(s[x] >> 16);
                 out[4 * x + 1] = uchar(s[x] >> 8);
                 out[4 * x + 2] = uchar(s[x]);
@@ -187,7 +187,7 @@ void compress(const QImage &image, const Layout &layout, Piece &piece, bool last
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    const size_t rows = size_t(piece.bottom - piece.top);
+    const auto rows = size_t(piece.bottom - piece.top);
     piece.bytes.resize(std::max<size_t>(1024, rows * (n + 1) / 4));
     size_t written = 0;
     uLong adler = adler32(0, nullptr, 0);
@@ -314,11 +314,35 @@ struct Header {
     std::vector<png_byte> alphas;
     QByteArray iccName;
     QByteArray icc;
+    bool srgb = false;
+    double gamma = 0; // the display gamma; 0: none
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
     QPoint offset;
     std::vector<Text> texts;
 };
+
+bool isGrey(int colorType) { return (colorType & PNG_COLOR_MASK_COLOR) == 0; }
+
+// A PNG may carry only a profile of its own colour model. Qt's colour spaces are all RGB, so a grey
+// picture keeps its tone curve instead, in the chunks a grey file may have (which is also what Qt
+// reads such a file's colour space from); a curve they cannot say is left out.
+void describeColour(const QColorSpace &space, const Layout &layout, Header &h)
+{
+    if (!isGrey(layout.colorType)) {
+        h.icc = space.iccProfile();
+        h.iccName = space.description().toLatin1();
+        if (h.iccName.isEmpty())
+            h.iccName = "Custom";
+        return;
+    }
+    switch (space.transferFunction()) {
+    case QColorSpace::TransferFunction::SRgb: h.srgb = true; break;
+    case QColorSpace::TransferFunction::Linear: h.gamma = 1; break;
+    case QColorSpace::TransferFunction::Gamma: h.gamma = space.gamma(); break;
+    default: qCDebug(lcOutput) << "PNG encoding: a grey picture's tone curve has no PNG chunk; written without it";
+    }
+}
 
 Header headerOf(const QImage &image, const Layout &layout)
 {
@@ -336,15 +360,10 @@ Header headerOf(const QImage &image, const Layout &layout)
             if (qAlpha(c) < 255)
                 lastTranslucent = i;
         }
-        h.alphas.resize(size_t(lastTranslucent + 1));
+        h.alphas.resize(size_t(lastTranslucent) + 1);
     }
-    const QColorSpace space = image.colorSpace();
-    if (space.isValid()) {
-        h.icc = space.iccProfile();
-        h.iccName = space.description().toLatin1();
-        if (h.iccName.isEmpty())
-            h.iccName = "Custom";
-    }
+    if (const QColorSpace space = image.colorSpace(); space.isValid())
+        describeColour(space, layout, h);
     h.dotsPerMeterX = image.dotsPerMeterX();
     h.dotsPerMeterY = image.dotsPerMeterY();
     h.offset = image.offset();
@@ -418,6 +437,10 @@ bool writePng(Header &h, std::vector<png_text> &texts, std::vector<Piece> &piece
     if (!h.icc.isEmpty())
         png_set_iCCP(png, info, h.iccName.constData(), PNG_COMPRESSION_TYPE_BASE,
                      reinterpret_cast<png_const_bytep>(h.icc.constData()), png_uint_32(h.icc.size()));
+    else if (h.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    else if (h.gamma > 0)
+        png_set_gAMA(png, info, 1 / h.gamma);
     if (h.offset.x() || h.offset.y())
         png_set_oFFs(png, info, h.offset.x(), h.offset.y(), PNG_OFFSET_PIXEL);
     if (h.dotsPerMeterX > 0 || h.dotsPerMeterY > 0)
@@ -480,7 +503,8 @@ QByteArray encode(const QImage &image)
 
     Header header = headerOf(image, layout);
     QByteArray out;
-    out.reserve(qsizetype(compressed + 12 * pieces.size() + 1024 + size_t(header.icc.size())));
+    const size_t expected = compressed + 12 * pieces.size() + 1024 + size_t(header.icc.size());
+    out.reserve(qsizetype(expected));
     std::vector<png_text> texts = textEntries(header.texts);
     WriteState state{&out, {}};
     if (!writePng(header, texts, pieces, state)) {

@@ -9,9 +9,9 @@
 namespace PngEncoder {
 
 // The PNG of any image. Formats map as Qt's own writer maps them: alpha, 16-bit channels,
-// palettes and grey ramps are kept. The resolution, an ICC profile of a valid colour space, the
-// offset and the text keys go along. Empty, with a warning logged, for a null image or one libpng
-// refuses.
+// palettes and grey ramps are kept. The resolution, the colour space (an ICC profile; for grey
+// rows, which cannot carry an RGB profile, its tone curve), the offset and the text keys go
+// along. Empty, with a warning logged, for a null image or one libpng refuses.
 QByteArray encode(const QImage &image);
 
 } // namespace PngEncoder

@@ -2,9 +2,12 @@
 #include "Annotation/AnnotationStyle.h"
 #include "Annotation/CoverCache.h"
 #include "Annotation/CoverGeometry.h"
+#include "Effects/ImageFx.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <stop_token>
 
 namespace G = CoverGeometry;
 
@@ -205,13 +208,26 @@ TEST(Covers, FrostedCoverBlursOnlyItsOwnArea)
         painter.end();
         // Inside: the stripes' mean under a white veil of 0.14; outside: the stripes.
         const int mean = (0x20 + 0xe0) / 2;
-        const int veiled = int(mean * 0.86 + 255 * 0.14 + 0.5);
+        const int veiled = int(std::lround(mean * 0.86 + 255 * 0.14));
         for (QPoint p : {QPoint(110, 70), QPoint(200, 100), QPoint(290, 130)})
             EXPECT_NEAR(qRed(image.pixel(p)), veiled, 4) << p.x() << "," << p.y();
         EXPECT_EQ(image.pixel(99, 100), base.pixel(99, 100));
         EXPECT_EQ(image.pixel(200, 59), base.pixel(200, 59));
         EXPECT_EQ(qAlpha(image.pixel(200, 100)), 255);
     }
+}
+
+// Nobody waits for a stopped drawing: the blur gives up, and so does the picture.
+TEST(Covers, StoppedDrawingGivesNoPicture)
+{
+    const QImage base = stripes({400, 200});
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(ImageFx::gaussianBlur(base, 3).isNull());
+    EXPECT_TRUE(ImageFx::gaussianBlur(base, 3, stop.get_token()).isNull());
+    const std::vector marks{cover({50, 30, 100, 40}, RedactStyle::frosted, 2)};
+    EXPECT_FALSE(AnnotationRenderer::render(base, {200, 100}, marks, false).isNull());
+    EXPECT_TRUE(AnnotationRenderer::render(base, {200, 100}, marks, false, stop.get_token()).isNull());
 }
 
 TEST(Covers, OpaqueCaptureWithAnEmptyAlphaByteGivesOpaqueCovers)
@@ -251,7 +267,7 @@ TEST(Covers, FrostedDraftShowsWhatLiesUnderIt)
         QPoint probe;
         int red;
     };
-    const int veiledWhite = 255, veiledBlack = int(255 * 0.14 + 0.5);
+    const int veiledWhite = 255, veiledBlack = int(std::lround(255 * 0.14));
     for (const Case c :
          {Case{{130, 10, 60, 60}, {320, 120}, veiledWhite}, Case{{10, 10, 60, 60}, {80, 120}, veiledBlack},
           Case{{120, 40, 70, 50}, {310, 70}, veiledWhite}}) {

@@ -3,14 +3,21 @@
 #include "Commands/CommandDispatch.h"
 #include "Commands/CommandError.h"
 #include "Commands/CommandMessages.h"
+#include "Commands/ImageFileLoader.h"
 #include "CommandTestSupport.h"
 #include "FakeCommandHost.h"
 #include "Localization/Localization.h"
 #include "ScreenAccess.h"
 
+#include <png.h>
+#include <QBuffer>
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,7 +40,7 @@ protected:
         }
         return reply.result();
     }
-    CommandResponse run(const CommandRequest &request, CommandSession session = {})
+    CommandResponse run(const CommandRequest &request, const CommandSession &session = {})
     {
         return await(dispatch.handle(request, session));
     }
@@ -65,6 +72,7 @@ TEST_F(CommandDispatchTest, TwoJobsRunAtOnceAndTheListingNeverWaits)
 {
     host->holdShots = true;
     std::vector<QFuture<CommandResponse>> replies;
+    replies.reserve(3);
     for (int i = 0; i < 3; ++i)
         replies.push_back(dispatch.handle(capture(), {}));
     settle();
@@ -352,17 +360,22 @@ QString textPicture(const QTemporaryDir &dir, const QString &text, const QString
     painter.end();
     image.setDotsPerMeterX(5669);
     image.setDotsPerMeterY(5669);
-    const QString path = dir.filePath(text.left(4) + ".png");
+    QString path = dir.filePath(text.left(4) + ".png");
     EXPECT_TRUE(image.save(path));
     return path;
 }
 
-QString whitePicture(const QTemporaryDir &dir, QSize size)
+bool whitePictureAt(const QString &path, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const QString path = dir.filePath("white.png");
-    EXPECT_TRUE(image.save(path));
+    return image.save(path);
+}
+
+QString whitePicture(const QTemporaryDir &dir, QSize size)
+{
+    QString path = dir.filePath("white.png");
+    EXPECT_TRUE(whitePictureAt(path, size));
     return path;
 }
 
@@ -393,6 +406,38 @@ TEST_F(CommandDispatchTest, ImagePathsMustBeAbsoluteAndAlone)
     both.display = 1;
     EXPECT_EQ(run(both), CommandResponse::failure("Give either image_path or a screen target, not both."));
     EXPECT_TRUE(host->calls.isEmpty());
+}
+
+// The tool in a folder that has a "~" folder of its own: a home tilde still means the home
+// folder, on the command line as over MCP.
+TEST_F(CommandDispatchTest, ToolAndMcpClientsReadTheSameFileForAHomeTilde)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    const ScopedEnv home("HOME", xdg.filePath("home"));
+    ASSERT_TRUE(QDir().mkpath(xdg.filePath("home")) && QDir().mkpath(xdg.filePath("elsewhere/~")));
+    ASSERT_TRUE(whitePictureAt(xdg.filePath("home/picture.png"), QSize(40, 30)));
+    ASSERT_TRUE(whitePictureAt(xdg.filePath("elsewhere/~/picture.png"), QSize(10, 10)));
+    dispatch.serverOptions.toolPath = QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/mirvelta");
+    dispatch.updateCommandServer();
+    ASSERT_TRUE(dispatch.server());
+
+    const auto tool = [&](const QStringList &arguments, const QByteArray &input = {}) {
+        QProcess p;
+        p.setProcessEnvironment(xdg.environment());
+        p.setWorkingDirectory(xdg.filePath("elsewhere"));
+        p.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/mirvelta"), arguments);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    const QString cli = tool({"view", "~/picture.png"});
+    EXPECT_TRUE(cli.startsWith("40×30 pixels at ")) << cli.toStdString();
+    const QString mcp = tool({"mcp"}, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"view",)"
+                                      R"("arguments":{"image_path":"~/picture.png"}}})"
+                                      "\n");
+    EXPECT_TRUE(mcp.contains(R"(\"width\":40)")) << mcp.toStdString();
 }
 
 TEST_F(CommandDispatchTest, OcrReadsChineseFromAFileWithoutScreenAccess)
@@ -432,7 +477,7 @@ TEST_F(CommandDispatchTest, ViewReportsSizeScalePreviewAndPositionedLines)
     ASSERT_FALSE(reply.error) << reply.error->toStdString();
     EXPECT_EQ(reply.width, 900);
     EXPECT_EQ(reply.height, 160);
-    EXPECT_NEAR(reply.pixelsPerPoint.value_or(0), 2.0, 0.001);
+    EXPECT_EQ(reply.pixelsPerPoint, 2.0);
     ASSERT_TRUE(reply.preview && reply.previewType);
     EXPECT_EQ(QImage::fromData(*reply.preview).size(), QSize(300, 53));
     ASSERT_TRUE(reply.lines);
@@ -487,6 +532,163 @@ TEST_F(CommandDispatchTest, EditCropsThenDrawsTheArrowOnTheCroppedImage)
     EXPECT_EQ(QImage::fromData(*run(plain).png).convertToFormat(QImage::Format_RGB32), source);
 }
 
+namespace {
+
+// Gradients with translucency, so every channel and the alpha vary.
+QImage gradient(QImage::Format format)
+{
+    QImage image(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(36 * x, 50 * y, 255 - 30 * x, y == 0 ? 255 : 60 + 40 * y));
+    return image.convertToFormat(format);
+}
+
+QByteArray written(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format << " " << image.format();
+    return bytes;
+}
+
+// The layouts only libpng writes: grey with alpha, 16-bit grey, palettes, each with the sRGB or
+// gamma chunk it puts in.
+QByteArray libpngWritten(png_uint_32 layout)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 7;
+    image.height = 5;
+    image.format = layout;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (unsigned char)(i * 37);
+    std::vector<unsigned char> map(size_t(256) * 4);
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = (unsigned char)(i * 11);
+    if (layout & PNG_FORMAT_FLAG_COLORMAP)
+        image.colormap_entries = 256;
+    png_alloc_size_t size = 0;
+    const void *colormap = (layout & PNG_FORMAT_FLAG_COLORMAP) ? map.data() : nullptr;
+    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colormap));
+    QByteArray png(qsizetype(size), '\0');
+    EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, colormap));
+    return png.left(qsizetype(size));
+}
+
+// A GIF of four colours, the last transparent. A clear code before every pixel keeps the LZW codes
+// three bits wide, so no table needs building.
+QByteArray gif()
+{
+    const int width = 7, height = 5;
+    QByteArray g("GIF89a");
+    const auto le16 = [&g](int v) { g += char(v & 0xff), g += char(v >> 8); };
+    le16(width), le16(height);
+    g += QByteArray("\x91\0\0", 3); // a global table of four entries
+    g += QByteArray("\xff\0\0\0\xff\0\0\0\xff\x80\x80\x80", 12);
+    g += QByteArray("\x21\xf9\x04\x01\0\0\x03\0", 8); // colour 3 is transparent
+    g += '\x2c', le16(0), le16(0), le16(width), le16(height), g += '\0';
+    g += '\x02';
+    QByteArray data;
+    uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](uint32_t code) {
+        bits |= code << count;
+        for (count += 3; count >= 8; count -= 8, bits >>= 8)
+            data += char(bits & 0xff);
+    };
+    for (int i = 0; i < width * height; ++i)
+        put(4), put(uint32_t(i % 4));
+    put(5);
+    if (count > 0)
+        data += char(bits & 0xff);
+    g += char(data.size()) + data + '\0' + ';';
+    return g;
+}
+
+// Every pixel at 16 bits a channel, whatever the colour space says they mean.
+QImage pixels(const QImage &image)
+{
+    QImage plain = image.convertToFormat(QImage::Format_RGBA64);
+    plain.setColorSpace(QColorSpace());
+    return plain;
+}
+
+// Whether two colour spaces mean the same colours, however each is written down.
+bool sameColours(const QColorSpace &a, const QColorSpace &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    const QColorTransform toA = a.transformationToColorSpace(QColorSpace::SRgb);
+    const QColorTransform toB = b.transformationToColorSpace(QColorSpace::SRgb);
+    for (const QRgba64 c : {qRgba64(0x1000, 0x1000, 0x1000, 0xffff), qRgba64(0x4000, 0x8000, 0xc000, 0xffff)}) {
+        const QRgba64 x = toA.map(c), y = toB.map(c);
+        if (std::abs(x.red() - y.red()) > 64 || std::abs(x.green() - y.green()) > 64
+            || std::abs(x.blue() - y.blue()) > 64)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Edit without marks gives back what the loader read, for every layout of every format it reads:
+// the same pixels, bit depth and colour space.
+TEST_F(CommandDispatchTest, EditWithoutMarksKeepsEveryLayoutTheLoaderReads)
+{
+    QTemporaryDir dir;
+    struct Fixture {
+        const char *name;
+        QByteArray bytes;
+    };
+    const std::vector<Fixture> fixtures{
+        {"grey.png", libpngWritten(PNG_FORMAT_GRAY)},
+        {"grey-alpha.png", libpngWritten(PNG_FORMAT_GA)},
+        {"grey16.png", libpngWritten(PNG_FORMAT_LINEAR_Y)},
+        {"grey16-alpha.png", libpngWritten(PNG_FORMAT_LINEAR_Y_ALPHA)},
+        {"rgb16.png", libpngWritten(PNG_FORMAT_LINEAR_RGB)},
+        {"rgba16.png", libpngWritten(PNG_FORMAT_LINEAR_RGB_ALPHA)},
+        {"palette.png", libpngWritten(PNG_FORMAT_RGB_COLORMAP)},
+        {"palette-alpha.png", libpngWritten(PNG_FORMAT_RGBA_COLORMAP)},
+        {"rgba.png", libpngWritten(PNG_FORMAT_RGBA)},
+        {"plain-grey16.png", written(gradient(QImage::Format_Grayscale16), "png")},
+        {"mono.png", written(gradient(QImage::Format_Mono), "png")},
+        {"grey.jpg", written(gradient(QImage::Format_Grayscale8), "jpeg")},
+        {"photo.jpg", written(gradient(QImage::Format_RGB32), "jpeg")},
+        {"alpha.webp", written(gradient(QImage::Format_ARGB32), "webp")},
+        {"grey.tif", written(gradient(QImage::Format_Grayscale8), "tiff")},
+        {"grey16.tif", written(gradient(QImage::Format_Grayscale16), "tiff")},
+        {"palette-alpha.tif", written(gradient(QImage::Format_Indexed8), "tiff")},
+        {"rgba16.tif", written(gradient(QImage::Format_RGBA64), "tiff")},
+        {"mono.tif", written(gradient(QImage::Format_Mono), "tiff")},
+        {"palette.bmp", written(gradient(QImage::Format_Indexed8), "bmp")},
+        {"mono.bmp", written(gradient(QImage::Format_Mono), "bmp")},
+        {"palette-alpha.gif", gif()},
+    };
+    for (const Fixture &f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        const QImage read = ImageFileLoader::loadUpright(path).image;
+
+        CommandRequest r = onFile(Command::edit, path);
+        r.image = true;
+        r.marks = std::vector<CommandMark>{};
+        const CommandResponse reply = run(r);
+        ASSERT_FALSE(reply.error) << reply.error->toStdString();
+        ASSERT_TRUE(reply.png);
+        const QImage back = QImage::fromData(*reply.png, "png");
+        EXPECT_EQ(pixels(back), pixels(read));
+        EXPECT_EQ(back.depth() > 32, read.depth() > 32);
+        EXPECT_TRUE(sameColours(back.colorSpace(), read.colorSpace()));
+    }
+}
+
 TEST_F(CommandDispatchTest, EditRefusalsComeInTheirOrder)
 {
     QTemporaryDir dir;
@@ -513,6 +715,25 @@ TEST_F(CommandDispatchTest, EditRefusalsComeInTheirOrder)
     desk.openEditor = true;
     EXPECT_EQ(run(desk), CommandResponse::failure("This version of Mirvelta cannot open images in its editor yet."));
     EXPECT_TRUE(host->calls.isEmpty()); // refused before the clipboard changed
+}
+
+// Covers over a whole large picture take long; once the client is gone they stop and nothing is
+// handed on.
+TEST_F(CommandDispatchTest, EditThatNobodyWaitsForStopsDrawingAndTouchesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = whitePicture(dir, QSize(3000, 3000));
+    CommandRequest r = onFile(Command::edit, path);
+    CommandMark cover(CommandMark::Kind::cover);
+    cover.rect = CommandRect{0, 0, 3000, 3000};
+    r.marks = std::vector<CommandMark>(500, cover);
+    r.copy = true;
+    r.image = true;
+    std::stop_source stop;
+    const QFuture<CommandResponse> reply = dispatch.handle(r, {{}, stop.get_token()});
+    stop.request_stop();
+    EXPECT_EQ(await(reply, 60000), CommandResponse::failure(CommandDispatch::stoppedWaitingMessage()));
+    EXPECT_TRUE(host->calls.isEmpty());
 }
 
 // Pins get the finished picture, the desk the cropped one with its marks left editable.

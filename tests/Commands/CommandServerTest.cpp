@@ -133,6 +133,7 @@ TEST_F(CommandServerTest, NinthClientIsClosedAtOnceAndServedOnceOneFinishes)
     auto server = makeServer(echo, options);
     server->start();
     std::vector<std::unique_ptr<TestClient>> waiting;
+    waiting.reserve(8);
     for (int i = 0; i < 8; ++i)
         waiting.push_back(std::make_unique<TestClient>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->activeClients() == 8; }));
@@ -258,6 +259,54 @@ TEST_F(CommandServerTest, HandlerProbesWriteSpacesAndSeeAClientThatLeft)
     EXPECT_TRUE(full.received.endsWith(" {}"));
     // A probe kept past the reply finds the connection closed.
     EXPECT_FALSE(sessions[0].clientWaiting());
+}
+
+// Work is told to stop once its client has hung up or has waited as long as clients wait; a
+// client that only ended its request, and one that got its reply, never stop anything.
+TEST_F(CommandServerTest, SessionStopsWhenTheClientHangsUpOrStopsWaiting)
+{
+    std::vector<CommandSession> sessions;
+    std::vector<std::shared_ptr<QPromise<CommandResponse>>> replies;
+    CommandServer::Options options;
+    options.replyDeadline = 0.5;
+    auto server = makeServer(
+        [&](const CommandRequest &, const CommandSession &session) {
+            sessions.push_back(session);
+            replies.push_back(std::make_shared<QPromise<CommandResponse>>());
+            replies.back()->start();
+            return replies.back()->future();
+        },
+        options);
+    server->start();
+
+    TestClient answered, leaving;
+    answered.send(requestBytes(named("a"), token()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessions.size() == 1; }));
+    leaving.send(requestBytes(named("b"), token()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessions.size() == 2; }));
+    QTest::qWait(100);
+    EXPECT_FALSE(sessions[0].stop.stop_requested());
+    EXPECT_FALSE(sessions[1].stop.stop_requested());
+    replies[0]->addResult(CommandResponse());
+    replies[0]->finish();
+    ASSERT_TRUE(answered.waitClosed());
+    EXPECT_TRUE(answered.received.endsWith("{}")); // the client sees the end once its reply is written
+    leaving.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessions[1].stop.stop_requested(); }, 2000));
+    EXPECT_FALSE(sessions[1].clientWaiting());
+
+    TestClient patient;
+    patient.send(requestBytes(named("c"), token()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessions.size() == 3; }));
+    EXPECT_TRUE(sessions[2].clientWaiting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessions[2].stop.stop_requested(); }, 3000));
+    EXPECT_FALSE(sessions[2].clientWaiting()) << "past the deadline nobody waits any more";
+    EXPECT_FALSE(sessions[0].stop.stop_requested());
+    for (size_t i = 1; i < replies.size(); ++i) {
+        replies[i]->addResult(CommandResponse());
+        replies[i]->finish();
+    }
+    ASSERT_TRUE(patient.waitClosed());
 }
 
 TEST_F(CommandServerTest, ReplyThatCannotBeEncodedIsTheFixedFallback)

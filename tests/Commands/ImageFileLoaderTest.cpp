@@ -87,7 +87,7 @@ class ImageFileLoaderTest : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -117,7 +117,7 @@ TEST_F(ImageFileLoaderTest, FilesThatAreNotImagesAreRefusedWithTheirMessage)
     const QString folder = dir.filePath("folder");
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString sparse = write("big.png", png);
-    ASSERT_TRUE(QFile::resize(sparse, 300 * 1024 * 1024)); // sparse: costs no disk
+    ASSERT_TRUE(QFile::resize(sparse, qint64(300) * 1024 * 1024)); // sparse: costs no disk
     const QString icon = write("image.ico", encoded(sample(4, 4), "ico"));
 
     struct Case {
@@ -183,9 +183,13 @@ TEST_F(ImageFileLoaderTest, SizesAreCheckedFromTheHeaderBeforeDecoding)
 
 TEST_F(ImageFileLoaderTest, ReadsEveryStillFormatWithItsResolution)
 {
-    QImage at144 = sample(40, 30);
-    at144.setDotsPerMeterX(5669); // 144 dpi
-    at144.setDotsPerMeterY(5669);
+    const auto at = [](int perMetre) {
+        QImage image = sample(40, 30);
+        image.setDotsPerMeterX(perMetre);
+        image.setDotsPerMeterY(perMetre);
+        return image;
+    };
+    const QImage at144 = at(5669); // 143.99 dpi as stored
     struct Case {
         QString name;
         QByteArray bytes;
@@ -194,6 +198,8 @@ TEST_F(ImageFileLoaderTest, ReadsEveryStillFormatWithItsResolution)
     const std::vector<Case> cases{
         {"plain.png", withoutPhys(encoded(sample(40, 30), "png")), std::nullopt},
         {"retina.png", encoded(at144, "png"), 144},
+        {"rounded-down.png", encoded(at(3779), "png"), 96}, // 95.99 for 96 cut, not rounded
+        {"odd.png", encoded(at(3799), "png"), 3799 * 0.0254}, // 96.49 is no whole dpi
         {"photo.jpg", encoded(at144, "jpeg"), 144},
         {"image.webp", encoded(sample(40, 30), "webp"), std::nullopt},
         {"image.bmp", encoded(sample(40, 30), "bmp"), std::nullopt},
@@ -204,7 +210,7 @@ TEST_F(ImageFileLoaderTest, ReadsEveryStillFormatWithItsResolution)
         EXPECT_EQ(loaded.orientation, 1);
         ASSERT_EQ(loaded.dpi.has_value(), c.dpi.has_value()) << c.name.toStdString();
         if (c.dpi) {
-            EXPECT_NEAR(*loaded.dpi, *c.dpi, 0.1) << c.name.toStdString();
+            EXPECT_DOUBLE_EQ(*loaded.dpi, *c.dpi) << c.name.toStdString();
         }
     }
 }
