@@ -1,6 +1,7 @@
 #include "Beautify/BackgroundImage.h"
 
 #include "Commands/CommandLink.h"
+#include "Commands/ImageFileLoader.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
@@ -233,6 +234,11 @@ QImage BackgroundImage::decode(const QString &path, QSizeF size)
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return {};
+    // Some formats are decoded whole before they are scaled: a small file may claim gigabytes.
+    if (ImageFileLoader::exceedsLimits(stored.width(), stored.height())) {
+        qCWarning(lcFiles) << "backdrop picture" << path << "claims" << stored << "pixels, past the limits";
+        return {};
+    }
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize upright = turned ? stored.transposed() : stored;
     const double scale = std::max(size.width() / upright.width(), size.height() / upright.height());

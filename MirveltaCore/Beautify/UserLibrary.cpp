@@ -1,6 +1,7 @@
 #include "Beautify/UserLibrary.h"
 
 #include "Beautify/FrameImage.h"
+#include "Commands/ImageFileLoader.h"
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 
@@ -34,6 +35,18 @@ bool decodes(const QByteArray &bytes)
     return !reader.read().isNull();
 }
 
+// The size the picture's header claims when that is past the image loader's limits; nothing is decoded.
+std::optional<QSize> oversized(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && ImageFileLoader::exceedsLimits(claimed.width(), claimed.height()))
+        return claimed;
+    return std::nullopt;
+}
+
 // Copies every chosen file that `accept` takes, under the first name `nameFor` gives that is free.
 ImportResult importAll(const QStringList &paths, const QString &folder,
                        const std::function<bool(const QByteArray &, const QString &)> &accept,
@@ -52,6 +65,11 @@ ImportResult importAll(const QStringList &paths, const QString &folder,
         if (const auto read = FileToolkit::readWholeFile(path, maxPictureBytes, bytes); !read) {
             qCWarning(lcFiles) << "chosen picture" << path << "could not be read:" << read;
             result.rejected.append(shown);
+            continue;
+        }
+        if (const std::optional<QSize> size = oversized(bytes)) {
+            qCWarning(lcFiles) << "chosen picture" << path << "claims" << *size << "pixels, past the limits";
+            result.tooLarge.append({shown, *size});
             continue;
         }
         if (!accept(bytes, path)) {

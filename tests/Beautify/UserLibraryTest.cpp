@@ -1,6 +1,10 @@
+#include "Beautify/BackgroundImage.h"
+#include "Beautify/FrameImage.h"
 #include "Beautify/UserLibrary.h"
+#include "ClaimingPicture.h"
 #include "TestEnvironment.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -26,7 +30,7 @@ protected:
     // A chosen file under `name` in the source folder.
     QString source(const QString &name, const QByteArray &format)
     {
-        const QString path = chosen.filePath(name);
+        QString path = chosen.filePath(name);
         if (format.isEmpty()) {
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -103,6 +107,7 @@ TEST_F(Library, ImportsOfOneNameAtOnceKeepEveryFile)
     const QString picture = source(QStringLiteral("same.png"), "PNG");
     constexpr int threads = 4;
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&] {
             for (int k = 0; k < 3; ++k)
@@ -132,6 +137,54 @@ TEST_F(Library, BackdropsGetRandomNamesWithTheirExtension)
         extensions.append(uuid.match(file).captured(1));
     extensions.sort();
     EXPECT_EQ(extensions, QStringList({"jpg", "png"}));
+}
+
+TEST_F(Library, PicturesWhoseHeaderClaimsTooManyPixelsAreRefusedUndecoded)
+{
+    const QSize sizes[] = {{16000, 16000}, {16385, 1}, {16384, 3907}, {8001, 8000}};
+    for (const QSize size : sizes) {
+        const QString name = QStringLiteral("claims %1x%2.png").arg(size.width()).arg(size.height());
+        QFile file(chosen.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pictureClaiming(size));
+        file.close();
+        for (const auto &import : {UserLibrary::addBackgrounds, UserLibrary::importFrames}) {
+            const auto result = import({file.fileName()}, library);
+            EXPECT_FALSE(result.added) << name.toStdString();
+            EXPECT_TRUE(result.rejected.isEmpty()) << "decoded before its header was read: " << name.toStdString();
+            ASSERT_EQ(result.tooLarge.size(), 1) << name.toStdString();
+            EXPECT_EQ(result.tooLarge[0].name, name);
+            EXPECT_EQ(result.tooLarge[0].size, size);
+        }
+    }
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(Library, PicturesPastTheLimitsAreNotDecodedForDrawingEither)
+{
+    // Placed in the folders by hand: a real picture one pixel past the limit, and one at it.
+    for (const int width : {16385, 16384}) {
+        QImage strip(width, 1, QImage::Format_Grayscale8);
+        strip.fill(90);
+        const QString path = chosen.filePath(QStringLiteral("strip %1.png").arg(width));
+        ASSERT_TRUE(strip.save(path));
+        const bool within = width == 16384;
+        EXPECT_EQ(!BackgroundImage::decode(path, QSizeF(100, 1)).isNull(), within) << width;
+        EXPECT_EQ(!FrameImage::load(path).isNull(), within) << width;
+    }
+}
+
+TEST_F(Library, AFrameLargerThanItIsEverDrawnIsDecodedAtThatSize)
+{
+    QImage bezel(9000, 400, QImage::Format_ARGB32);
+    bezel.fill(QColor(40, 40, 40));
+    for (int y = 40; y < 360; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(bezel.scanLine(y)) + 400, 8200, qRgba(0, 0, 0, 0));
+    const QString path = chosen.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(bezel.save(path));
+    const auto result = UserLibrary::importFrames({path}, library);
+    ASSERT_EQ(result.added, QStringLiteral("wide.png"));
+    EXPECT_EQ(FrameImage::load(QDir(library).filePath(*result.added)).size(), QSize(8192, 364));
 }
 
 TEST_F(Library, AFolderThatCannotBeMadeEndsTheBatch)
