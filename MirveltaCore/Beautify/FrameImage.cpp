@@ -5,6 +5,7 @@
 #include "Beautify/DeviceFrame.h"
 #include "Commands/CommandLink.h"
 #include "Commands/ImageFileLoader.h"
+#include "Image/ScaledDecoder.h"
 #include "Logging/Logging.h"
 
 #include <algorithm>
@@ -237,13 +238,13 @@ QImage loadBounded(QImageReader &reader, const QString &what)
         return {};
     }
     const double f = std::min({1.0, maxSide / longest, w * h > 0 ? std::sqrt(maxPixels / (w * h)) : 1.0});
+    QSize scaled;
     if (f < 1) {
         const double side = std::max(1.0, std::floor(longest * f));
         const double k = side / longest;
-        reader.setScaledSize(QSize(std::max(1, int(std::floor(w * k))), std::max(1, int(std::floor(h * k)))));
+        scaled = QSize(std::max(1, int(std::floor(w * k))), std::max(1, int(std::floor(h * k))));
     }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = ScaledDecoder::read(reader, scaled);
     if (image.isNull())
         qCWarning(lcFiles) << "frame picture" << what << "could not be read:" << reader.errorString();
     return image;

@@ -3,6 +3,7 @@
 #include "Beautify/FrameImage.h"
 #include "Commands/ImageFileLoader.h"
 #include "Files/FileToolkit.h"
+#include "Image/ScaledDecoder.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -31,8 +32,8 @@ bool decodes(const QByteArray &bytes)
     if (!size.isValid() || size.isEmpty())
         return false;
     const double k = std::min(1.0, 64.0 / std::max(size.width(), size.height()));
-    reader.setScaledSize(QSize(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k))));
-    return !reader.read().isNull();
+    return !ScaledDecoder::read(reader, QSize(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k))))
+                .isNull();
 }
 
 // The size the picture's header claims when that is past the image loader's limits; nothing is decoded.

@@ -1,5 +1,5 @@
 #include "Beautify/BeautifyLibrary.h"
-#include "ClaimingPicture.h"
+#include "HugePictures.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Beautify/BackgroundImage.h"
 #include "Beautify/FrameImage.h"
 #include "Beautify/UserLibrary.h"
-#include "ClaimingPicture.h"
+#include "HugePictures.h"
 #include "TestEnvironment.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
@@ -185,6 +186,41 @@ TEST_F(Library, AFrameLargerThanItIsEverDrawnIsDecodedAtThatSize)
     const auto result = UserLibrary::importFrames({path}, library);
     ASSERT_EQ(result.added, QStringLiteral("wide.png"));
     EXPECT_EQ(FrameImage::load(QDir(library).filePath(*result.added)).size(), QSize(8192, 364));
+}
+
+TEST_F(Library, LargePicturesAreDecodedAtTheDrawnSizeWithoutAWholeCopy)
+{
+    // Past this limit Qt refuses to allocate a whole picture, so a decoder that makes a full-size
+    // copy on the way gives nothing.
+    struct Limit {
+        int before = QImageReader::allocationLimit();
+        Limit() { QImageReader::setAllocationLimit(8); }
+        ~Limit() { QImageReader::setAllocationLimit(before); }
+    } limit;
+    const struct {
+        const char *name;
+        int type, depth;
+    } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 8},
+                 {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+                 {"palette", PNG_COLOR_TYPE_PALETTE, 8},
+                 {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8}};
+    // Blocks of 500 pixels become blocks of 50 in a tenth of the size: every pixel is known.
+    constexpr int block = 500, shown = 50;
+    for (const auto &kind : kinds) {
+        const QString path = chosen.filePath(QStringLiteral("large %1.png").arg(kind.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Streamed::picture(QSize(4000, 3000), block, kind.type, kind.depth));
+        file.close();
+        const QImage drawn = BackgroundImage::decode(path, QSizeF(400, 300));
+        ASSERT_EQ(drawn.size(), QSize(400, 300)) << kind.name;
+        int wrong = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                wrong += drawn.pixel(x, y) != Streamed::blockColour(x / shown, y / shown, kind.type);
+        EXPECT_EQ(wrong, 0) << kind.name;
+        EXPECT_TRUE(UserLibrary::addBackgrounds({path}, library).added) << kind.name;
+    }
 }
 
 TEST_F(Library, AFolderThatCannotBeMadeEndsTheBatch)

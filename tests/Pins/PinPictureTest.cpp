@@ -1,6 +1,8 @@
 // What a pin draws: its one picture, or one copy scaled to the size it is shown at.
 #include "Pins/PinPicture.h"
 
+#include "ImageDifference.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -30,25 +32,6 @@ QImage pattern(QImage::Format format)
     return image.convertToFormat(format);
 }
 
-// Mean and largest difference of any channel, premultiplied.
-std::pair<double, int> difference(const QImage &a, const QImage &b)
-{
-    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum = 0;
-    int most = 0;
-    for (int y = 0; y < pa.height(); ++y) {
-        const auto *ra = reinterpret_cast<const uchar *>(pa.constScanLine(y));
-        const auto *rb = reinterpret_cast<const uchar *>(pb.constScanLine(y));
-        for (int i = 0; i < pa.width() * 4; ++i) {
-            const int d = std::abs(ra[i] - rb[i]);
-            sum += d;
-            most = std::max(most, d);
-        }
-    }
-    return {sum / (pa.width() * pa.height() * 4.0), most};
-}
-
 } // namespace
 
 TEST(PinPicture, ShownSmallerItIsOneCopyAtTheShownSizeInEveryFormat)
@@ -65,7 +48,7 @@ TEST(PinPicture, ShownSmallerItIsOneCopyAtTheShownSizeInEveryFormat)
         const QImage expected = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                                  : QImage::Format_RGB32)
                                     .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const auto [mean, most] = difference(drawn, expected);
+        const auto [mean, most] = imageDifference(drawn, expected);
         EXPECT_LT(mean, 1.0) << format;
         EXPECT_LE(most, 3) << format;
         // Asked again at that size, the same copy; at another, a new one.
