@@ -54,9 +54,11 @@ PinPicture::PinPicture(QImage image) : m_image(std::move(image)) {}
 
 const QImage &PinPicture::at(QSize pixels)
 {
-    const bool smaller = pixels.width() <= m_image.width() && pixels.height() <= m_image.height()
-                         && pixels != m_image.size() && !pixels.isEmpty();
-    if (!smaller) {
+    // Down to half the size the painter's own filtering draws the picture well; below that it
+    // skips pixels, and a copy made by averaging, a quarter of the picture or less, is drawn instead.
+    const bool small = !pixels.isEmpty() && pixels.width() <= m_image.width() && pixels.height() <= m_image.height()
+                       && 4 * qint64(pixels.width()) * pixels.height() <= qint64(m_image.width()) * m_image.height();
+    if (!small) {
         m_scaled = QImage();
         return m_image;
     }

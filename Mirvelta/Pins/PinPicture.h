@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QSize>
 
-// What a pin shows: its one full-size picture and, while it is shown smaller, one copy scaled to
-// the size it is shown at, made again only when that size changes. Shown at its own size or
-// larger, the picture itself is drawn and the painter stretches it.
+// What a pin shows: its one full-size picture and, while it is shown at half its size or smaller,
+// one copy scaled to the size it is shown at, made again only when that size changes. Shown
+// larger, the picture itself is drawn and the painter scales it.
 class PinPicture {
 public:
     explicit PinPicture(QImage image = {});

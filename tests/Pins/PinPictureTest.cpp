@@ -53,15 +53,15 @@ TEST(PinPicture, ShownSmallerItIsOneCopyAtTheShownSizeInEveryFormat)
         EXPECT_LE(most, 3) << format;
         // Asked again at that size, the same copy; at another, a new one.
         EXPECT_EQ(picture.at(shown).cacheKey(), drawn.cacheKey()) << format;
-        EXPECT_EQ(picture.at(QSize(300, 225)).size(), QSize(300, 225)) << format;
+        EXPECT_EQ(picture.at(QSize(320, 240)).size(), QSize(320, 240)) << format; // half: still a copy
     }
 }
 
-TEST(PinPicture, ShownAtItsSizeOrLargerThePictureItselfIsDrawn)
+TEST(PinPicture, ShownLargerThanHalfItsSizeThePictureItselfIsDrawn)
 {
     const QImage source = pattern(QImage::Format_ARGB32);
     PinPicture picture(source);
-    for (const QSize size : {QSize(640, 480), QSize(1280, 960), QSize(0, 0)})
+    for (const QSize size : {QSize(321, 240), QSize(500, 400), QSize(640, 480), QSize(1280, 960), QSize(0, 0)})
         EXPECT_EQ(picture.at(size).cacheKey(), source.cacheKey()) << size.width();
     EXPECT_EQ(picture.image().cacheKey(), source.cacheKey());
 }
