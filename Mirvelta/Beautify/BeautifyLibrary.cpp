@@ -1,5 +1,6 @@
 #include "Beautify/BeautifyLibrary.h"
 
+#include "Commands/ImageFileLoader.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/WorkPools.h"
@@ -11,6 +12,16 @@ namespace {
 const char *const warningSymbol = "exclamationmark.triangle";
 
 QFuture<void> ready() { return QtFuture::makeReadyFuture(); }
+
+// One line per file: its name, and why when its size is the reason.
+QString refusedLines(QStringList lines, const QList<UserLibrary::ImportResult::Oversized> &tooLarge)
+{
+    for (const auto &[name, size] : tooLarge)
+        lines.append(L("%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。", name, qint64(size.width()),
+                       qint64(size.height()), qint64(ImageFileLoader::maxDimension),
+                       qint64(ImageFileLoader::maxPixels / 1000000)));
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -92,8 +103,8 @@ void BeautifyLibrary::applyBackgrounds(const UserLibrary::ImportResult &result)
     }
     if (result.error)
         m_hooks.showError(*result.error);
-    else if (!result.rejected.isEmpty()) // named, so a batch that partly failed does not pass for a success
-        reportRejected(L("这些文件不是可用的图片"), result.rejected.join(QLatin1Char('\n')));
+    else if (!result.rejected.isEmpty() || !result.tooLarge.isEmpty()) // named, so a batch that partly failed does not pass for a success
+        reportRejected(L("这些文件不是可用的图片"), refusedLines(result.rejected, result.tooLarge));
 }
 
 void BeautifyLibrary::applyFrames(const UserLibrary::ImportResult &result)
@@ -113,6 +124,8 @@ void BeautifyLibrary::applyFrames(const UserLibrary::ImportResult &result)
         reportRejected(L("没有找到透明的屏幕区域"),
                        result.rejected.join(QLatin1Char('\n'))
                            + L("\n\n外框图片的屏幕部分需要是透明的（PNG），Mirvelta 会把截图放进这块区域。"));
+    if (!result.tooLarge.isEmpty())
+        reportRejected(L("这些文件不是可用的图片"), refusedLines({}, result.tooLarge));
 }
 
 void BeautifyLibrary::reportRejected(const QString &text, const QString &informative)

@@ -35,7 +35,7 @@ Qt::CursorShape resizeCursor(QPoint corner)
 PinView::PinView(PinWindow &owner, const QImage &image)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_owner(owner)
-    , m_image(image)
+    , m_picture(image)
     , m_translucent(QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning())
 {
     // Without a compositor the corners are cut with a shape instead.
@@ -51,7 +51,7 @@ PinView::PinView(PinWindow &owner, const QImage &image)
 
 void PinView::setPicture(const QImage &image)
 {
-    m_image = image;
+    m_picture = PinPicture(image);
     update();
 }
 
@@ -73,7 +73,7 @@ void PinView::paintEvent(QPaintEvent *)
     const double radius = PinZoom::cornerRadius(bounds.size());
     p.save();
     p.setClipPath(rounded(bounds, radius));
-    p.drawImage(bounds, m_image);
+    p.drawImage(bounds, m_picture.at((bounds.size() * devicePixelRatioF()).toSize()));
     p.restore();
     p.setBrush(Qt::NoBrush);
     if (bounds.width() > 1 && bounds.height() > 1) {

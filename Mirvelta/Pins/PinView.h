@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pins/PinPicture.h"
+
 #include <optional>
 #include <QImage>
 #include <QPoint>
@@ -40,7 +42,7 @@ private:
     void updateMask();
 
     PinWindow &m_owner;
-    QImage m_image;
+    PinPicture m_picture;
     bool m_translucent;
     std::optional<QPoint> m_resizing; // the corner being dragged
     std::optional<QPointF> m_moveOffset; // pointer minus the pin's corner while it is dragged

@@ -1,6 +1,8 @@
 #include "Beautify/BackgroundImage.h"
 
 #include "Commands/CommandLink.h"
+#include "Commands/ImageFileLoader.h"
+#include "Image/ScaledDecoder.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
@@ -233,17 +235,20 @@ QImage BackgroundImage::decode(const QString &path, QSizeF size)
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return {};
+    // Some formats are decoded whole before they are scaled: a small file may claim gigabytes.
+    if (ImageFileLoader::exceedsLimits(stored.width(), stored.height())) {
+        qCWarning(lcFiles) << "backdrop picture" << path << "claims" << stored << "pixels, past the limits";
+        return {};
+    }
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize upright = turned ? stored.transposed() : stored;
     const double scale = std::max(size.width() / upright.width(), size.height() / upright.height());
     const double factor = std::clamp(scale, 0.0, 1.0);
-    if (factor < 1) {
-        // The scaled size applies to the stored picture, before it is turned upright.
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * factor))),
-                                   std::max(1, int(std::ceil(stored.height() * factor)))));
-    }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // The scaled size applies to the stored picture, before it is turned upright.
+    const QSize scaled = factor < 1 ? QSize(std::max(1, int(std::ceil(stored.width() * factor))),
+                                            std::max(1, int(std::ceil(stored.height() * factor))))
+                                    : QSize();
+    QImage image = ScaledDecoder::read(reader, scaled);
     if (image.isNull())
         qCWarning(lcFiles) << "backdrop picture" << path << "could not be read:" << reader.errorString();
     else

@@ -49,6 +49,7 @@ struct BackgroundImage {
     static bool isSafeFileName(const QString &name);
 
     // Decodes a picture file no larger than needed to cover `size` pixels after aspect-fill and
-    // never larger than the picture itself, upright by its orientation tag; null when unreadable.
+    // never larger than the picture itself, upright by its orientation tag; null when unreadable or
+    // when its header claims more pixels than the image loader takes.
     static QImage decode(const QString &path, QSizeF size);
 };

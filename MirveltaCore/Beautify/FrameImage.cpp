@@ -4,6 +4,8 @@
 #include "Beautify/Beautifier.h"
 #include "Beautify/DeviceFrame.h"
 #include "Commands/CommandLink.h"
+#include "Commands/ImageFileLoader.h"
+#include "Image/ScaledDecoder.h"
 #include "Logging/Logging.h"
 
 #include <algorithm>
@@ -230,14 +232,19 @@ QImage loadBounded(QImageReader &reader, const QString &what)
     const double longest = std::max(w, h);
     if (longest <= 0)
         return {};
+    // Some formats are decoded whole before they are scaled: a small file may claim gigabytes.
+    if (ImageFileLoader::exceedsLimits(stored.width(), stored.height())) {
+        qCWarning(lcFiles) << "frame picture" << what << "claims" << stored << "pixels, past the limits";
+        return {};
+    }
     const double f = std::min({1.0, maxSide / longest, w * h > 0 ? std::sqrt(maxPixels / (w * h)) : 1.0});
+    QSize scaled;
     if (f < 1) {
         const double side = std::max(1.0, std::floor(longest * f));
         const double k = side / longest;
-        reader.setScaledSize(QSize(std::max(1, int(std::floor(w * k))), std::max(1, int(std::floor(h * k)))));
+        scaled = QSize(std::max(1, int(std::floor(w * k))), std::max(1, int(std::floor(h * k))));
     }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = ScaledDecoder::read(reader, scaled);
     if (image.isNull())
         qCWarning(lcFiles) << "frame picture" << what << "could not be read:" << reader.errorString();
     return image;

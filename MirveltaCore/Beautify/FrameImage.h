@@ -38,7 +38,7 @@ struct FrameImage {
     static std::optional<FrameImage> find(const QString &id);
 
     // The picture upright, at most 8192 pixels on its longer side and 40 megapixels; null when it
-    // cannot be decoded.
+    // cannot be decoded or its header claims more pixels than the image loader takes.
     static QImage load(const QString &path);
     static QImage load(const QByteArray &bytes, const QString &what);
     // The transparent screen: closed, around the centre (or at two fifths of the height), at

@@ -1,7 +1,9 @@
 #include "Beautify/UserLibrary.h"
 
 #include "Beautify/FrameImage.h"
+#include "Commands/ImageFileLoader.h"
 #include "Files/FileToolkit.h"
+#include "Image/ScaledDecoder.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -30,8 +32,20 @@ bool decodes(const QByteArray &bytes)
     if (!size.isValid() || size.isEmpty())
         return false;
     const double k = std::min(1.0, 64.0 / std::max(size.width(), size.height()));
-    reader.setScaledSize(QSize(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k))));
-    return !reader.read().isNull();
+    return !ScaledDecoder::read(reader, QSize(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k))))
+                .isNull();
+}
+
+// The size the picture's header claims when that is past the image loader's limits; nothing is decoded.
+std::optional<QSize> oversized(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && ImageFileLoader::exceedsLimits(claimed.width(), claimed.height()))
+        return claimed;
+    return std::nullopt;
 }
 
 // Copies every chosen file that `accept` takes, under the first name `nameFor` gives that is free.
@@ -52,6 +66,11 @@ ImportResult importAll(const QStringList &paths, const QString &folder,
         if (const auto read = FileToolkit::readWholeFile(path, maxPictureBytes, bytes); !read) {
             qCWarning(lcFiles) << "chosen picture" << path << "could not be read:" << read;
             result.rejected.append(shown);
+            continue;
+        }
+        if (const std::optional<QSize> size = oversized(bytes)) {
+            qCWarning(lcFiles) << "chosen picture" << path << "claims" << *size << "pixels, past the limits";
+            result.tooLarge.append({shown, *size});
             continue;
         }
         if (!accept(bytes, path)) {

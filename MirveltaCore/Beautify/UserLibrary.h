@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,12 @@ namespace UserLibrary {
 struct ImportResult {
     std::optional<QString> added; // the file name of the last picture copied in
     QStringList rejected; // file names of chosen files that are no usable picture
+    struct Oversized {
+        QString name;
+        QSize size; // as the file's header claims it
+    };
+    // Chosen pictures whose header claims more pixels than the image loader takes; never decoded.
+    QList<Oversized> tooLarge;
     std::optional<QString> error; // the system's text for a folder or copy failure that ended the batch
 };
 
@@ -21,6 +29,9 @@ QString cleanName(const QString &baseName, const QString &fallback);
 // The extension the copy keeps: the chosen file's, lower case, "png" when it has none; only
 // letters and digits.
 QString storedExtension(const QString &path);
+
+// Both check the size a picture's header claims before they decode it, and decode it no larger
+// than it will be drawn.
 
 // Backdrops: each decodable picture is copied in under a new random name.
 ImportResult addBackgrounds(const QStringList &paths, const QString &folder);

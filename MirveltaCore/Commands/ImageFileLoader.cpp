@@ -47,7 +47,7 @@ void validateDimensions(int64_t width, int64_t height, const QString &path)
 {
     if (width < 1 || height < 1)
         throw ImageFileError::unreadable(path);
-    if (width > maxDimension || height > maxDimension || width * height > maxPixels)
+    if (exceedsLimits(width, height))
         throw ImageFileError::tooLarge(width, height);
 }
 
@@ -151,6 +151,12 @@ void raiseAllocationLimit()
 }
 
 } // namespace
+
+bool exceedsLimits(int64_t width, int64_t height)
+{
+    // The product only once both sides are known to be small enough not to overflow.
+    return width > maxDimension || height > maxDimension || width * height > maxPixels;
+}
 
 std::optional<double> resolution(QIODevice &device)
 {

@@ -39,6 +39,9 @@ inline constexpr int64_t maxDimension = 16384;
 inline constexpr int64_t maxPixels = 64000000;
 inline constexpr int64_t maxFileBytes = 268435456;
 
+// Past the limits above: more pixels on a side or in all than a picture may have to be decoded.
+bool exceedsLimits(int64_t width, int64_t height);
+
 struct Loaded {
     QImage image; // as stored, not turned
     int orientation = 1; // EXIF orientation 1-8

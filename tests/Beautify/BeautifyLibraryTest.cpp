@@ -1,4 +1,5 @@
 #include "Beautify/BeautifyLibrary.h"
+#include "HugePictures.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
 
     QString file(const QString &name, bool frame)
     {
-        const QString path = sources.filePath(name);
+        QString path = sources.filePath(name);
         if (name.endsWith(QLatin1String(".txt"))) {
             QFile text(path);
             EXPECT_TRUE(text.open(QIODevice::WriteOnly));
@@ -100,6 +101,23 @@ TEST_F(Library, AddingBackdropsSelectsTheLastAndNamesFilesThatAreNoPicture)
     EXPECT_EQ(style.backgroundKind, BackgroundKind::image);
     EXPECT_EQ(alerts, QStringList{QStringLiteral("这些文件不是可用的图片|b.txt")});
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Library, APictureTooLargeByItsHeaderIsNamedWithTheLimits)
+{
+    const QString path = sources.filePath(QStringLiteral("huge.png"));
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(pictureClaiming({16000, 16000}));
+    huge.close();
+    const QString expected = QStringLiteral("这些文件不是可用的图片|huge.png：图片（16000×16000）超过支持的最大尺寸"
+                                            "（每边 16384 像素，64 MP）。");
+    settle(library->addBackgroundImages({path}));
+    settle(library->importFrameImages({path}));
+    EXPECT_EQ(alerts, QStringList({expected, expected}));
+    EXPECT_TRUE(library->userBackgrounds().isEmpty());
+    EXPECT_TRUE(library->userFrames().isEmpty());
+    EXPECT_EQ(assignments, 0);
 }
 
 TEST_F(Library, RemovingThePictureInUseMovesTheStyleOff)

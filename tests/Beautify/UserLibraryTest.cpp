@@ -1,10 +1,15 @@
+#include "Beautify/BackgroundImage.h"
+#include "Beautify/FrameImage.h"
 #include "Beautify/UserLibrary.h"
+#include "HugePictures.h"
 #include "TestEnvironment.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
@@ -26,7 +31,7 @@ protected:
     // A chosen file under `name` in the source folder.
     QString source(const QString &name, const QByteArray &format)
     {
-        const QString path = chosen.filePath(name);
+        QString path = chosen.filePath(name);
         if (format.isEmpty()) {
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -103,6 +108,7 @@ TEST_F(Library, ImportsOfOneNameAtOnceKeepEveryFile)
     const QString picture = source(QStringLiteral("same.png"), "PNG");
     constexpr int threads = 4;
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&] {
             for (int k = 0; k < 3; ++k)
@@ -132,6 +138,89 @@ TEST_F(Library, BackdropsGetRandomNamesWithTheirExtension)
         extensions.append(uuid.match(file).captured(1));
     extensions.sort();
     EXPECT_EQ(extensions, QStringList({"jpg", "png"}));
+}
+
+TEST_F(Library, PicturesWhoseHeaderClaimsTooManyPixelsAreRefusedUndecoded)
+{
+    const QSize sizes[] = {{16000, 16000}, {16385, 1}, {16384, 3907}, {8001, 8000}};
+    for (const QSize size : sizes) {
+        const QString name = QStringLiteral("claims %1x%2.png").arg(size.width()).arg(size.height());
+        QFile file(chosen.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pictureClaiming(size));
+        file.close();
+        for (const auto &import : {UserLibrary::addBackgrounds, UserLibrary::importFrames}) {
+            const auto result = import({file.fileName()}, library);
+            EXPECT_FALSE(result.added) << name.toStdString();
+            EXPECT_TRUE(result.rejected.isEmpty()) << "decoded before its header was read: " << name.toStdString();
+            ASSERT_EQ(result.tooLarge.size(), 1) << name.toStdString();
+            EXPECT_EQ(result.tooLarge[0].name, name);
+            EXPECT_EQ(result.tooLarge[0].size, size);
+        }
+    }
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(Library, PicturesPastTheLimitsAreNotDecodedForDrawingEither)
+{
+    // Placed in the folders by hand: a real picture one pixel past the limit, and one at it.
+    for (const int width : {16385, 16384}) {
+        QImage strip(width, 1, QImage::Format_Grayscale8);
+        strip.fill(90);
+        const QString path = chosen.filePath(QStringLiteral("strip %1.png").arg(width));
+        ASSERT_TRUE(strip.save(path));
+        const bool within = width == 16384;
+        EXPECT_EQ(!BackgroundImage::decode(path, QSizeF(100, 1)).isNull(), within) << width;
+        EXPECT_EQ(!FrameImage::load(path).isNull(), within) << width;
+    }
+}
+
+TEST_F(Library, AFrameLargerThanItIsEverDrawnIsDecodedAtThatSize)
+{
+    QImage bezel(9000, 400, QImage::Format_ARGB32);
+    bezel.fill(QColor(40, 40, 40));
+    for (int y = 40; y < 360; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(bezel.scanLine(y)) + 400, 8200, qRgba(0, 0, 0, 0));
+    const QString path = chosen.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(bezel.save(path));
+    const auto result = UserLibrary::importFrames({path}, library);
+    ASSERT_EQ(result.added, QStringLiteral("wide.png"));
+    EXPECT_EQ(FrameImage::load(QDir(library).filePath(*result.added)).size(), QSize(8192, 364));
+}
+
+TEST_F(Library, LargePicturesAreDecodedAtTheDrawnSizeWithoutAWholeCopy)
+{
+    // Past this limit Qt refuses to allocate a whole picture, so a decoder that makes a full-size
+    // copy on the way gives nothing.
+    struct Limit {
+        int before = QImageReader::allocationLimit();
+        Limit() { QImageReader::setAllocationLimit(8); }
+        ~Limit() { QImageReader::setAllocationLimit(before); }
+    } limit;
+    const struct {
+        const char *name;
+        int type, depth;
+    } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 8},
+                 {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+                 {"palette", PNG_COLOR_TYPE_PALETTE, 8},
+                 {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8}};
+    // Blocks of 500 pixels become blocks of 50 in a tenth of the size: every pixel is known.
+    constexpr int block = 500, shown = 50;
+    for (const auto &kind : kinds) {
+        const QString path = chosen.filePath(QStringLiteral("large %1.png").arg(kind.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Streamed::picture(QSize(4000, 3000), block, kind.type, kind.depth));
+        file.close();
+        const QImage drawn = BackgroundImage::decode(path, QSizeF(400, 300));
+        ASSERT_EQ(drawn.size(), QSize(400, 300)) << kind.name;
+        int wrong = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                wrong += drawn.pixel(x, y) != Streamed::blockColour(x / shown, y / shown, kind.type);
+        EXPECT_EQ(wrong, 0) << kind.name;
+        EXPECT_TRUE(UserLibrary::addBackgrounds({path}, library).added) << kind.name;
+    }
 }
 
 TEST_F(Library, AFolderThatCannotBeMadeEndsTheBatch)

@@ -3,7 +3,9 @@
 #include "Pins/PinView.h"
 #include "Pins/PinWindow.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <QPainter>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +146,40 @@ TEST_F(Pins, WheelAndActualSizeKeepTheTopLeftCorner)
     EXPECT_EQ(pin.frame().topLeft(), QPointF(100, 100));
     QTest::keyClick(pin.view(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(pin.frame(), QRectF(100, 100, 1440, 900));
+}
+
+TEST_F(Pins, EveryZoomDrawsThePictureAtTheShownSize)
+{
+    // Thin lines and a corner mark: a copy of the wrong size or a stale one shows in the lines.
+    QImage image(1200, 900, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, 300, 200), Qt::red);
+        for (int x = 0; x < image.width(); x += 7)
+            p.fillRect(QRect(x, 0, 1, image.height()), Qt::black);
+        for (int y = 0; y < image.height(); y += 11)
+            p.fillRect(QRect(0, y, image.width(), 1), Qt::blue);
+    }
+    PinWindow &pin = list->pin(image, QRectF(100, 100, 600, 450), 2, QSizeF(600, 450));
+    for (const double zoom : {1.0, 0.4, 2.0, 3.0, 0.4}) {
+        pin.setZoom(zoom, QPointF(0, 0));
+        const QSize shown = pin.view()->size();
+        ASSERT_EQ(shown, (QSizeF(600, 450) * zoom).toSize());
+        const QImage drawn = pin.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Inside the rounded corners and the rim.
+        const QRect inside = QRect(QPoint(), shown).adjusted(12, 12, -12, -12);
+        int most = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Smaller, the copy is drawn pixel for pixel; larger, the painter stretches the picture.
+        EXPECT_LE(most, shown.width() > image.width() ? 8 : 0) << "zoom " << zoom;
+    }
 }
 
 TEST_F(Pins, ACornerDragKeepsTheOppositeCorner)
