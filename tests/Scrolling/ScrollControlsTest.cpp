@@ -118,18 +118,21 @@ TEST(RegionClickRules, PressesDecideTheirWholeGesture)
         {{Event::down, 0, in, true}, {Event::drag, 0, out, true}, {Event::up, 0, out, true}},
         {{Event::down, 2, in, true}, {Event::up, 2, out, true}, {Event::other, 0, out, false}},
     };
-    int rightDowns = 0;
-    RegionClickBlocker::Rules rules(QRect(0, 0, 100, 100), [&] { ++rightDowns; });
+    int rightClicks = 0;
+    RegionClickBlocker::Rules rules(QRect(0, 0, 100, 100), [&] { ++rightClicks; });
     rules.exempt(QRect(90, 90, 20, 20));
     for (size_t g = 0; g < gestures.size(); ++g)
         for (size_t s = 0; s < gestures[g].size(); ++s) {
             const Step &step = gestures[g][s];
             EXPECT_EQ(rules.shouldDrop(step.event, step.button, step.at), step.dropped) << g << "/" << s;
         }
-    EXPECT_EQ(rightDowns, 0);
+    EXPECT_EQ(rightClicks, 0);
+    // A dropped right press cancels once it is released, when its own answer has long been given:
+    // a grab ended while the press still waits would let it through to the page.
     EXPECT_TRUE(rules.shouldDrop(Event::down, 1, in));
+    EXPECT_EQ(rightClicks, 0);
     EXPECT_TRUE(rules.shouldDrop(Event::up, 1, out));
-    EXPECT_EQ(rightDowns, 1);
+    EXPECT_EQ(rightClicks, 1);
 }
 
 TEST(ScrollControls, OutputsWaitForTheFirstHeightAndFollowTheAction)

@@ -3,16 +3,23 @@
 // drags a region over a tall page, clicks into it (the click must not reach the page), scrolls the
 // wheel over it and finishes; another X client pastes one picture of the rows scrolled past.
 #include "../TrayDriver.h"
+#include "ReplaySource.h"
 #include "Scrolling/RegionClickBlocker.h"
+#include "Scrolling/ScrollFlow.h"
+#include "Scrolling/ScrollMask.h"
 #include "Scrolling/ScrollPlacement.h"
+#include "Scrolling/ScrollSession.h"
+#include "Shell/AppController.h"
 #include "SyntheticPage.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <xcb/xcb.h>
 
@@ -45,7 +52,7 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         int row;
         QStringList editorKeys;
     };
-    for (const Road &road : {Road{MenuRow::scrollCopy, {}}, Road{MenuRow::copy, {"s"}}}) {
+    for (const Road &road : {Road{TrayDriver::MenuRow::scrollCopy, {}}, Road{TrayDriver::MenuRow::copy, {"s"}}}) {
         SCOPED_TRACE(road.row);
         TrayHost tray;
         ASSERT_TRUE(tray.started());
@@ -103,6 +110,63 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         helper.kill();
         helper.waitForFinished();
     }
+}
+
+// A right click cancels wherever it lands: on the dimmed area (the page under it never hears of it)
+// or inside the locked region. The app lives on, its windows go, and the next capture can start.
+TEST(ScrollRoad, ARightClickOnTheMaskOrInTheRegionCancels)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.started());
+    PrivateXdg xdg;
+    QProcess helper;
+    helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
+                 {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
+                  QString::number(window.height())});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+
+    const QPoint dimmedOverThePage(region.left() - 20, region.bottom() + 120);
+    for (const QPoint at : {dimmedOverThePage, region.center()}) {
+        SCOPED_TRACE(at.x());
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
+        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        QTest::qWait(300);
+        const qsizetype idle = visibleAppWindows() - 1; // the overlay goes, the tray icon stays
+        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > idle; }, 10000)) << "no controls";
+        QTest::qWait(600);
+        clickAt(at, 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == idle; }, 5000)) << "the controls stayed";
+        QTest::qWait(300);
+        ASSERT_EQ(app.state(), QProcess::Running) << "the app ended";
+        const QByteArray heard = helper.readAllStandardOutput();
+        EXPECT_FALSE(heard.contains("press")) << "the page heard: " << heard.toStdString();
+    }
+    EXPECT_FALSE(clipboardTargets().contains("image/png"));
+    stopMirvelta(app);
+    helper.kill();
+    helper.waitForFinished();
+}
+
+// A stream whose stop is over at once ends the capture within the very press that cancels it: the
+// window handling that press must outlive it.
+TEST(ScrollRoad, TheMaskOutlivesTheRightPressThatEndsTheCapture)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    AppController::Options options;
+    options.scroll.locksRegion = false;
+    options.scroll.frameSource = [] { return std::make_unique<ReplaySource>(); };
+    AppController controller(std::move(options));
+    controller.scroll().startScroll(CaptureTarget::display(1), QGuiApplication::primaryScreen(), QRectF(region),
+                                    CaptureAction::scrollCopy, std::nullopt);
+    ASSERT_NE(controller.scroll().session(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.scroll().session()->controls->masks().first()));
+    clickAt(QPoint(region.left() - 20, region.bottom() + 120), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.activeSession().isIdle(); }, 5000));
 }
 
 // Another client holding a pointer button on the root: no blocker, so the region stays clickable.
