@@ -56,9 +56,11 @@ TEST(ScrollPlacement, ARegionWithNoRoomOutsideItLeavesItsBottomToThePanel)
     for (const Case &c : cases) {
         const QRectF kept = ScrollPlacement::roomForControls(c.region, usable);
         EXPECT_EQ(kept, c.kept) << c.region.x() << "," << c.region.y();
-        if (kept != c.region)
+        if (kept != c.region) {
             EXPECT_FALSE(ScrollPlacement::controlPanel(kept, usable).intersects(kept));
-    } // On a screen 166 points high, under 100 points would stay: the region is left as selected.
+        }
+    }
+    // On a screen 166 points high, under 100 points would stay: the region is left as selected.
     const QRectF low(400, 8, 1100, 150);
     EXPECT_EQ(ScrollPlacement::roomForControls(low, QRectF(8, 8, 1904, 150)), low);
 }

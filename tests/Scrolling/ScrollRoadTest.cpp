@@ -42,6 +42,25 @@ void clickAt(QPoint p, int button)
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", QString::number(button)});
 }
 
+// The page in another client over `window`; its log of presses that reach it starts empty here.
+void startPage(QProcess &helper)
+{
+    helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
+                 {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
+                  QString::number(window.height())});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
+}
+
+// Picks `row` of the status menu, then drags the region once the overlay covers the screen.
+void selectRegion(int row)
+{
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+}
+
 } // namespace
 
 TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
@@ -58,20 +77,12 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         ASSERT_TRUE(tray.started());
         PrivateXdg xdg;
         QProcess helper;
-        helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
-                     {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
-                      QString::number(window.height())});
-        ASSERT_TRUE(helper.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
-        // The helper's own press log starts empty from here.
+        ASSERT_NO_FATAL_FAILURE(startPage(helper));
         QDir(xdg.config()).mkpath("Mirvelta");
         QProcess app;
         ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
 
-        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(road.row, {"Return"})));
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-        QTest::qWait(300);
-        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        ASSERT_NO_FATAL_FAILURE(selectRegion(road.row));
         if (!road.editorKeys.isEmpty()) {
             QTest::qWait(800); // the editor takes the keyboard
             xdotool(QStringList{"key"} + road.editorKeys);
@@ -120,23 +131,17 @@ TEST(ScrollRoad, ARightClickOnTheMaskOrInTheRegionCancels)
     ASSERT_TRUE(tray.started());
     PrivateXdg xdg;
     QProcess helper;
-    helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
-                 {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
-                  QString::number(window.height())});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(startPage(helper));
     QProcess app;
     ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return trayIconCentre().has_value(); }, 10000));
+    const qsizetype idle = visibleAppWindows();
 
     const QPoint dimmedOverThePage(region.left() - 20, region.bottom() + 120);
     for (const QPoint at : {dimmedOverThePage, region.center()}) {
         SCOPED_TRACE(at.x());
-        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-        QTest::qWait(300);
-        const qsizetype idle = visibleAppWindows() - 1; // the overlay goes, the tray icon stays
-        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        ASSERT_NO_FATAL_FAILURE(selectRegion(TrayDriver::MenuRow::scrollCopy));
         ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > idle; }, 10000)) << "no controls";
         QTest::qWait(600);
         clickAt(at, 3);
