@@ -34,7 +34,9 @@ QWidget *glassWindow(double radius, bool interactive, GlassSurface **surface)
     GlassSurface::prepareHost(window);
     auto *layout = new QHBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    *surface = new GlassSurface(radius, false, interactive, std::nullopt);
+    // Made inside its window: a surface made on its own takes the size of a new window and would
+    // keep a rounded mask of that size, clipping whatever grows past it.
+    *surface = new GlassSurface(radius, false, interactive, std::nullopt, GlassSurface::Blending::behindWindow, window);
     layout->addWidget(*surface);
     return window;
 }
@@ -67,6 +69,8 @@ ScrollControls::ScrollControls(const QRectF &region, QScreen *screen, CaptureAct
     m_previewPanel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_previewImage = new QLabel;
     m_previewImage->setScaledContents(true);
+    // The panel's size is the image's in points; the picture's pixels must not stretch it.
+    m_previewImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_previewImage->setAccessibleName(L("长截图预览"));
     previewSurface->embed(m_previewImage, QMargins(6, 6, 6, 6));
     m_previewPanel->resize(100, 100);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QProcess>
 
 using Event = RegionClickBlocker::Event;
 
@@ -190,4 +191,82 @@ TEST(ScrollControls, TheTooltipWaitsThenShowsAtOnceOnTheNextButton)
     EXPECT_FALSE(controls.tipPanel()->isVisible());
     controls.finishButton()->onHover(true);
     EXPECT_TRUE(controls.tipPanel()->isVisible());
+}
+
+#include <QPainter>
+TEST(Scratch, PreviewGrows)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRectF region(150, 150, 500, 300);
+    ScrollControls controls(region, screen, CaptureAction::scrollCopy, false, [](CaptureAction) {}, [] {});
+    controls.show();
+    for (int h : {300, 500, 900, 1200, 1500, 2000, 2600}) {
+        QImage img(180, h * 180 / 500, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::red);
+        controls.showPreview(img);
+        QTest::qWait(200);
+        QWidget *p = controls.previewPanel();
+        const auto kids = p->findChildren<QWidget *>();
+        const QRect mb = p->mask().boundingRect();
+        const QRect pv = p->visibleRegion().boundingRect();
+        fprintf(stderr, "top visible %d,%d %dx%d\n", pv.x(), pv.y(), pv.width(), pv.height());
+        fprintf(stderr, "h %d panel %d,%d %dx%d mask %d,%d %dx%d rects %d\n", h, p->x(), p->y(), p->width(), p->height(), mb.x(), mb.y(), mb.width(), mb.height(), int(p->mask().rectCount()));
+        for (QWidget *k : kids) {
+            QImage kg = k->grab().toImage();
+            int last = -1;
+            for (int y = 0; y < kg.height(); ++y) if (kg.pixelColor(kg.width()/2, y) != QColor(239,239,239)) last = y;
+            const QRect vr = k->visibleRegion().boundingRect();
+            fprintf(stderr, "   visible %d,%d %dx%d min %dx%d max %dx%d\n", vr.x(), vr.y(), vr.width(), vr.height(), k->minimumHeight(), k->minimumWidth(), k->maximumWidth(), k->maximumHeight());
+            fprintf(stderr, "   grab %s %dx%d last non-grey row %d\n", k->metaObject()->className(), kg.width(), kg.height(), last);
+        }
+        for (QWidget *k : kids)
+            fprintf(stderr, "   %s %d,%d %dx%d vis %d\n", k->metaObject()->className(), k->x(), k->y(), k->width(), k->height(), k->isVisible());
+        QImage g = p->grab().toImage();
+        { int last = -1; for (int y = 0; y < g.height(); ++y) if (g.pixelColor(g.width()/2, y) != QColor(239,239,239)) last = y;
+          fprintf(stderr, "TOP grab %dx%d last non-grey row %d\n", g.width(), g.height(), last); }
+        { QRegion m = p->mask(); p->clearMask(); QImage g2 = p->grab().toImage(); int last = -1; for (int y = 0; y < g2.height(); ++y) if (g2.pixelColor(g2.width()/2, y) != QColor(239,239,239)) last = y;
+          fprintf(stderr, "NOMASK grab last non-grey row %d\n", last); p->setMask(m);
+          QImage g3 = p->grab().toImage(); last = -1; for (int y = 0; y < g3.height(); ++y) if (g3.pixelColor(g3.width()/2, y) != QColor(239,239,239)) last = y;
+          fprintf(stderr, "REMASK grab last non-grey row %d\n", last); }
+        g.save(QStringLiteral("/tmp/s49/grab%1.png").arg(h));
+    }
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", "/tmp/s49/scratch.png"});
+    controls.previewPanel()->update();
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", "/tmp/s49/scratch2.png"});
+}
+#include "Glass/GlassSurface.h"
+#include "Scrolling/ScrollMask.h"
+#include <QHBoxLayout>
+static int lastRow(QWidget *w) { QImage g = w->grab().toImage(); int last = -1; for (int y = 0; y < g.height(); ++y) if (g.pixelColor(g.width()/2, y) != QColor(239,239,239)) last = y; return last; }
+TEST(Scratch, Iso)
+{
+    for (int variant = 0; variant < 4; ++variant) {
+        auto *window = new QWidget;
+        if (variant & 1) makeFloating(window);
+        auto *layout = new QHBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *child;
+        if (variant & 2) {
+            auto *surface = new GlassSurface(14, false, false, std::nullopt);
+            auto *label = new QLabel; label->setScaledContents(true);
+            QImage img(180, 900, QImage::Format_ARGB32_Premultiplied); img.fill(Qt::red);
+            label->setPixmap(QPixmap::fromImage(img));
+            surface->embed(label, QMargins(6,6,6,6));
+            child = surface;
+        } else {
+            child = new QWidget; child->setAutoFillBackground(true); QPalette pal; pal.setColor(QPalette::Window, Qt::blue); child->setPalette(pal);
+        }
+        layout->addWidget(child);
+        window->resize(100, 100);
+        window->show();
+        QTest::qWait(100);
+        for (int h : {300, 600, 900}) {
+            window->setGeometry(600, 100, 192, h);
+            QTest::qWait(100);
+            fprintf(stderr, "variant %d h %d window %dx%d last %d\n", variant, h, window->width(), window->height(), lastRow(window));
+        }
+        delete window;
+    }
 }
