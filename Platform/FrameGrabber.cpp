@@ -13,11 +13,11 @@ FrameGrabber::~FrameGrabber() = default;
 
 bool FrameGrabber::isOpen() const { return m_decoder != nullptr; }
 
-QImage FrameGrabber::frame(double t, QSize bound, double tolerance)
+QImage FrameGrabber::frame(double t, QSize bound, double tolerance, const std::function<bool()> &cancelled)
 {
     if (!m_decoder)
         return {};
-    const std::optional<MovieDecoder::Decoded> got = m_decoder->frameAt(t, tolerance);
+    const std::optional<MovieDecoder::Decoded> got = m_decoder->frameAt(t, tolerance, cancelled);
     if (!got)
         return {};
     const QSize source(got->frame->width, got->frame->height);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <QImage>
 #include <QSize>
@@ -16,8 +17,9 @@ public:
 
     bool isOpen() const;
     // The frame at `t` within `tolerance` seconds, scaled to fit `bound` with its aspect kept (never
-    // enlarged); null when it cannot be decoded.
-    QImage frame(double t, QSize bound, double tolerance);
+    // enlarged); null when it cannot be decoded, or once `cancelled` answers true (asked between
+    // decoded frames).
+    QImage frame(double t, QSize bound, double tolerance, const std::function<bool()> &cancelled = {});
 
 private:
     std::unique_ptr<MovieDecoder> m_decoder;

@@ -186,7 +186,7 @@ struct ScreenRecorder::Private {
         av_buffer_pool_uninit(&yuvPool);
     }
 
-    void fail(std::exception_ptr error)
+    void fail(const std::exception_ptr &error)
     {
         if (failed)
             return;
@@ -560,6 +560,7 @@ void ScreenRecorder::start(const Setup &setup)
     // Segments attached now, not between the first deadlines, where each costs a round trip
     // that makes the read later than its time stamp.
     std::vector<QImage> warm;
+    warm.reserve(queueDepth + 3);
     for (int i = 0; i < queueDepth + 3; ++i)
         warm.push_back(d->pixels->grab(d->x->root(), setup.pixels, d->x->screen()->root_depth));
     const bool converting = d->makeConverter();
@@ -642,6 +643,7 @@ RecordedClip ScreenRecorder::stop()
         *first = 0;
     if (!clip.pointer.hidden.empty())
         clip.pointer.hidden.front().time = 0;
+    qCInfo(lcRecording).nospace() << "recording finished: " << duration << " s, clicks: " << clip.clicks.size();
     return clip;
 }
 

@@ -7,7 +7,9 @@
 #include "X11RawButtons.h"
 #include "X11Reply.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <ctime>
 #include <QHash>
 #include <QPainter>
@@ -50,7 +52,7 @@ void sleepUntil(timespec &deadline, double step)
 } // namespace
 
 X11PointerWatcher::X11PointerWatcher(std::shared_ptr<X11Connection> x, QRect area, double pixelsPerPoint)
-    : m_x(std::move(x)), m_pixelsPerPoint(pixelsPerPoint)
+    : m_x(std::move(x)), m_own(X11OwnWindows::ofThisProcess()), m_pixelsPerPoint(pixelsPerPoint)
 {
     m_track.setArea(QRectF(area));
 }
@@ -77,7 +79,7 @@ void X11PointerWatcher::start()
         const int per = mapping->keysyms_per_keycode;
         for (int i = 0; i < count && per > 0; ++i) {
             const int code = setup->min_keycode + i;
-            if (isNavigationKeysym(syms[i * per]))
+            if (isNavigationKeysym(syms[ptrdiff_t(i) * per]))
                 m_navigationKeys[code / 8] |= uint8_t(1u << (code % 8));
         }
     }
@@ -112,23 +114,39 @@ void X11PointerWatcher::run()
             continue;
         }
         const QPoint at(p->root_x, p->root_y);
-        int presses = 0, releases = 0;
+        std::vector<X11RawButtons::Edge> buttons;
         if (raw.isValid()) {
-            for (const X11RawButtons::Edge &edge : edges) {
-                if (edge.button == leftButtonNumber || edge.button == rightButtonNumber)
-                    ++(edge.pressed ? presses : releases);
-            }
+            std::copy_if(edges.begin(), edges.end(), std::back_inserter(buttons), [](const X11RawButtons::Edge &e) {
+                return e.button == leftButtonNumber || e.button == rightButtonNumber;
+            });
         } else {
-            presses = (p->mask & (leftButton | rightButton) & ~m_buttons) != 0;
-            releases = (m_buttons & ~p->mask & (leftButton | rightButton)) != 0;
+            const std::pair<uint16_t, uint32_t> watched[] = {{leftButton, leftButtonNumber}, {rightButton, rightButtonNumber}};
+            for (const auto &[bit, number] : watched) {
+                if ((p->mask ^ m_buttons) & bit)
+                    buttons.push_back({number, (p->mask & bit) != 0});
+            }
         }
         m_buttons = p->mask & (leftButton | rightButton);
-        for (int i = 0; i < presses; ++i) {
-            m_track.click(now, at);
-            m_lastPointer = now;
+        // Read once for all presses of this round, right after them.
+        std::optional<bool> onOurs;
+        for (const X11RawButtons::Edge &edge : buttons) {
+            const uint32_t bit = 1u << edge.button;
+            if (edge.pressed) {
+                if (!onOurs)
+                    onOurs = m_own.underPointer(c, p->child);
+                // A press on our own windows (the recording bar's stop, say) is the user working
+                // the app, not a click in what is recorded; nor is its release.
+                m_ownPresses = *onOurs ? m_ownPresses | bit : m_ownPresses & ~bit;
+                if (*onOurs)
+                    continue;
+                m_track.click(now, at);
+                m_lastPointer = now;
+            } else if (m_ownPresses & bit) {
+                m_ownPresses &= ~bit;
+            } else {
+                m_looks.release(now);
+            }
         }
-        for (int i = 0; i < releases; ++i)
-            m_looks.release(now);
         if (at != m_position) {
             m_position = at;
             m_lastPointer = now;
@@ -201,7 +219,7 @@ std::optional<CursorShape> X11PointerWatcher::shape(const QImage &picture, QPoin
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const ImageFx::Shadow shadow = ImageFx::dropShadow(scaled, 17.6, QColor(0, 0, 0, int(0.32 * 255 + 0.5)));
+        const ImageFx::Shadow shadow = ImageFx::dropShadow(scaled, 17.6, QColor(0, 0, 0, int(std::lround(0.32 * 255))));
         // The shadow falls 6.4 pixels below the cursor.
         painter.drawImage(QPointF(margin - shadow.margin, margin - shadow.margin + 6.4), shadow.image);
         painter.drawImage(margin, margin, scaled);

@@ -2,6 +2,7 @@
 
 #include "Recording/CursorRecorder.h"
 #include "Recording/PointerTrack.h"
+#include "X11OwnWindows.h"
 
 #include <atomic>
 #include <memory>
@@ -15,7 +16,8 @@ class X11Connection;
 // 250 Hz, button presses (clicks) and releases (for the cursor looks) from XInput 2 raw events,
 // or from the polled button state where the server has no XInput 2.2, the keyboard
 // state for typing, and the cursor's picture from XFIXES 30 times a second (its serial spares
-// reading a picture that did not change). Positions are root pixels, normalised to `area`.
+// reading a picture that did not change). Presses on this process's own windows are not clicks.
+// Positions are root pixels, normalised to `area`.
 class X11PointerWatcher {
 public:
     X11PointerWatcher(std::shared_ptr<X11Connection> x, QRect area, double pixelsPerPoint);
@@ -37,6 +39,7 @@ private:
     std::optional<CursorAppearance> appearance();
 
     std::shared_ptr<X11Connection> m_x;
+    X11OwnWindows m_own;
     double m_pixelsPerPoint;
     PointerTrack m_track;
     CursorRecorder m_looks;
@@ -45,6 +48,7 @@ private:
 
     // Poll state, on the watcher's thread.
     uint16_t m_buttons = 0;
+    uint32_t m_ownPresses = 0; // buttons pressed on our own windows, by their bit
     QPoint m_position{-1, -1};
     double m_lastPointer = -1e9;
     double m_lastKey = -1e9;

@@ -52,13 +52,15 @@ inline qsizetype visibleAppWindows()
 }
 
 // A tray host for the life of the object; the app finds its host at start, so the host comes first.
-// Starts the app in Chinese with the private folders of `xdg`; its errors go to the test's output.
-inline void startMirvelta(QProcess &app, const PrivateXdg &xdg)
+// Starts the app in Chinese with the private folders of `xdg`; its errors go to the test's output
+// unless `channels` keeps them for the test to read.
+inline void startMirvelta(QProcess &app, const PrivateXdg &xdg,
+                          QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
     QProcessEnvironment env = xdg.environment();
     env.insert("LANGUAGE", "zh_CN");
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.setProcessChannelMode(channels);
     app.start(QStringLiteral(MIRVELTA_BINARY_DIR "/Mirvelta/Mirvelta"), {});
     ASSERT_TRUE(app.waitForStarted());
 }

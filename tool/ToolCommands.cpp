@@ -6,10 +6,10 @@
 #include "Commands/CommandJson.h"
 #include "Commands/CommandLineArguments.h"
 #include "Commands/ImageEditParser.h"
+#include "Files/FileToolkit.h"
 
 #include <cstdio>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Tool {
 
@@ -45,13 +45,25 @@ QString oneFile(const CLIArguments &args, const QString &verb, qsizetype most = 
     return QFileInfo(args.files.first()).absoluteFilePath();
 }
 
+[[noreturn]] void writeError(const QString &path, const FileToolkit::Status &status)
+{
+    throw CommandToolError(QStringLiteral("Could not write %1: %2.").arg(path, status.description()), 1);
+}
+
+// Asked before the request goes, so that a refused -o leaves the screen and the clipboard alone.
+void requireWritable(const QString &path)
+{
+    FileToolkit::UserTarget target;
+    if (const FileToolkit::Status resolved = target.resolve(path); !resolved)
+        writeError(path, resolved);
+}
+
 void writeImage(const QString &path, const CommandResponse &reply)
 {
     if (!reply.png)
         throw CommandToolError(QStringLiteral("Mirvelta sent no image to write."), 1);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*reply.png) != reply.png->size() || !file.commit())
-        throw CommandToolError(QStringLiteral("Could not write %1: %2.").arg(path, file.errorString()), 1);
+    if (const FileToolkit::Status written = FileToolkit::writeUserFile(path, *reply.png); !written)
+        writeError(path, written);
 }
 
 void printImageResult(const CLIArguments &args, const CommandResponse &reply)
@@ -148,6 +160,8 @@ int run(const QString &verb, const QStringList &arguments)
         break;
     }
 
+    if (args.output)
+        requireWritable(*args.output);
     const CommandResponse reply = CommandClient::send(request);
     if (reply.error)
         throw CommandToolError(*reply.error, 1);

@@ -94,7 +94,8 @@ void askToReplace(const QString &path, std::function<void(bool)> answer)
 namespace ImageOutput {
 
 FileError::FileError(const QString &path, int error)
-    : m_message(L("无法保存“%@”：%@", path, qt_error_string(error))), m_utf8(m_message.toUtf8()), m_error(error)
+    : m_message(L("无法保存“%@”：%@", path, FileToolkit::Status::failure(error).description())),
+      m_utf8(m_message.toUtf8()), m_error(error)
 {}
 
 std::optional<QString> desktopFolder()
@@ -193,8 +194,8 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(filters);
     dialog->selectNameFilter(filters.first());
-    if (auto start = startingIn ? startingIn : desktopFolder())
-        dialog->setDirectory(*start);
+    // Never the app's working folder.
+    dialog->setDirectory(startingIn.value_or(desktopFolder().value_or(QDir::homePath())));
     dialog->selectFile(fileName(false) + QStringLiteral(".") + ImageFormats::fileExtension(first));
 
     // Settles once the dialog, and a question about replacing, have been answered.
@@ -230,11 +231,11 @@ QFuture<std::optional<QString>> saveAs(const QImage &image, double scale, const 
                 return QtFuture::makeReadyFuture(std::optional<QString>());
             return runSave([image, scale, target = *target]() -> std::optional<QString> {
                 const QByteArray bytes = encode(image, scale, target.format);
-                PendingFile file(target.path, bytes, documentMode, TemporaryRecord::shared());
-                writePending(file, target.path);
                 // The user agreed to replace an existing file of that name.
-                if (const FileToolkit::Status placed = file.place(target.path, Existing::replace); !placed)
-                    throw FileError(target.path, placed.error());
+                if (const FileToolkit::Status written =
+                        FileToolkit::writeUserFile(target.path, bytes, documentMode, TemporaryRecord::shared());
+                    !written)
+                    throw FileError(target.path, written.error());
                 return target.path;
             });
         })

@@ -1,6 +1,8 @@
 #include "Recording/LiveRecorder.h"
 
 #include "Logging/Logging.h"
+#include "MovieWriter.h"
+#include "PulseAudioSource.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingsFolder.h"
 #include "ScreenRecorder.h"
@@ -55,4 +57,16 @@ QFuture<void> LiveRecorder::cancel()
 Recorder::Factory LiveRecorder::factory()
 {
     return [](ErrorHandler onError) { return std::make_shared<LiveRecorder>(std::move(onError)); };
+}
+
+QFuture<Recorder::Sound> LiveRecorder::soundAvailable(Sound wanted)
+{
+    // On the recorder's queue: checked after a recording that still finishes, before the next.
+    return runTask(recordQueue(), [wanted] {
+        const auto opens = [](const char *device, MovieWriter::Track track) {
+            return PulseAudioSource(QString::fromLatin1(device), MovieWriter::channels(track), {}).open();
+        };
+        return Sound{wanted.system && opens(PulseAudioSource::systemSound, MovieWriter::systemSound),
+                     wanted.microphone && opens(PulseAudioSource::microphone, MovieWriter::microphone)};
+    });
 }

@@ -19,6 +19,9 @@ public:
     QFuture<void> cancel() override;
 
     static Factory factory();
+    // Of the sounds asked for, those whose source the sound server opens now; the others are
+    // logged with the reason.
+    static QFuture<Sound> soundAvailable(Sound wanted);
 
 private:
     std::shared_ptr<ScreenRecorder> m_recorder;

@@ -16,6 +16,11 @@ public:
     // From any thread: a writer failure (fatal) or a capture that ended by itself (not fatal).
     using ErrorHandler = std::function<void(std::exception_ptr error, bool fatal)>;
     using Factory = std::function<std::shared_ptr<Recorder>(ErrorHandler onError)>;
+    // The sound tracks of a recording.
+    struct Sound {
+        bool system = false;
+        bool microphone = false;
+    };
 
     virtual ~Recorder() = default;
     virtual QFuture<void> start(const CaptureTarget &target, bool systemAudio, bool microphone) = 0;

@@ -61,15 +61,18 @@ std::optional<ResizeEdges> RecordingBorder::edges(QPointF at) const
 void RecordingBorder::reshape()
 {
     // The pointer reaches the window only where it is shaped: the band and the handles while
-    // movable; only the frame strip (which takes no clicks) while recording.
+    // movable; only the frame strip (which takes no clicks) while recording. Without a compositor
+    // nothing can be see-through, so the band keeps out of the area: the whole reach outside it,
+    // the dashed line included.
     const QRect bounds = rect();
     const QRect region = bounds.adjusted(reach, reach, -reach, -reach);
     QRegion shape;
-    if (m_movable && m_translucent) {
+    if (m_movable && m_translucent)
         shape = QRegion(bounds) - QRegion(bounds.adjusted(band, band, -band, -band));
-    } else {
+    else if (m_movable)
+        shape = QRegion(bounds) - QRegion(region);
+    else
         shape = QRegion(region.adjusted(-3, -3, 3, 3)) - QRegion(region);
-    }
     if (m_movable) {
         // The handles are drawn around the region grown by 1.5.
         const double half = m_translucent ? handleHit : 6;

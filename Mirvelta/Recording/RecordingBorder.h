@@ -11,8 +11,9 @@
 // The dashed red-orange frame around a region being recorded: a window `reach` points larger than
 // the region on every side. Movable (before recording), the band along the frame moves the region
 // and eight handles resize it; clicks further inside reach the windows below. The window is shaped
-// to what takes the pointer: without a compositor, where nothing can be see-through, to the frame
-// strip and the handles only, so it never covers a recorded pixel. It only reports drags.
+// to what takes the pointer: without a compositor, where nothing can be see-through, to the band
+// outside the region (a thin strip once recording) and the handles, so it never covers a recorded
+// pixel. It only reports drags.
 class RecordingBorder : public QWidget {
     Q_OBJECT
 public:

@@ -57,8 +57,8 @@ RecordingFlow::RecordingFlow(std::unique_ptr<CaptureHost> host, Hooks hooks, QOb
 {
     if (!m_hooks.recorder)
         m_hooks.recorder = LiveRecorder::factory();
-    if (!m_hooks.microphoneAllowed)
-        m_hooks.microphoneAllowed = [] { return QtFuture::makeReadyFuture(true); };
+    if (!m_hooks.soundAvailable)
+        m_hooks.soundAvailable = &LiveRecorder::soundAvailable;
 }
 
 RecordingFlow::~RecordingFlow() = default;
@@ -150,25 +150,38 @@ void RecordingFlow::beginScreenRecording()
     auto task = std::make_shared<StartTask>();
     m_run->startTask = task;
     const QUuid id = m_run->id;
-    const bool microphone = RecordingOptions::microphone();
-    QFuture<bool> allowed = microphone ? m_hooks.microphoneAllowed() : QtFuture::makeReadyFuture(false);
-    m_lastWork = allowed
+    const Recorder::Sound wanted{RecordingOptions::systemAudio(), RecordingOptions::microphone()};
+    QFuture<Recorder::Sound> available = wanted.system || wanted.microphone ? m_hooks.soundAvailable(wanted)
+                                                                            : QtFuture::makeReadyFuture(wanted);
+    m_lastWork = available
                      .then(this,
-                           [this, task, id, selection, microphone](bool granted) {
-                               if (microphone && !granted)
-                                   m_host.toast().show(L("没有麦克风权限，这次不录麦克风"), QStringLiteral("mic-off"));
-                               return startRecorder(task, id, selection.target, microphone && granted);
+                           [this, task, id, selection, wanted](Recorder::Sound sound) {
+                               sayMissingSound(wanted, sound);
+                               return startRecorder(task, id, selection.target, sound);
                            })
                      .unwrap();
 }
 
-QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, const QUuid &id,
-                                           const CaptureTarget &target, bool microphone)
+// Said before the recording starts, so nobody finds out from a silent movie.
+void RecordingFlow::sayMissingSound(Recorder::Sound wanted, Recorder::Sound available)
+{
+    const bool noSystem = wanted.system && !available.system;
+    const bool noMicrophone = wanted.microphone && !available.microphone;
+    if (noSystem && noMicrophone)
+        m_host.toast().show(L("无法录制系统声音和麦克风，这次只录画面"), QStringLiteral("volume-x"));
+    else if (noSystem)
+        m_host.toast().show(L("无法录制系统声音，这次不录系统声音"), QStringLiteral("volume-x"));
+    else if (noMicrophone)
+        m_host.toast().show(L("无法录制麦克风，这次不录麦克风"), QStringLiteral("mic-off"));
+}
+
+QFuture<void> RecordingFlow::startRecorder(const std::shared_ptr<StartTask> &task, const QUuid &id,
+                                           const CaptureTarget &target, Recorder::Sound sound)
 {
     if (task->cancelled || !isCurrent(id))
         return QtFuture::makeReadyFuture();
     const QPointer<RecordingFlow> self(this);
-    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](std::exception_ptr error, bool fatal) {
+    std::shared_ptr<Recorder> recorder = m_hooks.recorder([self, id](const std::exception_ptr &error, bool fatal) {
         // From the recorder's threads: handled on the GUI thread.
         QMetaObject::invokeMethod(
             self,
@@ -180,12 +193,12 @@ QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, cons
     });
     task->recorder = recorder;
     m_run->recorder = recorder;
-    task->work = recorder->start(target, RecordingOptions::systemAudio(), microphone);
+    task->work = recorder->start(target, sound.system, sound.microphone);
     return task->work.then(this, [this, task, id](QFuture<void> started) { return recorderStarted(task, id, started); })
         .unwrap();
 }
 
-QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started)
+QFuture<void> RecordingFlow::recorderStarted(const std::shared_ptr<StartTask> &task, const QUuid &id, QFuture<void> started)
 {
     std::exception_ptr error;
     try {
@@ -214,7 +227,7 @@ QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, co
     });
 }
 
-void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id)
+void RecordingFlow::failed(const std::exception_ptr &error, bool fatal, const QUuid &id)
 {
     if (!isCurrent(id))
         return;
@@ -234,7 +247,7 @@ void RecordingFlow::failed(std::exception_ptr error, bool fatal, const QUuid &id
     stopScreenRecording();
 }
 
-void RecordingFlow::showError(std::exception_ptr error)
+void RecordingFlow::showError(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);

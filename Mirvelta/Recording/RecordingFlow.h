@@ -33,8 +33,9 @@ public:
         std::function<void()> reselect;
         // The record shortcut's text; empty when its hot key is not registered.
         std::function<QString()> shortcutDisplay;
-        // Whether the microphone may be recorded; granted when not set.
-        std::function<QFuture<bool>()> microphoneAllowed;
+        // Of the sounds asked for, those that can be recorded; the sound server's answer when
+        // not set.
+        std::function<QFuture<Recorder::Sound>(Recorder::Sound wanted)> soundAvailable;
         // The live recorder when not set.
         Recorder::Factory recorder;
         // Holds sleep off while recording; none in tests.
@@ -75,11 +76,12 @@ private:
     struct Run;
     struct StartTask;
     bool isCurrent(const QUuid &id) const;
-    QFuture<void> startRecorder(std::shared_ptr<StartTask> task, const QUuid &id, const CaptureTarget &target,
-                                bool microphone);
-    QFuture<void> recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started);
-    void failed(std::exception_ptr error, bool fatal, const QUuid &id);
-    void showError(std::exception_ptr error);
+    QFuture<void> startRecorder(const std::shared_ptr<StartTask> &task, const QUuid &id, const CaptureTarget &target,
+                                Recorder::Sound sound);
+    QFuture<void> recorderStarted(const std::shared_ptr<StartTask> &task, const QUuid &id, QFuture<void> started);
+    void failed(const std::exception_ptr &error, bool fatal, const QUuid &id);
+    void showError(const std::exception_ptr &error);
+    void sayMissingSound(Recorder::Sound wanted, Recorder::Sound available);
     void setPhase(RecordingPhase phase);
     void beginSleepActivity();
     void endSleepActivity();

@@ -76,7 +76,7 @@ RecordingEditorModel::RecordingEditorModel(RecordedClip clip, ChooseFolder choos
         if (m_isClosed)
             return;
         if (!m_isSeekInProgress && !m_pendingSeekTime)
-            setCurrentTime(std::min(std::max(std::isfinite(t) ? t : 0.0, 0.0), m_clip.duration));
+            setCurrentTime(std::min(std::max(std::isnan(t) ? 0.0 : t, 0.0), m_clip.duration));
         setPlaying(m_player->rate() != 0 || m_pendingPlayAfterSeek);
     });
     connect(m_player.get(), &PreviewPlayer::reachedEnd, this, [this] {
@@ -100,6 +100,7 @@ RecordingEditorModel::RecordingEditorModel(RecordedClip clip, ChooseFolder choos
 
 RecordingEditorModel::~RecordingEditorModel()
 {
+    m_filmstripStop.request_stop();
     // An export still running cleans up after itself; one not yet rendering leaves the raw movie.
     if (m_export) {
         m_export->stop.request_stop();
@@ -140,10 +141,10 @@ void RecordingEditorModel::setEdits(const ZoomPlanner::Edits &edits)
 
 void RecordingEditorModel::markChanged()
 {
-    if (m_changedSinceExport)
-        return;
-    m_changedSinceExport = true;
-    emit changesSinceExportChanged();
+    const bool had = hasChangesSinceExport();
+    ++m_revision;
+    if (!had)
+        emit changesSinceExportChanged();
 }
 
 void RecordingEditorModel::refreshPreview()
@@ -237,6 +238,7 @@ void RecordingEditorModel::close()
     m_previewTimer.stop();
     ++m_previewGeneration;
     ++m_filmstripGeneration;
+    m_filmstripStop.request_stop();
     ++m_thumbnailsGeneration;
     ++m_userThumbnailsGeneration;
     m_pendingSeekTime.reset();
@@ -407,15 +409,33 @@ QList<QImage> RecordingEditorModel::filledFilmstrip(const QList<QImage> &frames)
     return filled;
 }
 
+QList<QImage> RecordingEditorModel::generateFilmstripFrames(const QString &path, double duration,
+                                                            const std::function<bool()> &cancelled)
+{
+    QList<QImage> frames;
+    FrameGrabber grabber(path);
+    for (double t : filmstripTimes(duration)) {
+        if (cancelled && cancelled())
+            break;
+        frames << (grabber.isOpen() ? grabber.frame(t, QSize(240, 240), 0.3, cancelled) : QImage());
+    }
+    return frames;
+}
+
+QImage RecordingEditorModel::generateSingleFrame(const QString &path, double at, int width,
+                                                 const std::function<bool()> &cancelled)
+{
+    FrameGrabber grabber(path);
+    return grabber.frame(at, QSize(width, width), 0.2, cancelled);
+}
+
 void RecordingEditorModel::loadFilmstrip()
 {
     const quint64 generation = ++m_filmstripGeneration;
-    QtConcurrent::run([path = m_clip.path, duration = m_clip.duration] {
-        QList<QImage> frames;
-        FrameGrabber grabber(path);
-        for (double t : filmstripTimes(duration))
-            frames << (grabber.isOpen() ? grabber.frame(t, QSize(240, 240), 0.3) : QImage());
-        return frames;
+    m_filmstripStop.request_stop();
+    m_filmstripStop = std::stop_source();
+    QtConcurrent::run([path = m_clip.path, duration = m_clip.duration, stop = m_filmstripStop.get_token()] {
+        return generateFilmstripFrames(path, duration, [&stop] { return stop.stop_requested(); });
     }).then(this, [this, generation](const QList<QImage> &frames) {
         if (m_isClosed || generation != m_filmstripGeneration)
             return;
@@ -431,10 +451,11 @@ void RecordingEditorModel::loadFilmstrip()
 
 QFuture<QImage> RecordingEditorModel::frame(double at, int width) const
 {
-    return QtConcurrent::run([path = m_clip.path, at, width] {
-        FrameGrabber grabber(path);
-        return grabber.frame(at, QSize(width, width), 0.2);
-    });
+    return QtConcurrent::run(
+        [](QPromise<QImage> &promise, const QString &path, double at, int width) {
+            promise.addResult(generateSingleFrame(path, at, width, [&promise] { return promise.isCanceled(); }));
+        },
+        m_clip.path, at, width);
 }
 
 QFuture<std::vector<QPointF>> RecordingEditorModel::resolvedPointerTrack()

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <stop_token>
 #include <vector>
 
 class PreviewPlayer;
@@ -59,8 +60,11 @@ public:
     // What the model needs of the desktop, replaceable in tests.
     struct Services {
         std::function<std::unique_ptr<PreviewPlayer>(const QString &path)> makePlayer;
-        // The save panel: a file chosen for `suggestedName`, nothing when cancelled.
-        std::function<QFuture<std::optional<QString>>(QWidget *host, const QString &suggestedName)> chooseFile;
+        // The save panel, opened on `suggested` (a file in the folder it starts in): the file
+        // chosen, nothing when cancelled.
+        std::function<QFuture<std::optional<QString>>(QWidget *host, const QString &suggested)> chooseFile;
+        // The save folder when one is set and usable; the save panel starts there, else at home.
+        std::function<std::optional<QString>()> saveFolder;
         std::function<void(const QString &description)> presentExportError;
         std::function<void()> beep;
     };
@@ -119,6 +123,16 @@ public:
     static QList<QImage> filledFilmstrip(const QList<QImage> &frames);
     // Times of the filmstrip's frames: the middles of 16 equal parts.
     static std::vector<double> filmstripTimes(double duration);
+    // The filmstrip's frames of a movie, null where one cannot be decoded. Off the main thread;
+    // `cancelled` is asked between and inside the frames, and once it answers true what was
+    // collected so far comes back.
+    static QList<QImage> generateFilmstripFrames(const QString &path, double duration,
+                                                 const std::function<bool()> &cancelled = {});
+    // A frame near `at` fitted into width × width pixels; null on failure or once `cancelled`
+    // answers true. Off the main thread.
+    static QImage generateSingleFrame(const QString &path, double at, int width,
+                                      const std::function<bool()> &cancelled = {});
+    // Cancelling the future stops the decoding.
     QFuture<QImage> frame(double at, int width) const;
     QPointF pointer(double at) const;
     QFuture<std::vector<QPointF>> resolvedPointerTrack();
@@ -139,9 +153,9 @@ public:
     // Finishes once the running export has ended and cleaned up; finished when none runs.
     QFuture<void> runningExport() const;
     bool wasExported() const { return m_exportedFile.has_value(); }
-    // Look, zoom edits or trim changed since the last finished export (or since opening, when
-    // never exported): closing then loses work.
-    bool hasChangesSinceExport() const { return m_changedSinceExport; }
+    // Look, zoom edits or trim changed since what the last finished export rendered (or since
+    // opening, when never exported): closing then loses work.
+    bool hasChangesSinceExport() const { return m_revision != m_exportedRevision; }
 
     // Backdrop swatches and thumbnails.
     BackgroundTab backgroundTab() const { return m_backgroundTab; }
@@ -184,7 +198,7 @@ signals:
 private:
     struct ExportTask;
     // The services' defaults: a save dialog over `host` (kept in `panel` while open), and a warning alert.
-    static QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggestedName,
+    static QFuture<std::optional<QString>> askForFile(QWidget *host, const QString &suggested,
                                                       QPointer<QWidget> *panel);
     static void showExportError(const QString &description);
     struct ExportSnapshot;
@@ -224,7 +238,8 @@ private:
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;
     std::optional<QString> m_exportedFile;
-    bool m_changedSinceExport = false;
+    quint64 m_revision = 0; // counts changes to what an export renders
+    quint64 m_exportedRevision = 0; // the revision the last finished export rendered
     QHash<QString, QImage> m_thumbnails;
     QList<BackgroundImage> m_userBackgrounds;
     QList<SystemWallpaper::Item> m_wallpapers;
@@ -235,6 +250,7 @@ private:
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;
     quint64 m_filmstripGeneration = 0;
+    std::stop_source m_filmstripStop;
     quint64 m_thumbnailsGeneration = 0;
     quint64 m_userThumbnailsGeneration = 0;
     std::shared_ptr<bool> m_destination; // the running destination step; true once cancelled

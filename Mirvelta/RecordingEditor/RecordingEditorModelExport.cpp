@@ -1,6 +1,7 @@
 // The recording editor's export and discard.
 #include "RecordingEditor/RecordingEditorExportTask.h"
 
+#include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
@@ -22,16 +23,17 @@ constexpr int progressMs = 120;
 
 } // namespace
 
-QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggestedName,
+QFuture<std::optional<QString>> RecordingEditorModel::askForFile(QWidget *host, const QString &suggested,
                                                                  QPointer<QWidget> *panel)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     const bool sheet = host && host->isVisible();
-    auto *dialog =
-        new QFileDialog(sheet ? host : nullptr, L("导出录屏"), suggestedName, QStringLiteral("MPEG-4 (*.mp4)"));
+    auto *dialog = new QFileDialog(sheet ? host : nullptr, L("导出录屏"), QString(), QStringLiteral("MPEG-4 (*.mp4)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("mp4"));
+    dialog->setDirectory(QFileInfo(suggested).absolutePath());
+    dialog->selectFile(QFileInfo(suggested).fileName());
     dialog->setLabelText(QFileDialog::Accept, L("导出"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (sheet)
@@ -108,7 +110,10 @@ void RecordingEditorModel::exportMovie(bool choosingFile)
     const QString base = fileName();
     QFuture<std::optional<QString>> destination;
     if (choosingFile) {
-        destination = m_services.chooseFile(m_hostWindow, base + QStringLiteral(".mp4"));
+        // Never the app's working folder.
+        const QString start =
+            m_services.saveFolder ? m_services.saveFolder().value_or(QDir::homePath()) : QDir::homePath();
+        destination = m_services.chooseFile(m_hostWindow, QDir(start).filePath(base + QStringLiteral(".mp4")));
     } else {
         destination = m_chooseFolder().then([base](const std::optional<QString> &folder) -> std::optional<QString> {
             if (!folder)
@@ -137,29 +142,55 @@ void RecordingEditorModel::exportMovie(bool choosingFile)
     });
 }
 
+namespace {
+
+// A chosen file is written through a link to the file it names, and never over anything but a
+// regular file.
+FileToolkit::Status resolveChosen(const QString &destination, FileToolkit::UserTarget &target)
+{
+    const FileToolkit::Status resolved = target.resolve(destination);
+    if (!resolved)
+        qCWarning(lcRecording) << "editor: cannot export to" << destination << resolved;
+    return resolved;
+}
+
+QString cannotSave(const QString &destination, const FileToolkit::Status &status)
+{
+    return L("无法保存“%@”：%@", destination, status.description());
+}
+
+} // namespace
+
 void RecordingEditorModel::startExport(const QString &destination, bool choosingFile)
 {
+    // The movie is made beside the file it will replace, so that it is moved there in one step.
+    QString besideTarget = QFileInfo(destination).absolutePath();
+    if (choosingFile) {
+        FileToolkit::UserTarget target;
+        if (const FileToolkit::Status resolved = resolveChosen(destination, target); !resolved) {
+            m_services.presentExportError(cannotSave(destination, resolved));
+            return;
+        }
+        besideTarget = target.folderPath();
+    }
     pausePlayback();
     const RecordingLook look = m_look;
     const std::vector<ZoomCamera::Span> spans = ZoomPlanner::active(m_segments, m_edits, look.zoom, removedClicks());
     std::optional<MovieExport::Range> range;
     if (isTrimmed())
         range = MovieExport::Range{m_trimStart, m_trimEnd};
+    const quint64 revision = m_revision;
     setExportProgress(0);
     auto task = std::make_shared<ExportTask>();
     task->ended.start();
     m_export = task;
 
-    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination,
-                                       choosingFile](const std::vector<QPointF> &track) {
+    resolvedPointerTrack().then(this, [this, task, look, spans, range, destination, besideTarget, choosingFile,
+                                       revision](const std::vector<QPointF> &track) {
         if (task->stop.stop_requested() || m_isClosed)
             return finishExport(task, {});
         const CanvasLayout layout = CanvasLayout::make(m_clip.pixelSize, look, look.resolution);
-        task->temporary =
-            QFileInfo(destination)
-                .dir()
-                .filePath(QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                          + QStringLiteral(".mp4"));
+        task->temporary = QDir(besideTarget).filePath(FileToolkit::hiddenTemporaryName(QStringLiteral("mp4")));
         // A quit or a crash that cuts the export off leaves it to the next launch.
         if (TemporaryRecord *record = TemporaryRecord::shared())
             record->add(task->temporary);
@@ -194,17 +225,24 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             } catch (const RecordingFailure &failure) {
                 return failure.errorDescription();
             }
-        }).then(this, [this, task, destination, choosingFile](const QString &failure) {
+        }).then(this, [this, task, destination, choosingFile, revision](const QString &failure) {
             if (!failure.isEmpty() || task->stop.stop_requested() || m_isClosed)
                 return finishExport(task, failure);
             std::optional<QString> placed;
             if (choosingFile) {
-                // The save panel asked before replacing a file there.
-                if (::rename(QFile::encodeName(task->temporary).constData(), QFile::encodeName(destination).constData())
-                    == 0)
-                    placed = destination;
-                else
-                    qCWarning(lcRecording) << "editor: cannot move the movie to" << destination << strerror(errno);
+                // The save panel asked before replacing a file there; what the name holds now is
+                // looked at again, as the export took its time.
+                FileToolkit::UserTarget target;
+                FileToolkit::Status moved = resolveChosen(destination, target);
+                if (moved) {
+                    moved = FileToolkit::renameTo(AT_FDCWD, task->temporary, target.folder(), target.name(),
+                                                  FileToolkit::Existing::replaceFile);
+                    if (!moved)
+                        qCWarning(lcRecording) << "editor: cannot move the movie to" << target.path() << moved;
+                }
+                if (!moved)
+                    return finishExport(task, cannotSave(destination, moved));
+                placed = destination;
             } else {
                 placed = MovieExport::placeInFolder(task->temporary, QFileInfo(destination).absolutePath(),
                                                     QFileInfo(destination).fileName());
@@ -216,10 +254,11 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             task->temporary.clear();
             m_exportedFile = *placed;
             emit exportedFileChanged();
-            if (m_changedSinceExport) {
-                m_changedSinceExport = false;
+            // Changes made while it rendered are not in it.
+            const bool had = hasChangesSinceExport();
+            m_exportedRevision = revision;
+            if (had != hasChangesSinceExport())
                 emit changesSinceExportChanged();
-            }
             finishExport(task, {});
             if (m_onExported)
                 m_onExported(*placed);

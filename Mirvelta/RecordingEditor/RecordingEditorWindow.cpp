@@ -90,9 +90,10 @@ void RecordingEditorWindow::ask()
     if (m_asking)
         return;
     m_asking = true;
-    auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                  m_model->isExporting() ? L("正在导出，确定关闭吗？") : L("这段录屏还没有导出"),
-                                  QMessageBox::NoButton, this);
+    const QString question = m_model->isExporting()   ? L("正在导出，确定关闭吗？")
+                             : m_model->wasExported() ? L("这段录屏的最新改动还没有导出")
+                                                      : L("这段录屏还没有导出");
+    auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(), question, QMessageBox::NoButton, this);
     alert->setInformativeText(L("关闭后这段录屏会被删除。"));
     QPushButton *discard = alert->addButton(L("关闭并删除"), QMessageBox::DestructiveRole);
     alert->addButton(L("取消"), QMessageBox::RejectRole);

@@ -220,6 +220,9 @@ void AppController::createRecording()
             return QtFuture::makeReadyFuture(folder);
         return self->m_folder->choose();
     };
+    editorHooks.services.saveFolder = [self = QPointer(this)] {
+        return self ? self->m_folder->url() : std::optional<QString>();
+    };
     editorHooks.exported = [this](const QString &file) {
         m_toast->show(L("录屏已导出"), QStringLiteral("circle-check"), file);
     };
@@ -651,7 +654,7 @@ bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> 
     case MenuAction::arrangeAllPinsDown:
     case MenuAction::checkForUpdates:
     case MenuAction::showHistoryFromMenu:
-    case MenuAction::showSettings: return true;
+    case MenuAction::showSettings:
     case MenuAction::stopFromMenu: return true;
     case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
     case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);

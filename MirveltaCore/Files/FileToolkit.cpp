@@ -3,7 +3,9 @@
 #include "Files/TemporaryRecord.h"
 #include "Logging/Logging.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <pwd.h>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUuid>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +73,14 @@ bool lacksTheCall(int error) { return error == EINVAL || error == ENOSYS || erro
 
 Status Status::lastError() { return Status(errno); }
 
-QString Status::description() const { return ok() ? QStringLiteral("no error") : qt_error_string(m_error); }
+QString Status::description() const
+{
+    if (ok())
+        return QStringLiteral("no error");
+    if (m_error == notRegularFile)
+        return QStringLiteral("Not a regular file");
+    return qt_error_string(m_error);
+}
 
 QDebug operator<<(QDebug debug, const Status &status)
 {
@@ -256,12 +266,7 @@ Status PendingFile::place(const QString &name, Existing existing)
         return m_written;
     if (m_placed)
         return Status::failure(EINVAL);
-    const Status moved =
-        existing == Existing::replace
-            ? (::renameat(m_folder, encoded(m_temporary).constData(), m_folder, encoded(name).constData()) == 0
-                   ? Status()
-                   : Status::lastError())
-            : renameNoReplace(m_folder, m_temporary, m_folder, name);
+    const Status moved = renameTo(m_folder, m_temporary, m_folder, name, existing);
     if (!moved)
         return moved;
     m_placed = true;
@@ -277,9 +282,16 @@ Status writeAtomically(int folder, const QString &name, QByteArrayView bytes, Ex
     return file.place(name, existing);
 }
 
+QString hiddenTemporaryName(const QString &extension)
+{
+    return QStringLiteral(".mirvelta-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.'
+           + extension;
+}
+
 bool isTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}\.part$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\..+\.[A-Za-z0-9]{6}\.part|\.mirvelta-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.[a-z0-9]{1,8})$)"));
     return pattern.match(fileName).hasMatch();
 }
 
@@ -303,6 +315,30 @@ Status removeTemporaries(const QString &folder)
 }
 
 // --- renaming and removing ---
+
+namespace {
+
+Status refusalFor(mode_t mode) { return Status::failure(S_ISDIR(mode) ? EISDIR : notRegularFile); }
+
+} // namespace
+
+Status renameTo(int fromFolder, const QString &from, int toFolder, const QString &to, Existing existing)
+{
+    if (existing == Existing::keep)
+        return renameNoReplace(fromFolder, from, toFolder, to);
+    const QByteArray target = encoded(to);
+    if (existing == Existing::replaceFile) {
+        // Checked as late as can be; a name that is free now is only taken while it stays free.
+        struct stat st {};
+        if (::fstatat(toFolder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? renameNoReplace(fromFolder, from, toFolder, to) : Status::lastError();
+        if (!S_ISREG(st.st_mode))
+            return refusalFor(st.st_mode);
+    }
+    if (::renameat(fromFolder, encoded(from).constData(), toFolder, target.constData()) != 0)
+        return Status::lastError();
+    return {};
+}
 
 Status renameNoReplace(int fromFolder, const QString &from, int toFolder, const QString &to)
 {
@@ -391,6 +427,78 @@ Status removeFile(int folder, const QString &name)
     if (::unlinkat(folder, encoded(name).constData(), 0) == 0 || errno == ENOENT)
         return {};
     return Status::lastError();
+}
+
+// --- files the user names ---
+
+namespace {
+
+// Longer chains than the kernel's own limit are a loop.
+constexpr int mostLinks = 40;
+
+} // namespace
+
+Status UserTarget::resolve(const QString &path)
+{
+    if (path.isEmpty())
+        return Status::failure(ENOENT);
+    QString current = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    // The kernel's own view first: it also sees through links that name no path, such as
+    // /proc/self/fd/1 on a pipe.
+    struct stat st {};
+    if (::stat(encoded(current).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refusalFor(st.st_mode);
+    for (int link = 0; link <= mostLinks; ++link) {
+        auto [part, name] = split(current);
+        if (name.isEmpty() || name == u'.' || name == QLatin1String(".."))
+            return Status::failure(EISDIR);
+        char *real = ::realpath(encoded(part).constData(), nullptr);
+        if (!real)
+            return Status::lastError();
+        const QString folderPath = QFile::decodeName(real);
+        std::free(real);
+        Descriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.isOpen())
+            return Status::lastError();
+        const QByteArray fileName = encoded(name);
+        const bool exists = ::fstatat(folder.get(), fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            return Status::lastError();
+        if (exists && S_ISLNK(st.st_mode)) {
+            std::array<char, PATH_MAX> target{};
+            const ssize_t n = ::readlinkat(folder.get(), fileName.constData(), target.data(), target.size());
+            if (n < 0)
+                return Status::lastError();
+            if (size_t(n) == target.size())
+                return Status::failure(ENAMETOOLONG);
+            const QString pointsTo = QFile::decodeName(QByteArray(target.data(), qsizetype(n)));
+            current = pointsTo.startsWith(u'/') ? pointsTo
+                                                : (folderPath.endsWith(u'/') ? folderPath : folderPath + u'/') + pointsTo;
+            continue;
+        }
+        if (exists && !S_ISREG(st.st_mode))
+            return refusalFor(st.st_mode);
+        m_folder = std::move(folder);
+        m_folderPath = folderPath;
+        m_name = name;
+        m_mode = exists ? std::optional<mode_t>(st.st_mode & 0777) : std::nullopt;
+        return {};
+    }
+    return Status::failure(ELOOP);
+}
+
+QString UserTarget::path() const
+{
+    return (m_folderPath.endsWith(u'/') ? m_folderPath : m_folderPath + u'/') + m_name;
+}
+
+Status writeUserFile(const QString &path, QByteArrayView bytes, mode_t mode, TemporaryRecord *record)
+{
+    UserTarget target;
+    if (const Status resolved = target.resolve(path); !resolved)
+        return resolved;
+    PendingFile file(target.folder(), target.name(), bytes, target.modeFor(mode), record);
+    return file.place(target.name(), Existing::replaceFile);
 }
 
 // --- reading ---

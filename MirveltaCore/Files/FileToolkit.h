@@ -23,6 +23,10 @@ class TemporaryRecord;
 // cannot be swapped for another afterwards; AT_FDCWD with a path works the same as the path alone.
 namespace FileToolkit {
 
+// Not a system error number: a file the user named is a device, a FIFO or a socket, which is never
+// written over. Status::description() knows it.
+inline constexpr int notRegularFile = 0x10000;
+
 class [[nodiscard]] Status {
 public:
     Status() = default;
@@ -33,7 +37,7 @@ public:
     bool ok() const { return m_error == 0; }
     explicit operator bool() const { return ok(); }
     int error() const { return m_error; }
-    // The system's own text for the error.
+    // The system's own text for the error (ours for notRegularFile).
     QString description() const;
 
 private:
@@ -62,8 +66,11 @@ private:
     int m_fd = -1;
 };
 
-// What a write or a rename does with a file already under the target name.
-enum class Existing { replace, keep };
+// What a write or a rename does with a file already under the target name. `replaceFile` is the
+// rule for names the user gives: a regular file is replaced, a folder refused with EISDIR and
+// anything else (a device, a FIFO, a socket, a link) with notRegularFile; a free name is taken
+// only while it stays free.
+enum class Existing { replace, keep, replaceFile };
 
 // --- folders ---
 
@@ -135,6 +142,9 @@ inline Status writeAtomically(const QString &path, QByteArrayView bytes, Existin
     return writeAtomically(AT_FDCWD, path, bytes, existing, mode);
 }
 
+// The hidden name of a file that a writer of its own (a movie encoder) makes beside its target:
+// ".mirvelta-<UUID>.<extension>".
+QString hiddenTemporaryName(const QString &extension);
 // Whether a file name is one of the hidden temporaries above (left behind by a crash).
 bool isTemporaryName(const QString &fileName);
 // Removes the temporaries that interrupted writes left in a folder. Fails only when the folder
@@ -142,6 +152,9 @@ bool isTemporaryName(const QString &fileName);
 Status removeTemporaries(const QString &folder);
 
 // --- renaming and removing ---
+
+// Renames within one file system, doing with a file under the new name what `existing` says.
+Status renameTo(int fromFolder, const QString &from, int toFolder, const QString &to, Existing existing);
 
 // Renames within one file system, never over an existing file (EEXIST). Where the file system has
 // no such rename, a hard link stands in, and without hard links an exclusively created placeholder.
@@ -159,6 +172,34 @@ Status placeUnderFreeName(const QString &from, const QString &folder, const QStr
 // Removes a file; one that is already gone is no failure.
 Status removeFile(int folder, const QString &name);
 inline Status removeFile(const QString &path) { return removeFile(AT_FDCWD, path); }
+
+// --- files the user names ---
+
+// A file the user named to be written, followed through symbolic links to the name that is
+// written: its folder, held open, and the name in it. A link that points nowhere leads to where it
+// points when that folder exists. What the name holds must be a regular file or nothing: a folder
+// gives EISDIR, anything else notRegularFile. A missing folder gives ENOENT.
+class UserTarget {
+public:
+    Status resolve(const QString &path);
+
+    int folder() const { return m_folder.get(); }
+    const QString &folderPath() const { return m_folderPath; }
+    const QString &name() const { return m_name; }
+    QString path() const;
+    // The permissions a new file there is made with: those of the file it replaces, else `mode`.
+    mode_t modeFor(mode_t mode) const { return m_mode.value_or(mode); }
+
+private:
+    Descriptor m_folder;
+    QString m_folderPath;
+    QString m_name;
+    std::optional<mode_t> m_mode;
+};
+
+// Writes a file the user named: the link is followed, a regular file replaced atomically (keeping
+// its permissions), and nothing but a regular file is ever written over (see UserTarget).
+Status writeUserFile(const QString &path, QByteArrayView bytes, mode_t mode = 0666, TemporaryRecord *record = nullptr);
 
 // --- reading ---
 

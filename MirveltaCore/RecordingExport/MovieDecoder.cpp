@@ -93,9 +93,11 @@ std::optional<MovieDecoder::Decoded> MovieDecoder::next()
     }
 }
 
-std::optional<MovieDecoder::Decoded> MovieDecoder::frameAt(double t, double tolerance)
+std::optional<MovieDecoder::Decoded> MovieDecoder::frameAt(double t, double tolerance,
+                                                           const std::function<bool()> &cancelled)
 {
-    if (!m_decoder)
+    const auto stopped = [&cancelled] { return cancelled && cancelled(); };
+    if (!m_decoder || stopped())
         return std::nullopt;
     const AVStream *stream = m_input->streams[m_stream];
     m_peeked.reset();
@@ -112,6 +114,8 @@ std::optional<MovieDecoder::Decoded> MovieDecoder::frameAt(double t, double tole
         return current;
     // A few microseconds of slack: times come back from a 1/600 s or 1/90000 s clock.
     for (;;) {
+        if (stopped())
+            return std::nullopt;
         std::optional<Decoded> following = next();
         if (!following)
             return current;

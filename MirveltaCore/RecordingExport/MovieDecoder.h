@@ -2,6 +2,7 @@
 
 #include "RecordingExport/FrameConversion.h"
 
+#include <functional>
 #include <optional>
 #include <QSize>
 #include <QString>
@@ -30,8 +31,9 @@ public:
     std::optional<Decoded> next();
     // The last frame at or before `t` (the first frame when `t` precedes them all). With a
     // tolerance, the key frame the seek lands on is taken when it lies within it. `next()` goes on
-    // after the frame returned.
-    std::optional<Decoded> frameAt(double t, double tolerance = 0);
+    // after the frame returned. `cancelled` is asked before each frame is decoded; once it answers
+    // true the search ends without a frame (a cancelled request may have a key interval to go).
+    std::optional<Decoded> frameAt(double t, double tolerance = 0, const std::function<bool()> &cancelled = {});
     // The time of the frame that `next()` gives after `frameAt`, when already known.
     std::optional<double> followingTime() const
     {

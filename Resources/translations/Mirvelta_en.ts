@@ -1856,8 +1856,16 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Finishing…</translation>
     </message>
     <message>
-        <source>没有麦克风权限，这次不录麦克风</source>
-        <translation>No microphone access; recording without the microphone</translation>
+        <source>无法录制系统声音和麦克风，这次只录画面</source>
+        <translation>Neither system sound nor the microphone can be recorded; recording picture only</translation>
+    </message>
+    <message>
+        <source>无法录制系统声音，这次不录系统声音</source>
+        <translation>System sound can’t be recorded; recording without it</translation>
+    </message>
+    <message>
+        <source>无法录制麦克风，这次不录麦克风</source>
+        <translation>The microphone can’t be recorded; recording without it</translation>
     </message>
     <message>
         <source>清除已保存的尺寸</source>
@@ -2010,6 +2018,10 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     <message>
         <source>这段录屏还没有导出</source>
         <translation>This recording hasn’t been exported</translation>
+    </message>
+    <message>
+        <source>这段录屏的最新改动还没有导出</source>
+        <translation>The latest changes to this recording haven’t been exported</translation>
     </message>
     <message>
         <source>正在导出，确定关闭吗？</source>

@@ -1856,8 +1856,16 @@
         <translation>正在完成…</translation>
     </message>
     <message>
-        <source>没有麦克风权限，这次不录麦克风</source>
-        <translation>沒有麥克風權限，這次不錄麥克風</translation>
+        <source>无法录制系统声音和麦克风，这次只录画面</source>
+        <translation>無法錄製系統聲音和麥克風，這次只錄畫面</translation>
+    </message>
+    <message>
+        <source>无法录制系统声音，这次不录系统声音</source>
+        <translation>無法錄製系統聲音，這次不錄系統聲音</translation>
+    </message>
+    <message>
+        <source>无法录制麦克风，这次不录麦克风</source>
+        <translation>無法錄製麥克風，這次不錄麥克風</translation>
     </message>
     <message>
         <source>清除已保存的尺寸</source>
@@ -2010,6 +2018,10 @@
     <message>
         <source>这段录屏还没有导出</source>
         <translation>這段錄影還沒有匯出</translation>
+    </message>
+    <message>
+        <source>这段录屏的最新改动还没有导出</source>
+        <translation>這段錄影的最新改動還沒有匯出</translation>
     </message>
     <message>
         <source>正在导出，确定关闭吗？</source>

@@ -1,10 +1,13 @@
 // The real app with commands allowed, driven by the real tool on the private X server.
+#include "Files/PrivateDevice.h"
 #include "TestEnvironment.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -166,6 +170,62 @@ TEST_F(CommandEndToEnd, ToolListsCapturesAndServesMCP)
     EXPECT_EQ(picture.size(), helper.frameGeometry().size() * helper.devicePixelRatio());
     const json summary = json::parse(content[1]["text"].get<std::string>());
     EXPECT_EQ(summary["window"]["title"], helperTitle.toStdString());
+}
+
+// -o follows a link to the file it names and refuses anything but a regular file, before the app
+// is asked: a refused edit changes neither the file nor the clipboard.
+TEST_F(CommandEndToEnd, OutputIsWrittenThroughLinksAndNeverOverDevicesPipesOrFolders)
+{
+    const QString image = root.filePath("in.png");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(image));
+    const QString real = root.filePath("real.png"), link = root.filePath("link.png"),
+                  pipe = root.filePath("pipe.png"), folder = root.filePath("folder.png");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString device = privateDevice(root.path());
+    QGuiApplication::clipboard()->setText("before");
+
+    const struct {
+        QString output;
+        int status;
+        QString says;
+    } cases[] = {
+        {device, 1, "mirvelta: Could not write " + device + ": Not a regular file.\n"},
+        {pipe, 1, "mirvelta: Could not write " + pipe + ": Not a regular file.\n"},
+        {folder, 1, "mirvelta: Could not write " + folder + ": Is a directory.\n"},
+        {link, 0, "Wrote " + link + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const bool refused = c.status != 0;
+        QStringList arguments{"edit", image, "[]", "-o", c.output};
+        if (refused)
+            arguments << "--copy";
+        const Run r = runTool(arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE((refused ? r.err : r.out).startsWith(c.says.toUtf8())) << (r.out + r.err).toStdString();
+        if (refused) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QImage(real).size(), QSize(40, 30));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(QDir(root.path()).entryList(QStringList{"*.part"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 } // namespace

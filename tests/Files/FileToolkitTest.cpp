@@ -1,6 +1,9 @@
 #include "Files/FileToolkit.h"
+#include "Files/PrivateDevice.h"
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -11,7 +14,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -161,6 +166,31 @@ TEST_F(FileToolkitTest, AFailedRenameRemovesTheTemporary)
     EXPECT_TRUE(QDir(path("taken")).isEmpty());
 }
 
+// Only names of our own making count as temporaries: what a clean-up may remove.
+TEST(TemporaryNames, OursAndNothingLikeThem)
+{
+    const QString exportName = hiddenTemporaryName(QStringLiteral("mp4"));
+    EXPECT_TRUE(exportName.startsWith(QStringLiteral(".mirvelta-")));
+    EXPECT_NE(exportName, hiddenTemporaryName(QStringLiteral("mp4")));
+    struct Case {
+        QString name;
+        bool ours;
+    } cases[] = {
+        {exportName, true},
+        {QStringLiteral(".shot.png.AbC123.part"), true},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4"), true},
+        {QStringLiteral(".mirvelta-6f9619ff-8b86-d011-b42d-00c04fc964ff.mp4"), false},
+        {QStringLiteral("mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4"), false},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D.mp4"), false},
+        {QStringLiteral(".mirvelta-holiday.mp4"), false},
+        {QStringLiteral(".mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4/x"), false},
+        {QStringLiteral("录屏 2025-03-07 14.05.09.123.mp4"), false},
+        {QStringLiteral(".shot.png.AbC12.part"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isTemporaryName(c.name), c.ours) << c.name.toStdString();
+}
+
 TEST_F(FileToolkitTest, PendingFileTriesAnotherNameWhenTheFirstIsTaken)
 {
     put(path("a.png"), "theirs");
@@ -177,6 +207,154 @@ TEST_F(FileToolkitTest, PendingFileTriesAnotherNameWhenTheFirstIsTaken)
     ::umask(mask);
     EXPECT_EQ(modeOf(path("a 2.png")), int(0644 & ~mask));
     EXPECT_EQ(names(), (QStringList{"a 2.png", "a.png"}));
+}
+
+// What each kind of file under a name the user gives ends up as. `what` describes the name
+// afterwards: "file:<bytes>", "link", "fifo", "socket", "folder", "device" or "none".
+TEST_F(FileToolkitTest, AUserNamedFileIsWrittenThroughLinksAndOnlyOverRegularFiles)
+{
+    enum class Kind { none, file, fifo, socket, folder };
+    const auto make = [this](Kind kind, const QString &name) {
+        const QByteArray at = QFile::encodeName(path(name));
+        switch (kind) {
+        case Kind::none: break;
+        case Kind::file: put(path(name), "old"); break;
+        case Kind::fifo: ASSERT_EQ(::mkfifo(at.constData(), 0600), 0); break;
+        case Kind::folder: ASSERT_TRUE(QDir(dir.path()).mkdir(name)); break;
+        case Kind::socket: {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(size_t(at.size()), sizeof address.sun_path);
+            std::memcpy(address.sun_path, at.constData(), size_t(at.size()));
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(fd);
+            break;
+        }
+        }
+    };
+    const auto what = [](const QString &at) -> QString {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0)
+            return "none";
+        if (S_ISREG(st.st_mode))
+            return "file:" + QString::fromUtf8(contents(at));
+        if (S_ISLNK(st.st_mode))
+            return "link";
+        if (S_ISFIFO(st.st_mode))
+            return "fifo";
+        if (S_ISSOCK(st.st_mode))
+            return "socket";
+        if (S_ISDIR(st.st_mode))
+            return "folder";
+        return "device";
+    };
+    struct Case {
+        const char *name;
+        Kind kind;           // made as "real"
+        const char *link;    // when given, the name written is "named", a link with this content
+        const char *written; // the name written when there is no link
+        int error;
+        const char *named;   // what "named" (or the name written) is afterwards
+        const char *real;    // what "real" is afterwards
+    } cases[] = {
+        {"regular file", Kind::file, nullptr, "real", 0, "file:new", "file:new"},
+        {"new file", Kind::none, nullptr, "real", 0, "file:new", "file:new"},
+        {"link to a file", Kind::file, "real", nullptr, 0, "link", "file:new"},
+        {"link through a link", Kind::file, "hop", nullptr, 0, "link", "file:new"},
+        {"dangling link", Kind::none, "real", nullptr, 0, "link", "file:new"},
+        {"dangling link to a missing folder", Kind::none, "gone/real", nullptr, ENOENT, "link", "none"},
+        {"link loop", Kind::none, "named", nullptr, ELOOP, "link", "none"},
+        {"FIFO", Kind::fifo, nullptr, "real", notRegularFile, "fifo", "fifo"},
+        {"link to a FIFO", Kind::fifo, "real", nullptr, notRegularFile, "link", "fifo"},
+        {"socket", Kind::socket, nullptr, "real", notRegularFile, "socket", "socket"},
+        {"folder", Kind::folder, nullptr, "real", EISDIR, "folder", "folder"},
+        {"link to a folder", Kind::folder, "real", nullptr, EISDIR, "link", "folder"},
+        {"name ending in a slash", Kind::none, nullptr, "real/", EISDIR, "none", "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make(c.kind, "real");
+        if (c.link) {
+            ASSERT_EQ(::symlink("real", QFile::encodeName(path("hop")).constData()), 0);
+            ASSERT_EQ(::symlink(c.link, QFile::encodeName(path("named")).constData()), 0);
+        }
+        const QString written = path(c.link ? "named" : c.written);
+        EXPECT_EQ(writeUserFile(written, "new").error(), c.error);
+        EXPECT_EQ(what(c.link ? path("named") : written).toStdString(), c.named);
+        EXPECT_EQ(what(path("real")).toStdString(), c.real);
+        for (const QString &name : names())
+            EXPECT_FALSE(isTemporaryName(name)) << name.toStdString();
+    }
+
+    // A device, and a pipe reached through the kernel's own links.
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    const QString device = privateDevice(dir.path());
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    for (const QString &named : {device, QStringLiteral("/proc/self/fd/%1").arg(ends[1])}) {
+        EXPECT_EQ(writeUserFile(named, "new").error(), notRegularFile) << named.toStdString();
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(what(device), "device");
+    EXPECT_EQ(Status::failure(notRegularFile).description(), "Not a regular file");
+}
+
+TEST_F(FileToolkitTest, AUserNamedFileKeepsThePermissionsOfTheFileItReplaces)
+{
+    put(path("shot.png"), "old");
+    ASSERT_TRUE(QFile::setPermissions(path("shot.png"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(writeUserFile(path("shot.png"), "new", 0666));
+    EXPECT_EQ(modeOf(path("shot.png")), 0640);
+    EXPECT_EQ(contents(path("shot.png")), "new");
+}
+
+// What the name holds is looked at again when the file is moved there: a name that changed after
+// it was resolved is never replaced by anything but a regular file.
+TEST_F(FileToolkitTest, ReplacingAFileChecksTheNameWhenItIsPlaced)
+{
+    const auto fifo = [](const QString &at) {
+        QFile::remove(at);
+        ::mkfifo(QFile::encodeName(at).constData(), 0600);
+    };
+    const auto link = [](const QString &at) {
+        QFile::remove(at);
+        QFile::link("/dev/null", at);
+    };
+    const auto folder = [](const QString &at) {
+        QFile::remove(at);
+        QDir().mkdir(at);
+    };
+    struct Case {
+        const char *name;
+        bool wasFree;
+        std::function<void(const QString &)> swap; // what happens to the name after it was resolved
+        int error;
+    } cases[] = {
+        {"still a file", false, [](const QString &) {}, 0},
+        {"now a FIFO", false, fifo, notRegularFile},
+        {"now a link", false, link, notRegularFile},
+        {"now a folder", false, folder, EISDIR},
+        {"free, then a link", true, link, notRegularFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        if (!c.wasFree)
+            put(path("out.png"), "old");
+        UserTarget target;
+        ASSERT_TRUE(target.resolve(path("out.png")));
+        c.swap(path("out.png"));
+        PendingFile file(target.folder(), target.name(), "new");
+        EXPECT_EQ(file.place(target.name(), Existing::replaceFile).error(), c.error);
+        QFileInfo after(path("out.png"));
+        EXPECT_EQ(after.isFile() && !after.isSymLink(), c.error == 0);
+    }
 }
 
 TEST_F(FileToolkitTest, RenameNoReplace)

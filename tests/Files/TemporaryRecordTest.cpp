@@ -43,12 +43,16 @@ TEST_F(Record, APendingFileIsRecordedOnlyWhileItIsUnplaced)
 TEST_F(Record, RunningTemporariesAreRemovedWhenAQuitCutsThemOff)
 {
     TemporaryRecord record(records);
-    const QString path = userFile(".shot.png.AbC123.part");
-    record.add(path);
-    touch(path);
+    // A save's and a movie export's.
+    const QStringList paths{userFile(".shot.png.AbC123.part"), userFile(FileToolkit::hiddenTemporaryName("mp4"))};
+    for (const QString &path : paths) {
+        record.add(path);
+        touch(path);
+    }
     record.removeRunning();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(record.running(), QStringList{path});
+    for (const QString &path : paths)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(record.running(), paths);
 }
 
 // Run by the next test as a process of its own, which is killed in the middle of a write.
@@ -58,16 +62,20 @@ TEST_F(Record, ChildWritesAndIsKilled)
     if (folder.isEmpty())
         GTEST_SKIP() << "only as the child of the next test";
     auto *record = new TemporaryRecord(QString::fromUtf8(folder) + "/temporaries");
-    const QString path = QString::fromUtf8(folder) + "/user/.shot.png.AbC123.part";
-    record->add(path);
-    touch(path);
+    for (const char *name : {".shot.png.AbC123.part", ".mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4"}) {
+        const QString path = QString::fromUtf8(folder) + "/user/" + name;
+        record->add(path);
+        touch(path);
+    }
     ::raise(SIGKILL);
 }
 
 TEST_F(Record, TemporariesOfAKilledProcessGoAtTheNextStartAndNothingElse)
 {
     QDir(state.path()).mkpath("user");
-    const QString left = state.filePath("user/.shot.png.AbC123.part");
+    // A save's and a movie export's.
+    const QStringList left{state.filePath("user/.shot.png.AbC123.part"),
+                           state.filePath("user/.mirvelta-6F9619FF-8B86-D011-B42D-00C04FC964FF.mp4")};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MIRVELTA_RECORD_CHILD", state.path());
@@ -75,7 +83,8 @@ TEST_F(Record, TemporariesOfAKilledProcessGoAtTheNextStartAndNothingElse)
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Record.ChildWritesAndIsKilled"});
     ASSERT_TRUE(child.waitForFinished(20000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-    ASSERT_TRUE(QFileInfo::exists(left));
+    for (const QString &path : left)
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 
     // A record of a process that still runs is left to it; what no temporary of ours is stays.
     TemporaryRecord alive(records);
@@ -93,7 +102,8 @@ TEST_F(Record, TemporariesOfAKilledProcessGoAtTheNextStartAndNothingElse)
     }
 
     TemporaryRecord next(records);
-    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString &path : left)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(aliveTemporary));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());

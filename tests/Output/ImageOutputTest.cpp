@@ -2,6 +2,7 @@
 #include "../Capture/CaptureFailureOf.h"
 #include "Geometry/CaptureTarget.h"
 #include "Shell/WorkPools.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -383,6 +385,93 @@ TEST_F(Saving, SaveAsAsksBeforeReplacingAFileItsNameWasChangedTo)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().startsWith("\x89PNG"), c.replaced) << c.name;
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"}) << c.name;
+    }
+}
+
+// A link chosen in the panel is written through to its file; a FIFO, even one the user agreed to
+// replace, stays as it is and the save fails with a message that names it.
+TEST_F(Saving, SaveAsWritesThroughALinkAndNeverOverAPipe)
+{
+    struct Case {
+        const char *name;
+        bool pipe;
+    } cases[] = {{"link", false}, {"pipe", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder, elsewhere;
+        const QString chosen = QDir(folder.path()).filePath("shot.png");
+        const QString real = QDir(elsewhere.path()).filePath("real.png");
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        } else {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+            f.close();
+            ASSERT_TRUE(QFile::link(real, chosen));
+        }
+        QFuture<std::optional<QString>> saving = ImageOutput::saveAs(sample(), 1, folder.path(), ImageFormat::png);
+        auto *dialog = modal<QFileDialog>();
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(QDir(folder.path()).filePath("shot"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        auto *ask = modal<QMessageBox>();
+        ASSERT_TRUE(ask);
+        for (QAbstractButton *b : ask->buttons()) {
+            if (ask->buttonRole(b) == QMessageBox::DestructiveRole)
+                b->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saving.isFinished(); }, 10000));
+        const QFileInfo after(chosen);
+        if (c.pipe) {
+            try {
+                saving.result();
+                ADD_FAILURE() << "wrote over a FIFO";
+            } catch (const ImageOutput::FileError &e) {
+                EXPECT_TRUE(e.message().contains(chosen)) << e.what();
+                EXPECT_TRUE(e.message().contains("Not a regular file")) << e.what();
+            }
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(chosen).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else {
+            EXPECT_EQ(saving.result(), std::optional(chosen));
+            EXPECT_TRUE(after.isSymLink());
+            EXPECT_EQ(QImage(real).size(), sample().size());
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"shot.png"});
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.pipe ? QStringList() : QStringList{"real.png"});
+    }
+}
+
+// Never the app's working folder: the given folder, else the desktop, else home.
+TEST(SaveAs, StartsInTheGivenFolderElseTheDesktopElseHome)
+{
+    PrivateXdg xdg(PrivateXdg::thisProcess);
+    QTemporaryDir home, given;
+    const ScopedEnv homeVariable("HOME", home.path());
+    struct Case {
+        const char *name;
+        bool folderGiven, desktopExists;
+        QString start;
+    } cases[] = {
+        {"given", true, true, given.path()},
+        {"desktop", false, true, home.filePath("Desktop")},
+        {"home", false, false, home.path()},
+    };
+    for (const Case &c : cases) {
+        QDir(home.path()).rmdir("Desktop");
+        if (c.desktopExists)
+            ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+        QFuture<std::optional<QString>> saving = ImageOutput::saveAs(
+            sample(), 1, c.folderGiven ? std::optional(given.path()) : std::nullopt, ImageFormat::png);
+        auto *dialog = modal<QFileDialog>();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(c.start).absolutePath()) << c.name;
+        QMetaObject::invokeMethod(dialog, "reject");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saving.isFinished(); }, 10000)) << c.name;
     }
 }
 

@@ -5,11 +5,13 @@
 #include "Recording/KeptRecording.h"
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
+#include "Recording/RecordingOptions.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "Shell/AppController.h"
 #include "Shell/QuitGuard.h"
 #include "Shell/Toast.h"
+#include "PrivatePulseServer.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +35,10 @@ public:
         starting.start();
         stopping.start();
     }
-    QFuture<void> start(const CaptureTarget &t, bool, bool) override
+    QFuture<void> start(const CaptureTarget &t, bool systemAudio, bool microphone) override
     {
         target = t;
+        sound = {systemAudio, microphone};
         return starting.future();
     }
     QFuture<RecordedClip> stop() override
@@ -53,6 +56,7 @@ public:
     QPromise<void> starting;
     QPromise<RecordedClip> stopping;
     std::optional<CaptureTarget> target;
+    Recorder::Sound sound;
     bool stopped = false;
     int cancels = 0;
 };
@@ -215,6 +219,51 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"StoppingMenuIgnored", RecordingPhase::stopping, Step::menu, RecordingPhase::stopping, 0},
         Transition{"StoppingCancelIgnored", RecordingPhase::stopping, Step::cancelButton, RecordingPhase::stopping, 0},
         Transition{"StoppingEscapeIgnored", RecordingPhase::stopping, Step::escape, RecordingPhase::stopping, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SoundCase {
+    const char *name;
+    bool server; // a sound server runs
+    Recorder::Sound wanted;
+    Recorder::Sound recorded;
+    const char *said; // the notice before the start; none when empty
+};
+
+class SoundAtTheStart : public RecordingFlowTest, public ::testing::WithParamInterface<SoundCase> {};
+
+// Sound switched on that the sound server cannot give is said before the recording starts, and the
+// recording goes on without it.
+TEST_P(SoundAtTheStart, SoundThatCannotBeRecordedIsSaidAndLeftOut)
+{
+    const SoundCase &c = GetParam();
+    std::optional<PrivatePulseServer> server;
+    std::optional<ScopedEnv> nowhere;
+    if (c.server) {
+        server.emplace();
+        ASSERT_TRUE(server->running()) << server->errors().toStdString();
+    } else {
+        nowhere.emplace("PULSE_SERVER", QStringLiteral("unix:") + raw.filePath(QStringLiteral("no-server")));
+    }
+    RecordingOptions::setSystemAudio(c.wanted.system);
+    RecordingOptions::setMicrophone(c.wanted.microphone);
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    flow().beginScreenRecording();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorders.isEmpty(); }, 10000));
+    EXPECT_EQ(recorder().sound.system, c.recorded.system);
+    EXPECT_EQ(recorder().sound.microphone, c.recorded.microphone);
+    if (*c.said)
+        EXPECT_TRUE(toastText().contains(QString::fromUtf8(c.said))) << toastText().toStdString();
+    else
+        EXPECT_EQ(toastText(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SoundAtTheStart,
+    ::testing::Values(
+        SoundCase{"NoServerBoth", false, {true, true}, {false, false}, "无法录制系统声音和麦克风，这次只录画面"},
+        SoundCase{"NoServerSystem", false, {true, false}, {false, false}, "无法录制系统声音，这次不录系统声音"},
+        SoundCase{"NoServerMicrophone", false, {false, true}, {false, false}, "无法录制麦克风，这次不录麦克风"},
+        SoundCase{"ServerBoth", true, {true, true}, {true, true}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RecordingFlowTest, AFinishedRecordingOpensInAnEditorThatHoldsItsMovie)

@@ -5,7 +5,9 @@
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -28,6 +30,20 @@ std::optional<QRect> barFrame()
     if (!m.hasMatch())
         return std::nullopt;
     return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// The dashed border's window, `reach` (8) larger than the area on every side: its top-left corner.
+std::optional<QPoint> borderCorner()
+{
+    static const QRegularExpression line(
+        QStringLiteral(R"re("Mirvelta": \("Mirvelta" "Mirvelta"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"));
+    for (const auto &m : line.globalMatch(QString::fromUtf8(run("xwininfo", {"-root", "-tree"})))) {
+        // The selection's corners may give the area a pixel less.
+        if (std::abs(m.captured(1).toInt() - area.width() - 16) <= 1
+            && std::abs(m.captured(2).toInt() - area.height() - 16) <= 1)
+            return QPoint(m.captured(3).toInt(), m.captured(4).toInt());
+    }
+    return std::nullopt;
 }
 
 bool barShown()
@@ -67,12 +83,14 @@ protected:
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QStringLiteral(R"({"destinationPath": "%1"})").arg(shots.path()).toUtf8());
         settings.close();
-        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
+        // The recorder's summary of each recording is read from the app's log.
+        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg, QProcess::SeparateChannels));
     }
     void TearDown() override
     {
         if (app.state() != QProcess::NotRunning)
             stopMirvelta(app);
+        std::cerr << appLog().toStdString();
         // The next app's icon is looked for only once this one's is gone.
         EXPECT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     }
@@ -97,15 +115,23 @@ protected:
         xdotool({"key", "Return"});
         ASSERT_TRUE(app.waitForFinished(8000)) << "the app did not quit";
     }
+    // What the app wrote to its error output so far.
+    QString appLog()
+    {
+        m_log += QString::fromUtf8(app.readAllStandardError());
+        return m_log;
+    }
     QStringList rawMovies() const
     {
         return QDir(xdg.filePath("cache/Mirvelta/Recordings")).entryList({"*.mov"}, QDir::Files);
     }
 
+    ScopedEnv logging{"QT_LOGGING_RULES", "mirvelta.recording.info=true"};
     TrayHost tray;
     PrivateXdg xdg;
     QTemporaryDir shots;
     QProcess app;
+    QString m_log;
 };
 
 TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuOpensInTheEditorAndIsNotLostUnasked)
@@ -134,6 +160,54 @@ TEST_F(RecordingRoad, AnAreaRecordedFromTheMenuOpensInTheEditorAndIsNotLostUnask
     // Quitting asks about the recording never exported, and drops it.
     ASSERT_NO_FATAL_FAILURE(quitConfirmingTheQuestion());
     EXPECT_TRUE(rawMovies().isEmpty());
+}
+
+// In a whole-screen recording the bar is on the recorded screen: pressing its stop is the user
+// working the app, not a click to zoom onto. A click on the desktop is one.
+TEST_F(RecordingRoad, PressesOnTheBarAreNotRecordedAsClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(
+        downTo(MenuRow::wholeScreen, QStringList{"Right"} + downTo(MenuRow::wholeScreenRecord, {"Return"}))));
+    ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";
+    QTest::qWait(300);
+    const std::optional<QRect> ready = barFrame();
+    ASSERT_NO_FATAL_FAILURE(clickLastButton());
+    // The bar takes its recording look (time and stop) once the recorder runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barFrame() && barFrame()->width() < ready->width() - 150; }, 15000))
+        << "the recording never started";
+    QTest::qWait(800);
+    xdotool({"mousemove", "300", "300", "click", "1"});
+    QTest::qWait(800);
+    ASSERT_NO_FATAL_FAILURE(clickLastButton());
+    ASSERT_TRUE(QTest::qWaitFor(editorShown, 15000)) << "no recording editor";
+    static const QRegularExpression summary(QStringLiteral("recording finished: .* clicks: (\\d+)"));
+    QRegularExpressionMatch found;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (found = summary.match(appLog())).hasMatch(); }, 5000));
+    EXPECT_EQ(found.captured(1), QStringLiteral("1"));
+}
+
+// Before the start, a drag that begins on the dashed line or in the band just outside the area
+// moves the area, also without a compositor (as here); one that begins further inside reaches the
+// windows below and leaves the area where it was.
+TEST_F(RecordingRoad, TheDashedLineAndTheBandOutsideItMoveTheArea)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseArea());
+    const std::optional<QPoint> start = borderCorner();
+    ASSERT_TRUE(start) << "no dashed border";
+    const int y = area.top() + 60; // clear of the handles
+    // Pixels left of the area's left edge; negative is inside it.
+    for (const int outside : {1, 2, 5, 7, -12}) {
+        SCOPED_TRACE(outside);
+        const QPoint from(area.left() - outside, y);
+        dragPointer(from, from + QPoint(30, 20));
+        QTest::qWait(300);
+        const bool moves = outside > 0;
+        EXPECT_EQ(borderCorner(), moves ? std::optional(*start + QPoint(30, 20)) : start);
+        if (moves)
+            dragPointer(from + QPoint(30, 20), from);
+        QTest::qWait(300);
+        ASSERT_EQ(borderCorner(), start);
+    }
 }
 
 TEST_F(RecordingRoad, EscapeBeforeTheStartDropsTheRecording)

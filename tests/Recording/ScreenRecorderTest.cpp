@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <thread>
 #include <unistd.h>
@@ -419,6 +421,46 @@ TEST(ScreenRecorder, SystemSoundTrackHoldsTheTonePlayed)
     const std::vector<float> piece(sound + 1000, sound + 6000);
     EXPECT_GT(toneShare(piece, 440), 0.8);
     EXPECT_LT(toneShare(piece, 660), 0.05);
+}
+
+// A press on one of this process's windows, framed by the window manager or floating as the
+// recording bar does, is the user working the app: neither it nor its release is a click in the
+// recording. A press on another program's window is.
+TEST(ScreenRecorder, PressesOnOurOwnWindowsAreNotClicks)
+{
+    waitForWindowManager();
+    HelperWindow theirs(QRect(area.x() + 200, area.y() + 20, 100, 80),
+                        {QStringLiteral("--colour"), QStringLiteral("0000e0"), QStringLiteral("--override-redirect")});
+    QWidget floating;
+    floating.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    floating.setGeometry(area.x() + 20, area.y() + 20, 100, 80);
+    QWidget managed;
+    managed.setGeometry(area.x() + 20, area.y() + 140, 140, 80);
+    for (QWidget *w : {&floating, &managed}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QTest::qWait(200);
+    const QPoint theirsAt(area.x() + 250, area.y() + 60);
+    const QPoint presses[] = {floating.mapToGlobal(floating.rect().center()),
+                              managed.mapToGlobal(managed.rect().center()), theirsAt};
+    QTemporaryDir dir;
+    ScreenRecorder recorder;
+    recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
+    pause(0.3);
+    for (const QPoint &at : presses) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                           QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTest::qWait(100);
+    }
+    pause(0.3);
+    const RecordedClip clip = recorder.stop();
+    ASSERT_EQ(clip.clicks.size(), 1u);
+    EXPECT_NEAR(clip.clicks[0].x, double(theirsAt.x() - area.x()) / area.width(), 1e-9);
+    EXPECT_NEAR(clip.clicks[0].y, double(theirsAt.y() - area.y()) / area.height(), 1e-9);
+    EXPECT_EQ(clip.pointer.releases.size(), 1u);
 }
 
 // Our window over the recorded area stays out of the recording while a compositing manager runs;

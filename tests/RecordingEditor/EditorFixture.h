@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <memory>
-#include <QPromise>
 #include <QFile>
+#include <QPromise>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,7 +21,9 @@ struct Editor {
     int beeps = 0;
     QStringList alerts;
     std::optional<QString> folder;
+    std::optional<QString> saveFolder; // the set save folder, for the save panel's start
     int asks = 0; // save panels and folder choices asked for
+    QStringList suggestions; // the files the fake save panels were opened on
     std::shared_ptr<QPromise<std::optional<QString>>> choice; // the last panel's, answered by the test
     std::unique_ptr<RecordingEditorModel> model;
 
@@ -52,10 +54,12 @@ struct Editor {
             return fake;
         };
         services.beep = [this] { ++beeps; };
+        services.saveFolder = [this] { return saveFolder; };
         services.presentExportError = [this](const QString &text) { alerts << text; };
         if (panel == fakePanel)
-            services.chooseFile = [this](QWidget *, const QString &) {
+            services.chooseFile = [this](QWidget *, const QString &suggested) {
                 ++asks;
+                suggestions << suggested;
                 choice = std::make_shared<QPromise<std::optional<QString>>>();
                 choice->start();
                 return choice->future();

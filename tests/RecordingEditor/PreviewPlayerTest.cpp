@@ -4,8 +4,9 @@
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "TestEnvironment.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,7 +119,7 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     player.play();
     wall.start();
     QTest::qWait(5000 - 600);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double t = player.currentTime();
     EXPECT_NEAR(t, 0.5 + elapsed, 1.0 / fps);
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
@@ -192,6 +193,33 @@ TEST(PreviewPlayer, StopsAtTheForwardEnd)
 
 // The model over the real player: trim limits hold while playing, and an export of the trimmed
 // range lands in the save folder under a new name when the first is taken, without temporaries.
+// A cancelled filmstrip or frame request stops decoding where it is asked: between frames and
+// inside the decoding towards a frame, a key interval away.
+TEST(RecordingEditorOnMovie, CancelledFrameRequestsStopDecoding)
+{
+    int asked = 0;
+    const auto cancelledAfter = [&asked](int answers) {
+        asked = 0;
+        return [&asked, answers] { return ++asked > answers; };
+    };
+    const QImage single = RecordingEditorModel::generateSingleFrame(fixture(), 5.9, 320);
+    ASSERT_FALSE(single.isNull());
+    EXPECT_EQ(shownIndex(single), 177);
+    EXPECT_TRUE(RecordingEditorModel::generateSingleFrame(fixture(), 5.9, 320, cancelledAfter(3)).isNull());
+    EXPECT_EQ(asked, 4);
+
+    const QList<QImage> strip = RecordingEditorModel::generateFilmstripFrames(fixture(), 6);
+    ASSERT_EQ(strip.size(), RecordingEditorModel::filmstripCount);
+    EXPECT_TRUE(std::none_of(strip.begin(), strip.end(), [](const QImage &f) { return f.isNull(); }));
+    EXPECT_TRUE(RecordingEditorModel::generateFilmstripFrames(fixture(), 6, cancelledAfter(0)).isEmpty());
+    EXPECT_EQ(asked, 1);
+    // Cancelled once the first frame is in: that frame comes back, nothing more is decoded.
+    const QList<QImage> first = RecordingEditorModel::generateFilmstripFrames(fixture(), 6, cancelledAfter(2));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_FALSE(first[0].isNull());
+    EXPECT_EQ(asked, 3);
+}
+
 TEST(RecordingEditorOnMovie, PlaysWithinTheTrimAndExportsIt)
 {
     PrivateXdg xdg(PrivateXdg::thisProcess);
@@ -238,8 +266,14 @@ TEST(RecordingEditorOnMovie, PlaysWithinTheTrimAndExportsIt)
     // only once the export has stopped.
     model.exportMovie(false);
     QTRY_VERIFY(model.isExporting());
+    // Progress reported after the cancel is dropped: the only change left is to none.
+    QList<std::optional<double>> progressAfterCancel;
+    const auto watching = QObject::connect(&model, &RecordingEditorModel::exportProgressChanged,
+                                           [&] { progressAfterCancel << model.exportProgress(); });
     model.cancelExport();
     QTRY_VERIFY_WITH_TIMEOUT(!model.isExporting(), 10000);
+    QObject::disconnect(watching);
+    EXPECT_EQ(progressAfterCancel, QList<std::optional<double>>{std::nullopt});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     model.exportMovie(false);
     QTRY_VERIFY(model.isExporting());

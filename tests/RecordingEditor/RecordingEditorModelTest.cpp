@@ -7,12 +7,17 @@
 #include "RecordingEditor/TimelineGeometry.h"
 #include "TestEnvironment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -119,6 +124,92 @@ TEST(RecordingEditorSeek, PlayingFollowsThePlayersStatus)
         emit e.player->statusChanged(c.status);
         EXPECT_EQ(e.model->isPlaying(), c.playing) << int(c.status) << c.playPending;
     }
+}
+
+// The player's clock moves the playhead only while no seek is under way; the transport shows play
+// while the player plays or a seek will start it.
+TEST(RecordingEditorCallbacks, TheClockNeverFightsASeek)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double player, rate;
+        std::optional<double> seekTo; // a seek under way
+        bool playAfter;
+        double time;
+        bool playing;
+    } cases[] = {
+        {4, 1, std::nullopt, false, 4, true},
+        {-1, 1, std::nullopt, false, 0, true},
+        {12, 0, std::nullopt, false, 10, false},
+        {nan, 0, std::nullopt, false, 0, false},
+        {inf, 0, std::nullopt, false, 10, false},
+        {4, 1, 7.0, false, 7, true}, // the seek's target stays
+        {4, 0, 7.0, true, 7, true}, // paused, but a seek will start playback
+    };
+    for (const Case &c : cases) {
+        Editor e;
+        emit e.player->timeChanged(5);
+        ASSERT_EQ(e.model->currentTime(), 5);
+        if (c.seekTo)
+            e.model->seek(*c.seekTo, c.playAfter);
+        e.player->playerRate = c.rate;
+        emit e.player->timeChanged(c.player);
+        EXPECT_DOUBLE_EQ(e.model->currentTime(), c.time) << c.player;
+        EXPECT_EQ(e.model->isPlaying(), c.playing) << c.player;
+    }
+}
+
+TEST(RecordingEditorCallbacks, PlayedToEndRestsAtTheKeptRangesEnd)
+{
+    Editor e;
+    e.model->setTrimStart(2);
+    e.model->setTrimEnd(8);
+    for (int seek = 0; seek < 2; ++seek) {
+        e.player->finishSeek();
+        QCoreApplication::processEvents();
+    }
+    e.player->playerRate = 1;
+    emit e.player->timeChanged(7.9);
+    ASSERT_TRUE(e.model->isPlaying());
+    e.player->playerRate = 0;
+    emit e.player->reachedEnd();
+    EXPECT_DOUBLE_EQ(e.model->currentTime(), 8);
+    EXPECT_FALSE(e.model->isPlaying());
+
+    // A seek under way keeps its target, and the wish to play after it is dropped.
+    e.model->seek(3, true);
+    emit e.player->reachedEnd();
+    EXPECT_DOUBLE_EQ(e.model->currentTime(), 3);
+    EXPECT_FALSE(e.model->isPlaying());
+    e.player->finishSeek();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.player->playerRate, 0);
+}
+
+// After the user deletes one of their pictures, its thumbnail goes; the others stay.
+TEST(RecordingEditorCallbacks, ReloadedPicturesKeepTheThumbnailsOfWhatStillExists)
+{
+    Editor e;
+    const QDir folder(BackgroundImage::folder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    for (const char *name : {"kept.png", "gone.png"}) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(folder.filePath(QString::fromLatin1(name))));
+    }
+    e.model->refreshUserBackgrounds();
+    const auto key = [](const char *id) {
+        return RecordingBackground(RecordingBackground::image, QString::fromLatin1(id)).stored();
+    };
+    const QString builtIn = e.model->imageSwatches().first().id();
+    QTRY_VERIFY(e.model->thumbnails().contains(key("kept.png")) && e.model->thumbnails().contains(key("gone.png"))
+                && e.model->thumbnails().contains(builtIn));
+
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("gone.png"))));
+    e.model->refreshUserBackgrounds();
+    EXPECT_FALSE(e.model->thumbnails().contains(key("gone.png")));
+    EXPECT_TRUE(e.model->thumbnails().contains(key("kept.png")));
+    EXPECT_TRUE(e.model->thumbnails().contains(builtIn));
 }
 
 TEST(RecordingEditorTrim, BoundsKeepHalfASecondAndTheClip)
@@ -291,6 +382,11 @@ TEST(RecordingEditorZoom, RestoringAMemberOfARemovedGroupRestoresTheGroup)
     ZoomSegment member = group;
     member.id = 1;
     EXPECT_TRUE(e.model->isRemoved(member));
+    // Restoring a segment outside the group leaves the group removed.
+    ZoomSegment other = group;
+    other.id = 5;
+    e.model->setRemoved(false, other);
+    EXPECT_TRUE(e.model->isRemoved(group));
     e.model->setRemoved(false, member);
     EXPECT_FALSE(e.model->isRemoved(group));
     EXPECT_TRUE(e.model->removedClicks().isEmpty());
@@ -404,6 +500,32 @@ TEST(RecordingEditorExport, OnePanelWhileChoosing)
         if (auto *dialog = qobject_cast<QFileDialog *>(w))
             dialog->reject();
     QTRY_VERIFY(!real.model->isChoosingDestination());
+}
+
+// Never the app's working folder: the save folder when one is set, else home.
+TEST(RecordingEditorExport, TheSavePanelStartsInTheSaveFolderElseAtHome)
+{
+    QTemporaryDir home, saveFolder;
+    const ScopedEnv homeVariable("HOME", home.path());
+    for (const std::optional<QString> &set : {std::optional(saveFolder.path()), std::optional<QString>()}) {
+        const QString start = QDir(set.value_or(home.path())).absolutePath();
+        Editor e({}, Editor::realPanel);
+        e.saveFolder = set;
+        e.model->exportMovie(true);
+        QFileDialog *panel = nullptr;
+        QTRY_VERIFY((panel = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                    return dialog;
+            return static_cast<QFileDialog *>(nullptr);
+        }()));
+        EXPECT_EQ(panel->directory().absolutePath(), start);
+        ASSERT_EQ(panel->selectedFiles().size(), 1);
+        EXPECT_EQ(QFileInfo(panel->selectedFiles().first()).absolutePath(), start);
+        EXPECT_TRUE(QFileInfo(panel->selectedFiles().first()).fileName().endsWith(QStringLiteral(".mp4")));
+        panel->reject();
+        QTRY_VERIFY(!e.model->isChoosingDestination());
+    }
 }
 
 TEST(RecordingEditorSwatches, TabsAndLists)

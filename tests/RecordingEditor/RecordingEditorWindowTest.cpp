@@ -4,11 +4,11 @@
 #include "ClipFixture.h"
 #include "FakePreviewPlayer.h"
 #include "Files/TemporaryRecord.h"
-#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "RecordingEditor/RecordingEditorView.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +31,7 @@ struct Desk {
     QStringList asked;
     QStringList exportErrors;
     QMessageBox::ButtonRole answer = QMessageBox::RejectRole;
+    QString chosenFile; // what the export panel answers
     std::unique_ptr<RecordingEditors> editors;
 
     Desk()
@@ -43,6 +45,9 @@ struct Desk {
         };
         hooks.services.makePlayer = [](const QString &) { return std::make_unique<FakePreviewPlayer>(); };
         hooks.services.presentExportError = [this](const QString &text) { exportErrors << text; };
+        hooks.services.chooseFile = [this](QWidget *, const QString &) {
+            return QtFuture::makeReadyFuture(std::optional<QString>(chosenFile));
+        };
         hooks.services.beep = [] {};
         editors = std::make_unique<RecordingEditors>(hooks);
     }
@@ -76,7 +81,7 @@ void exportAndWait(RecordingEditorModel &model)
 
 TEST(RecordingEditorWindow, ClosingAsksWhenTheRecordingOrItsLatestEditsWouldBeLost)
 {
-    enum class Before { nothing, exported, editedAfterExport, exporting };
+    enum class Before { nothing, exported, editedAfterExport, editedWhileExporting, exporting };
     struct Case {
         const char *name;
         Before before;
@@ -88,23 +93,32 @@ TEST(RecordingEditorWindow, ClosingAsksWhenTheRecordingOrItsLatestEditsWouldBeLo
         {"exported, unchanged", Before::exported, QMessageBox::RejectRole, {}, true},
         {"never exported, kept", Before::nothing, QMessageBox::RejectRole, "这段录屏还没有导出", false},
         {"never exported, discarded", Before::nothing, QMessageBox::DestructiveRole, "这段录屏还没有导出", true},
-        {"edited after the export", Before::editedAfterExport, QMessageBox::RejectRole, "这段录屏还没有导出", false},
+        {"edited after the export", Before::editedAfterExport, QMessageBox::RejectRole, "这段录屏的最新改动还没有导出",
+         false},
+        // The export renders what was there when it started.
+        {"edited while exporting", Before::editedWhileExporting, QMessageBox::RejectRole,
+         "这段录屏的最新改动还没有导出", false},
         {"exporting, kept", Before::exporting, QMessageBox::RejectRole, "正在导出，确定关闭吗？", false},
         {"exporting, discarded", Before::exporting, QMessageBox::DestructiveRole, "正在导出，确定关闭吗？", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Desk desk;
-        QPointer<RecordingEditorWindow> window = desk.open(c.before == Before::exporting ? 3 : 1);
+        const bool slow = c.before == Before::exporting || c.before == Before::editedWhileExporting;
+        QPointer<RecordingEditorWindow> window = desk.open(slow ? 3 : 1);
         RecordingEditorModel &model = window->model();
         const QString raw = model.clip().path;
         if (c.before == Before::exported || c.before == Before::editedAfterExport)
             ASSERT_NO_FATAL_FAILURE(exportAndWait(model));
         if (c.before == Before::editedAfterExport)
             ASSERT_TRUE(model.addZoom(0.2));
-        if (c.before == Before::exporting) {
+        if (slow) {
             model.exportMovie(false);
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.exportProgress().value_or(0) > 0; }, 30000));
+        }
+        if (c.before == Before::editedWhileExporting) {
+            ASSERT_TRUE(model.addZoom(0.2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model.wasExported() && !model.isExporting(); }, 60000));
         }
         model.seek(0.4, false);
         const QStringList exportedBefore =
@@ -133,6 +147,49 @@ TEST(RecordingEditorWindow, ClosingAsksWhenTheRecordingOrItsLatestEditsWouldBeLo
         // A stopped export leaves nothing beside what was there, and says nothing.
         EXPECT_EQ(desk.savedFiles(), exportedBefore);
         EXPECT_TRUE(desk.exportErrors.isEmpty());
+    }
+}
+
+// A file chosen in the export panel: a link is exported through to its file and stays a link; a
+// FIFO or a folder is refused at once, with a message that names it, and left as it is.
+TEST(RecordingEditorWindow, ExportToAChosenFileFollowsLinksAndRefusesAnythingButAFile)
+{
+    struct Case {
+        const char *name;
+        const char *error; // empty: exported
+    } cases[] = {{"link", ""}, {"pipe", "Not a regular file"}, {"folder", "Is a directory"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        const QString chosen = QDir(desk.folder.path()).filePath("chosen.mp4");
+        const QString real = QDir(desk.raws.path()).filePath("real.mp4");
+        if (QLatin1String(c.name) == "link") {
+            ASSERT_TRUE(QFile::link(real, chosen)); // points at nothing yet
+        } else if (QLatin1String(c.name) == "pipe") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkdir(chosen));
+        }
+        desk.chosenFile = chosen;
+        RecordingEditorModel &model = desk.open()->model();
+        model.exportMovie(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChoosingDestination() && !model.isExporting(); }, 60000));
+        const QFileInfo after(chosen);
+        if (*c.error != '\0') {
+            ASSERT_EQ(desk.exportErrors.size(), 1);
+            EXPECT_TRUE(desk.exportErrors.first().contains(chosen)) << desk.exportErrors.first().toStdString();
+            EXPECT_TRUE(desk.exportErrors.first().contains(QLatin1String(c.error)))
+                << desk.exportErrors.first().toStdString();
+            EXPECT_FALSE(model.wasExported());
+            EXPECT_FALSE(after.isFile());
+        } else {
+            EXPECT_TRUE(desk.exportErrors.isEmpty()) << desk.exportErrors.join('\n').toStdString();
+            EXPECT_EQ(model.exportedFile(), chosen);
+            EXPECT_TRUE(after.isSymLink());
+            EXPECT_GT(QFileInfo(real).size(), 0);
+        }
+        // Nothing else was made: no temporary, and no file in place of what the name held.
+        EXPECT_EQ(QDir(desk.folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks), QStringList());
     }
 }
 

@@ -1,12 +1,10 @@
-// The editor's control actions and the model's small callbacks.
+// The editor's control actions.
 #include "RecordingEditor/EditorControlActions.h"
-#include "RecordingEditor/EditorControlCallbacks.h"
 #include "TimelineFakeModel.h"
 
 #include <gtest/gtest.h>
 
 namespace A = EditorControlActions;
-namespace C = EditorControlCallbacks;
 
 namespace {
 
@@ -140,68 +138,4 @@ TEST(InspectorSlider, ResetPrefersTheSlidersOwnThenItsDefault)
     A::resetSlider([&] { ++resets; }, 4.0, set);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(value, 2.0);
-}
-
-TEST(ModelCallbacks, TheClockNeverFightsAPendingSeek)
-{
-    struct Case {
-        double player, rate;
-        std::optional<double> pending;
-        bool playAfter;
-        double time;
-        bool playing;
-    } cases[] = {
-        {4, 1, std::nullopt, false, 4, true},
-        {-1, 1, std::nullopt, false, 0, true},
-        {12, 0, std::nullopt, false, 10, false},
-        {std::nan(""), 0, std::nullopt, false, 0, false},
-        {4, 1, 7.0, false, 7, true}, // the seek's target stays
-        {4, 0, 7.0, true, 7, true}, // paused, but a seek will start playback
-    };
-    for (const auto &c : cases) {
-        C::PlaybackClock clock{7, false, false, c.pending, c.playAfter};
-        if (!c.pending)
-            clock.currentTime = 99;
-        C::playbackTick(clock, c.player, c.rate, 10);
-        EXPECT_DOUBLE_EQ(clock.currentTime, c.time) << c.player;
-        EXPECT_EQ(clock.isPlaying, c.playing) << c.player;
-    }
-    C::PlaybackClock seeking{5, true, true, std::nullopt, false};
-    C::playbackTick(seeking, 1, 1, 10);
-    EXPECT_DOUBLE_EQ(seeking.currentTime, 5);
-}
-
-TEST(ModelCallbacks, PlayedToEndRestsAtTheKeptRangesEnd)
-{
-    C::PlaybackClock clock{9.9, true, false, std::nullopt, true};
-    C::playedToEnd(clock, 2, 8, 10);
-    EXPECT_DOUBLE_EQ(clock.currentTime, 8);
-    EXPECT_FALSE(clock.isPlaying);
-    EXPECT_FALSE(clock.pendingPlayAfterSeek);
-    C::PlaybackClock seeking{3, true, false, 3.0, true};
-    C::playedToEnd(seeking, 2, 8, 10);
-    EXPECT_DOUBLE_EQ(seeking.currentTime, 3);
-}
-
-TEST(ModelCallbacks, ProgressThumbnailsAndReleasedGroups)
-{
-    EXPECT_TRUE(C::takesExportProgress(true, false, false));
-    EXPECT_FALSE(C::takesExportProgress(true, false, true));
-    EXPECT_FALSE(C::takesExportProgress(false, false, false));
-    EXPECT_FALSE(C::takesExportProgress(true, true, false));
-
-    const QImage img(2, 2, QImage::Format_RGB32);
-    const QHash<QString, QImage> thumbs{{QStringLiteral("image:user.mine"), img},
-                                        {QStringLiteral("image:user.gone"), img},
-                                        {QStringLiteral("color:#ffffff"), img},
-                                        {QStringLiteral("wallpaper"), img}};
-    const auto kept = C::keptThumbnails(thumbs, {QStringLiteral("image:user.mine")});
-    EXPECT_EQ(QSet<QString>(kept.keyBegin(), kept.keyEnd()),
-              (QSet<QString>{QStringLiteral("image:user.mine"), QStringLiteral("color:#ffffff"),
-                             QStringLiteral("wallpaper")}));
-
-    const QHash<int, QSet<int>> groups{{3, {3, 4}}, {5, {5}}, {7, {7, 8}}};
-    EXPECT_EQ(C::releasedClickGroups(groups, 3), (QList<int>{3}));
-    EXPECT_EQ(C::releasedClickGroups(groups, 8), (QList<int>{7}));
-    EXPECT_TRUE(C::releasedClickGroups(groups, 6).isEmpty());
 }

@@ -31,7 +31,7 @@ public:
     bool isPlaying() const override { return m_playing; }
     QList<QImage> filmstrip() const override { return m_filmstrip; }
 
-    void addSegment(ZoomSegment s)
+    void addSegment(const ZoomSegment &s)
     {
         m_base.append(s);
         emit changed();
