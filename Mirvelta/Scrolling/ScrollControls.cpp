@@ -34,9 +34,7 @@ QWidget *glassWindow(double radius, bool interactive, GlassSurface **surface)
     GlassSurface::prepareHost(window);
     auto *layout = new QHBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Made inside its window: a surface made on its own takes the size of a new window and would
-    // keep a rounded mask of that size, clipping whatever grows past it.
-    *surface = new GlassSurface(radius, false, interactive, std::nullopt, GlassSurface::Blending::behindWindow, window);
+    *surface = new GlassSurface(radius, false, interactive, std::nullopt);
     layout->addWidget(*surface);
     return window;
 }
@@ -54,10 +52,11 @@ ScrollControls::ScrollControls(const QRectF &region, QScreen *screen, CaptureAct
     const bool translucent = OverlayWindow::compositing();
     for (QScreen *s : QGuiApplication::screens()) {
         const QRect frame = s->geometry();
-        std::optional<QRect> hole;
+        std::optional<QRectF> hole;
         if (s == screen)
-            hole = region.translated(-frame.topLeft()).toAlignedRect();
-        auto *mask = new ScrollMask(frame, hole, translucent ? QImage() : s->grabWindow(0).toImage());
+            hole = region.translated(-frame.topLeft());
+        auto *mask =
+            new ScrollMask(frame, hole, s->devicePixelRatio(), translucent ? QImage() : s->grabWindow(0).toImage());
         mask->onCancel = [this] { m_onCancel(); };
         m_masks.append(mask);
     }

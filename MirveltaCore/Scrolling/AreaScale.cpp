@@ -89,3 +89,51 @@ QImage AreaScale::resampled(const QImage &source, QSizeF cell, QSizeF resultCell
     }
     return out;
 }
+
+QImage AreaScale::boxMeans(const std::vector<QImage> &run, int cell)
+{
+    int width = 0, height = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    for (const QImage &image : run) {
+        if (image.isNull())
+            continue;
+        if (image.depth() != 32 || (width && image.width() != width))
+            return {};
+        width = image.width();
+        height += image.height();
+        format = image.format();
+    }
+    if (!height || cell < 1)
+        return {};
+    const int wide = (width + cell - 1) / cell;
+    QImage out(wide, (height + cell - 1) / cell, format);
+    if (out.isNull())
+        return {};
+    // Whole integer sums: exact, and far quicker than weighted floats for the many rows this sees.
+    std::vector<quint64> sums(size_t(wide) * 4, 0);
+    int rowsIn = 0, outRow = 0;
+    const auto flush = [&] {
+        uchar *d = out.scanLine(outRow++);
+        for (int q = 0; q < wide; ++q) {
+            const quint64 n = quint64(std::min(cell, width - q * cell)) * quint64(rowsIn);
+            for (int c = 0; c < 4; ++c)
+                d[q * 4 + c] = uchar((sums[size_t(q) * 4 + c] + n / 2) / n);
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        rowsIn = 0;
+    };
+    for (const QImage &image : run)
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *s = image.constScanLine(y);
+            quint64 *sum = sums.data();
+            for (int x = 0; x < width; x += cell, sum += 4)
+                for (int i = x, end = std::min(x + cell, width); i < end; ++i)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += s[i * 4 + c];
+            if (++rowsIn == cell)
+                flush();
+        }
+    if (rowsIn)
+        flush();
+    return out;
+}

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
+#include <vector>
 
 // Resizing where each output pixel is the mean of the source area it covers, partly covered source
 // pixels by their share. Shrinking a page of text this way keeps every line in the picture: a
@@ -18,5 +19,9 @@ QImage scaled(const QImage &source, QSize size);
 // cell of `cell` units, each result pixel the mean over a cell of `resultCell` units, the last
 // cells of a row or column cut at `extent`. `size` result pixels.
 QImage resampled(const QImage &source, QSizeF cell, QSizeF resultCell, QSizeF extent, QSize size);
+
+// The images of `run`, of one width and format, one below the other, as means of squares `cell`
+// pixels wide; the last squares of a row or column take the pixels that are there.
+QImage boxMeans(const std::vector<QImage> &run, int cell);
 
 } // namespace AreaScale

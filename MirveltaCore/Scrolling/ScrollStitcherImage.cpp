@@ -95,41 +95,27 @@ QImage ScrollStitcher::fullPreview(QSizeF size)
     const double s = std::min({size.width() / w, 1.0, size.height() / h});
     const int outWidth = roundedSize(w * s), outHeight = roundedSize(h * s);
 
-    // The picture is first reduced to means of squares `cell` pixels wide, the output scale
-    // rounded up to a power of two, so that squares start on whole rows: the sealed rows keep
-    // theirs, the rest are reduced each time, and the squares are averaged once more into the
-    // output. Every pixel of the picture counts, each in its place.
-    const int cell = s < 1 ? int(std::exp2(std::floor(std::log2(1 / s)))) : 1;
+    // The picture is first reduced to means of squares `cell` pixels wide, a power of two at most
+    // half the output's pixel, so that squares start on whole rows: the sealed rows keep theirs,
+    // the rest are reduced each time, and the squares are averaged once more into the output.
+    // Every pixel of the picture counts, each in its place; the squares, small against the output's
+    // pixels, keep the second averaging close to one made from the picture itself.
+    const int cell = s < 0.5 ? int(std::exp2(std::floor(std::log2(0.5 / s)))) : 1;
     QImage prefix;
     if (cell > 1 && m_coalescedCount > 0)
         prefix = sealedPrefix(cell);
     const int prefixRows = prefix.isNull() ? 0 : m_previewPrefix->rows;
-    QImage rest = m_bodyHeight > prefixRows ? bodyRows(prefixRows, m_bodyHeight - prefixRows) : QImage();
-    if (!m_footer.isNull()) {
-        // One run, so that a square may take rows of both.
-        QImage joined = RowMemory::image(m_width, m_bodyHeight - prefixRows + m_footerHeight);
-        if (joined.isNull()) {
-            qCWarning(lcCapture) << "No memory for a preview of" << outWidth << "x" << outHeight;
-            return {};
-        }
-        if (!rest.isNull())
-            copyColumns(joined, 0, rest, 0, m_width);
-        copyColumns(joined, rest.height(), m_footer, 0, m_width);
-        rest = joined;
-    }
-    const int squaresWide = (m_width + cell - 1) / cell;
-    const QImage restSquares =
-        rest.isNull() ? QImage()
-                      : AreaScale::resampled(rest, QSizeF(1, 1), QSizeF(cell, cell), QSizeF(rest.size()),
-                                             QSize(squaresWide, (rest.height() + cell - 1) / cell));
+    // One run with the footer, so that a square may take rows of both.
+    const QImage restSquares = AreaScale::boxMeans(
+        {m_bodyHeight > prefixRows ? bodyRows(prefixRows, m_bodyHeight - prefixRows) : QImage(), m_footer}, cell);
     QImage squares = restSquares;
-    if (!prefix.isNull() && !rest.isNull() && !restSquares.isNull()) {
-        squares = QImage(squaresWide, prefix.height() + restSquares.height(), PixelRows::format);
+    if (!prefix.isNull() && !restSquares.isNull()) {
+        squares = QImage(prefix.width(), prefix.height() + restSquares.height(), PixelRows::format);
         if (!squares.isNull()) {
-            copyColumns(squares, 0, prefix, 0, squaresWide);
-            copyColumns(squares, prefix.height(), restSquares, 0, squaresWide);
+            copyColumns(squares, 0, prefix, 0, prefix.width());
+            copyColumns(squares, prefix.height(), restSquares, 0, prefix.width());
         }
-    } else if (rest.isNull()) {
+    } else if (restSquares.isNull()) {
         squares = prefix;
     }
     QImage out = squares.isNull() ? QImage()
@@ -158,18 +144,15 @@ QImage ScrollStitcher::sealedPrefix(int cell)
     const int toRow = sealedRows / cell * cell;
     QImage image = base;
     if (toRow > fromRow) {
-        const int squaresWide = (m_width + cell - 1) / cell;
-        const QImage lower = AreaScale::resampled(bodyRows(fromRow, toRow - fromRow), QSizeF(1, 1), QSizeF(cell, cell),
-                                                  QSizeF(m_width, toRow - fromRow),
-                                                  QSize(squaresWide, (toRow - fromRow) / cell));
-        image = QImage(squaresWide, toRow / cell, PixelRows::format);
-        if (lower.isNull() || image.isNull()) {
-            qCWarning(lcCapture) << "No memory for a preview prefix of" << squaresWide << "x" << toRow / cell;
+        const QImage lower = AreaScale::boxMeans({bodyRows(fromRow, toRow - fromRow)}, cell);
+        image = lower.isNull() ? QImage() : QImage(lower.width(), toRow / cell, PixelRows::format);
+        if (image.isNull()) {
+            qCWarning(lcCapture) << "No memory for a preview prefix of" << m_width / cell << "x" << toRow / cell;
             return {};
         }
         if (!base.isNull())
             std::memcpy(image.bits(), base.constBits(), size_t(base.sizeInBytes()));
-        copyColumns(image, base.height(), lower, 0, squaresWide);
+        copyColumns(image, base.height(), lower, 0, lower.width());
     }
     PreviewPrefix prefix{cell, {}, std::max(toRow, fromRow), image};
     for (size_t i = 0; i < sealed; ++i)

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
-#include <QProcess>
 
 using Event = RegionClickBlocker::Event;
 
@@ -193,80 +192,38 @@ TEST(ScrollControls, TheTooltipWaitsThenShowsAtOnceOnTheNextButton)
     EXPECT_TRUE(controls.tipPanel()->isVisible());
 }
 
-#include <QPainter>
-TEST(Scratch, PreviewGrows)
+// The panel follows a growing picture: what it shows between its insets is the picture scaled to
+// that room, down to the last row, at every size.
+TEST(ScrollControls, ThePreviewShowsTheWholePictureAsItGrows)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QRectF region(150, 150, 500, 300);
+    const QRectF region(QRectF(screen->geometry()).center() - QPointF(100, 100), QSizeF(200, 150));
     ScrollControls controls(region, screen, CaptureAction::scrollCopy, false, [](CaptureAction) {}, [] {});
     controls.show();
-    for (int h : {300, 500, 900, 1200, 1500, 2000, 2600}) {
-        QImage img(180, h * 180 / 500, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::red);
-        controls.showPreview(img);
-        QTest::qWait(200);
-        QWidget *p = controls.previewPanel();
-        const auto kids = p->findChildren<QWidget *>();
-        const QRect mb = p->mask().boundingRect();
-        const QRect pv = p->visibleRegion().boundingRect();
-        fprintf(stderr, "top visible %d,%d %dx%d\n", pv.x(), pv.y(), pv.width(), pv.height());
-        fprintf(stderr, "h %d panel %d,%d %dx%d mask %d,%d %dx%d rects %d\n", h, p->x(), p->y(), p->width(), p->height(), mb.x(), mb.y(), mb.width(), mb.height(), int(p->mask().rectCount()));
-        for (QWidget *k : kids) {
-            QImage kg = k->grab().toImage();
-            int last = -1;
-            for (int y = 0; y < kg.height(); ++y) if (kg.pixelColor(kg.width()/2, y) != QColor(239,239,239)) last = y;
-            const QRect vr = k->visibleRegion().boundingRect();
-            fprintf(stderr, "   visible %d,%d %dx%d min %dx%d max %dx%d\n", vr.x(), vr.y(), vr.width(), vr.height(), k->minimumHeight(), k->minimumWidth(), k->maximumWidth(), k->maximumHeight());
-            fprintf(stderr, "   grab %s %dx%d last non-grey row %d\n", k->metaObject()->className(), kg.width(), kg.height(), last);
+    QWidget *panel = controls.previewPanel();
+    const auto *label = panel->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    for (const int rows : {120, 700, 1500, 4000}) {
+        SCOPED_TRACE(rows);
+        // Red rises with the row, so that a row out of place shows as well as one missing.
+        QImage picture(180, rows, QImage::Format_RGB32);
+        for (int y = 0; y < rows; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), 180, qRgb(40 + 200 * y / rows, 90, 160));
+        controls.showPreview(picture);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel->isVisible());
+        const QRect room(label->mapTo(panel, QPoint(0, 0)), label->size());
+        EXPECT_EQ(room, panel->rect().adjusted(6, 6, -6, -6));
+        const QImage shown = panel->grab().toImage().copy(room);
+        const QImage expected = picture.scaled(room.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The middle column, clear of the rounded corners.
+        for (int y = 0; y < room.height(); ++y) {
+            const QColor got = shown.pixelColor(room.width() / 2, y), want = expected.pixelColor(room.width() / 2, y);
+            ASSERT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green())
+                          + std::abs(got.blue() - want.blue()),
+                      6)
+                << "row " << y << " of " << room.height() << ": " << got.name().toStdString() << " for "
+                << want.name().toStdString();
         }
-        for (QWidget *k : kids)
-            fprintf(stderr, "   %s %d,%d %dx%d vis %d\n", k->metaObject()->className(), k->x(), k->y(), k->width(), k->height(), k->isVisible());
-        QImage g = p->grab().toImage();
-        { int last = -1; for (int y = 0; y < g.height(); ++y) if (g.pixelColor(g.width()/2, y) != QColor(239,239,239)) last = y;
-          fprintf(stderr, "TOP grab %dx%d last non-grey row %d\n", g.width(), g.height(), last); }
-        { QRegion m = p->mask(); p->clearMask(); QImage g2 = p->grab().toImage(); int last = -1; for (int y = 0; y < g2.height(); ++y) if (g2.pixelColor(g2.width()/2, y) != QColor(239,239,239)) last = y;
-          fprintf(stderr, "NOMASK grab last non-grey row %d\n", last); p->setMask(m);
-          QImage g3 = p->grab().toImage(); last = -1; for (int y = 0; y < g3.height(); ++y) if (g3.pixelColor(g3.width()/2, y) != QColor(239,239,239)) last = y;
-          fprintf(stderr, "REMASK grab last non-grey row %d\n", last); }
-        g.save(QStringLiteral("/tmp/s49/grab%1.png").arg(h));
-    }
-    QTest::qWait(300);
-    QProcess::execute("import", {"-window", "root", "/tmp/s49/scratch.png"});
-    controls.previewPanel()->update();
-    QTest::qWait(300);
-    QProcess::execute("import", {"-window", "root", "/tmp/s49/scratch2.png"});
-}
-#include "Glass/GlassSurface.h"
-#include "Scrolling/ScrollMask.h"
-#include <QHBoxLayout>
-static int lastRow(QWidget *w) { QImage g = w->grab().toImage(); int last = -1; for (int y = 0; y < g.height(); ++y) if (g.pixelColor(g.width()/2, y) != QColor(239,239,239)) last = y; return last; }
-TEST(Scratch, Iso)
-{
-    for (int variant = 0; variant < 4; ++variant) {
-        auto *window = new QWidget;
-        if (variant & 1) makeFloating(window);
-        auto *layout = new QHBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *child;
-        if (variant & 2) {
-            auto *surface = new GlassSurface(14, false, false, std::nullopt);
-            auto *label = new QLabel; label->setScaledContents(true);
-            QImage img(180, 900, QImage::Format_ARGB32_Premultiplied); img.fill(Qt::red);
-            label->setPixmap(QPixmap::fromImage(img));
-            surface->embed(label, QMargins(6,6,6,6));
-            child = surface;
-        } else {
-            child = new QWidget; child->setAutoFillBackground(true); QPalette pal; pal.setColor(QPalette::Window, Qt::blue); child->setPalette(pal);
-        }
-        layout->addWidget(child);
-        window->resize(100, 100);
-        window->show();
-        QTest::qWait(100);
-        for (int h : {300, 600, 900}) {
-            window->setGeometry(600, 100, 192, h);
-            QTest::qWait(100);
-            fprintf(stderr, "variant %d h %d window %dx%d last %d\n", variant, h, window->width(), window->height(), lastRow(window));
-        }
-        delete window;
     }
 }
