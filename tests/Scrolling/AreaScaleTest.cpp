@@ -16,9 +16,9 @@ QImage column(const std::vector<int> &greys)
 
 std::vector<int> greys(const QImage &image)
 {
-    std::vector<int> out;
+    std::vector<int> out(size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        out.push_back(qGreen(image.pixel(0, y)));
+        out[size_t(y)] = qGreen(image.pixel(0, y));
     return out;
 }
 

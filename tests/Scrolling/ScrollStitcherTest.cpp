@@ -101,8 +101,9 @@ QImage expectedImage(const std::vector<std::pair<QImage, Step>> &joined, const S
                     size_t(s.width) * 4);
     if (s.stretched)
         for (int y = s.height; y < body; ++y)
-            std::memcpy(out.scanLine(y) + s.stretched->lower * 4,
-                        out.constScanLine(s.height - 1) + s.stretched->lower * 4, size_t(s.stretched->length()) * 4);
+            std::memcpy(out.scanLine(y) + qsizetype(s.stretched->lower) * 4,
+                        out.constScanLine(s.height - 1) + qsizetype(s.stretched->lower) * 4,
+                        size_t(s.stretched->length()) * 4);
     return out.copy(s.keptLeft, 0, s.width - s.keptLeft - s.keptRight, out.height());
 }
 
