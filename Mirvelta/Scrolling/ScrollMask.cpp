@@ -29,10 +29,10 @@ ScrollMask::ScrollMask(const QRect &geometry, std::optional<QRectF> hole, double
     m_hole = hole->toAlignedRect();
     // The pixels the capture reads, found the same way, so that not one row more or less shows.
     const QSize pixels(qCeil(geometry.width() * scale), qCeil(geometry.height() * scale));
-    m_holePixels = ScreenGeometry::toPixels(*hole, scale, pixels);
+    const std::optional<QRect> holePixels = ScreenGeometry::toPixels(*hole, scale, pixels);
     QString why;
     winId(); // the native window, to be shaped before it shows
-    if (m_holePixels && X11WindowShape::cutHole(windowHandle(), *m_holePixels, &why))
+    if (holePixels && X11WindowShape::cutHole(windowHandle(), *holePixels, &why))
         return;
     qCInfo(lcCapture) << "the mask's hole is cut in points:" << why;
     setMask(QRegion(rect()) - QRegion(*m_hole));

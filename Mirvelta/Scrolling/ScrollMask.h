@@ -20,8 +20,6 @@ public:
 
     // In points, widened to whole ones.
     std::optional<QRect> hole() const { return m_hole; }
-    // In the screen's pixels, relative to the mask.
-    std::optional<QRect> holePixels() const { return m_holePixels; }
     std::function<void()> onCancel;
 
 protected:
@@ -32,7 +30,6 @@ protected:
 
 private:
     std::optional<QRect> m_hole;
-    std::optional<QRect> m_holePixels;
     QImage m_still;
 };
 
