@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <QBitmap>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -97,6 +98,17 @@ void GlassSurface::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyCornerRadius();
+}
+
+void GlassSurface::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A surface made on its own cut itself to its outline at the size it had then; placed in a
+    // window, that cut would clip it once it grows. The window takes the outline from now on.
+    if (event->type() == QEvent::ParentChange && !isWindow()) {
+        clearMask();
+        applyCornerRadius();
+    }
 }
 
 void GlassSurface::paintEvent(QPaintEvent *)

@@ -44,6 +44,7 @@ protected:
     virtual void applyCornerRadius();
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     bool fillsWindow() const;

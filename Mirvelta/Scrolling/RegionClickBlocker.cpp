@@ -5,8 +5,8 @@
 
 #include <QPointer>
 
-RegionClickBlocker::Rules::Rules(QRect region, std::function<void()> onRightDown)
-    : m_region(region), m_onRightDown(std::move(onRightDown))
+RegionClickBlocker::Rules::Rules(QRect region, std::function<void()> onRightClick)
+    : m_region(region), m_onRightClick(std::move(onRightClick))
 {}
 
 void RegionClickBlocker::Rules::exempt(QRect rect)
@@ -34,8 +34,6 @@ bool RegionClickBlocker::Rules::shouldDrop(Event event, int button, QPoint at)
         if (in) {
             m_passing.erase(button);
             m_blocked.insert(button);
-            if (button == right && m_onRightDown)
-                m_onRightDown();
             return true;
         }
         m_blocked.erase(button);
@@ -44,7 +42,12 @@ bool RegionClickBlocker::Rules::shouldDrop(Event event, int button, QPoint at)
     case Event::up:
         if (m_passing.erase(button))
             return false;
-        return m_blocked.erase(button) > 0 || in;
+        if (m_blocked.erase(button)) {
+            if (button == right && m_onRightClick)
+                m_onRightClick();
+            return true;
+        }
+        return in;
     case Event::drag:
         if (m_passing.count(button))
             return false;

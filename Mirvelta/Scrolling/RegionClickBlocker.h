@@ -13,7 +13,7 @@ class X11ButtonGrab;
 // Keeps clicks out of the region of a scrolling capture while the wheel still reaches the page:
 // a press that begins inside the region is dropped with its drags and its release, wherever they
 // happen; a press that begins outside (or on an exempt rectangle, such as the controls) stays
-// whole. A right press inside also asks for the capture to be cancelled. Coordinates are root
+// whole. A right click inside also asks for the capture to be cancelled. Coordinates are root
 // pixels.
 class RegionClickBlocker : public QObject {
     Q_OBJECT
@@ -24,7 +24,9 @@ public:
     // The decisions alone. Called on one thread at a time; `exempt` may come from another.
     class Rules {
     public:
-        Rules(QRect region, std::function<void()> onRightDown);
+        // `onRightClick` comes with the release of a dropped right press: by then the press has had
+        // its answer, so a grab that ends on it can no longer let that press through.
+        Rules(QRect region, std::function<void()> onRightClick);
         void exempt(QRect rect);
         bool shouldDrop(Event event, int button, QPoint at);
         void clear();
@@ -33,7 +35,7 @@ public:
         bool inside(QPoint at);
 
         QRect m_region;
-        std::function<void()> m_onRightDown;
+        std::function<void()> m_onRightClick;
         std::mutex m_exemptLock;
         QList<QRect> m_exempt;
         std::set<int> m_passing;

@@ -52,10 +52,11 @@ ScrollControls::ScrollControls(const QRectF &region, QScreen *screen, CaptureAct
     const bool translucent = OverlayWindow::compositing();
     for (QScreen *s : QGuiApplication::screens()) {
         const QRect frame = s->geometry();
-        std::optional<QRect> hole;
+        std::optional<QRectF> hole;
         if (s == screen)
-            hole = region.translated(-frame.topLeft()).toAlignedRect();
-        auto *mask = new ScrollMask(frame, hole, translucent ? QImage() : s->grabWindow(0).toImage());
+            hole = region.translated(-frame.topLeft());
+        auto *mask =
+            new ScrollMask(frame, hole, s->devicePixelRatio(), translucent ? QImage() : s->grabWindow(0).toImage());
         mask->onCancel = [this] { m_onCancel(); };
         m_masks.append(mask);
     }
@@ -67,6 +68,8 @@ ScrollControls::ScrollControls(const QRectF &region, QScreen *screen, CaptureAct
     m_previewPanel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_previewImage = new QLabel;
     m_previewImage->setScaledContents(true);
+    // The panel's size is the image's in points; the picture's pixels must not stretch it.
+    m_previewImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_previewImage->setAccessibleName(L("长截图预览"));
     previewSurface->embed(m_previewImage, QMargins(6, 6, 6, 6));
     m_previewPanel->resize(100, 100);

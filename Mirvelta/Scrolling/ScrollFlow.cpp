@@ -74,6 +74,7 @@ void ScrollFlow::startScroll(const CaptureTarget &selectedTarget, QScreen *scree
 
     auto session = std::make_shared<ScrollSession>();
     session->action = action;
+    session->region = region;
     session->previousApp = std::move(previousApp);
     const QUuid id = session->id;
     QPointer<ScrollFlow> self(this);
@@ -130,7 +131,9 @@ void ScrollFlow::startScroll(const CaptureTarget &selectedTarget, QScreen *scree
                     s->controls->showPreview(preview);
             });
         },
-        [onMain, id](std::exception_ptr error) { onMain([id, error](ScrollFlow &flow) { flow.failed(id, error); }); },
+        [onMain, id](const std::exception_ptr &error) {
+            onMain([id, error](ScrollFlow &flow) { flow.failed(id, error); });
+        },
         m_options.stopWaitLimit);
     session->locksRegion = controls.locksRegion();
 
@@ -220,7 +223,7 @@ void ScrollFlow::escape()
     finishScroll(false);
 }
 
-void ScrollFlow::failed(const QUuid &id, std::exception_ptr error)
+void ScrollFlow::failed(const QUuid &id, const std::exception_ptr &error)
 {
     ScrollSession *s = session();
     if (!s || s->id != id)
@@ -250,6 +253,9 @@ void ScrollFlow::finishScroll(bool saveResult, std::optional<CaptureAction> as, 
     if (finishing->warning)
         finishing->warning.release()->deleteLater();
     finishing->controls->hide();
+    // Their windows may be handling the very press or click that called, and the record can go
+    // before it returns (a stream that stops at once): they go once control returns.
+    finishing->controls.release()->deleteLater();
     // No other capture starts until the result is out.
     const QUuid finishID = QUuid::createUuid();
     m_host.setActiveSession(ActiveSession::makeBusy(finishID));
@@ -266,7 +272,7 @@ void ScrollFlow::finishScroll(bool saveResult, std::optional<CaptureAction> as, 
     });
 }
 
-QFuture<void> ScrollFlow::finish(std::shared_ptr<ScrollSession> session, bool saveResult,
+QFuture<void> ScrollFlow::finish(const std::shared_ptr<ScrollSession> &session, bool saveResult,
                                  std::optional<CaptureAction> as, bool edit)
 {
     return session->capture->stop(saveResult)
@@ -283,7 +289,7 @@ QFuture<void> ScrollFlow::finish(std::shared_ptr<ScrollSession> session, bool sa
         .unwrap();
 }
 
-QFuture<void> ScrollFlow::output(std::shared_ptr<ScrollSession> session, const QImage &image,
+QFuture<void> ScrollFlow::output(const std::shared_ptr<ScrollSession> &session, const QImage &image,
                                  std::optional<CaptureAction> as, bool edit)
 {
     m_host.playCaptureSound();
@@ -296,7 +302,7 @@ QFuture<void> ScrollFlow::output(std::shared_ptr<ScrollSession> session, const Q
               [this, session, image, scale, as, edit](const QImage &dressed) -> QFuture<void> {
                   const std::optional<RunningApplication> app = session->previousApp;
                   if (edit) {
-                      m_hooks.openDesk(image, dressed, scale, session->controls->region());
+                      m_hooks.openDesk(image, dressed, scale, session->region);
                       keepInHistory(dressed, {}, scale, app);
                       return done();
                   }

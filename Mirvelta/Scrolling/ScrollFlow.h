@@ -74,14 +74,14 @@ private:
     void changed(const QUuid &id, ScrollStitcher::Change change, bool leavesOutStillColumns);
     void showWarning(const QString &text, ScrollSession &session);
     void toggleBackground();
-    QFuture<void> finish(std::shared_ptr<ScrollSession> session, bool saveResult, std::optional<CaptureAction> as,
-                         bool edit);
-    QFuture<void> output(std::shared_ptr<ScrollSession> session, const QImage &image, std::optional<CaptureAction> as,
-                         bool edit);
+    QFuture<void> finish(const std::shared_ptr<ScrollSession> &session, bool saveResult,
+                         std::optional<CaptureAction> as, bool edit);
+    QFuture<void> output(const std::shared_ptr<ScrollSession> &session, const QImage &image,
+                         std::optional<CaptureAction> as, bool edit);
     void keepInHistory(const QImage &image, const QByteArray &png, double scale,
                        const std::optional<RunningApplication> &app);
     // Ends the session without a result, then shows the error.
-    void failed(const QUuid &id, std::exception_ptr error);
+    void failed(const QUuid &id, const std::exception_ptr &error);
 
     std::unique_ptr<CaptureHost> m_hostOwned;
     CaptureHost &m_host;

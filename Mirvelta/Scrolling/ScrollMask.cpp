@@ -1,8 +1,12 @@
 #include "Scrolling/ScrollMask.h"
 
+#include "Geometry/ScreenGeometry.h"
+#include "Logging/Logging.h"
+#include "X11WindowShape.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QtMath>
 #include <QRegion>
 
 void makeFloating(QWidget *window)
@@ -12,16 +16,26 @@ void makeFloating(QWidget *window)
     window->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-ScrollMask::ScrollMask(const QRect &geometry, std::optional<QRect> hole, QImage still)
-    : m_hole(hole && !hole->isEmpty() ? hole : std::nullopt), m_still(std::move(still))
+ScrollMask::ScrollMask(const QRect &geometry, std::optional<QRectF> hole, double scale, QImage still)
+    : m_still(std::move(still))
 {
     makeFloating(this);
     if (m_still.isNull())
         setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::ArrowCursor);
     setGeometry(geometry);
-    if (m_hole)
-        setMask(QRegion(rect()) - QRegion(*m_hole));
+    if (!hole || hole->isEmpty())
+        return;
+    m_hole = hole->toAlignedRect();
+    // The pixels the capture reads, found the same way, so that not one row more or less shows.
+    const QSize pixels(qCeil(geometry.width() * scale), qCeil(geometry.height() * scale));
+    const std::optional<QRect> holePixels = ScreenGeometry::toPixels(*hole, scale, pixels);
+    QString why;
+    winId(); // the native window, to be shaped before it shows
+    if (holePixels && X11WindowShape::cutHole(windowHandle(), *holePixels, &why))
+        return;
+    qCInfo(lcCapture) << "the mask's hole is cut in points:" << why;
+    setMask(QRegion(rect()) - QRegion(*m_hole));
 }
 
 void ScrollMask::paintEvent(QPaintEvent *)
@@ -33,12 +47,8 @@ void ScrollMask::paintEvent(QPaintEvent *)
     else
         p.drawImage(rect(), m_still);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QPainterPath dimmed;
-    dimmed.setFillRule(Qt::OddEvenFill);
-    dimmed.addRect(rect());
-    if (m_hole)
-        dimmed.addRect(*m_hole);
-    p.fillPath(dimmed, QColor(0, 0, 0, qRound(0.38 * 255)));
+    // All of it: the shape leaves the hole out, to the pixel.
+    p.fillRect(rect(), QColor(0, 0, 0, qRound(0.38 * 255)));
 }
 
 void ScrollMask::mousePressEvent(QMouseEvent *event)

@@ -14,9 +14,11 @@
 class ScrollMask : public QWidget {
     Q_OBJECT
 public:
-    // `geometry`: the screen (global points); `hole`: in the mask's own coordinates.
-    ScrollMask(const QRect &geometry, std::optional<QRect> hole, QImage still);
+    // `geometry`: the screen (global points); `hole`: in the mask's own coordinates, cut in the
+    // screen's pixels (`scale` of them a point) exactly where the region's pixels are read.
+    ScrollMask(const QRect &geometry, std::optional<QRectF> hole, double scale, QImage still);
 
+    // In points, widened to whole ones.
     std::optional<QRect> hole() const { return m_hole; }
     std::function<void()> onCancel;
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <QRectF>
 #include <QTimer>
 #include <QUuid>
 
@@ -14,6 +15,9 @@
 struct ScrollSession {
     QUuid id = QUuid::createUuid();
     CaptureAction action = CaptureAction::scrollCopy;
+    // Global points.
+    QRectF region;
+    // Gone once the capture has ended.
     std::unique_ptr<ScrollControls> controls;
     std::unique_ptr<ScrollCapture> capture;
     bool locksRegion = false;

@@ -59,7 +59,8 @@ private:
     bool trimBody(int rows);
     void coalesceTail();
     QImage fullPreview(QSizeF size);
-    QImage sealedPrefix(double scale);
+    // The sealed rows as means of `cell`-pixel squares, whole squares only; null before the first.
+    QImage sealedPrefix(int cell);
 
     std::optional<FrameSignature> m_reference;
     // The body's rows one after another, tightly packed, in memory taken at the first frame for the
@@ -78,9 +79,10 @@ private:
     std::optional<ColumnRange> m_keptColumns;
     int m_firstFrameHeight = 0;
 
-    // The sealed strips drawn once at a power-of-two scale, recognised again by their cache keys.
+    // The sealed strips reduced once to means of squares `cell` pixels wide, a power of two;
+    // recognised again by their cache keys. `rows` (a multiple of `cell`) of them are in `image`.
     struct PreviewPrefix {
-        double scale = 0;
+        int cell = 0;
         std::vector<qint64> strips;
         int rows = 0;
         QImage image;

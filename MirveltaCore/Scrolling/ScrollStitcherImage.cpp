@@ -2,10 +2,10 @@
 #include "Scrolling/ScrollStitcher.h"
 
 #include "Logging/Logging.h"
+#include "Scrolling/AreaScale.h"
 
 #include <cmath>
 #include <cstring>
-#include <QPainter>
 
 namespace {
 
@@ -94,80 +94,67 @@ QImage ScrollStitcher::fullPreview(QSizeF size)
     const double w = m_width, h = height();
     const double s = std::min({size.width() / w, 1.0, size.height() / h});
     const int outWidth = roundedSize(w * s), outHeight = roundedSize(h * s);
-    QImage out(outWidth, outHeight, PixelRows::format);
-    if (out.isNull()) {
-        qCWarning(lcCapture) << "No memory for a preview of" << outWidth << "x" << outHeight;
-        return {};
-    }
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(outWidth / w, outHeight / h);
 
-    // Sealed strips come from a copy kept at the output scale rounded up to a power of two.
-    double p = std::min(size.width() / w, 1.0);
-    if (s < p)
-        p = std::min(std::exp2(std::ceil(std::log2(s))), p);
-    size_t next = 0;
-    int y = 0;
-    if (m_coalescedCount > 0 && p < 1) {
-        const QImage prefix = sealedPrefix(p);
-        if (!prefix.isNull()) {
-            painter.drawImage(QRectF(0, 0, w, m_previewPrefix->rows), prefix);
-            next = m_previewPrefix->strips.size();
-            y = m_previewPrefix->rows;
+    // The picture is first reduced to means of squares `cell` pixels wide, a power of two at most
+    // half the output's pixel, so that squares start on whole rows: the sealed rows keep theirs,
+    // the rest are reduced each time, and the squares are averaged once more into the output.
+    // Every pixel of the picture counts, each in its place; the squares, small against the output's
+    // pixels, keep the second averaging close to one made from the picture itself.
+    const int cell = s < 0.5 ? int(std::exp2(std::floor(std::log2(0.5 / s)))) : 1;
+    QImage prefix;
+    if (cell > 1 && m_coalescedCount > 0)
+        prefix = sealedPrefix(cell);
+    const int prefixRows = prefix.isNull() ? 0 : m_previewPrefix->rows;
+    // One run with the footer, so that a square may take rows of both.
+    const QImage restSquares = AreaScale::boxMeans(
+        {m_bodyHeight > prefixRows ? bodyRows(prefixRows, m_bodyHeight - prefixRows) : QImage(), m_footer}, cell);
+    QImage squares = restSquares;
+    if (!prefix.isNull() && !restSquares.isNull()) {
+        squares = QImage(prefix.width(), prefix.height() + restSquares.height(), PixelRows::format);
+        if (!squares.isNull()) {
+            copyColumns(squares, 0, prefix, 0, prefix.width());
+            copyColumns(squares, prefix.height(), restSquares, 0, prefix.width());
         }
+    } else if (restSquares.isNull()) {
+        squares = prefix;
     }
-    for (; next < m_strips.size(); ++next) {
-        const QImage &strip = m_strips[next];
-        painter.drawImage(QRectF(0, y, w, strip.height()), strip);
-        y += strip.height();
-    }
-    if (!m_footer.isNull())
-        painter.drawImage(QRectF(0, y, w, m_footerHeight), m_footer);
-    painter.end();
+    QImage out = squares.isNull() ? QImage()
+                                  : AreaScale::resampled(squares, QSizeF(cell, cell), QSizeF(w / outWidth, h / outHeight),
+                                                         QSizeF(w, h), QSize(outWidth, outHeight));
+    if (out.isNull())
+        qCWarning(lcCapture) << "No memory for a preview of" << outWidth << "x" << outHeight;
     return out;
 }
 
-QImage ScrollStitcher::sealedPrefix(double scale)
+QImage ScrollStitcher::sealedPrefix(int cell)
 {
     const auto sealed = size_t(m_coalescedCount);
-    bool reusable = m_previewPrefix && m_previewPrefix->scale == scale && m_previewPrefix->strips.size() <= sealed;
+    bool reusable = m_previewPrefix && m_previewPrefix->cell == cell && m_previewPrefix->strips.size() <= sealed;
     for (size_t i = 0; reusable && i < m_previewPrefix->strips.size(); ++i)
         reusable = m_previewPrefix->strips[i] == m_strips[i].cacheKey();
     if (reusable && m_previewPrefix->strips.size() == sealed)
         return m_previewPrefix->image;
 
-    const size_t from = reusable ? m_previewPrefix->strips.size() : 0;
     const QImage base = reusable ? m_previewPrefix->image : QImage();
-    const int baseRows = reusable ? m_previewPrefix->rows : 0;
-    int added = 0;
-    for (size_t i = from; i < sealed; ++i)
-        added += m_strips[i].height();
-    const int prefixWidth = roundedSize(m_width * scale);
-    const int lowerHeight = roundedSize(scale * added);
-    QImage image(prefixWidth, base.height() + lowerHeight, PixelRows::format);
-    if (image.isNull()) {
-        qCWarning(lcCapture) << "No memory for a preview prefix of" << prefixWidth << "x" << image.height();
-        return {};
-    }
-    if (!base.isNull())
-        std::memcpy(image.bits(), base.constBits(), size_t(base.sizeInBytes()));
-    std::memset(image.scanLine(base.height()), 0, size_t(image.bytesPerLine()) * size_t(lowerHeight));
-    {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(0, base.height());
-        painter.scale(double(prefixWidth) / m_width, double(lowerHeight) / added);
-        int y = 0;
-        for (size_t i = from; i < sealed; ++i) {
-            painter.drawImage(QRectF(0, y, m_width, m_strips[i].height()), m_strips[i]);
-            y += m_strips[i].height();
+    // The strips lie one after another in the body: the rows not yet reduced are one run of it.
+    const int fromRow = reusable ? m_previewPrefix->rows : 0;
+    int sealedRows = 0;
+    for (size_t i = 0; i < sealed; ++i)
+        sealedRows += m_strips[i].height();
+    const int toRow = sealedRows / cell * cell;
+    QImage image = base;
+    if (toRow > fromRow) {
+        const QImage lower = AreaScale::boxMeans({bodyRows(fromRow, toRow - fromRow)}, cell);
+        image = lower.isNull() ? QImage() : QImage(lower.width(), toRow / cell, PixelRows::format);
+        if (image.isNull()) {
+            qCWarning(lcCapture) << "No memory for a preview prefix of" << m_width / cell << "x" << toRow / cell;
+            return {};
         }
+        if (!base.isNull())
+            std::memcpy(image.bits(), base.constBits(), size_t(base.sizeInBytes()));
+        copyColumns(image, base.height(), lower, 0, lower.width());
     }
-    PreviewPrefix prefix{scale, {}, baseRows + added, image};
+    PreviewPrefix prefix{cell, {}, std::max(toRow, fromRow), image};
     for (size_t i = 0; i < sealed; ++i)
         prefix.strips.push_back(m_strips[i].cacheKey());
     m_previewPrefix = std::move(prefix);

@@ -56,9 +56,11 @@ TEST(ScrollPlacement, ARegionWithNoRoomOutsideItLeavesItsBottomToThePanel)
     for (const Case &c : cases) {
         const QRectF kept = ScrollPlacement::roomForControls(c.region, usable);
         EXPECT_EQ(kept, c.kept) << c.region.x() << "," << c.region.y();
-        if (kept != c.region)
+        if (kept != c.region) {
             EXPECT_FALSE(ScrollPlacement::controlPanel(kept, usable).intersects(kept));
-    } // On a screen 166 points high, under 100 points would stay: the region is left as selected.
+        }
+    }
+    // On a screen 166 points high, under 100 points would stay: the region is left as selected.
     const QRectF low(400, 8, 1100, 150);
     EXPECT_EQ(ScrollPlacement::roomForControls(low, QRectF(8, 8, 1904, 150)), low);
 }
@@ -118,18 +120,21 @@ TEST(RegionClickRules, PressesDecideTheirWholeGesture)
         {{Event::down, 0, in, true}, {Event::drag, 0, out, true}, {Event::up, 0, out, true}},
         {{Event::down, 2, in, true}, {Event::up, 2, out, true}, {Event::other, 0, out, false}},
     };
-    int rightDowns = 0;
-    RegionClickBlocker::Rules rules(QRect(0, 0, 100, 100), [&] { ++rightDowns; });
+    int rightClicks = 0;
+    RegionClickBlocker::Rules rules(QRect(0, 0, 100, 100), [&] { ++rightClicks; });
     rules.exempt(QRect(90, 90, 20, 20));
     for (size_t g = 0; g < gestures.size(); ++g)
         for (size_t s = 0; s < gestures[g].size(); ++s) {
             const Step &step = gestures[g][s];
             EXPECT_EQ(rules.shouldDrop(step.event, step.button, step.at), step.dropped) << g << "/" << s;
         }
-    EXPECT_EQ(rightDowns, 0);
+    EXPECT_EQ(rightClicks, 0);
+    // A dropped right press cancels once it is released, when its own answer has long been given:
+    // a grab ended while the press still waits would let it through to the page.
     EXPECT_TRUE(rules.shouldDrop(Event::down, 1, in));
+    EXPECT_EQ(rightClicks, 0);
     EXPECT_TRUE(rules.shouldDrop(Event::up, 1, out));
-    EXPECT_EQ(rightDowns, 1);
+    EXPECT_EQ(rightClicks, 1);
 }
 
 TEST(ScrollControls, OutputsWaitForTheFirstHeightAndFollowTheAction)
@@ -185,4 +190,40 @@ TEST(ScrollControls, TheTooltipWaitsThenShowsAtOnceOnTheNextButton)
     EXPECT_FALSE(controls.tipPanel()->isVisible());
     controls.finishButton()->onHover(true);
     EXPECT_TRUE(controls.tipPanel()->isVisible());
+}
+
+// The panel follows a growing picture: what it shows between its insets is the picture scaled to
+// that room, down to the last row, at every size.
+TEST(ScrollControls, ThePreviewShowsTheWholePictureAsItGrows)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRectF region(QRectF(screen->geometry()).center() - QPointF(100, 100), QSizeF(200, 150));
+    ScrollControls controls(region, screen, CaptureAction::scrollCopy, false, [](CaptureAction) {}, [] {});
+    controls.show();
+    QWidget *panel = controls.previewPanel();
+    const auto *label = panel->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    for (const int rows : {120, 700, 1500, 4000}) {
+        SCOPED_TRACE(rows);
+        // Red rises with the row, so that a row out of place shows as well as one missing.
+        QImage picture(180, rows, QImage::Format_RGB32);
+        for (int y = 0; y < rows; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), 180, qRgb(40 + 200 * y / rows, 90, 160));
+        controls.showPreview(picture);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel->isVisible());
+        const QRect room(label->mapTo(panel, QPoint(0, 0)), label->size());
+        EXPECT_EQ(room, panel->rect().adjusted(6, 6, -6, -6));
+        const QImage shown = panel->grab().toImage().copy(room);
+        const QImage expected = picture.scaled(room.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The middle column, clear of the rounded corners.
+        for (int y = 0; y < room.height(); ++y) {
+            const QColor got = shown.pixelColor(room.width() / 2, y), want = expected.pixelColor(room.width() / 2, y);
+            ASSERT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green())
+                          + std::abs(got.blue() - want.blue()),
+                      6)
+                << "row " << y << " of " << room.height() << ": " << got.name().toStdString() << " for "
+                << want.name().toStdString();
+        }
+    }
 }

@@ -3,17 +3,25 @@
 // drags a region over a tall page, clicks into it (the click must not reach the page), scrolls the
 // wheel over it and finishes; another X client pastes one picture of the rows scrolled past.
 #include "../TrayDriver.h"
+#include "ReplaySource.h"
 #include "Scrolling/RegionClickBlocker.h"
+#include "Scrolling/ScrollFlow.h"
+#include "Scrolling/ScrollMask.h"
 #include "Scrolling/ScrollPlacement.h"
+#include "Scrolling/ScrollSession.h"
+#include "Shell/AppController.h"
 #include "SyntheticPage.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 using namespace TrayDriver;
@@ -35,6 +43,64 @@ void clickAt(QPoint p, int button)
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", QString::number(button)});
 }
 
+// The page in another client over `window`; its log of presses that reach it starts empty here.
+void startPage(QProcess &helper)
+{
+    helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
+                 {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
+                  QString::number(window.height())});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
+}
+
+// Picks `row` of the status menu, then drags the region once the overlay covers the screen.
+void selectRegion(int row)
+{
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+}
+
+// Presses the finish button of the controls around `points` (the region in points, `scale` pixels
+// each) and reads the picture it copies.
+void finishAndPaste(QRectF points, double scale, QImage &pasted)
+{
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    // The finish button is the panel's last, 9 points from its right end.
+    const QRectF panel = ScrollPlacement::controlPanel(points, QRectF(0, 0, 10000, 10000));
+    clickAt((QPointF(panel.right() - 9 - 16, panel.top() + 25) * scale).toPoint(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+        << "nothing on the clipboard";
+    pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
+                 .convertToFormat(QImage::Format_RGB32);
+}
+
+// The tray, the page in another client and the app, for one run; all go at its end.
+struct Scene {
+    TrayHost tray;
+    PrivateXdg xdg;
+    QProcess helper;
+    QProcess app;
+
+    // `scale`: the app's pixels a point, when given.
+    void start(const char *scale = nullptr)
+    {
+        ASSERT_TRUE(tray.started());
+        ASSERT_NO_FATAL_FAILURE(startPage(helper));
+        QDir(xdg.config()).mkpath("Mirvelta");
+        const ScopedEnv scaled("QT_SCALE_FACTOR", scale);
+        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
+    }
+    ~Scene()
+    {
+        if (app.state() != QProcess::NotRunning)
+            stopMirvelta(app);
+        helper.kill();
+        helper.waitForFinished();
+    }
+};
+
 } // namespace
 
 TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
@@ -45,26 +111,13 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         int row;
         QStringList editorKeys;
     };
-    for (const Road &road : {Road{MenuRow::scrollCopy, {}}, Road{MenuRow::copy, {"s"}}}) {
+    for (const Road &road : {Road{TrayDriver::MenuRow::scrollCopy, {}}, Road{TrayDriver::MenuRow::copy, {"s"}}}) {
         SCOPED_TRACE(road.row);
-        TrayHost tray;
-        ASSERT_TRUE(tray.started());
-        PrivateXdg xdg;
-        QProcess helper;
-        helper.start(QStringLiteral(SCROLL_PAGE_HELPER),
-                     {QString::number(window.x()), QString::number(window.y()), QString::number(window.width()),
-                      QString::number(window.height())});
-        ASSERT_TRUE(helper.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
-        // The helper's own press log starts empty from here.
-        QDir(xdg.config()).mkpath("Mirvelta");
-        QProcess app;
-        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg));
+        Scene scene;
+        ASSERT_NO_FATAL_FAILURE(scene.start());
+        QProcess &helper = scene.helper;
 
-        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(road.row, {"Return"})));
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-        QTest::qWait(300);
-        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        ASSERT_NO_FATAL_FAILURE(selectRegion(road.row));
         if (!road.editorKeys.isEmpty()) {
             QTest::qWait(800); // the editor takes the keyboard
             xdotool(QStringList{"key"} + road.editorKeys);
@@ -87,24 +140,119 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         const QImage screen = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000));
         screen.save(QDir::temp().filePath(QStringLiteral("scroll-road-%1.png").arg(road.row)));
 
-        // The finish button is the panel's last, 9 points from its right end.
-        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-        const QRectF panel = ScrollPlacement::controlPanel(QRectF(region), QRectF(0, 0, 10000, 10000));
-        clickAt(QPoint(int(panel.right()) - 9 - 16, int(panel.top()) + 25), 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
-            << "nothing on the clipboard";
-        const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000))
-                                  .convertToFormat(QImage::Format_RGB32);
+        QImage pasted;
+        ASSERT_NO_FATAL_FAILURE(finishAndPaste(QRectF(region), 1, pasted));
         const QRect rows = region.translated(-window.topLeft()).adjusted(0, 0, 0, steps * wheelStep);
         const QImage expected =
             SyntheticPage::page(window.width(), 4000).copy(rows).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(pasted.size(), expected.size());
         EXPECT_EQ(pasted, expected);
-
-        stopMirvelta(app);
-        helper.kill();
-        helper.waitForFinished();
     }
+}
+
+// A right click cancels wherever it lands: on the dimmed area (the page under it never hears of it)
+// or inside the locked region. The app lives on, its windows go, and the next capture can start.
+TEST(ScrollRoad, ARightClickOnTheMaskOrInTheRegionCancels)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.start());
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return trayIconCentre().has_value(); }, 10000));
+    const qsizetype idle = visibleAppWindows();
+
+    const QPoint dimmedOverThePage(region.left() - 20, region.bottom() + 120);
+    for (const QPoint at : {dimmedOverThePage, region.center()}) {
+        SCOPED_TRACE(at.x());
+        ASSERT_NO_FATAL_FAILURE(selectRegion(TrayDriver::MenuRow::scrollCopy));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > idle; }, 10000)) << "no controls";
+        QTest::qWait(600);
+        clickAt(at, 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == idle; }, 5000)) << "the controls stayed";
+        QTest::qWait(300);
+        ASSERT_EQ(scene.app.state(), QProcess::Running) << "the app ended";
+        const QByteArray heard = scene.helper.readAllStandardOutput();
+        EXPECT_FALSE(heard.contains("press")) << "the page heard: " << heard.toStdString();
+    }
+    EXPECT_FALSE(clipboardTargets().contains("image/png"));
+}
+
+// A stream whose stop is over at once ends the capture within the very press that cancels it: the
+// window handling that press must outlive it.
+TEST(ScrollRoad, TheMaskOutlivesTheRightPressThatEndsTheCapture)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    AppController::Options options;
+    options.scroll.locksRegion = false;
+    options.scroll.frameSource = [] { return std::make_unique<ReplaySource>(); };
+    AppController controller(std::move(options));
+    controller.scroll().startScroll(CaptureTarget::display(1), QGuiApplication::primaryScreen(), QRectF(region),
+                                    CaptureAction::scrollCopy, std::nullopt);
+    ASSERT_NE(controller.scroll().session(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.scroll().session()->controls->masks().first()));
+    clickAt(QPoint(region.left() - 20, region.bottom() + 120), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.activeSession().isIdle(); }, 5000));
+}
+
+// The shape of our window `size` pixels big, as the server has it; nullopt when there is none.
+std::optional<QRegion> shapeOfWindowSized(QSize size)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::optional<QRegion> shape;
+    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        const auto window = xcb_window_t(id.toUInt());
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const bool fits = g && QSize(g->width, g->height) == size;
+        std::free(g);
+        if (!fits)
+            continue;
+        xcb_shape_get_rectangles_reply_t *r =
+            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        if (r) {
+            QRegion kept;
+            const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(r);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+                kept += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            shape = kept;
+        }
+        std::free(r);
+    }
+    xcb_disconnect(c);
+    return shape;
+}
+
+// On a screen of 1.5 pixels a point, a region dragged out on odd pixels: the mask's hole is the
+// region to the pixel, so the picture taken is exactly what shows through it.
+TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.start("1.5"));
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    QTest::qWait(300);
+    dragPointer(QPoint(151, 151), QPoint(651, 451));
+    const QSize screenSize = QGuiApplication::primaryScreen()->size();
+    std::optional<QRegion> shape;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shape = shapeOfWindowSized(screenSize)).has_value(); }, 10000))
+        << "no shaped mask";
+    QTest::qWait(800);
+    const QRegion hole = QRegion(QRect(QPoint(0, 0), screenSize)) - *shape;
+    ASSERT_EQ(hole.rectCount(), 1);
+    const QRect open = hole.boundingRect();
+    EXPECT_LE((open.topLeft() - QPoint(151, 151)).manhattanLength(), 2) << open.x() << "," << open.y();
+    const QImage seen = QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000))
+                            .copy(open)
+                            .convertToFormat(QImage::Format_RGB32);
+
+    QImage taken;
+    ASSERT_NO_FATAL_FAILURE(finishAndPaste(QRectF(QPointF(open.topLeft()) / 1.5, QSizeF(open.size()) / 1.5), 1.5, taken));
+    ASSERT_EQ(taken.size(), open.size());
+    int differing = 0;
+    for (int y = 0; y < taken.height(); ++y)
+        for (int x = 0; x < taken.width(); ++x)
+            differing += taken.pixel(x, y) != seen.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the picture is not what showed through the hole";
 }
 
 // Another client holding a pointer button on the root: no blocker, so the region stays clickable.

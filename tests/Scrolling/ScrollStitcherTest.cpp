@@ -1,3 +1,4 @@
+#include "Scrolling/AreaScale.h"
 #include "Scrolling/ScrollStitcher.h"
 #include "SyntheticPage.h"
 
@@ -100,8 +101,9 @@ QImage expectedImage(const std::vector<std::pair<QImage, Step>> &joined, const S
                     size_t(s.width) * 4);
     if (s.stretched)
         for (int y = s.height; y < body; ++y)
-            std::memcpy(out.scanLine(y) + s.stretched->lower * 4,
-                        out.constScanLine(s.height - 1) + s.stretched->lower * 4, size_t(s.stretched->length()) * 4);
+            std::memcpy(out.scanLine(y) + qsizetype(s.stretched->lower) * 4,
+                        out.constScanLine(s.height - 1) + qsizetype(s.stretched->lower) * 4,
+                        size_t(s.stretched->length()) * 4);
     return out.copy(s.keptLeft, 0, s.width - s.keptLeft - s.keptRight, out.height());
 }
 
@@ -394,6 +396,55 @@ TEST(ScrollStitcherPreview, ShortenedSealedStripIsDrawnAgain)
         once.add(frame);
     }
     EXPECT_EQ(difference(live.preview(QSize(180, 400)), once.preview(QSize(180, 400))), "");
+}
+
+// How far `preview` strays from `expected`: the largest channel difference of any pixel and the
+// largest mean difference of any row.
+struct Stray {
+    int pixel = 0;
+    double row = 0;
+};
+
+Stray stray(const QImage &preview, const QImage &expected)
+{
+    Stray s;
+    for (int y = 0; y < preview.height(); ++y) {
+        qint64 sum = 0;
+        for (int x = 0; x < preview.width() * 4; ++x) {
+            const int d = std::abs(int(preview.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
+            s.pixel = std::max(s.pixel, d);
+            sum += d;
+        }
+        s.row = std::max(s.row, double(sum) / (preview.width() * 4));
+    }
+    return s;
+}
+
+// After every frame the live preview is the stitched picture itself scaled down, whatever the
+// fitting size: a panel whose height binds shrinks it further as the capture grows, and every row
+// of the picture must still be there.
+TEST(ScrollStitcherPreview, IsAlwaysTheStitchedPictureScaledDown)
+{
+    const QImage page = SyntheticPage::page(400, 3000);
+    const Overlays bar{.footer = 12};
+    for (const QSize fitting : {QSize(90, 534), QSize(90, 150), QSize(173, 411)}) {
+        SCOPED_TRACE(fitting.width() * 10000 + fitting.height());
+        ScrollStitcher stitcher;
+        for (int i = 0; i < 70; ++i) {
+            ASSERT_EQ(stitcher.add(SyntheticPage::x11Frame(SyntheticPage::view(page, i * 31, 300, bar))).kind,
+                      Change::extended);
+            const QImage preview = stitcher.preview(fitting);
+            const QImage expected = AreaScale::scaled(stitcher.image(), preview.size());
+            ASSERT_FALSE(preview.isNull());
+            ASSERT_EQ(preview.format(), expected.format());
+            EXPECT_TRUE(preview.width() == fitting.width() || preview.height() == fitting.height());
+            const Stray s = stray(preview, expected);
+            EXPECT_LE(s.row, 12.0) << "frame " << i << " " << preview.width() << "x" << preview.height();
+            EXPECT_LE(s.pixel, 64) << "frame " << i;
+            if (s.row > 12.0)
+                break;
+        }
+    }
 }
 
 } // namespace
