@@ -50,6 +50,17 @@ template <typename T> bool waitFor(const QFuture<T> &work, QDeadlineTimer deadli
     return true;
 }
 
+bool isWriterFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RecordingFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 RecordingFlow::RecordingFlow(std::unique_ptr<CaptureHost> host, Hooks hooks, QObject *parent)
@@ -244,6 +255,9 @@ void RecordingFlow::failed(const std::exception_ptr &error, bool fatal, const QU
         return;
     }
     m_host.toast().show(L("录屏已中断，保留了已录制的部分"), QStringLiteral("circle-alert"));
+    // A writer that failed (a full disk) is the user's to mend before the next recording.
+    if (isWriterFailure(error))
+        showError(error);
     stopScreenRecording();
 }
 

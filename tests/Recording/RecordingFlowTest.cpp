@@ -191,7 +191,7 @@ TEST_P(RecordingTransitions, FollowTheSessionRules)
     }
     EXPECT_EQ(recorders.isEmpty() ? 0 : recorder().cancels, t.cancels);
     EXPECT_EQ(controller->statusMenuState().recordingPhase, t.to);
-    EXPECT_TRUE(alerts.isEmpty() || t.step == Step::fatal);
+    EXPECT_TRUE(alerts.isEmpty() || t.step == Step::fatal || t.step == Step::keptFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,10 +302,29 @@ TEST_F(RecordingFlowTest, AFailedStartShowsItsTextAndLeavesNoSession)
 
 TEST_F(RecordingFlowTest, AKeptFailureSaysSoAndKeepsWhatWasRecorded)
 {
-    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
-    take(Step::keptFailure);
-    EXPECT_TRUE(toastText().contains(QStringLiteral("录屏已中断，保留了已录制的部分"))) << toastText().toStdString();
-    EXPECT_TRUE(recorder().stopped);
+    // A capture that stopped by itself needs no more words; a writer that failed (a full disk) says
+    // what the user must mend.
+    const struct {
+        std::exception_ptr error;
+        QStringList alerts;
+    } cases[] = {{std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), {}},
+                 {std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)),
+                  {RecordingFailure(RecordingFailure::writerFailed).errorDescription()}}};
+    for (const auto &c : cases) {
+        alerts.clear();
+        ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+        recorder().onError(c.error, false);
+        QTest::qWait(20);
+        EXPECT_TRUE(toastText().contains(QStringLiteral("录屏已中断，保留了已录制的部分"))) << toastText().toStdString();
+        EXPECT_TRUE(recorder().stopped);
+        EXPECT_EQ(phase(), RecordingPhase::stopping);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alerts == c.alerts; }, 2000)) << alerts.join(' ').toStdString();
+        recorder().stopping.addResult(finishedClip());
+        recorder().stopping.finish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !phase(); }, 5000));
+        EXPECT_EQ(controller->recordingEditors().windows().size(), 1);
+        controller->recordingEditors().terminate(QDeadlineTimer(2000));
+    }
 }
 
 TEST_F(RecordingFlowTest, AFailureFromARecorderNoLongerCurrentChangesNothing)
