@@ -11,6 +11,7 @@
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/RecordingsFolder.h"
 #include "Shell/Toast.h"
 #include "Shell/WorkPools.h"
 
@@ -311,7 +312,9 @@ void RecordingFlow::stopScreenRecording()
             endScreenRecordingUI();
         if (clip) {
             if (m_host.isTerminating()) {
-                if (const auto removed = FileToolkit::removeFile(clip->path); !removed)
+                if (m_keepsRecordingOnQuit)
+                    qCInfo(lcRecording) << "quitting: the recording stays for the next launch:" << clip->path;
+                else if (const auto removed = RecordingsFolder::removeMovie(clip->path); !removed)
                     qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
             } else {
                 openRecordingEditor(*clip);
@@ -372,8 +375,9 @@ void RecordingFlow::willSleep()
     }
 }
 
-void RecordingFlow::terminate(QDeadlineTimer deadline)
+void RecordingFlow::terminate(QDeadlineTimer deadline, bool keepRecording)
 {
+    m_keepsRecordingOnQuit = keepRecording;
     const std::optional<RecordingPhase> now = phase();
     if (!now)
         return;
@@ -390,28 +394,36 @@ void RecordingFlow::terminate(QDeadlineTimer deadline)
         break;
     }
     case RecordingPhase::recording: {
+        if (keepRecording) {
+            stopScreenRecording();
+            waitForStop(deadline);
+            return;
+        }
         std::shared_ptr<Recorder> recorder = std::exchange(m_run->recorder, nullptr);
         endScreenRecordingUI();
         if (recorder)
             work = recorder->cancel();
         break;
     }
-    case RecordingPhase::stopping: {
-        const QFuture<RecordedClip> stopping = m_run->stopping;
-        if (!waitFor(stopping, deadline)) {
-            qCWarning(lcRecording) << "quitting before the recording was finished";
-            return;
-        }
-        // The stop task would delete it on its turn, which may not come before the exit.
-        if (stopping.resultCount() > 0) {
-            if (const auto removed = FileToolkit::removeFile(stopping.result().path); !removed)
-                qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
-        }
-        return;
-    }
+    case RecordingPhase::stopping: waitForStop(deadline); return;
     }
     if (!waitFor(work, deadline))
         qCWarning(lcRecording) << "quitting before the recorder had stopped";
+}
+
+void RecordingFlow::waitForStop(QDeadlineTimer deadline)
+{
+    const QFuture<RecordedClip> stopping = m_run->stopping;
+    if (!waitFor(stopping, deadline)) {
+        // Its fragments so far are in the file, for the next launch to offer back.
+        qCWarning(lcRecording) << "quitting before the recording was finished";
+        return;
+    }
+    // The stop task would delete it on its turn, which may not come before the exit.
+    if (stopping.resultCount() > 0 && !m_keepsRecordingOnQuit) {
+        if (const auto removed = RecordingsFolder::removeMovie(stopping.result().path); !removed)
+            qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
+    }
 }
 
 void RecordingFlow::beginSleepActivity()

@@ -387,7 +387,7 @@ void AppController::requestQuit()
     m_quitGuard->ask([this] { quitWithoutAsking(); });
 }
 
-void AppController::quitWithoutAsking()
+void AppController::quitWithoutAsking(UnfinishedRecordings recordings)
 {
     if (m_isTerminating)
         return;
@@ -400,8 +400,9 @@ void AppController::quitWithoutAsking()
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
-    m_recordingEditors->terminate(deadline);
-    m_recording->terminate(deadline);
+    const bool keep = recordings == UnfinishedRecordings::keep;
+    m_recordingEditors->terminate(deadline, keep);
+    m_recording->terminate(deadline, keep);
     if (!ImageOutput::waitForSaves(deadline))
         qCWarning(lcShell) << "quitting while a capture is still being saved";
     if (!m_history->waitForPendingWrites(deadline))

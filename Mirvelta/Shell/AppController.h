@@ -77,7 +77,10 @@ public:
     // The one quit path: the menu row, Ctrl+Q and a relaunch ask first when work would be lost;
     // SIGTERM, SIGINT and SIGHUP come with nobody to answer and quit at once.
     void requestQuit();
-    void quitWithoutAsking();
+    // What a quit does with recordings the user has not finished with: one the user confirmed
+    // drops them; one nobody was asked about (a signal, a logout) finishes and keeps them.
+    enum class UnfinishedRecordings { discard, keep };
+    void quitWithoutAsking(UnfinishedRecordings recordings = UnfinishedRecordings::discard);
     QuitGuard &quitGuard() { return *m_quitGuard; }
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();

@@ -31,8 +31,9 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) reach the event loop through a
-// pipe, then take the app's one quit path.
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away, a logout, a shutdown) reach the
+// event loop through a pipe, then take the app's one quit path. Nobody confirmed that quit: a
+// recording is finished and kept, as are those waiting unexported in their editors.
 void routeTerminationSignals(AppController *controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -44,7 +45,7 @@ void routeTerminationSignals(AppController *controller)
         char byte;
         if (::read(signalPipe[0], &byte, 1) != 1)
             qCWarning(lcShell) << "could not read the signal byte:" << strerror(errno);
-        controller->quitWithoutAsking();
+        controller->quitWithoutAsking(AppController::UnfinishedRecordings::keep);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

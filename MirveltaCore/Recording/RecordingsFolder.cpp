@@ -9,6 +9,12 @@
 
 namespace RecordingsFolder {
 
+namespace {
+
+constexpr QLatin1String movieSuffix(".mov");
+
+} // namespace
+
 QString path()
 {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -30,7 +36,7 @@ QString newMoviePath(const QString &folder)
         qCWarning(lcRecording) << "cannot make the recordings folder" << folder << made;
         return {};
     }
-    return folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".mov");
+    return folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + movieSuffix;
 }
 
 bool isRemovable(const QString &folder)
@@ -38,6 +44,14 @@ bool isRemovable(const QString &folder)
     return QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder
            && folder.endsWith(QStringLiteral("/Mirvelta/Recordings"))
            && folder != QStringLiteral("/Mirvelta/Recordings");
+}
+
+QString descriptionPath(const QString &movie)
+{
+    QString path = movie;
+    if (path.endsWith(movieSuffix))
+        path.chop(movieSuffix.size());
+    return path + QStringLiteral(".json");
 }
 
 bool removeLeftovers(const QString &folder, bool holdsInstanceLock)
@@ -63,6 +77,14 @@ bool removeLeftovers(const QString &folder, bool holdsInstanceLock)
         return false;
     }
     return true;
+}
+
+FileToolkit::Status removeMovie(const QString &movie)
+{
+    FileToolkit::Status removed = FileToolkit::removeFile(movie);
+    if (const FileToolkit::Status description = FileToolkit::removeFile(descriptionPath(movie)); !description)
+        qCWarning(lcRecording) << "could not remove the description of" << movie << description;
+    return removed;
 }
 
 } // namespace RecordingsFolder

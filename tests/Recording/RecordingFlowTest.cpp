@@ -6,6 +6,7 @@
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/RecordingsFolder.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "Shell/AppController.h"
@@ -24,7 +25,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -382,6 +385,41 @@ TEST_F(RecordingFlowTest, QuittingWhileRecordingCancelsTheRecorderAndEndsTheSess
     EXPECT_EQ(recorder().cancels, 1);
     EXPECT_FALSE(phase());
     EXPECT_FALSE(flow().bar()->panel()->isVisible());
+}
+
+// A signal or a logout: nobody confirmed the quit, so nothing recorded may be lost.
+TEST_F(RecordingFlowTest, AQuitNobodyConfirmedFinishesTheRecordingAndKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    const RecordedClip clip = finishedClip();
+    // The recorder finishes its movie on a thread of its own while the quit waits.
+    std::thread finishing([promise = &recorder().stopping, clip] {
+        QThread::msleep(50);
+        promise->addResult(clip);
+        promise->finish();
+    });
+    flow().terminate(QDeadlineTimer(2000), true);
+    finishing.join();
+    EXPECT_TRUE(recorder().stopped);
+    EXPECT_EQ(recorder().cancels, 0);
+    EXPECT_TRUE(recorder().stopping.future().isFinished());
+    EXPECT_TRUE(QFile::exists(clip.path));
+}
+
+TEST_F(RecordingFlowTest, AQuitNobodyConfirmedKeepsRecordingsWaitingUnexportedInTheirEditors)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "a signal" : "a confirmed quit");
+        const RecordedClip clip = finishedClip();
+        const QString description = RecordingsFolder::descriptionPath(clip.path);
+        QFile(description).open(QIODevice::WriteOnly);
+        flow().openRecordingEditor(clip);
+        ASSERT_EQ(controller->recordingEditors().windows().size(), 1);
+        controller->recordingEditors().terminate(QDeadlineTimer(2000), keep);
+        EXPECT_TRUE(controller->recordingEditors().windows().isEmpty());
+        EXPECT_EQ(QFile::exists(clip.path), keep);
+        EXPECT_EQ(QFile::exists(description), keep);
+    }
 }
 
 TEST_F(RecordingFlowTest, QuittingWhileStartingCancelsTheRecorderItStarts)
