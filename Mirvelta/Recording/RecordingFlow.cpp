@@ -464,9 +464,9 @@ void RecordingFlow::openRecordingEditor(const RecordedClip &clip)
             keep(clip, *folder);
             return;
         }
-        // Left where it is, it would be deleted at the next launch: say where it is now.
+        // Left where it is, it is offered back at the next launch: say where it is now.
         qCWarning(lcRecording) << "no save folder chosen; the recording stays in" << clip.path;
-        m_host.toast().show(L("录屏保存在临时文件夹，下次启动时会被删除"), QStringLiteral("circle-alert"), clip.path);
+        m_host.toast().show(L("录屏暂存在临时文件夹，下次启动时可以再打开"), QStringLiteral("circle-alert"), clip.path);
     });
 }
 

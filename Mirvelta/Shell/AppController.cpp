@@ -16,6 +16,7 @@
 #include "Recognition/TextRecognition.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingFlow.h"
+#include "Recording/RecordingRecovery.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "ScreenAccess.h"
 #include "Scrolling/ScrollFlow.h"
@@ -233,7 +234,12 @@ void AppController::createRecording()
     m_capture->onRecordSelection = [this](const SelectionResult &result) {
         m_recording->prepareScreenRecording(result);
     };
+    m_recordingRecovery = std::make_unique<RecordingRecovery>(
+        RecordingRecovery::Hooks{[this](QMessageBox *alert) { return showAlert(alert); },
+                                 [this](const RecordedClip &clip) { m_recording->openRecordingEditor(clip); }});
 }
+
+void AppController::offerLeftRecordings(const QStringList &movies) { m_recordingRecovery->offer(movies); }
 
 void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {

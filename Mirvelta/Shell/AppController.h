@@ -37,6 +37,7 @@ class QuitGuard;
 class RecordingFlow;
 class RecordingEditors;
 class CommandDispatch;
+class RecordingRecovery;
 class SettingsController;
 class ShortcutAppHost;
 class ShortcutRouting;
@@ -81,6 +82,8 @@ public:
     // drops them; one nobody was asked about (a signal, a logout) finishes and keeps them.
     enum class UnfinishedRecordings { discard, keep };
     void quitWithoutAsking(UnfinishedRecordings recordings = UnfinishedRecordings::discard);
+    // At launch: recordings an earlier run left unfinished, offered back.
+    void offerLeftRecordings(const QStringList &movies);
     QuitGuard &quitGuard() { return *m_quitGuard; }
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();
@@ -219,6 +222,7 @@ private:
     std::unique_ptr<ScrollFlow> m_scroll;
     std::unique_ptr<RecordingFlow> m_recording;
     std::unique_ptr<RecordingEditors> m_recordingEditors;
+    std::unique_ptr<RecordingRecovery> m_recordingRecovery;
     class RecentCaptures *m_recentCaptures = nullptr;
     HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};

@@ -84,9 +84,10 @@ int runMirvelta(int argc, char **argv)
     // Temporaries in the user's folders are recorded while they are written; those an earlier
     // process left behind go now. Never deleted: workers left running at exit still use it.
     TemporaryRecord::setShared(new TemporaryRecord(FileToolkit::stateFolder() + QStringLiteral("/temporaries")));
-    // Raw recordings an earlier run left; only while this run holds the lock, so a running one's
-    // recording is never taken.
-    RecordingsFolder::removeLeftovers(RecordingsFolder::path(), role == SingleInstance::Role::first);
+    // Raw recordings an earlier run left unfinished, listed before any recording can start; only
+    // while this run holds the lock, so a running one's recording is never touched.
+    const QStringList leftRecordings =
+        RecordingsFolder::leftovers(RecordingsFolder::path(), role == SingleInstance::Role::first);
 
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;
@@ -95,8 +96,10 @@ int runMirvelta(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::reopenRequested, controller,
                      &AppController::applicationShouldHandleReopen);
     const QStringList arguments = app.arguments();
-    QTimer::singleShot(0, controller,
-                       [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
+    QTimer::singleShot(0, controller, [controller, arguments, leftRecordings] {
+        controller->applicationDidFinishLaunching(arguments);
+        controller->offerLeftRecordings(leftRecordings);
+    });
     const int code = app.exec();
     // Saves the quit cut off leave no temporary behind.
     TemporaryRecord::shared()->removeRunning();

@@ -1,7 +1,9 @@
 // The recording session's phases through the controller, with a recorder whose start and stop the
 // test finishes by hand.
 #include "Recording/RecordingFlow.h"
+#include "ClipFixture.h"
 #include "Recording/BarButton.h"
+#include "Recording/ClipDescription.h"
 #include "Recording/KeptRecording.h"
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +81,13 @@ protected:
         };
         options.onAlertShown = [this](QMessageBox &alert) {
             alerts << alert.informativeText();
+            questions << alert.text();
+            for (QAbstractButton *button : alert.buttons()) {
+                if (answer && alert.buttonRole(button) == *answer) {
+                    button->click();
+                    return;
+                }
+            }
             alert.accept();
         };
         controller = std::make_unique<AppController>(std::move(options));
@@ -169,6 +179,9 @@ protected:
     QList<std::shared_ptr<FakeRecorder>> recorders;
     std::unique_ptr<AppController> controller;
     QStringList alerts;
+    QStringList questions;
+    // The button an alert is answered with; none accepts it without one.
+    std::optional<QMessageBox::ButtonRole> answer;
 };
 
 struct Transition {
@@ -420,6 +433,59 @@ TEST_F(RecordingFlowTest, AQuitNobodyConfirmedKeepsRecordingsWaitingUnexportedIn
         EXPECT_EQ(QFile::exists(clip.path), keep);
         EXPECT_EQ(QFile::exists(description), keep);
     }
+}
+
+TEST_F(RecordingFlowTest, LeftRecordingsThatPlayAreOfferedBackAndOpenWithTheirClicks)
+{
+    // Finished with its description; cut off by a crash inside its last fragment; no movie; shorter
+    // than a recording can be.
+    const QString finished = raw.filePath("A.mov"), cut = raw.filePath("B.mov"), broken = raw.filePath("C.mov"),
+                  brief = raw.filePath("D.mov");
+    ClipFixture::write(finished, {.seconds = 2, .soundTracks = 1});
+    const RecordedClip described{finished, QSizeF(320, 180), 2, {{1, 0.5, 0.25}}, {{0.5, 0.1, 0.2}}, {}};
+    QFile description(RecordingsFolder::descriptionPath(finished));
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write(ClipDescription::encode(described));
+    description.close();
+    ClipFixture::write(cut, {.seconds = 3});
+    // Three fragments of about the same size: this is inside the third.
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() * 85 / 100));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no movie");
+    junk.close();
+    ClipFixture::write(brief, {.seconds = 0.3});
+
+    answer = QMessageBox::AcceptRole;
+    controller->offerLeftRecordings({finished, cut, broken, brief});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->recordingEditors().windows().size() == 2; }, 10000));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("上次有 2 段录屏没有导出")});
+    const RecordedClip &first = controller->recordingEditors().windows()[0]->model().clip();
+    EXPECT_EQ(first.path, finished);
+    EXPECT_EQ(first.pixelSize, QSizeF(320, 180));
+    EXPECT_NEAR(first.duration, 2, 0.05);
+    EXPECT_EQ(first.clicks, described.clicks);
+    EXPECT_EQ(first.cursor, described.cursor);
+    const RecordedClip &second = controller->recordingEditors().windows()[1]->model().clip();
+    EXPECT_EQ(second.path, cut);
+    EXPECT_NEAR(second.duration, 2, 0.05);
+    EXPECT_TRUE(second.clicks.empty());
+    EXPECT_FALSE(QFile::exists(broken));
+    EXPECT_FALSE(QFile::exists(brief));
+    controller->recordingEditors().terminate(QDeadlineTimer(2000));
+}
+
+TEST_F(RecordingFlowTest, ALeftRecordingDiscardedGoesWithItsDescription)
+{
+    const QString movie = raw.filePath("A.mov");
+    ClipFixture::write(movie, {.seconds = 1});
+    QFile(RecordingsFolder::descriptionPath(movie)).open(QIODevice::WriteOnly);
+    answer = QMessageBox::DestructiveRole;
+    controller->offerLeftRecordings({movie});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(movie); }, 10000));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("上次有一段录屏没有导出")});
+    EXPECT_FALSE(QFile::exists(RecordingsFolder::descriptionPath(movie)));
+    EXPECT_TRUE(controller->recordingEditors().windows().isEmpty());
 }
 
 TEST_F(RecordingFlowTest, QuittingWhileStartingCancelsTheRecorderItStarts)
