@@ -55,6 +55,12 @@ QFuture<void> RecordingRecovery::offer(const QStringList &movies)
         .unwrap();
 }
 
+void RecordingRecovery::withdraw()
+{
+    if (m_alert)
+        m_alert->done(QDialog::Rejected);
+}
+
 QFuture<void> RecordingRecovery::ask(const std::vector<RecordedClip> &clips)
 {
     if (clips.empty())
@@ -67,6 +73,7 @@ QFuture<void> RecordingRecovery::ask(const std::vector<RecordedClip> &clips)
     QPushButton *open = alert->addButton(L("在录屏编辑器中打开"), QMessageBox::AcceptRole);
     alert->addButton(L("放弃"), QMessageBox::DestructiveRole);
     alert->setDefaultButton(open);
+    m_alert = alert;
     qCInfo(lcRecording) << "offering back" << count << "recording(s) left unfinished";
     return m_hooks.showAlert(alert).then(this, [this, clips](QMessageBox::ButtonRole role) {
         for (const RecordedClip &clip : clips) {

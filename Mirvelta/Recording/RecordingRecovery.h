@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 // Recordings an earlier run left in the recordings folder without the user having finished with
@@ -27,6 +28,9 @@ public:
     // Asks once about every movie that plays; those that cannot play are removed. Finishes when the
     // answer has been carried out (at once when there was nothing to ask about).
     QFuture<void> offer(const QStringList &movies);
+    // Quitting: an offer still up goes unanswered, and is made again at the next launch. Without
+    // this the alert, which has no cancel, would refuse the close that lets the app quit.
+    void withdraw();
 
     // Blocking: the clip a left movie holds, with the clicks and cursor described beside it where
     // they were. Nothing when it cannot be played, or is shorter than a recording can be.
@@ -36,4 +40,5 @@ private:
     QFuture<void> ask(const std::vector<RecordedClip> &clips);
 
     Hooks m_hooks;
+    QPointer<QMessageBox> m_alert;
 };

@@ -403,6 +403,7 @@ void AppController::quitWithoutAsking(UnfinishedRecordings recordings)
     m_shortcuts->endRecording(true);
     endCaptureInProgress();
     stopCommandServer();
+    m_recordingRecovery->withdraw();
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);

@@ -312,6 +312,11 @@ TEST_F(RecordingRoad, ASignalDuringARecordingFinishesItAndItIsOfferedBackUntilDi
     EXPECT_EQ(decodingErrors(movie), QString());
     EXPECT_TRUE(QFile::exists(movie.chopped(4) + ".json")) << "the clicks and cursor were not kept";
 
+    // A signal while the offer is up: the app still quits, and the offer comes again.
+    ASSERT_NO_FATAL_FAILURE(relaunchUntilOffered());
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(5000)) << "the offer kept the app from quitting";
+    EXPECT_EQ(rawMovies().size(), 1);
     ASSERT_NO_FATAL_FAILURE(relaunchUntilOffered());
     // 放弃 is the other button.
     xdotool({"key", "Tab", "space"});
