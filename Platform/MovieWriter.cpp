@@ -68,9 +68,12 @@ struct MovieWriter::Private {
     Stream video;
     AudioTrack audio[trackCount];
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> heldVideo{av_packet_alloc()};
     QSize size;
     int warmPacketsOut = 0; // packets of warm-up frames, which the file never sees
     bool keyFrameNext = false;
+    int64_t videoTicksOut = -1;
+    bool headerInFile = false;
 
     ~Private()
     {
@@ -79,6 +82,42 @@ struct MovieWriter::Private {
                 avio_closep(&format->pb);
             avformat_free_context(format);
         }
+    }
+
+    // Into the muxer, which takes the packet's data.
+    bool write(Stream &s, AVPacket *p)
+    {
+        av_packet_rescale_ts(p, s.codec->time_base, s.stream->time_base);
+        p->stream_index = s.stream->index;
+        if (const int w = av_interleaved_write_frame(format, p); w < 0) {
+            qCWarning(lcRecording) << "writing the movie failed:" << averror(w);
+            return false;
+        }
+        return true;
+    }
+
+    // The last video frame, held back: the muxer takes a frame's length for where the next one
+    // starts, across fragments too, and the length is only known once the next frame comes.
+    bool holdVideo(Stream &s, AVPacket *p)
+    {
+        videoTicksOut = std::max(videoTicksOut, p->pts);
+        if (heldVideo->data) {
+            heldVideo->duration = p->pts - heldVideo->pts;
+            if (!write(s, heldVideo.get()))
+                return false;
+        }
+        av_packet_move_ref(heldVideo.get(), p);
+        return true;
+    }
+
+    // The last frame of the movie lasts one frame at the full rate; without a length the movie
+    // would end where it starts, and lose it.
+    bool writeHeldVideo()
+    {
+        if (!heldVideo->data)
+            return true;
+        heldVideo->duration = video.codec->time_base.den / VideoEncoding::framesPerSecond;
+        return write(video, heldVideo.get());
     }
 
     bool drain(Stream &s)
@@ -91,23 +130,19 @@ struct MovieWriter::Private {
                 qCWarning(lcRecording) << "encoding failed:" << averror(r);
                 return false;
             }
-            // The last frame's length is known only from the frame rate; without one the movie
-            // would end at the start of its last frame, and lose it.
-            if (packet->duration == 0 && s.codec->codec_type == AVMEDIA_TYPE_VIDEO)
-                packet->duration = s.codec->time_base.den / VideoEncoding::framesPerSecond;
+            if (s.codec->codec_type != AVMEDIA_TYPE_VIDEO) {
+                if (!write(s, packet.get()))
+                    return false;
+                continue;
+            }
             // Warm-up frames sit before the movie's start.
-            if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->pts < 0) {
+            if (packet->pts < 0) {
                 ++warmPacketsOut;
                 av_packet_unref(packet.get());
                 continue;
             }
-            av_packet_rescale_ts(packet.get(), s.codec->time_base, s.stream->time_base);
-            packet->stream_index = s.stream->index;
-            const int w = av_interleaved_write_frame(format, packet.get());
-            if (w < 0) {
-                qCWarning(lcRecording) << "writing the movie failed:" << averror(w);
+            if (!holdVideo(s, packet.get()))
                 return false;
-            }
         }
     }
 
@@ -244,8 +279,13 @@ bool MovieWriter::open(const QString &path, QSize size, bool systemSoundOn, bool
         *error = QStringLiteral("cannot create the movie file: ") + averror(r);
         return false;
     }
-    if (const int r = avformat_write_header(d->format, nullptr); r < 0) {
-        *error = QStringLiteral("cannot write the movie header: ") + averror(r);
+    // Fragments are cut where flushFragment() asks.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "movflags", VideoEncoding::rawMovieFlags, 0);
+    const int header = avformat_write_header(d->format, &options);
+    av_dict_free(&options);
+    if (header < 0) {
+        *error = QStringLiteral("cannot write the movie header: ") + averror(header);
         return false;
     }
     d->headerWritten = true;
@@ -289,6 +329,8 @@ bool MovieWriter::writeVideo(const AVFrame *frame, int64_t ticks)
     return d->encode(d->video, ref.get());
 }
 
+int64_t MovieWriter::videoTicksOut() const { return d->videoTicksOut; }
+
 int64_t MovieWriter::audioPosition(Track track) const { return d->audio[track].accepted; }
 
 bool MovieWriter::writeAudio(Track track, const float *samples, int frames, int64_t position)
@@ -327,11 +369,36 @@ bool MovieWriter::writeAudio(Track track, const float *samples, int frames, int6
     return d->encodeAudio(a, false);
 }
 
+bool MovieWriter::flushFragment()
+{
+    if (!d->headerWritten)
+        return false;
+    // Packets held back for interleaving first, then the fragment they complete, then out of the
+    // file's buffer: a fragment partly in the file is lost whole.
+    int r = av_interleaved_write_frame(d->format, nullptr);
+    if (r >= 0)
+        r = av_write_frame(d->format, nullptr);
+    // The first cut writes the movie's header alone; the fragment waits for a second one.
+    if (r >= 0 && !d->headerInFile) {
+        d->headerInFile = true;
+        r = av_write_frame(d->format, nullptr);
+    }
+    if (r >= 0) {
+        avio_flush(d->format->pb);
+        r = d->format->pb->error;
+    }
+    if (r < 0) {
+        qCWarning(lcRecording) << "writing a fragment of the movie failed:" << averror(r);
+        return false;
+    }
+    return true;
+}
+
 bool MovieWriter::finish()
 {
     if (!d->headerWritten)
         return false;
-    bool ok = d->encode(d->video, nullptr);
+    bool ok = d->encode(d->video, nullptr) && d->writeHeldVideo();
     for (AudioTrack &a : d->audio) {
         if (a.codec)
             ok = d->encodeAudio(a, true) && d->encode(a, nullptr) && ok;
@@ -346,4 +413,15 @@ bool MovieWriter::finish()
     }
     d->headerWritten = false;
     return ok;
+}
+
+void MovieWriter::abandon()
+{
+    if (d->format && d->format->pb) {
+        // An I/O context in error writes nothing more, not even when it is closed.
+        if (d->format->pb->error >= 0)
+            d->format->pb->error = AVERROR_EXIT;
+        avio_closep(&d->format->pb);
+    }
+    d->headerWritten = false;
 }

@@ -8,7 +8,9 @@
 struct AVFrame;
 
 // Writes a raw recording: H.264 video on a 1/600 s clock and up to two AAC tracks at 48 kHz (system
-// sound in stereo, microphone in mono) into a QuickTime movie. Used by one thread at a time.
+// sound in stereo, microphone in mono) into a QuickTime movie. The movie is fragmented: its index
+// grows with every fragment instead of waiting for the end, so a file cut off by a crash, a kill or
+// a full disk plays up to its last whole fragment. Used by one thread at a time.
 class MovieWriter {
 public:
     enum Track { systemSound, microphone, trackCount };
@@ -39,8 +41,18 @@ public:
     // Samples accepted into `track` so far: where the next contiguous sample belongs.
     int64_t audioPosition(Track track) const;
 
+    // Ticks of the last video frame the encoder gave back; -1 before the first. The encoder holds
+    // the last few frames sent until more follow, and the writer the last one it got: a frame is
+    // in the movie once a later one came back.
+    int64_t videoTicksOut() const;
+    // Puts everything the encoders gave so far into the file as one whole fragment; false when the
+    // file could not take it.
+    bool flushFragment();
     // Flushes every encoder and writes the trailer; false when that failed.
     bool finish();
+    // Closes the file as it stands after a failure, writing nothing more: bytes still buffered
+    // would land after a cut made to the file meanwhile.
+    void abandon();
 
 private:
     struct Private;

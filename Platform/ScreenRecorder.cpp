@@ -3,6 +3,7 @@
 #include "EventSound.h"
 #include "Logging/Logging.h"
 #include "MonotonicClock.h"
+#include "MovieFile.h"
 #include "MovieWriter.h"
 #include "PulseAudioSource.h"
 #include "Recording/DroppingQueue.h"
@@ -31,7 +32,6 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -48,6 +48,13 @@ constexpr size_t converterFrames = convertedDepth + 3;
 constexpr int yuvAlign = 64;
 constexpr double frameInterval = 1.0 / VideoEncoding::framesPerSecond;
 constexpr double shortest = 0.5;
+// How much of the recording a crash, a kill or a full disk may take: the movie's fragments are
+// closed this often.
+constexpr double fragmentSeconds = 1;
+// A screen unchanged this long sends no frame that would push the encoder's last ones into the
+// movie; they are pushed by sending the last picture again, at most this many times.
+constexpr double stillSeconds = 0.5;
+constexpr int pushesMost = 120;
 // Consecutive failed reads after which the capture counts as stopped by itself.
 constexpr int failedReadsToStop = 30;
 // Reads between two looks at whether a compositing manager runs.
@@ -107,17 +114,6 @@ timespec toTimespec(double seconds)
     t.tv_sec = time_t(seconds);
     t.tv_nsec = long((seconds - double(t.tv_sec)) * 1e9);
     return t;
-}
-
-// The movie's length as its file tells it; 0 when it cannot be read.
-double storedDuration(const QString &path)
-{
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
-        return 0;
-    const double seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
-    avformat_close_input(&format);
-    return seconds;
 }
 
 // The arrow drawn when no cursor picture could be read: 12 × 19 points, hot spot at its tip.
@@ -181,6 +177,8 @@ struct ScreenRecorder::Private {
     MovieWriter writer;
     FramePtr lastFrame;
     int64_t lastTicks = -1;
+    double lastFrameAt = 0; // when the last changed frame was written
+    bool pushedLast = false; // the last frame written was the last picture pushed through again
     bool failed = false;
     std::exception_ptr outcome;
 
@@ -191,6 +189,7 @@ struct ScreenRecorder::Private {
         av_buffer_pool_uninit(&yuvPool);
     }
 
+    // The movie is left as far as its last whole fragment, which stop() keeps.
     void fail(const std::exception_ptr &error)
     {
         if (failed)
@@ -198,7 +197,7 @@ struct ScreenRecorder::Private {
         failed = true;
         outcome = error;
         if (onError)
-            onError(error, true);
+            onError(error, false);
     }
 
     bool makeConverter()
@@ -405,7 +404,10 @@ struct ScreenRecorder::Private {
             return;
         if (lastTicks < 0)
             start = item.time;
-        const int64_t ticks = std::llround((item.time - start.load()) * VideoEncoding::ticksPerSecond);
+        int64_t ticks = ticksAt(item.time);
+        // Read just before the last picture was pushed through the encoder up to now: right after.
+        if (ticks <= lastTicks && pushedLast)
+            ticks = lastTicks + 1;
         if (ticks <= lastTicks)
             return;
         const double before = MonotonicClock::seconds();
@@ -416,11 +418,32 @@ struct ScreenRecorder::Private {
         noteStage(encodeTime, &Figures::Second::encode, before, MonotonicClock::seconds());
         lastTicks = ticks;
         lastFrame = std::move(item.frame);
+        lastFrameAt = MonotonicClock::seconds();
+        pushedLast = false;
         ++written;
+    }
+
+    int64_t ticksAt(double time) const { return std::llround((time - start.load()) * VideoEncoding::ticksPerSecond); }
+
+    // The same picture again, a tick apart up to now, until the frames sent before are in the
+    // movie, which then lasts until now as the recording does.
+    void pushThroughEncoder(double now)
+    {
+        const int64_t pushed = lastTicks;
+        int64_t ticks = std::max(lastTicks + 1, ticksAt(now) - pushesMost + 1);
+        for (int n = 0; n < pushesMost && writer.videoTicksOut() <= pushed; ++n, ++ticks) {
+            if (!writer.writeVideo(lastFrame.get(), ticks)) {
+                fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
+                return;
+            }
+            lastTicks = ticks;
+            pushedLast = true;
+        }
     }
 
     void record()
     {
+        double fragmentDue = MonotonicClock::seconds() + fragmentSeconds;
         for (;;) {
             bool closed = false;
             std::optional<VideoFrame> item = converted.take(std::chrono::milliseconds(20), &closed);
@@ -429,6 +452,15 @@ struct ScreenRecorder::Private {
                 writeFrame(std::move(*item));
             else if (closed)
                 break;
+            if (const double now = MonotonicClock::seconds(); now >= fragmentDue) {
+                fragmentDue = now + fragmentSeconds;
+                if (!failed && lastTicks >= 0) {
+                    if (now - lastFrameAt >= stillSeconds)
+                        pushThroughEncoder(now);
+                    if (!failed && !writer.flushFragment())
+                        fail(std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)));
+                }
+            }
         }
         drainAudio();
         if (failed)
@@ -438,12 +470,15 @@ struct ScreenRecorder::Private {
             return;
         }
         // The last picture again at the stop time, so a still screen lasts until the stop.
-        const int64_t stopTicks = std::llround((stopTime.load() - start.load()) * VideoEncoding::ticksPerSecond);
+        const int64_t stopTicks = ticksAt(stopTime.load());
         if (stopTicks > lastTicks && writer.writeVideo(lastFrame.get(), stopTicks))
             lastTicks = stopTicks;
         lastFrame.reset();
-        if (!writer.finish())
+        // Failing to finish leaves the whole fragments before the end: stop() keeps them.
+        if (!writer.finish()) {
+            failed = true;
             outcome = std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed));
+        }
     }
 
     void startAudio(MovieWriter::Track track)
@@ -635,18 +670,30 @@ RecordedClip ScreenRecorder::stop()
         throw RecordingFailure(RecordingFailure::nothingRecorded);
     d->stopInputs();
     const QString path = d->setup.path;
-    if (d->outcome) {
+    // A writer that failed (a full disk) leaves what it wrote before: that part is kept.
+    if (d->failed) {
+        d->writer.abandon();
+        if (!MovieFile::cutToWhole(path)) {
+            QFile::remove(path);
+            std::rethrow_exception(d->outcome);
+        }
+    } else if (d->outcome) {
         QFile::remove(path);
         std::rethrow_exception(d->outcome);
     }
     const double start = d->start.load();
-    double duration = storedDuration(path);
-    if (!(duration > 0))
+    const std::optional<MovieFile::Info> stored = MovieFile::read(path);
+    double duration = stored ? stored->duration : 0;
+    if (!(duration > 0) && !d->failed)
         duration = std::max(0.0, d->stopTime.load() - start);
     if (duration < shortest) {
         QFile::remove(path);
+        if (d->failed)
+            std::rethrow_exception(d->outcome);
         throw RecordingFailure(RecordingFailure::tooShort);
     }
+    if (d->failed)
+        qCWarning(lcRecording) << "the writer failed; kept the first" << duration << "seconds of" << path;
     RecordedClip clip;
     clip.path = path;
     clip.pixelSize = QSizeF(d->setup.frameSize);

@@ -16,8 +16,9 @@
 // unchanged frames and hands the reads to the record thread through a queue of 8 that drops new
 // frames when full; a convert thread turns them into yuv420p (BT.709) for the record thread. While
 // a compositing manager runs, the picture is painted from the windows' pixmaps without this
-// process's windows. One recorder, one recording: start, then stop or cancel. stop() and cancel()
-// wait for the threads: call them off the GUI thread.
+// process's windows. The movie is closed in a fragment every second, so that a crash or a kill
+// loses about the last second. One recorder, one recording: start, then stop or cancel. stop() and
+// cancel() wait for the threads: call them off the GUI thread.
 class ScreenRecorder {
 public:
     struct Setup {
@@ -49,8 +50,8 @@ public:
         };
         std::vector<Second> seconds;
     };
-    // From any thread: a writer failure (fatal, once) or a capture that stopped by itself (not
-    // fatal: what was recorded can still be stopped and kept).
+    // From any thread, once per cause: the writer failed (a full disk) or the capture stopped by
+    // itself. Neither is fatal: stop() keeps what the movie holds so far.
     using ErrorHandler = std::function<void(std::exception_ptr error, bool fatal)>;
 
     explicit ScreenRecorder(ErrorHandler onError = {});
@@ -65,7 +66,8 @@ public:
 
     // Throws RecordingFailure(writerFailed) or CaptureFailure when recording cannot begin.
     void start(const Setup &setup);
-    // Throws RecordingFailure(nothingRecorded, tooShort, writerFailed); the file is gone then.
+    // Throws RecordingFailure(nothingRecorded, tooShort, writerFailed); the file is gone then. After
+    // a writer failure the clip is the part of the movie written before it.
     RecordedClip stop();
     // Ends the recording and deletes the file. Any time, also after a failed start.
     void cancel();

@@ -1,8 +1,10 @@
 #include "Recording/LiveRecorder.h"
 
+#include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "MovieWriter.h"
 #include "PulseAudioSource.h"
+#include "Recording/ClipDescription.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingsFolder.h"
 #include "ScreenRecorder.h"
@@ -46,7 +48,15 @@ QFuture<void> LiveRecorder::start(const CaptureTarget &target, bool systemAudio,
 
 QFuture<RecordedClip> LiveRecorder::stop()
 {
-    return runTask(recordQueue(), [recorder = m_recorder] { return recorder->stop(); });
+    return runTask(recordQueue(), [recorder = m_recorder] {
+        RecordedClip clip = recorder->stop();
+        // What the movie does not hold, for the launch that offers it back after a quit or a crash.
+        const QString description = RecordingsFolder::descriptionPath(clip.path);
+        if (const FileToolkit::Status written = FileToolkit::writeAtomically(description, ClipDescription::encode(clip));
+            !written)
+            qCWarning(lcRecording) << "the recording's clicks and cursor could not be kept beside it:" << written;
+        return clip;
+    });
 }
 
 QFuture<void> LiveRecorder::cancel()

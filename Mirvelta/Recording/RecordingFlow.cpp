@@ -11,6 +11,7 @@
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/RecordingsFolder.h"
 #include "Shell/Toast.h"
 #include "Shell/WorkPools.h"
 
@@ -48,6 +49,17 @@ template <typename T> bool waitFor(const QFuture<T> &work, QDeadlineTimer deadli
         QThread::msleep(5);
     }
     return true;
+}
+
+bool isWriterFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RecordingFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -244,6 +256,9 @@ void RecordingFlow::failed(const std::exception_ptr &error, bool fatal, const QU
         return;
     }
     m_host.toast().show(L("录屏已中断，保留了已录制的部分"), QStringLiteral("circle-alert"));
+    // A writer that failed (a full disk) is the user's to mend before the next recording.
+    if (isWriterFailure(error))
+        showError(error);
     stopScreenRecording();
 }
 
@@ -297,7 +312,9 @@ void RecordingFlow::stopScreenRecording()
             endScreenRecordingUI();
         if (clip) {
             if (m_host.isTerminating()) {
-                if (const auto removed = FileToolkit::removeFile(clip->path); !removed)
+                if (m_keepsRecordingOnQuit)
+                    qCInfo(lcRecording) << "quitting: the recording stays for the next launch:" << clip->path;
+                else if (const auto removed = RecordingsFolder::removeMovie(clip->path); !removed)
                     qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
             } else {
                 openRecordingEditor(*clip);
@@ -358,8 +375,9 @@ void RecordingFlow::willSleep()
     }
 }
 
-void RecordingFlow::terminate(QDeadlineTimer deadline)
+void RecordingFlow::terminate(QDeadlineTimer deadline, bool keepRecording)
 {
+    m_keepsRecordingOnQuit = keepRecording;
     const std::optional<RecordingPhase> now = phase();
     if (!now)
         return;
@@ -376,28 +394,36 @@ void RecordingFlow::terminate(QDeadlineTimer deadline)
         break;
     }
     case RecordingPhase::recording: {
+        if (keepRecording) {
+            stopScreenRecording();
+            waitForStop(deadline);
+            return;
+        }
         std::shared_ptr<Recorder> recorder = std::exchange(m_run->recorder, nullptr);
         endScreenRecordingUI();
         if (recorder)
             work = recorder->cancel();
         break;
     }
-    case RecordingPhase::stopping: {
-        const QFuture<RecordedClip> stopping = m_run->stopping;
-        if (!waitFor(stopping, deadline)) {
-            qCWarning(lcRecording) << "quitting before the recording was finished";
-            return;
-        }
-        // The stop task would delete it on its turn, which may not come before the exit.
-        if (stopping.resultCount() > 0) {
-            if (const auto removed = FileToolkit::removeFile(stopping.result().path); !removed)
-                qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
-        }
-        return;
-    }
+    case RecordingPhase::stopping: waitForStop(deadline); return;
     }
     if (!waitFor(work, deadline))
         qCWarning(lcRecording) << "quitting before the recorder had stopped";
+}
+
+void RecordingFlow::waitForStop(QDeadlineTimer deadline)
+{
+    const QFuture<RecordedClip> stopping = m_run->stopping;
+    if (!waitFor(stopping, deadline)) {
+        // Its fragments so far are in the file, for the next launch to offer back.
+        qCWarning(lcRecording) << "quitting before the recording was finished";
+        return;
+    }
+    // The stop task would delete it on its turn, which may not come before the exit.
+    if (stopping.resultCount() > 0 && !m_keepsRecordingOnQuit) {
+        if (const auto removed = RecordingsFolder::removeMovie(stopping.result().path); !removed)
+            qCWarning(lcRecording) << "could not delete the recording while quitting:" << removed;
+    }
 }
 
 void RecordingFlow::beginSleepActivity()
@@ -438,9 +464,9 @@ void RecordingFlow::openRecordingEditor(const RecordedClip &clip)
             keep(clip, *folder);
             return;
         }
-        // Left where it is, it would be deleted at the next launch: say where it is now.
+        // Left where it is, it is offered back at the next launch: say where it is now.
         qCWarning(lcRecording) << "no save folder chosen; the recording stays in" << clip.path;
-        m_host.toast().show(L("录屏保存在临时文件夹，下次启动时会被删除"), QStringLiteral("circle-alert"), clip.path);
+        m_host.toast().show(L("录屏暂存在临时文件夹，下次启动时可以再打开"), QStringLiteral("circle-alert"), clip.path);
     });
 }
 

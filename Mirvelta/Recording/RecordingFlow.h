@@ -58,9 +58,10 @@ public:
     void escape();
     // The machine is about to sleep: a recording is finished and kept, anything before it ends.
     void willSleep();
-    // Quitting was confirmed: the session ends by its phase, and the recorder's work is waited for
-    // until `deadline`. A movie finished meanwhile is deleted.
-    void terminate(QDeadlineTimer deadline);
+    // Quitting: the session ends by its phase, and the recorder's work is waited for until
+    // `deadline`. A quit the user confirmed drops the recording; one nobody was asked about (a
+    // signal, a logout) finishes the movie and leaves it for the next launch to offer back.
+    void terminate(QDeadlineTimer deadline, bool keepRecording = false);
 
     // The finished recording opens in an editor; one that cannot be edited goes into the save
     // folder as it is, so it is not lost with the recordings folder at the next launch.
@@ -86,6 +87,8 @@ private:
     void beginSleepActivity();
     void endSleepActivity();
     void keep(const RecordedClip &clip, const QString &folder);
+    // Quitting: waits for the stop under way; the movie goes unless it is kept for the next launch.
+    void waitForStop(QDeadlineTimer deadline);
 
     std::unique_ptr<CaptureHost> m_hostOwned;
     CaptureHost &m_host;
@@ -94,4 +97,5 @@ private:
     std::unique_ptr<LogindInhibitor> m_idleLock;
     std::unique_ptr<LogindInhibitor> m_sleepLock;
     QFuture<void> m_lastWork;
+    bool m_keepsRecordingOnQuit = false;
 };

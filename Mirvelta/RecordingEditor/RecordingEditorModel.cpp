@@ -7,6 +7,7 @@
 #include "MoviePreviewPlayer.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/RecordingsFolder.h"
 #include "RecordingEditor/RecordingEditorExportTask.h"
 #include "RecordingExport/RecordingRenderer.h"
 
@@ -252,8 +253,10 @@ void RecordingEditorModel::close()
 
 void RecordingEditorModel::deleteRawMovie() const
 {
-    if (!m_clip.path.isEmpty() && QFile::exists(m_clip.path) && !QFile::remove(m_clip.path))
-        qCWarning(lcRecording) << "editor: cannot delete the raw recording" << m_clip.path;
+    if (m_keepsRawMovie || m_clip.path.isEmpty())
+        return;
+    if (const FileToolkit::Status removed = RecordingsFolder::removeMovie(m_clip.path); !removed)
+        qCWarning(lcRecording) << "editor: cannot delete the raw recording" << m_clip.path << removed;
 }
 
 // ---- playback, seeking, trim ----

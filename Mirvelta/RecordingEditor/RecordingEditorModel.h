@@ -174,6 +174,8 @@ public:
     void setHostWindow(QWidget *window);
     bool isClosed() const { return m_isClosed; }
     void close();
+    // The raw movie outlives the close: the user has not finished with it.
+    void keepRawMovie() { m_keepsRawMovie = true; }
 
 signals:
     void lookChanged();
@@ -238,6 +240,7 @@ private:
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;
     std::optional<QString> m_exportedFile;
+    bool m_keepsRawMovie = false;
     quint64 m_revision = 0; // counts changes to what an export renders
     quint64 m_exportedRevision = 0; // the revision the last finished export rendered
     QHash<QString, QImage> m_thumbnails;

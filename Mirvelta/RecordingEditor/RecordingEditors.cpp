@@ -61,11 +61,14 @@ bool RecordingEditors::showFirstPending() const
     return false;
 }
 
-bool RecordingEditors::terminate(QDeadlineTimer deadline)
+bool RecordingEditors::terminate(QDeadlineTimer deadline, bool keepUnfinished)
 {
     QList<QFuture<void>> exports;
-    for (RecordingEditorWindow *window : m_windows)
+    for (RecordingEditorWindow *window : m_windows) {
         exports.append(window->model().runningExport());
+        if (keepUnfinished && window->closeNeedsConfirmation())
+            window->model().keepRawMovie();
+    }
     for (RecordingEditorWindow *window : QList(m_windows))
         window->closeWithoutAsking();
     // An export ends on this thread (its last step is queued here), so the wait runs the event loop.

@@ -40,8 +40,10 @@ public:
     bool showFirstPending() const;
 
     // Quitting: closes every editor without asking, then waits until `deadline` for the exports
-    // they were running to stop and clean up. False when one was still running then.
-    bool terminate(QDeadlineTimer deadline);
+    // they were running to stop and clean up. False when one was still running then. With
+    // `keepUnfinished` (nobody confirmed the quit) the recordings not exported since their last
+    // change stay for the next launch to offer back.
+    bool terminate(QDeadlineTimer deadline, bool keepUnfinished = false);
 
 private:
     Hooks m_hooks;

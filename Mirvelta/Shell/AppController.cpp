@@ -16,6 +16,7 @@
 #include "Recognition/TextRecognition.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingFlow.h"
+#include "Recording/RecordingRecovery.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "ScreenAccess.h"
 #include "Scrolling/ScrollFlow.h"
@@ -233,7 +234,12 @@ void AppController::createRecording()
     m_capture->onRecordSelection = [this](const SelectionResult &result) {
         m_recording->prepareScreenRecording(result);
     };
+    m_recordingRecovery = std::make_unique<RecordingRecovery>(
+        RecordingRecovery::Hooks{[this](QMessageBox *alert) { return showAlert(alert); },
+                                 [this](const RecordedClip &clip) { m_recording->openRecordingEditor(clip); }});
 }
+
+void AppController::offerLeftRecordings(const QStringList &movies) { m_recordingRecovery->offer(movies); }
 
 void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {
@@ -387,7 +393,7 @@ void AppController::requestQuit()
     m_quitGuard->ask([this] { quitWithoutAsking(); });
 }
 
-void AppController::quitWithoutAsking()
+void AppController::quitWithoutAsking(UnfinishedRecordings recordings)
 {
     if (m_isTerminating)
         return;
@@ -397,11 +403,13 @@ void AppController::quitWithoutAsking()
     m_shortcuts->endRecording(true);
     endCaptureInProgress();
     stopCommandServer();
+    m_recordingRecovery->withdraw();
     // Captures still being saved, then written to the history, then the index, get at most three
     // seconds in all: a stuck disk must not keep the app from quitting.
     const QDeadlineTimer deadline(3000);
-    m_recordingEditors->terminate(deadline);
-    m_recording->terminate(deadline);
+    const bool keep = recordings == UnfinishedRecordings::keep;
+    m_recordingEditors->terminate(deadline, keep);
+    m_recording->terminate(deadline, keep);
     if (!ImageOutput::waitForSaves(deadline))
         qCWarning(lcShell) << "quitting while a capture is still being saved";
     if (!m_history->waitForPendingWrites(deadline))

@@ -37,6 +37,7 @@ class QuitGuard;
 class RecordingFlow;
 class RecordingEditors;
 class CommandDispatch;
+class RecordingRecovery;
 class SettingsController;
 class ShortcutAppHost;
 class ShortcutRouting;
@@ -77,7 +78,12 @@ public:
     // The one quit path: the menu row, Ctrl+Q and a relaunch ask first when work would be lost;
     // SIGTERM, SIGINT and SIGHUP come with nobody to answer and quit at once.
     void requestQuit();
-    void quitWithoutAsking();
+    // What a quit does with recordings the user has not finished with: one the user confirmed
+    // drops them; one nobody was asked about (a signal, a logout) finishes and keeps them.
+    enum class UnfinishedRecordings { discard, keep };
+    void quitWithoutAsking(UnfinishedRecordings recordings = UnfinishedRecordings::discard);
+    // At launch: recordings an earlier run left unfinished, offered back.
+    void offerLeftRecordings(const QStringList &movies);
     QuitGuard &quitGuard() { return *m_quitGuard; }
     // Another launch while this one runs: the app comes forward.
     void applicationShouldHandleReopen();
@@ -216,6 +222,7 @@ private:
     std::unique_ptr<ScrollFlow> m_scroll;
     std::unique_ptr<RecordingFlow> m_recording;
     std::unique_ptr<RecordingEditors> m_recordingEditors;
+    std::unique_ptr<RecordingRecovery> m_recordingRecovery;
     class RecentCaptures *m_recentCaptures = nullptr;
     HistoryActions *m_historyActions = nullptr;
     std::unique_ptr<CommandDispatch, void (*)(CommandDispatch *)> m_commands{nullptr, nullptr};

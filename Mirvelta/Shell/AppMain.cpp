@@ -31,8 +31,9 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) reach the event loop through a
-// pipe, then take the app's one quit path.
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away, a logout, a shutdown) reach the
+// event loop through a pipe, then take the app's one quit path. Nobody confirmed that quit: a
+// recording is finished and kept, as are those waiting unexported in their editors.
 void routeTerminationSignals(AppController *controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -44,7 +45,7 @@ void routeTerminationSignals(AppController *controller)
         char byte;
         if (::read(signalPipe[0], &byte, 1) != 1)
             qCWarning(lcShell) << "could not read the signal byte:" << strerror(errno);
-        controller->quitWithoutAsking();
+        controller->quitWithoutAsking(AppController::UnfinishedRecordings::keep);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -83,9 +84,10 @@ int runMirvelta(int argc, char **argv)
     // Temporaries in the user's folders are recorded while they are written; those an earlier
     // process left behind go now. Never deleted: workers left running at exit still use it.
     TemporaryRecord::setShared(new TemporaryRecord(FileToolkit::stateFolder() + QStringLiteral("/temporaries")));
-    // Raw recordings an earlier run left; only while this run holds the lock, so a running one's
-    // recording is never taken.
-    RecordingsFolder::removeLeftovers(RecordingsFolder::path(), role == SingleInstance::Role::first);
+    // Raw recordings an earlier run left unfinished, listed before any recording can start; only
+    // while this run holds the lock, so a running one's recording is never touched.
+    const QStringList leftRecordings =
+        RecordingsFolder::leftovers(RecordingsFolder::path(), role == SingleInstance::Role::first);
 
     // Lives until the event loop ends; its windows go before the application object does.
     AppController controllerObject;
@@ -94,8 +96,10 @@ int runMirvelta(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::reopenRequested, controller,
                      &AppController::applicationShouldHandleReopen);
     const QStringList arguments = app.arguments();
-    QTimer::singleShot(0, controller,
-                       [controller, arguments] { controller->applicationDidFinishLaunching(arguments); });
+    QTimer::singleShot(0, controller, [controller, arguments, leftRecordings] {
+        controller->applicationDidFinishLaunching(arguments);
+        controller->offerLeftRecordings(leftRecordings);
+    });
     const int code = app.exec();
     // Saves the quit cut off leave no temporary behind.
     TemporaryRecord::shared()->removeRunning();

@@ -11,6 +11,11 @@ constexpr int framesPerSecond = 60;
 constexpr int keyFrameInterval = 120;
 // Ticks per second of the movie's video clock: 1/60 s is 10 ticks.
 constexpr int ticksPerSecond = 600;
+// The raw movie's container: an index per fragment, each fragment's offsets its own, cut where the
+// writer asks; a file cut off anywhere plays up to its last whole fragment. The movie's header
+// waits for the first fragment, when the sound encoder's lead-in is known: written up front, it
+// could not say so, and every frame would be placed that much late.
+constexpr const char *rawMovieFlags = "empty_moov+delay_moov+default_base_moof+frag_custom";
 
 // w × h × 60 × 0.09 bits per second, kept within 8 and 80 Mb/s.
 int64_t averageBitRate(QSize pixels);

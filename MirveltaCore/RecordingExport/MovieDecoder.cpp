@@ -34,7 +34,10 @@ bool MovieDecoder::open(const QString &path, int threads)
         return false;
     }
     m_packet.reset(av_packet_alloc());
-    m_duration = raw->duration != AV_NOPTS_VALUE ? double(raw->duration) / AV_TIME_BASE : 0;
+    // Where the movie ends on its own clock: the sound encoder's lead-in lies before 0 and is no
+    // part of its length.
+    const double start = raw->start_time != AV_NOPTS_VALUE ? double(raw->start_time) / AV_TIME_BASE : 0;
+    m_duration = raw->duration != AV_NOPTS_VALUE ? start + double(raw->duration) / AV_TIME_BASE : 0;
     if (const AVStream *video = raw->streams[m_stream]; m_duration <= 0 && video->duration != AV_NOPTS_VALUE)
         m_duration = double(video->duration) * av_q2d(video->time_base);
     return true;

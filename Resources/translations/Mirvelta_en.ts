@@ -1828,12 +1828,32 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Record microphone: On</translation>
     </message>
     <message>
-        <source>录屏保存在临时文件夹，下次启动时会被删除</source>
-        <translation>The recording is in a temporary folder and will be deleted at the next launch</translation>
+        <source>录屏暂存在临时文件夹，下次启动时可以再打开</source>
+        <translation>The recording is kept in a temporary folder; it is offered again at the next launch</translation>
     </message>
     <message>
         <source>录屏已中断，保留了已录制的部分</source>
         <translation>Recording interrupted; what was recorded is kept</translation>
+    </message>
+    <message>
+        <source>上次有一段录屏没有导出</source>
+        <translation>A recording from last time was not exported</translation>
+    </message>
+    <message>
+        <source>上次有 %ld 段录屏没有导出</source>
+        <translation>%ld recordings from last time were not exported</translation>
+    </message>
+    <message>
+        <source>可以在录屏编辑器中打开它，或者放弃它。</source>
+        <translation>You can open it in the recording editor or discard it.</translation>
+    </message>
+    <message>
+        <source>可以在录屏编辑器中打开它们，或者放弃它们。</source>
+        <translation>You can open them in the recording editor or discard them.</translation>
+    </message>
+    <message>
+        <source>在录屏编辑器中打开</source>
+        <translation>Open in Recording Editor</translation>
     </message>
     <message>
         <source>录屏已保存到「%@」</source>

@@ -1828,12 +1828,32 @@
         <translation>錄製麥克風：開</translation>
     </message>
     <message>
-        <source>录屏保存在临时文件夹，下次启动时会被删除</source>
-        <translation>錄影存放在暫存檔案夾，下次啟動時會被刪除</translation>
+        <source>录屏暂存在临时文件夹，下次启动时可以再打开</source>
+        <translation>錄影暫存在暫存檔案夾，下次啟動時可以再打開</translation>
     </message>
     <message>
         <source>录屏已中断，保留了已录制的部分</source>
         <translation>錄影已中斷，保留了已錄製的部分</translation>
+    </message>
+    <message>
+        <source>上次有一段录屏没有导出</source>
+        <translation>上次有一段錄影沒有匯出</translation>
+    </message>
+    <message>
+        <source>上次有 %ld 段录屏没有导出</source>
+        <translation>上次有 %ld 段錄影沒有匯出</translation>
+    </message>
+    <message>
+        <source>可以在录屏编辑器中打开它，或者放弃它。</source>
+        <translation>可以在錄影編輯器中打開它，或者放棄它。</translation>
+    </message>
+    <message>
+        <source>可以在录屏编辑器中打开它们，或者放弃它们。</source>
+        <translation>可以在錄影編輯器中打開它們，或者放棄它們。</translation>
+    </message>
+    <message>
+        <source>在录屏编辑器中打开</source>
+        <translation>在錄影編輯器中打開</translation>
     </message>
     <message>
         <source>录屏已保存到「%@」</source>

@@ -1,6 +1,10 @@
 #include "ClipFixture.h"
 
+#include "Recording/VideoEncoding.h"
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <QPainter>
 #include <stdexcept>
@@ -92,6 +96,7 @@ void write(const QString &path, const Options &o)
         av_opt_set(c->priv_data, "crf", "10", 0);
     });
     std::vector<Stream> sounds;
+    sounds.reserve(size_t(o.soundTracks));
     for (int i = 0; i < o.soundTracks; ++i)
         sounds.push_back(open(out, avcodec_find_encoder(AV_CODEC_ID_AAC), [&](AVCodecContext *c) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -101,7 +106,11 @@ void write(const QString &path, const Options &o)
             c->time_base = {1, 48000};
         }));
     ok(avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE), "create");
-    ok(avformat_write_header(out, nullptr), "header");
+    // Fragmented and interleaved as the recorder writes its movies.
+    AVDictionary *flags = nullptr;
+    av_dict_set(&flags, "movflags", VideoEncoding::rawMovieFlags, 0);
+    ok(avformat_write_header(out, &flags), "header");
+    av_dict_free(&flags);
 
     SwsContext *sws = sws_getContext(o.width, o.height, AV_PIX_FMT_BGRA, o.width, o.height, AV_PIX_FMT_YUV420P,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -110,6 +119,30 @@ void write(const QString &path, const Options &o)
     yuv->width = o.width;
     yuv->height = o.height;
     ok(av_frame_get_buffer(yuv, 0), "frame");
+    const int total = int(o.seconds * 48000);
+    std::vector<int> soundAt(sounds.size(), 0);
+    // Sound up to `until` samples, in whole encoder frames.
+    const auto writeSound = [&](int until) {
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            Stream &s = sounds[i];
+            for (int &at = soundAt[i]; at < std::min(until, total); at += s.codec->frame_size) {
+                AVFrame *f = av_frame_alloc();
+                f->format = AV_SAMPLE_FMT_FLTP;
+                f->sample_rate = 48000;
+                av_channel_layout_copy(&f->ch_layout, &s.codec->ch_layout);
+                f->nb_samples = std::min(s.codec->frame_size, total - at);
+                ok(av_frame_get_buffer(f, 0), "sound");
+                for (int c = 0; c < f->ch_layout.nb_channels; ++c)
+                    for (int n = 0; n < f->nb_samples; ++n)
+                        reinterpret_cast<float *>(f->data[c])[n] =
+                            0.3f * float(std::sin(2 * M_PI * (440.0 * double(i + 1)) * (at + n) / 48000));
+                f->pts = at;
+                ok(avcodec_send_frame(s.codec, f), "encode sound");
+                av_frame_free(&f);
+                drain(out, s);
+            }
+        }
+    };
     const int frames = int(std::lround(o.seconds * o.fps));
     for (int k = 0; k < frames; ++k) {
         const QImage picture = barcode(QSize(o.width, o.height), k);
@@ -120,28 +153,16 @@ void write(const QString &path, const Options &o)
         yuv->pts = k;
         ok(avcodec_send_frame(video.codec, yuv), "encode");
         drain(out, video);
+        writeSound(int(std::lround(double(k + 1) * 48000 / o.fps)));
+        if ((k + 1) % o.fps == 0) {
+            ok(av_interleaved_write_frame(out, nullptr), "interleave");
+            ok(av_write_frame(out, nullptr), "fragment");
+        }
     }
     ok(avcodec_send_frame(video.codec, nullptr), "flush");
     drain(out, video);
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        Stream &s = sounds[i];
-        const int total = int(o.seconds * 48000);
-        for (int at = 0; at < total; at += s.codec->frame_size) {
-            AVFrame *f = av_frame_alloc();
-            f->format = AV_SAMPLE_FMT_FLTP;
-            f->sample_rate = 48000;
-            av_channel_layout_copy(&f->ch_layout, &s.codec->ch_layout);
-            f->nb_samples = std::min(s.codec->frame_size, total - at);
-            ok(av_frame_get_buffer(f, 0), "sound");
-            for (int c = 0; c < f->ch_layout.nb_channels; ++c)
-                for (int n = 0; n < f->nb_samples; ++n)
-                    reinterpret_cast<float *>(f->data[c])[n] =
-                        0.3f * float(std::sin(2 * M_PI * (440.0 * (i + 1)) * (at + n) / 48000));
-            f->pts = at;
-            ok(avcodec_send_frame(s.codec, f), "encode sound");
-            av_frame_free(&f);
-            drain(out, s);
-        }
+    writeSound(total);
+    for (Stream &s : sounds) {
         ok(avcodec_send_frame(s.codec, nullptr), "flush sound");
         drain(out, s);
     }

@@ -3,8 +3,9 @@
 #include <QImage>
 #include <QString>
 
-// A small raw movie like the recorder's: H.264 in a QuickTime file, frames at `fps`, each showing
-// its own index as a barcode (see `barcode`), with sine-tone sound tracks.
+// A small raw movie like the recorder's: H.264 in a fragmented QuickTime file, a fragment a second,
+// frames at `fps`, each showing its own index as a barcode (see `barcode`), with sine-tone sound
+// tracks interleaved.
 namespace ClipFixture {
 
 constexpr int bits = 10;

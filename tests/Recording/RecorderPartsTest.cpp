@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -166,7 +168,7 @@ TEST(CursorRecorder, SamplesAtMostThirtyTimesASecondAndCapsTheShapes)
     EXPECT_EQ(recorder.recording().shape.back().value, int(CursorRecorder::maxShapes) - 1);
 }
 
-TEST(RecordingsFolder, LeftoversGoOnlyFromTheRecordingsFolderUnderTheLock)
+TEST(RecordingsFolder, LeftMoviesAreListedAndTheRestTidiedOnlyInTheRecordingsFolderUnderTheLock)
 {
     QTemporaryDir home;
     const QString folder = home.path() + QStringLiteral("/cache/Mirvelta/Recordings");
@@ -174,16 +176,31 @@ TEST(RecordingsFolder, LeftoversGoOnlyFromTheRecordingsFolderUnderTheLock)
     EXPECT_EQ(RecordingsFolder::path(), folder);
     const QString movie = RecordingsFolder::newMoviePath();
     ASSERT_TRUE(movie.startsWith(folder + u'/')) << movie.toStdString();
-    EXPECT_NE(movie, RecordingsFolder::newMoviePath());
-    QFile(movie).open(QIODevice::WriteOnly);
+    const QString older = RecordingsFolder::newMoviePath();
+    EXPECT_NE(movie, older);
+    const auto make = [](const QString &path, const QDateTime &modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    make(movie, now);
+    make(RecordingsFolder::descriptionPath(movie), now);
+    make(older, now.addSecs(-60));
+    EXPECT_EQ(RecordingsFolder::descriptionPath(movie), movie.chopped(4) + QStringLiteral(".json"));
+    // What is no movie waiting for its user: a description whose movie is gone, an interrupted write.
+    const QString orphan = folder + QStringLiteral("/0F0F0F0F-0000-0000-0000-000000000000.json");
+    const QString interrupted = folder + QStringLiteral("/.") + QFileInfo(movie).fileName() + QStringLiteral(".a1B2c3.part");
+    make(orphan, now);
+    make(interrupted, now);
 
     // A second instance finds the lock taken and must leave the first one's movie alone.
     SingleInstance first(home.path() + QStringLiteral("/runtime"));
     ASSERT_EQ(first.claim(), SingleInstance::Role::first);
     SingleInstance second(home.path() + QStringLiteral("/runtime"));
     EXPECT_NE(second.claim(), SingleInstance::Role::first);
-    EXPECT_FALSE(RecordingsFolder::removeLeftovers(folder, false));
-    EXPECT_TRUE(QFile::exists(movie));
+    EXPECT_TRUE(RecordingsFolder::leftovers(folder, false).isEmpty());
+    EXPECT_TRUE(QFile::exists(orphan));
 
     const struct {
         QString path;
@@ -201,12 +218,21 @@ TEST(RecordingsFolder, LeftoversGoOnlyFromTheRecordingsFolderUnderTheLock)
     const QString elsewhere = home.path() + QStringLiteral("/linked/Mirvelta/Recordings");
     QDir().mkpath(QFileInfo(elsewhere).path());
     ASSERT_TRUE(QFile::link(folder, elsewhere));
-    EXPECT_FALSE(RecordingsFolder::removeLeftovers(elsewhere, true));
-    EXPECT_TRUE(QFile::exists(movie));
+    EXPECT_TRUE(RecordingsFolder::leftovers(elsewhere, true).isEmpty());
+    EXPECT_TRUE(QFile::exists(orphan));
 
-    EXPECT_TRUE(RecordingsFolder::removeLeftovers(folder, true));
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(RecordingsFolder::removeLeftovers(folder, true)); // nothing there: fine
+    // Oldest first; only movies and their descriptions stay.
+    EXPECT_EQ(RecordingsFolder::leftovers(folder, true), (QStringList{older, movie}));
+    QStringList left{QFileInfo(movie).fileName(), QFileInfo(RecordingsFolder::descriptionPath(movie)).fileName(),
+                     QFileInfo(older).fileName()};
+    left.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+
+    // Finished with: the movie goes with its description.
+    EXPECT_TRUE(RecordingsFolder::removeMovie(movie));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(older).fileName()});
+    QDir(folder).removeRecursively();
+    EXPECT_TRUE(RecordingsFolder::leftovers(folder, true).isEmpty()); // no folder: fine
 
     ScopedEnv noCache("XDG_CACHE_HOME", "relative");
     ScopedEnv noHome("HOME", "relative");

@@ -1,11 +1,14 @@
 // The recording session's phases through the controller, with a recorder whose start and stop the
 // test finishes by hand.
 #include "Recording/RecordingFlow.h"
+#include "ClipFixture.h"
 #include "Recording/BarButton.h"
+#include "Recording/ClipDescription.h"
 #include "Recording/KeptRecording.h"
 #include "Recording/RecordingBar.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/RecordingsFolder.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "Shell/AppController.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,7 +28,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -75,6 +81,13 @@ protected:
         };
         options.onAlertShown = [this](QMessageBox &alert) {
             alerts << alert.informativeText();
+            questions << alert.text();
+            for (QAbstractButton *button : alert.buttons()) {
+                if (answer && alert.buttonRole(button) == *answer) {
+                    button->click();
+                    return;
+                }
+            }
             alert.accept();
         };
         controller = std::make_unique<AppController>(std::move(options));
@@ -166,6 +179,9 @@ protected:
     QList<std::shared_ptr<FakeRecorder>> recorders;
     std::unique_ptr<AppController> controller;
     QStringList alerts;
+    QStringList questions;
+    // The button an alert is answered with; none accepts it without one.
+    std::optional<QMessageBox::ButtonRole> answer;
 };
 
 struct Transition {
@@ -191,7 +207,7 @@ TEST_P(RecordingTransitions, FollowTheSessionRules)
     }
     EXPECT_EQ(recorders.isEmpty() ? 0 : recorder().cancels, t.cancels);
     EXPECT_EQ(controller->statusMenuState().recordingPhase, t.to);
-    EXPECT_TRUE(alerts.isEmpty() || t.step == Step::fatal);
+    EXPECT_TRUE(alerts.isEmpty() || t.step == Step::fatal || t.step == Step::keptFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,10 +318,29 @@ TEST_F(RecordingFlowTest, AFailedStartShowsItsTextAndLeavesNoSession)
 
 TEST_F(RecordingFlowTest, AKeptFailureSaysSoAndKeepsWhatWasRecorded)
 {
-    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
-    take(Step::keptFailure);
-    EXPECT_TRUE(toastText().contains(QStringLiteral("录屏已中断，保留了已录制的部分"))) << toastText().toStdString();
-    EXPECT_TRUE(recorder().stopped);
+    // A capture that stopped by itself needs no more words; a writer that failed (a full disk) says
+    // what the user must mend.
+    const struct {
+        std::exception_ptr error;
+        QStringList alerts;
+    } cases[] = {{std::make_exception_ptr(CaptureFailure(CaptureFailure::displayGone)), {}},
+                 {std::make_exception_ptr(RecordingFailure(RecordingFailure::writerFailed)),
+                  {RecordingFailure(RecordingFailure::writerFailed).errorDescription()}}};
+    for (const auto &c : cases) {
+        alerts.clear();
+        ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+        recorder().onError(c.error, false);
+        QTest::qWait(20);
+        EXPECT_TRUE(toastText().contains(QStringLiteral("录屏已中断，保留了已录制的部分"))) << toastText().toStdString();
+        EXPECT_TRUE(recorder().stopped);
+        EXPECT_EQ(phase(), RecordingPhase::stopping);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alerts == c.alerts; }, 2000)) << alerts.join(' ').toStdString();
+        recorder().stopping.addResult(finishedClip());
+        recorder().stopping.finish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !phase(); }, 5000));
+        EXPECT_EQ(controller->recordingEditors().windows().size(), 1);
+        controller->recordingEditors().terminate(QDeadlineTimer(2000));
+    }
 }
 
 TEST_F(RecordingFlowTest, AFailureFromARecorderNoLongerCurrentChangesNothing)
@@ -363,6 +398,94 @@ TEST_F(RecordingFlowTest, QuittingWhileRecordingCancelsTheRecorderAndEndsTheSess
     EXPECT_EQ(recorder().cancels, 1);
     EXPECT_FALSE(phase());
     EXPECT_FALSE(flow().bar()->panel()->isVisible());
+}
+
+// A signal or a logout: nobody confirmed the quit, so nothing recorded may be lost.
+TEST_F(RecordingFlowTest, AQuitNobodyConfirmedFinishesTheRecordingAndKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(RecordingPhase::recording));
+    const RecordedClip clip = finishedClip();
+    // The recorder finishes its movie on a thread of its own while the quit waits.
+    std::thread finishing([promise = &recorder().stopping, clip] {
+        QThread::msleep(50);
+        promise->addResult(clip);
+        promise->finish();
+    });
+    flow().terminate(QDeadlineTimer(2000), true);
+    finishing.join();
+    EXPECT_TRUE(recorder().stopped);
+    EXPECT_EQ(recorder().cancels, 0);
+    EXPECT_TRUE(recorder().stopping.future().isFinished());
+    EXPECT_TRUE(QFile::exists(clip.path));
+}
+
+TEST_F(RecordingFlowTest, AQuitNobodyConfirmedKeepsRecordingsWaitingUnexportedInTheirEditors)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "a signal" : "a confirmed quit");
+        const RecordedClip clip = finishedClip();
+        const QString description = RecordingsFolder::descriptionPath(clip.path);
+        QFile(description).open(QIODevice::WriteOnly);
+        flow().openRecordingEditor(clip);
+        ASSERT_EQ(controller->recordingEditors().windows().size(), 1);
+        controller->recordingEditors().terminate(QDeadlineTimer(2000), keep);
+        EXPECT_TRUE(controller->recordingEditors().windows().isEmpty());
+        EXPECT_EQ(QFile::exists(clip.path), keep);
+        EXPECT_EQ(QFile::exists(description), keep);
+    }
+}
+
+TEST_F(RecordingFlowTest, LeftRecordingsThatPlayAreOfferedBackAndOpenWithTheirClicks)
+{
+    // Finished with its description; cut off by a crash inside its last fragment; no movie; shorter
+    // than a recording can be.
+    const QString finished = raw.filePath("A.mov"), cut = raw.filePath("B.mov"), broken = raw.filePath("C.mov"),
+                  brief = raw.filePath("D.mov");
+    ClipFixture::write(finished, {.seconds = 2, .soundTracks = 1});
+    const RecordedClip described{finished, QSizeF(320, 180), 2, {{1, 0.5, 0.25}}, {{0.5, 0.1, 0.2}}, {}};
+    QFile description(RecordingsFolder::descriptionPath(finished));
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write(ClipDescription::encode(described));
+    description.close();
+    ClipFixture::write(cut, {.seconds = 3});
+    // Three fragments of about the same size: this is inside the third.
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() * 85 / 100));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no movie");
+    junk.close();
+    ClipFixture::write(brief, {.seconds = 0.3});
+
+    answer = QMessageBox::AcceptRole;
+    controller->offerLeftRecordings({finished, cut, broken, brief});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->recordingEditors().windows().size() == 2; }, 10000));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("上次有 2 段录屏没有导出")});
+    const RecordedClip &first = controller->recordingEditors().windows()[0]->model().clip();
+    EXPECT_EQ(first.path, finished);
+    EXPECT_EQ(first.pixelSize, QSizeF(320, 180));
+    EXPECT_NEAR(first.duration, 2, 0.05);
+    EXPECT_EQ(first.clicks, described.clicks);
+    EXPECT_EQ(first.cursor, described.cursor);
+    const RecordedClip &second = controller->recordingEditors().windows()[1]->model().clip();
+    EXPECT_EQ(second.path, cut);
+    EXPECT_NEAR(second.duration, 2, 0.05);
+    EXPECT_TRUE(second.clicks.empty());
+    EXPECT_FALSE(QFile::exists(broken));
+    EXPECT_FALSE(QFile::exists(brief));
+    controller->recordingEditors().terminate(QDeadlineTimer(2000));
+}
+
+TEST_F(RecordingFlowTest, ALeftRecordingDiscardedGoesWithItsDescription)
+{
+    const QString movie = raw.filePath("A.mov");
+    ClipFixture::write(movie, {.seconds = 1});
+    QFile(RecordingsFolder::descriptionPath(movie)).open(QIODevice::WriteOnly);
+    answer = QMessageBox::DestructiveRole;
+    controller->offerLeftRecordings({movie});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(movie); }, 10000));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("上次有一段录屏没有导出")});
+    EXPECT_FALSE(QFile::exists(RecordingsFolder::descriptionPath(movie)));
+    EXPECT_TRUE(controller->recordingEditors().windows().isEmpty());
 }
 
 TEST_F(RecordingFlowTest, QuittingWhileStartingCancelsTheRecorderItStarts)

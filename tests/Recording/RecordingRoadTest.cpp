@@ -1,7 +1,8 @@
 // The real app records as a person does: 录屏 from the status menu, an area dragged out, the bar's
 // start, two seconds, its stop; the recording opens in its editor, and quitting then asks before it
 // is dropped. Escape before the start drops the recording; quitting during one asks first and ends
-// it before the app goes.
+// it before the app goes. A recording the app could not finish (killed) or was not asked about (a
+// signal) is there at the next launch, offered back.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,26 @@ bool codecsMapped(const QProcess &app)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libavcodec.so");
 }
 
+// The movie's length as ffprobe reads it.
+double probedSeconds(const QString &movie)
+{
+    return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", movie}).trimmed().toDouble();
+}
+
+// What ffprobe reports while decoding every frame of the movie: nothing for one that plays to its end.
+QString decodingErrors(const QString &movie)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-count_frames", "-show_entries", "stream=nb_read_frames", movie});
+    probe.waitForFinished(30000);
+    return QString::fromUtf8(probe.readAllStandardError()).trimmed();
+}
+
+void screenshot(const QString &name)
+{
+    QImage::fromData(run("import", {"-window", "root", "png:-"}, 10000)).save(QDir::temp().filePath(name));
+}
+
 // The start and stop buttons end the bar's row.
 void clickLastButton()
 {
@@ -85,6 +107,9 @@ protected:
         settings.close();
         // The recorder's summary of each recording is read from the app's log.
         ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg, QProcess::SeparateChannels));
+        ASSERT_TRUE(QTest::qWaitFor([] { return trayIconCentre().has_value(); }, 10000)) << "no tray icon";
+        QTest::qWait(300);
+        launchWindows = visibleAppWindows();
     }
     void TearDown() override
     {
@@ -121,14 +146,32 @@ protected:
         m_log += QString::fromUtf8(app.readAllStandardError());
         return m_log;
     }
-    QStringList rawMovies() const
+    QString recordings() const { return xdg.filePath("cache/Mirvelta/Recordings"); }
+    QStringList rawMovies() const { return QDir(recordings()).entryList({"*.mov"}, QDir::Files); }
+    // Starts recording the area and lets it run for `ms`.
+    void record(int ms)
     {
-        return QDir(xdg.filePath("cache/Mirvelta/Recordings")).entryList({"*.mov"}, QDir::Files);
+        ASSERT_NO_FATAL_FAILURE(chooseArea());
+        ASSERT_NO_FATAL_FAILURE(clickLastButton());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rawMovies().isEmpty(); }, 10000)) << "nothing is being recorded";
+        QTest::qWait(ms);
+    }
+    // Starts the app again once the last one's icon is gone; the offer is one window more than a
+    // launch shows.
+    void relaunchUntilOffered()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+        appLog();
+        ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg, QProcess::SeparateChannels));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == launchWindows + 1; }, 15000))
+            << "no recording offered back";
+        QTest::qWait(300);
     }
 
     ScopedEnv logging{"QT_LOGGING_RULES", "mirvelta.recording.info=true"};
     TrayHost tray;
     PrivateXdg xdg;
+    qsizetype launchWindows = 0;
     QTemporaryDir shots;
     QProcess app;
     QString m_log;
@@ -228,6 +271,57 @@ TEST_F(RecordingRoad, QuittingDuringARecordingAsksAndEndsItBeforeTheAppGoes)
     ASSERT_NO_FATAL_FAILURE(quitConfirmingTheQuestion());
     EXPECT_TRUE(rawMovies().isEmpty()) << "the unfinished movie was left behind";
     EXPECT_TRUE(QDir(shots.path()).entryList({"*.mov"}, QDir::Files).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordingRoad, ARecordingCutOffByAKillIsOfferedBackAtTheNextLaunchAndOpensInTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(record(3000));
+    ::kill(pid_t(app.processId()), SIGKILL);
+    ASSERT_TRUE(app.waitForFinished(5000));
+    ASSERT_EQ(rawMovies().size(), 1);
+    const QString movie = QDir(recordings()).filePath(rawMovies().first());
+    // Everything but about the last second is in the file already.
+    EXPECT_GE(probedSeconds(movie), 1.5);
+
+    ASSERT_NO_FATAL_FAILURE(relaunchUntilOffered());
+    screenshot("recording-offered-back.png");
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor(editorShown, 15000)) << "the offered recording did not open";
+    QTest::qWait(1000);
+    screenshot("recording-offered-back-editor.png");
+    // Cut after its last whole fragment, it plays to its end.
+    EXPECT_EQ(decodingErrors(movie), QString());
+    EXPECT_GE(probedSeconds(movie), 1.5);
+    ASSERT_NO_FATAL_FAILURE(quitConfirmingTheQuestion());
+    EXPECT_TRUE(rawMovies().isEmpty());
+}
+
+TEST_F(RecordingRoad, ASignalDuringARecordingFinishesItAndItIsOfferedBackUntilDiscarded)
+{
+    ASSERT_NO_FATAL_FAILURE(record(2000));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(5000)) << "the app did not quit";
+    ASSERT_EQ(rawMovies().size(), 1);
+    const QString movie = QDir(recordings()).filePath(rawMovies().first());
+    // Finished, not cut off: it lasts until the signal.
+    EXPECT_GE(probedSeconds(movie), 1.8);
+    EXPECT_EQ(decodingErrors(movie), QString());
+    EXPECT_TRUE(QFile::exists(movie.chopped(4) + ".json")) << "the clicks and cursor were not kept";
+
+    // A signal while the offer is up: the app still quits, and the offer comes again.
+    ASSERT_NO_FATAL_FAILURE(relaunchUntilOffered());
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(5000)) << "the offer kept the app from quitting";
+    EXPECT_EQ(rawMovies().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(relaunchUntilOffered());
+    // 放弃 is the other button.
+    xdotool({"key", "Tab", "space"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(recordings()).isEmpty(); }, 5000)) << "the recording stayed";
+    EXPECT_FALSE(editorShown());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "../Capture/HelperWindow.h"
 #include "EventSound.h"
 #include "MonotonicClock.h"
+#include "MovieFile.h"
 #include "PrivatePulseServer.h"
 #include "Recording/RecordingFailure.h"
 #include "TestEnvironment.h"
@@ -15,10 +16,15 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,11 +40,14 @@ namespace {
 
 constexpr int bits = 16;
 const QRect area(96, 64, 320, 240);
+// Room for the header and a few seconds of the noisy counter window's movie, then full.
+constexpr int tinyDiskKiB = 6144;
 
-// An override-redirect window at `area` painted from its own thread and connection.
+// An override-redirect window at `area` painted from its own thread and connection. A noisy one
+// paints new noise below the barcode with every number: a movie that fills a disk fast.
 class CounterWindow {
 public:
-    CounterWindow()
+    explicit CounterWindow(bool noisy = false) : m_noisy(noisy)
     {
         m_c = xcb_connect(nullptr, nullptr);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
@@ -75,12 +84,21 @@ private:
 
     void run()
     {
+        std::vector<uint32_t> noise(size_t(area.width()) * size_t(area.height() - area.height() * 2 / 3));
         double deadline = MonotonicClock::seconds();
         for (int k = 0; !m_stop; ++k) {
             const int w = area.width() / bits;
             for (int b = 0; b < bits; ++b) {
                 const xcb_rectangle_t bar{int16_t(b * w), 0, uint16_t(w), uint16_t(area.height())};
                 xcb_poly_fill_rectangle(m_c, m_window, m_gc[(k >> (bits - 1 - b)) & 1], 1, &bar);
+            }
+            if (m_noisy) {
+                const int top = area.height() * 2 / 3, rows = area.height() - top;
+                for (uint32_t &pixel : noise)
+                    pixel = uint32_t(random());
+                xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc[0], uint16_t(area.width()), uint16_t(rows),
+                              0, int16_t(top), 0, 24, uint32_t(noise.size() * sizeof(uint32_t)),
+                              reinterpret_cast<const uint8_t *>(noise.data()));
             }
             sync();
             {
@@ -94,6 +112,7 @@ private:
         }
     }
 
+    bool m_noisy;
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_window = 0;
     xcb_gcontext_t m_gc[2] = {};
@@ -416,9 +435,14 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     pause(1);
     const RecordedClip clip = recorder.stop();
     EXPECT_NEAR(clip.duration, 1, 0.1);
+    // The one picture, pushed through the encoder again once the screen had been still a while (a
+    // tick apart up to then), and again at the stop.
     const Movie movie = decode(setup.path);
-    ASSERT_EQ(movie.frames.size(), 2u);
-    EXPECT_NEAR(movie.frames[1].time, 1, 0.1);
+    ASSERT_GE(movie.frames.size(), 2u);
+    EXPECT_EQ(movie.frames.front().time, 0);
+    for (size_t i = 2; i + 1 < movie.frames.size(); ++i)
+        EXPECT_NEAR(movie.frames[i].time - movie.frames[i - 1].time, 1.0 / 600, 1e-6) << i;
+    EXPECT_NEAR(movie.frames.back().time, 1, 0.1);
 
     setup.path = dir.filePath(QStringLiteral("short.mov"));
     ScreenRecorder quick;
@@ -437,6 +461,111 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     cancelled.start(setup);
     cancelled.cancel();
     EXPECT_FALSE(QFile::exists(setup.path));
+}
+
+// A kill or a crash leaves the movie as it stands: once cut after its last whole fragment it plays
+// up to about the last second recorded.
+TEST(ScreenRecorder, AMovieLeftInTheMiddleOfARecordingPlaysUpToAboutTheLastSecond)
+{
+    QTemporaryDir dir;
+    std::optional<CounterWindow> window(std::in_place);
+    ScreenRecorder recorder;
+    recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
+    pause(2.6);
+    const QString left = dir.filePath(QStringLiteral("left.mov"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("movie.mov")), left));
+    const double recorded = MonotonicClock::seconds() - recorder.sessionStart();
+    // Then the screen stays still: no new frame pushes the last ones out of the encoder.
+    window.reset();
+    pause(2);
+    const QString stillLeft = dir.filePath(QStringLiteral("still.mov"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("movie.mov")), stillLeft));
+    recorder.cancel();
+
+    ASSERT_TRUE(MovieFile::cutToWhole(left));
+    const Movie movie = decode(left);
+    ASSERT_FALSE(movie.frames.empty());
+    EXPECT_GE(movie.frames.back().time, recorded - 1.5) << "recorded " << recorded << " s";
+    ASSERT_TRUE(MovieFile::cutToWhole(stillLeft));
+    const Movie still = decode(stillLeft);
+    ASSERT_FALSE(still.frames.empty());
+    EXPECT_GE(still.frames.back().time, recorded) << "the last pictures before the screen went still are missing";
+}
+
+// A folder that holds only tinyDiskKiB: a file system of its own where one can be mounted, else a
+// limit on the size of the files this process writes (the writes past it fail as on a full disk).
+class TinyDisk {
+public:
+    explicit TinyDisk(const QString &folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                               QStringLiteral("-o"),
+                                                               QStringLiteral("size=%1k").arg(tinyDiskKiB),
+                                                               QStringLiteral("tmpfs"), folder})
+                    == 0;
+        if (m_mounted)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit tiny{rlim_t(tinyDiskKiB) * 1024, m_limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TinyDisk()
+    {
+        if (m_mounted) {
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    TinyDisk(const TinyDisk &) = delete;
+    TinyDisk &operator=(const TinyDisk &) = delete;
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    rlimit m_limit{};
+    sighandler_t m_signal = SIG_DFL;
+};
+
+// The recordings folder on a tiny disk: the writer fails once it is full, and what it wrote before
+// is kept whole and handed over as the clip.
+TEST(ScreenRecorder, AFullDiskKeepsWhatWasRecordedBeforeIt)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    const TinyDisk tiny(disk);
+    CounterWindow window(true);
+    std::atomic<int> reports{0};
+    std::atomic<bool> fatal{false};
+    ScreenRecorder recorder([&](const std::exception_ptr &error, bool isFatal) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const RecordingFailure &failure) {
+            EXPECT_EQ(failure, RecordingFailure::writerFailed);
+        } catch (...) {
+            ADD_FAILURE() << "not a writer failure";
+        }
+        fatal = fatal || isFatal;
+        ++reports;
+    });
+    recorder.start(setupAt(disk + QStringLiteral("/movie.mov")));
+    const double started = MonotonicClock::seconds();
+    while (reports == 0 && MonotonicClock::seconds() - started < 20)
+        pause(0.05);
+    ASSERT_EQ(reports, 1) << "the disk never filled: " << QFileInfo(disk + QStringLiteral("/movie.mov")).size();
+    EXPECT_FALSE(fatal);
+    pause(0.3);
+    const RecordedClip clip = recorder.stop();
+    EXPECT_EQ(reports, 1);
+    const Movie movie = decode(clip.path);
+    ASSERT_FALSE(movie.frames.empty());
+    EXPECT_GE(clip.duration, 0.5);
+    EXPECT_NEAR(movie.frames.back().time, clip.duration, 0.1);
+    for (size_t i = 1; i < movie.frames.size(); ++i)
+        EXPECT_GT(movie.frames[i].counter, movie.frames[i - 1].counter) << i;
 }
 
 // A steady tone from a private sound server's null sink, recorded as the system's sound and, with
