@@ -32,7 +32,15 @@ public:
     std::shared_ptr<QPromise<Setup>> configured;
     std::shared_ptr<QPromise<void>> started;
 
-    ~ReplaySource() override { join(); }
+    // A test that ends before its stop (a failed assertion) must not wait for good on the replay.
+    ~ReplaySource() override
+    {
+        {
+            std::lock_guard l(shared->lock);
+            shared->stopped = true;
+        }
+        join();
+    }
 
     QFuture<Setup> configure(const CaptureTarget &) override
     {
