@@ -115,11 +115,11 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     ASSERT_EQ(seekAndRead(player, 0.5), 15);
     QImage last;
     QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { last = f; });
-    QElapsedTimer wall;
+    QElapsedTimer sincePlay; // CLOCK_MONOTONIC on Linux
     player.play();
-    wall.start();
+    sincePlay.start();
     QTest::qWait(5000 - 600);
-    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    const double elapsed = double(sincePlay.elapsed()) / 1000.0;
     const double t = player.currentTime();
     EXPECT_NEAR(t, 0.5 + elapsed, 1.0 / fps);
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
