@@ -34,8 +34,6 @@ struct RecordingFlow::Run : RecordingSession {
 struct RecordingFlow::StartTask {
     bool cancelled = false;
     std::shared_ptr<Recorder> recorder;
-    // The recorder's own start or cancel, waited for at quit.
-    QFuture<void> work;
 };
 
 namespace {
@@ -167,9 +165,9 @@ void RecordingFlow::beginScreenRecording()
                                                                             : QtFuture::makeReadyFuture(wanted);
     m_lastWork = available
                      .then(this,
-                           [this, task, id, selection, wanted](Recorder::Sound sound) {
+                           [this, task = std::move(task), id, selection, wanted](Recorder::Sound sound) mutable {
                                sayMissingSound(wanted, sound);
-                               return startRecorder(task, id, selection.target, sound);
+                               return startRecorder(std::move(task), id, selection.target, sound);
                            })
                      .unwrap();
 }
@@ -187,7 +185,10 @@ void RecordingFlow::sayMissingSound(Recorder::Sound wanted, Recorder::Sound avai
         m_host.toast().show(L("无法录制麦克风，这次不录麦克风"), QStringLiteral("mic-off"));
 }
 
-QFuture<void> RecordingFlow::startRecorder(const std::shared_ptr<StartTask> &task, const QUuid &id,
+// The task is taken by value and moved into each continuation: Qt keeps a continuation as long as its
+// future lives, and only a capture that moves out when it runs stops a recorder holding that future
+// from keeping its own task alive.
+QFuture<void> RecordingFlow::startRecorder(std::shared_ptr<StartTask> task, const QUuid &id,
                                            const CaptureTarget &target, Recorder::Sound sound)
 {
     if (task->cancelled || !isCurrent(id))
@@ -205,12 +206,14 @@ QFuture<void> RecordingFlow::startRecorder(const std::shared_ptr<StartTask> &tas
     });
     task->recorder = recorder;
     m_run->recorder = recorder;
-    task->work = recorder->start(target, sound.system, sound.microphone);
-    return task->work.then(this, [this, task, id](QFuture<void> started) { return recorderStarted(task, id, started); })
+    return recorder->start(target, sound.system, sound.microphone)
+        .then(this, [this, task = std::move(task), id](QFuture<void> started) mutable {
+            return recorderStarted(std::move(task), id, started);
+        })
         .unwrap();
 }
 
-QFuture<void> RecordingFlow::recorderStarted(const std::shared_ptr<StartTask> &task, const QUuid &id, QFuture<void> started)
+QFuture<void> RecordingFlow::recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started)
 {
     std::exception_ptr error;
     try {
@@ -222,15 +225,14 @@ QFuture<void> RecordingFlow::recorderStarted(const std::shared_ptr<StartTask> &t
     if (!error) {
         // Ended meanwhile: the recorder is this task's to cancel.
         if (task->cancelled || !isCurrent(id))
-            return task->work = recorder->cancel();
+            return recorder->cancel();
         setPhase(RecordingPhase::recording);
         beginSleepActivity();
         m_host.captureSucceeded();
         m_run->bar->showRecording();
         return QtFuture::makeReadyFuture();
     }
-    task->work = recorder->cancel();
-    return task->work.then(this, [this, task, id, error] {
+    return recorder->cancel().then(this, [this, task = std::move(task), id, error] {
         if (task->cancelled || !isCurrent(id))
             return;
         m_run->recorder.reset();

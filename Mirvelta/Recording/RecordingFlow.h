@@ -77,9 +77,9 @@ private:
     struct Run;
     struct StartTask;
     bool isCurrent(const QUuid &id) const;
-    QFuture<void> startRecorder(const std::shared_ptr<StartTask> &task, const QUuid &id, const CaptureTarget &target,
+    QFuture<void> startRecorder(std::shared_ptr<StartTask> task, const QUuid &id, const CaptureTarget &target,
                                 Recorder::Sound sound);
-    QFuture<void> recorderStarted(const std::shared_ptr<StartTask> &task, const QUuid &id, QFuture<void> started);
+    QFuture<void> recorderStarted(std::shared_ptr<StartTask> task, const QUuid &id, QFuture<void> started);
     void failed(const std::exception_ptr &error, bool fatal, const QUuid &id);
     void showError(const std::exception_ptr &error);
     void sayMissingSound(Recorder::Sound wanted, Recorder::Sound available);
