@@ -13,25 +13,6 @@
 
 namespace {
 
-constexpr qint64 largestFile = 3999999;
-
-QByteArray readSmallFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    if (info.size() > largestFile) {
-        qCWarning(lcPlatform) << "not reading" << path << "for shortcut names: it is too large";
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "cannot read" << path << "for shortcut names:" << file.errorString();
-        return {};
-    }
-    return file.read(largestFile);
-}
-
 QString configHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
@@ -70,7 +51,7 @@ QString windowManagerName()
                              xcb_get_property_value_length(name.get()));
 }
 
-bool isDesktop(const QString &windowManager, const char *desktop, const char *wm)
+bool isDesktopOf(const QString &windowManager, const char *desktop, const char *wm)
 {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String(desktop), Qt::CaseInsensitive)
            || windowManager.contains(QLatin1String(wm), Qt::CaseInsensitive);
@@ -79,21 +60,11 @@ bool isDesktop(const QString &windowManager, const char *desktop, const char *wm
 // The schemas that hold GNOME's window-manager, shell and media keys.
 QByteArray gnomeListing()
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (program.isEmpty())
-        return {};
     QByteArray listing;
     for (const char *schema : {"org.gnome.desktop.wm.keybindings", "org.gnome.shell.keybindings",
                                "org.gnome.mutter.keybindings", "org.gnome.settings-daemon.plugins.media-keys"}) {
-        QProcess gsettings;
-        gsettings.start(program, {QStringLiteral("list-recursively"), QString::fromLatin1(schema)});
-        if (!gsettings.waitForFinished(3000) || gsettings.exitStatus() != QProcess::NormalExit) {
-            qCWarning(lcPlatform) << "gsettings did not list" << schema;
-            gsettings.kill();
-            gsettings.waitForFinished(1000);
-            continue;
-        }
-        listing += gsettings.readAllStandardOutput().left(largestFile);
+        listing += DesktopShortcutFiles::programOutput(QStringLiteral("gsettings"),
+                                                       {QStringLiteral("list-recursively"), QString::fromLatin1(schema)});
         listing += '\n';
     }
     return listing;
@@ -102,6 +73,44 @@ QByteArray gnomeListing()
 } // namespace
 
 namespace DesktopShortcutFiles {
+
+QByteArray readConfiguration(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    if (info.size() > DesktopShortcutFiles::largestFile) {
+        qCWarning(lcPlatform) << "not reading" << path << "for shortcuts: it is too large";
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "cannot read" << path << "for shortcuts:" << file.errorString();
+        return {};
+    }
+    return file.read(DesktopShortcutFiles::largestFile);
+}
+
+QByteArray programOutput(const QString &name, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(3000) || process.exitStatus() != QProcess::NormalExit) {
+        qCWarning(lcPlatform) << name << arguments << "did not finish";
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.readAllStandardOutput().left(largestFile);
+}
+
+bool runs(const char *desktop, const char *windowManager)
+{
+    return isDesktopOf(windowManagerName(), desktop, windowManager);
+}
 
 QString openboxConfiguration()
 {
@@ -122,14 +131,14 @@ QList<DesktopShortcut> read()
     // Only the running desktop's files: another desktop's would name keys it does not hold.
     const QString wm = windowManagerName();
     QList<DesktopShortcut> found;
-    if (const QString rc = openboxConfiguration(); isDesktop(wm, "openbox", "Openbox") && !rc.isEmpty())
-        found << DesktopShortcuts::openbox(readSmallFile(rc));
-    if (isDesktop(wm, "KDE", "KWin"))
-        found << DesktopShortcuts::kde(readSmallFile(configHome() + QStringLiteral("/kglobalshortcutsrc")));
-    if (isDesktop(wm, "XFCE", "Xfwm4"))
-        found << DesktopShortcuts::xfce(readSmallFile(
+    if (const QString rc = openboxConfiguration(); isDesktopOf(wm, "openbox", "Openbox") && !rc.isEmpty())
+        found << DesktopShortcuts::openbox(readConfiguration(rc));
+    if (isDesktopOf(wm, "KDE", "KWin"))
+        found << DesktopShortcuts::kde(readConfiguration(configHome() + QStringLiteral("/kglobalshortcutsrc")));
+    if (isDesktopOf(wm, "XFCE", "Xfwm4"))
+        found << DesktopShortcuts::xfce(readConfiguration(
             configHome() + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfce4-keyboard-shortcuts.xml")));
-    if (isDesktop(wm, "GNOME", "GNOME Shell"))
+    if (isDesktopOf(wm, "GNOME", "GNOME Shell"))
         found << DesktopShortcuts::gsettings(gnomeListing());
     return found;
 }

@@ -127,6 +127,7 @@ void SettingsController::windowClosed()
     CaptureEngine::setCapturableOwnWindows({});
     BeautifyPreviewStore::shared().clearPreview();
     m_app.shortcuts().endRecording(true);
+    m_app.shortcutConflicts().watchWindowList(false);
 }
 
 std::optional<ConflictNotice> SettingsController::conflict(CaptureAction action) const

@@ -115,7 +115,12 @@ void ShortcutsPage::refresh()
     for (const Row &row : std::as_const(m_rows)) {
         const bool recording = routing.recording() == row.action;
         const QString display = routing.shortcut(row.action).display();
-        row.key->setText(recording ? L("按下组合键…") : display);
+        // Modifiers held alone show as they are pressed; the combination is judged once a key
+        // completes it.
+        const quint32 held = recording ? routing.recordingModifiers() : 0;
+        row.key->setText(!recording ? display
+                         : held    ? Shortcut::modifierText(held) + QStringLiteral("…")
+                                   : L("按下组合键…"));
         row.key->setFont(recording ? ShotStyle::font(13, QFont::Medium) : KeyLabel(QString(), 14.5).font());
         row.key->setAccessibleDescription(display);
         row.key->setProperty("prominent", recording);

@@ -76,7 +76,7 @@ AppController::AppController(Options options, QObject *parent)
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_shortcutConflicts = std::make_unique<ShortcutConflictCheck>(
         *m_preferences, *m_systemHotKeys, [this](CaptureAction action) { return m_shortcuts->shortcut(action); },
-        ShortcutConflictCheck::appDesktopNames());
+        ShortcutConflictCheck::appDesktopNames(), ShortcutConflictCheck::installedAppNames());
     m_editorKeys = EditorCommand::defaultKeys();
     createPins();
     watchUnfinishedWork();
@@ -467,6 +467,7 @@ void AppController::showSettings()
 {
     // Other programs may have taken keys since the window was last open.
     m_shortcutConflicts->refresh();
+    m_shortcutConflicts->watchWindowList(true);
     m_settingsWindow->showSettings();
 }
 

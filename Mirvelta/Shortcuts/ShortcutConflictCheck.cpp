@@ -1,23 +1,29 @@
 #include "Shortcuts/ShortcutConflictCheck.h"
 
+#include "AppShortcutFiles.h"
 #include "DesktopShortcutFiles.h"
 #include "GlobalHotKeys.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shell/WorkPools.h"
+#include "Shortcuts/AppShortcuts.h"
 #include "Shortcuts/Keymap.h"
+#include "X11ClientListWatcher.h"
 
 #include <algorithm>
 
 ShortcutConflictCheck::ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
                                              std::function<Shortcut(CaptureAction)> currentShortcut,
-                                             DesktopNames desktopNames, QObject *parent)
+                                             DesktopNames desktopNames, AppNames appNames, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_hotKeys(hotKeys)
     , m_currentShortcut(std::move(currentShortcut))
     , m_desktopNames(std::move(desktopNames))
+    , m_appNames(std::move(appNames))
 {}
+
+ShortcutConflictCheck::~ShortcutConflictCheck() = default;
 
 ShortcutConflictCheck::DesktopNames ShortcutConflictCheck::appDesktopNames()
 {
@@ -26,6 +32,28 @@ ShortcutConflictCheck::DesktopNames ShortcutConflictCheck::appDesktopNames()
             return {};
         return DesktopShortcuts::combos(DesktopShortcutFiles::read(), *keymap);
     };
+}
+
+ShortcutConflictCheck::AppNames ShortcutConflictCheck::installedAppNames()
+{
+    return [keymap = Keymap::current()]() -> ShortcutConflicts::AppMap {
+        if (!keymap)
+            return {};
+        return AppShortcuts::combos(AppShortcutFiles::read(), *keymap);
+    };
+}
+
+void ShortcutConflictCheck::watchWindowList(bool on)
+{
+    if (!on) {
+        m_windowList.reset();
+        return;
+    }
+    if (m_windowList)
+        return;
+    m_windowList = std::make_unique<X11ClientListWatcher>();
+    connect(m_windowList.get(), &X11ClientListWatcher::changed, this, &ShortcutConflictCheck::refresh);
+    m_windowList->start();
 }
 
 void ShortcutConflictCheck::refresh()
@@ -41,18 +69,26 @@ void ShortcutConflictCheck::refresh()
             taken->insert(KeyCombo(shortcut.keyCode(), shortcut.carbonFlags()));
     }
     // Reading the desktop's files and settings can be slow; it never holds up the main thread.
-    runTask(*QThreadPool::globalInstance(), m_desktopNames)
+    struct Found {
+        QHash<KeyCombo, DesktopShortcut> names;
+        ShortcutConflicts::AppMap apps;
+    };
+    runTask(*QThreadPool::globalInstance(),
+            [desktopNames = m_desktopNames, appNames = m_appNames] {
+                return Found{desktopNames(), appNames ? appNames() : ShortcutConflicts::AppMap{}};
+            })
         .then(this,
-              [this, generation, shortcuts, taken](const QHash<KeyCombo, DesktopShortcut> &names) {
+              [this, generation, shortcuts, taken](const Found &found) {
                   if (generation != m_generation)
                       return;
+                  const QHash<KeyCombo, DesktopShortcut> &names = found.names;
                   ShortcutConflicts::SystemMap system;
                   for (const KeyCombo &combo : *taken)
                       system.insert(combo, names.contains(combo) ? std::optional(names.value(combo)) : std::nullopt);
                   m_found.clear();
                   for (const auto &[action, shortcut] : shortcuts) {
                       const QList<ShortcutConflict> conflicts = ShortcutConflicts::conflicts(
-                          KeyCombo(shortcut.keyCode(), shortcut.carbonFlags()), system, {});
+                          KeyCombo(shortcut.keyCode(), shortcut.carbonFlags()), system, found.apps);
                       if (!conflicts.isEmpty())
                           m_found.emplace(action, conflicts);
                   }

@@ -8,9 +8,11 @@
 
 class QWidget;
 
-// The key monitor of a shortcut recording: while installed, every key-down in the settings window
-// is taken away from the window (menu and button shortcuts included) and handed over, auto-repeats
-// swallowed without being handed over. Keys in other windows go on as usual.
+// The key monitor of a shortcut recording: while installed, the settings window holds the
+// keyboard (an active grab, so a combination another client grabbed reaches it as well), every
+// key-down there is taken away from the window (menu and button shortcuts included) and handed
+// over, auto-repeats swallowed without being handed over. A modifier pressed or released alone
+// hands over the modifiers held. Keys in other windows go on as usual.
 class ShortcutRecorder : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +21,14 @@ public:
     ~ShortcutRecorder() override;
 
     void install();
+    // Lets go of the keyboard as well.
     void remove();
     bool isInstalled() const { return m_installed; }
+    // Whether the settings window holds the keyboard now.
+    bool holdsKeyboard() const { return m_grabber != nullptr; }
+
+    // The modifiers held (AppKit bits) after a modifier key went down or up.
+    std::function<void(quint32 flags)> onModifiers;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,5 +38,6 @@ private:
 
     std::function<QWidget *()> m_settingsWindow;
     std::function<void(const KeyPress &)> m_onKey;
+    QPointer<QWidget> m_grabber;
     bool m_installed = false;
 };

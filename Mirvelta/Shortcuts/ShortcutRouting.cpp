@@ -17,7 +17,14 @@ ShortcutRouting::ShortcutRouting(ShortcutHost &host, ShortcutStore &store, Globa
                      if (m_recording)
                          applyRecordedShortcut(press, *m_recording);
                  })
-{}
+{
+    m_recorder.onModifiers = [this](quint32 flags) { setRecordingModifiers(flags); };
+    // Another application taking the focus ends a recording, as leaving the page does.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && m_recording)
+            endRecording(true);
+    });
+}
 
 ShortcutRouting::~ShortcutRouting() { m_hotkeys.tearDown(); }
 
@@ -112,6 +119,7 @@ void ShortcutRouting::beginRecording(CaptureAction action)
 
 void ShortcutRouting::applyRecordedShortcut(const KeyPress &press, CaptureAction action)
 {
+    setRecordingModifiers(0);
     if (press.keyCode == KeyCodeMap::escapeKeyCode) {
         endRecording(true);
         return;
@@ -174,6 +182,18 @@ void ShortcutRouting::setRecording(std::optional<CaptureAction> action)
     if (m_recording == action)
         return;
     m_recording = action;
+    m_recordingModifiers = 0;
+    emit recordingChanged();
+}
+
+void ShortcutRouting::setRecordingModifiers(quint32 flags)
+{
+    flags &= KeyCodeMap::shift | KeyCodeMap::control | KeyCodeMap::option | KeyCodeMap::command;
+    if (!m_recording)
+        flags = 0;
+    if (m_recordingModifiers == flags)
+        return;
+    m_recordingModifiers = flags;
     emit recordingChanged();
 }
 

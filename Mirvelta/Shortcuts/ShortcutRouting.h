@@ -33,6 +33,10 @@ public:
     std::optional<QString> unavailableNotice() const;
     // The action whose shortcut is being recorded.
     std::optional<CaptureAction> recording() const { return m_recording; }
+    // The modifiers (AppKit bits) held alone while recording, shown until a key completes them.
+    quint32 recordingModifiers() const { return m_recordingModifiers; }
+    // Whether the settings window holds the keyboard for the recording.
+    bool holdsKeyboard() const { return m_recorder.holdsKeyboard(); }
     // The notice under the shortcut list: why a recorded combination was refused, or the reset's.
     std::optional<QString> shortcutMessage() const { return m_message; }
     Hotkeys &hotkeys() { return m_hotkeys; }
@@ -61,6 +65,7 @@ signals:
 private:
     bool isBlockedByModal() const;
     void setRecording(std::optional<CaptureAction> action);
+    void setRecordingModifiers(quint32 flags);
     void setMessage(std::optional<QString> message);
 
     ShortcutHost &m_host;
@@ -70,5 +75,6 @@ private:
     ShortcutMap m_shortcuts;
     QSet<CaptureAction> m_unavailable;
     std::optional<CaptureAction> m_recording;
+    quint32 m_recordingModifiers = 0;
     std::optional<QString> m_message;
 };

@@ -1,5 +1,6 @@
 #include "Shortcuts/DesktopShortcuts.h"
 
+#include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shortcuts/Keymap.h"
 
@@ -10,36 +11,6 @@
 namespace {
 
 using DesktopShortcuts::Keys;
-
-std::optional<quint32> keysymNamed(QStringView name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    const QByteArray utf8 = name.toUtf8();
-    xkb_keysym_t sym = xkb_keysym_from_name(utf8.constData(), XKB_KEYSYM_NO_FLAGS);
-    if (sym == XKB_KEY_NoSymbol)
-        sym = xkb_keysym_from_name(utf8.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
-    if (sym == XKB_KEY_NoSymbol)
-        return std::nullopt;
-    return sym;
-}
-
-// Modifier names as the desktops write them; Meta is Alt's other name on the usual maps.
-std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper)
-{
-    const QString n = name.toString().toLower();
-    if (n == u"shift" || n == u"shft" || n == u"s")
-        return KeyCombo::shift;
-    if (n == u"ctrl" || n == u"control" || n == u"ctl" || n == u"primary" || n == u"c")
-        return KeyCombo::command;
-    if (n == u"alt" || n == u"mod1" || n == u"a")
-        return KeyCombo::option;
-    if (n == u"super" || n == u"mod4" || n == u"w")
-        return KeyCombo::control;
-    if (n == u"meta" || n == u"m")
-        return metaIsSuper ? KeyCombo::control : KeyCombo::option;
-    return std::nullopt; // Hyper, Mod2, Mod3, Mod5: no combination of ours uses them
-}
 
 bool validCombo(const Keys &keys) { return keys.keysym != XKB_KEY_NoSymbol; }
 
@@ -70,6 +41,35 @@ DesktopShortcut named(QString component, QString action, const Keys &keys)
 } // namespace
 
 namespace DesktopShortcuts {
+
+std::optional<quint32> keysymNamed(QStringView name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QByteArray utf8 = name.toUtf8();
+    xkb_keysym_t sym = xkb_keysym_from_name(utf8.constData(), XKB_KEYSYM_NO_FLAGS);
+    if (sym == XKB_KEY_NoSymbol)
+        sym = xkb_keysym_from_name(utf8.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
+    if (sym == XKB_KEY_NoSymbol)
+        return std::nullopt;
+    return sym;
+}
+
+std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper)
+{
+    const QString n = name.toString().toLower();
+    if (n == u"shift" || n == u"shft" || n == u"s")
+        return KeyCombo::shift;
+    if (n == u"ctrl" || n == u"control" || n == u"ctl" || n == u"primary" || n == u"c")
+        return KeyCombo::command;
+    if (n == u"alt" || n == u"mod1" || n == u"a")
+        return KeyCombo::option;
+    if (n == u"super" || n == u"mod4" || n == u"logo" || n == u"w")
+        return KeyCombo::control;
+    if (n == u"meta" || n == u"m")
+        return metaIsSuper ? KeyCombo::control : KeyCombo::option;
+    return std::nullopt; // Hyper, Mod2, Mod3, Mod5: no combination of ours uses them
+}
 
 std::optional<Keys> openboxKey(QStringView text)
 {
@@ -211,16 +211,19 @@ QList<DesktopShortcut> gsettings(const QByteArray &listing)
     return found;
 }
 
-QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc)
+QList<KdeEntry> kdeEntries(const QByteArray &kglobalshortcutsrc)
 {
-    QList<DesktopShortcut> found;
-    QString component;
+    QList<KdeEntry> found;
+    QString group, component;
+    bool isLauncher = false;
     qsizetype sectionStart = 0;
     for (const QByteArray &raw : kglobalshortcutsrc.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             // "[services][org.kde.spectacle.desktop]": the last group names the component.
-            component = line.mid(line.lastIndexOf(u'[') + 1).chopped(1);
+            group = line.mid(line.lastIndexOf(u'[') + 1).chopped(1);
+            component = group;
+            isLauncher = line.startsWith(QLatin1String("[services]["));
             sectionStart = found.size();
             continue;
         }
@@ -237,21 +240,34 @@ QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc)
         }
         if (entry.startsWith(u"_k_"))
             continue;
-        // active,default,friendly name; several active shortcuts are tab-separated.
+        // active,default,friendly name; several active shortcuts are tab-separated. A launcher's
+        // entry holds only its keys.
         const QList<QStringView> fields = QStringView(value).split(u',');
-        if (fields.size() < 3)
+        QString action = entry;
+        if (fields.size() >= 3) {
+            const qsizetype friendlyAt = fields[2].data() - value.constData();
+            if (const QString friendly = value.mid(friendlyAt).trimmed(); !friendly.isEmpty())
+                action = friendly;
+        } else if (!isLauncher) {
             continue;
-        const qsizetype friendlyAt = fields[2].data() - value.constData();
-        const QString action = value.mid(friendlyAt).trimmed().isEmpty() ? entry : value.mid(friendlyAt).trimmed();
+        }
         QString active = fields[0].toString();
         active.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
         for (const QStringView one : QStringView(active).split(u'\t', Qt::SkipEmptyParts)) {
             if (one.trimmed() == u"none")
                 continue;
             if (const std::optional<Keys> keys = qtKeys(one))
-                found << named(component, action, *keys);
+                found << KdeEntry{group, component, action, *keys};
         }
     }
+    return found;
+}
+
+QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc)
+{
+    QList<DesktopShortcut> found;
+    for (const KdeEntry &e : kdeEntries(kglobalshortcutsrc))
+        found << named(e.component, e.action, e.keys);
     return found;
 }
 
@@ -306,6 +322,35 @@ QHash<KeyCombo, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts,
             if (const KeyCombo combo(*key, shortcut.modifiers); !named.contains(combo))
                 named.insert(combo, shortcut);
     return named;
+}
+
+QString actionTitle(const DesktopShortcut &shortcut)
+{
+    if (shortcut.component != u"Openbox")
+        return shortcut.action;
+    // openbox's action names are its configuration's words; the user reads them in our language.
+    static const QHash<QString, const char *> titles{
+        {"showmenu", LK("窗口菜单")},
+        {"close", LK("关闭窗口")},
+        {"iconify", LK("最小化窗口")},
+        {"maximize", LK("最大化窗口")},
+        {"togglemaximize", LK("最大化或还原窗口")},
+        {"togglefullscreen", LK("全屏或还原窗口")},
+        {"nextwindow", LK("切换到下一个窗口")},
+        {"previouswindow", LK("切换到上一个窗口")},
+        {"gotodesktop", LK("切换桌面")},
+        {"sendtodesktop", LK("把窗口移到另一个桌面")},
+        {"toggleshowdesktop", LK("显示桌面")},
+        {"reconfigure", LK("重新载入窗口管理器设置")},
+        {"restart", LK("重新启动窗口管理器")},
+        {"exit", LK("退出窗口管理器")},
+        {"toggleshade", LK("卷起或展开窗口")},
+        {"togglealwaysontop", LK("窗口置顶或取消置顶")},
+        {"move", LK("移动窗口")},
+        {"resize", LK("调整窗口大小")},
+    };
+    const auto it = titles.constFind(shortcut.action.toLower());
+    return it != titles.cend() ? L(*it) : shortcut.action;
 }
 
 } // namespace DesktopShortcuts

@@ -32,6 +32,12 @@ struct Keys {
     bool operator==(const Keys &) const = default;
 };
 
+// A keysym by its name, any case when no name matches exactly.
+std::optional<quint32> keysymNamed(QStringView name);
+// Carbon's bit for a modifier as configurations write it; Meta is Alt's other name on the usual
+// maps, Super's in Qt's text.
+std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper);
+
 // "W-S-e": openbox's modifiers (S, C, A, W, M, Mod1..Mod5) and a keysym name.
 std::optional<Keys> openboxKey(QStringView text);
 // "<Primary><Alt>t": the accelerators of GNOME and Xfce.
@@ -43,6 +49,15 @@ std::optional<Keys> qtKeys(QStringView text);
 QList<DesktopShortcut> openbox(const QByteArray &rcXml);
 // The output of `gsettings list-recursively SCHEMA`: every key whose value holds accelerators.
 QList<DesktopShortcut> gsettings(const QByteArray &listing);
+// One active shortcut of KDE's kglobalshortcutsrc: its group, the component's friendly name and
+// the action's.
+struct KdeEntry {
+    QString group;
+    QString component;
+    QString action;
+    Keys keys;
+};
+QList<KdeEntry> kdeEntries(const QByteArray &kglobalshortcutsrc);
 // KDE's kglobalshortcutsrc: the active shortcuts of each component.
 QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc);
 // Xfce's xfce4-keyboard-shortcuts.xml: the custom set of each group where there is one, else its
@@ -51,5 +66,9 @@ QList<DesktopShortcut> xfce(const QByteArray &channel);
 
 // The combinations on this keyboard map; the first shortcut of a combination names it.
 QHash<KeyCombo, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap);
+
+// The action as the user reads it: openbox's action names in the interface language, the
+// others as their configuration names them.
+QString actionTitle(const DesktopShortcut &shortcut);
 
 } // namespace DesktopShortcuts

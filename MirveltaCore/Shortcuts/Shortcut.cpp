@@ -123,18 +123,25 @@ quint32 Shortcut::carbonFlags() const
     return carbon;
 }
 
-QString Shortcut::display() const
+QString Shortcut::modifierText(quint32 flags)
 {
     using namespace KeyCodeMap;
     QString text;
-    if (m_flags & control)
+    if (flags & control)
         text += QStringLiteral("Super+");
-    if (m_flags & command)
+    if (flags & command)
         text += QStringLiteral("Ctrl+");
-    if (m_flags & option)
+    if (flags & option)
         text += QStringLiteral("Alt+");
-    if (m_flags & shift)
+    if (flags & shift)
         text += QStringLiteral("Shift+");
+    return text;
+}
+
+QString Shortcut::display() const
+{
+    using namespace KeyCodeMap;
+    const QString text = modifierText(m_flags);
     if (m_key == u"空格")
         return text + L("空格");
     if (const NamedKey *named = namedKeyOfLabel(m_key))

@@ -11,7 +11,7 @@ QString ShortcutConflict::summary(const QList<ShortcutConflict> &conflicts)
         if (c.owner == Owner::app)
             parts << L("「%@」", c.name);
         else if (c.desktop)
-            parts << L("%@「%@」", c.desktop->component, c.desktop->action);
+            parts << L("%@「%@」", c.desktop->component, DesktopShortcuts::actionTitle(*c.desktop));
         else
             parts << L("其他程序的全局快捷键");
     }

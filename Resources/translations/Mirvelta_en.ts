@@ -2219,5 +2219,77 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。</source>
         <translation>%@: The image (%ld×%ld) exceeds the maximum supported size (%ld px per side, %ld MP).</translation>
     </message>
+    <message>
+        <source>窗口菜单</source>
+        <translation>window menu</translation>
+    </message>
+    <message>
+        <source>关闭窗口</source>
+        <translation>close window</translation>
+    </message>
+    <message>
+        <source>最小化窗口</source>
+        <translation>minimise window</translation>
+    </message>
+    <message>
+        <source>最大化窗口</source>
+        <translation>maximise window</translation>
+    </message>
+    <message>
+        <source>最大化或还原窗口</source>
+        <translation>maximise or restore window</translation>
+    </message>
+    <message>
+        <source>全屏或还原窗口</source>
+        <translation>full screen or restore window</translation>
+    </message>
+    <message>
+        <source>切换到下一个窗口</source>
+        <translation>next window</translation>
+    </message>
+    <message>
+        <source>切换到上一个窗口</source>
+        <translation>previous window</translation>
+    </message>
+    <message>
+        <source>切换桌面</source>
+        <translation>switch desktop</translation>
+    </message>
+    <message>
+        <source>把窗口移到另一个桌面</source>
+        <translation>send window to another desktop</translation>
+    </message>
+    <message>
+        <source>显示桌面</source>
+        <translation>show desktop</translation>
+    </message>
+    <message>
+        <source>重新载入窗口管理器设置</source>
+        <translation>reload window manager settings</translation>
+    </message>
+    <message>
+        <source>重新启动窗口管理器</source>
+        <translation>restart window manager</translation>
+    </message>
+    <message>
+        <source>退出窗口管理器</source>
+        <translation>quit window manager</translation>
+    </message>
+    <message>
+        <source>卷起或展开窗口</source>
+        <translation>shade or unshade window</translation>
+    </message>
+    <message>
+        <source>窗口置顶或取消置顶</source>
+        <translation>keep window on top or not</translation>
+    </message>
+    <message>
+        <source>移动窗口</source>
+        <translation>move window</translation>
+    </message>
+    <message>
+        <source>调整窗口大小</source>
+        <translation>resize window</translation>
+    </message>
 </context>
 </TS>

@@ -35,7 +35,7 @@ TEST(DesktopConflicts, OpenboxsOwnKeysAreNamed)
     check.refresh();
     ASSERT_TRUE(changed.wait(10000));
     ASSERT_TRUE(check.notice(CaptureAction::quickSave));
-    EXPECT_EQ(check.notice(CaptureAction::quickSave)->summary, L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("Close"))));
+    EXPECT_EQ(check.notice(CaptureAction::quickSave)->summary, L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), L("关闭窗口"))));
     ASSERT_TRUE(check.notice(CaptureAction::quickPin));
     EXPECT_EQ(check.notice(CaptureAction::quickPin)->summary, L("与 %@ 冲突", L("其他程序的全局快捷键")));
 }

@@ -29,6 +29,21 @@ private:
     xcb_connection_t *m_connection;
 };
 
+// Whether a client holds the keyboard with an active grab: another client's attempt to take it
+// finds it taken.
+inline bool keyboardIsGrabbed()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto reply = x11Reply(xcb_grab_keyboard_reply, c,
+                                xcb_grab_keyboard(c, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC));
+    const bool taken = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_disconnect(c);
+    return taken;
+}
+
 // Another application's window (xlogo) to hold the keyboard focus, for the life of the object.
 class OtherApplication {
 public:

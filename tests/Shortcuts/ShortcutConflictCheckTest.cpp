@@ -28,7 +28,8 @@ protected:
         if (!names)
             names = [this] { return desktop; };
         return std::make_unique<ShortcutConflictCheck>(
-            settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names);
+            settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names,
+            [this] { return apps; });
     }
     void holdElsewhere(CaptureAction action)
     {
@@ -47,6 +48,7 @@ protected:
     FakeGlobalHotKeys hotKeys;
     ShortcutMap shortcuts;
     QHash<KeyCombo, DesktopShortcut> desktop;
+    ShortcutConflicts::AppMap apps;
 };
 
 } // namespace
@@ -64,7 +66,7 @@ TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopS
     waitFor(*c);
     EXPECT_EQ(c->shown().size(), 2u);
     EXPECT_EQ(c->notice(CaptureAction::quickCopy),
-              (ConflictNotice{L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("Close"))),
+              (ConflictNotice{L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), L("关闭窗口"))),
                               ShortcutConflict::advice({ShortcutConflict::system()}), false}));
     EXPECT_EQ(c->notice(CaptureAction::quickSave)->summary, L("与 %@ 冲突", L("其他程序的全局快捷键")));
     EXPECT_FALSE(c->notice(CaptureAction::quickPin));
@@ -111,4 +113,45 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
     c->refresh();
     waitFor(*c);
     EXPECT_TRUE(c->shown().empty());
+}
+
+// Programs' saved shortcuts are possible conflicts, dismissed for the shortcut they were shown for.
+TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
+{
+    const Shortcut copy = *shortcuts.constFind(CaptureAction::quickCopy);
+    const Shortcut other(1, KeyCodeMap::command | KeyCodeMap::option, QStringLiteral("S"));
+    apps = {{comboOf(copy), {"sxhkd", "CopyQ"}}, {comboOf(other), {"CopyQ"}}};
+    holdElsewhere(CaptureAction::quickCopy);
+    auto c = check();
+    c->refresh();
+    waitFor(*c);
+    const QString unnamed = L("其他程序的全局快捷键");
+    ASSERT_TRUE(c->notice(CaptureAction::quickCopy));
+    EXPECT_EQ(*c->notice(CaptureAction::quickCopy),
+              (ConflictNotice{L("可能与 %@ 冲突", QStringList{unnamed, L("「%@」", QStringLiteral("CopyQ")),
+                                                              L("「%@」", QStringLiteral("sxhkd"))}
+                                                      .join(L("、"))),
+                              ShortcutConflict::advice({ShortcutConflict::system()}), true}));
+
+    c->dismiss(CaptureAction::quickCopy);
+    EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary, L("与 %@ 冲突", unnamed));
+    const QString prefix = QStringLiteral("%1:%2:%3:")
+                               .arg(CaptureAction(CaptureAction::quickCopy).rawValue())
+                               .arg(copy.keyCode())
+                               .arg(copy.carbonFlags());
+    EXPECT_EQ(settings.value(ShortcutConflictCheck::dismissedKey).toStringList(),
+              QStringList({prefix + "CopyQ", prefix + "sxhkd"}));
+
+    // Another shortcut that a dismissed program holds shows it again; going back hides it again.
+    for (const auto &[shortcut, shown] : {std::pair{other, true}, std::pair{copy, false}}) {
+        shortcuts.insert(CaptureAction::quickCopy, shortcut);
+        c->refresh();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<ConflictNotice> notice = c->notice(CaptureAction::quickCopy);
+                return (notice && notice->canDismiss) == shown;
+            },
+            10000))
+            << shortcut.display().toStdString();
+    }
 }

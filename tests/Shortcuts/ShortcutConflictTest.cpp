@@ -25,10 +25,19 @@ TEST(ShortcutConflict, TheDesktopFirstThenApplicationsByName)
 
 TEST(ShortcutConflict, SummaryAndAdviceSayWhoHoldsTheKeys)
 {
-    const QString named = L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("Close")), unnamed = L("其他程序的全局快捷键");
+    const QString named = L("%@「%@」", QStringLiteral("Openbox"), L("关闭窗口")), unnamed = L("其他程序的全局快捷键");
+    // openbox's action names are read in the interface language; other desktops' names as they are.
+    const DesktopShortcut menu{QStringLiteral("Openbox"), QStringLiteral("ShowMenu"), 0, 0},
+        unknown{QStringLiteral("Openbox"), QStringLiteral("FocusToBottom"), 0, 0},
+        gnome{QStringLiteral("GNOME"), QStringLiteral("close"), 0, 0};
     const std::tuple<QList<ShortcutConflict>, QString, bool> cases[] = {
         {{ShortcutConflict::system(openboxClose)}, L("与 %@ 冲突", named), true},
         {{ShortcutConflict::system()}, L("与 %@ 冲突", unnamed), true},
+        {{ShortcutConflict::system(menu)}, L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), L("窗口菜单"))), true},
+        {{ShortcutConflict::system(unknown)},
+         L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("FocusToBottom"))),
+         true},
+        {{ShortcutConflict::system(gnome)}, L("与 %@ 冲突", L("%@「%@」", QStringLiteral("GNOME"), QStringLiteral("close"))), true},
         {{ShortcutConflict::system(openboxClose), ShortcutConflict::app("Bob")},
          L("可能与 %@ 冲突", named + L("、") + L("「%@」", QStringLiteral("Bob"))),
          true},
