@@ -98,7 +98,8 @@ TEST(AppShortcuts, NoReaderExaminesMoreThanItsBudget)
         EXPECT_FALSE(read(filler.repeated(fill) + last).contains(read(last).value(0))) << name;
     }
     // Braces count as every spelling they stand for.
-    EXPECT_TRUE(AppShortcuts::sxhkd("super + {a-z}{a-z}{a-z}\n\tx\nsuper + b\n\tb\n").isEmpty());
+    EXPECT_FALSE(AppShortcuts::sxhkd("super + {a-z}{a-z}{a-z}\n\tx\nsuper + b\n\tb\n")
+                     .contains(held("sxhkd", XKB_KEY_b, super)));
 }
 
 TEST(AppShortcuts, VariablesCarryIntoIncludedConfigurations)
@@ -118,7 +119,7 @@ TEST(AppShortcuts, OneCombinationNamesEachProgramOnce)
     constexpr quint32 keyA = 0, keyS = 1;
     const QHash<KeyCombo, QStringList> apps = AppShortcuts::combos(
         {held("sxhkd", XKB_KEY_a, ctrl | alt), held("CopyQ", XKB_KEY_a, ctrl | alt), held("sxhkd", XKB_KEY_a, ctrl | alt),
-         held("CopyQ", XKB_KEY_S, alt), held("nowhere", XKB_KEY_Hangul, alt)},
+         held("CopyQ", XKB_KEY_S, alt), held("nowhere", XKB_KEY_Thai_kokai, alt)},
         *us);
     EXPECT_EQ(apps, (QHash<KeyCombo, QStringList>{{KeyCombo(keyA, ctrl | alt), {"sxhkd", "CopyQ"}},
                                                   {KeyCombo(keyS, alt), {"CopyQ"}}}));

@@ -124,9 +124,8 @@ TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
     holdElsewhere(CaptureAction::quickCopy);
     auto c = check();
     c->refresh();
-    waitFor(*c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->notice(CaptureAction::quickCopy).has_value(); }, 30000));
     const QString unnamed = L("其他程序的全局快捷键");
-    ASSERT_TRUE(c->notice(CaptureAction::quickCopy));
     EXPECT_EQ(*c->notice(CaptureAction::quickCopy),
               (ConflictNotice{L("可能与 %@ 冲突", QStringList{unnamed, L("「%@」", QStringLiteral("CopyQ")),
                                                               L("「%@」", QStringLiteral("sxhkd"))}

@@ -93,7 +93,12 @@ protected:
     bool startRecording(CaptureAction action)
     {
         openShortcutsPage();
-        return click(keyButton(action))
+        // A page shown anew is laid out on the next pass of the event loop.
+        QPushButton *key = keyButton(action);
+        if (!QTest::qWaitFor([&] { return key->isVisible(); }, 5000))
+            return false;
+        QTest::qWait(100);
+        return click(key)
                && QTest::qWaitFor([&] { return controller->shortcuts().recording() == action && keyboardIsGrabbed(); },
                                   5000);
     }
