@@ -56,12 +56,12 @@ QImage X11LivePatch::read(uint32_t displayID, const QRect &area, const QSet<uint
     QImage patch(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (patch.isNull())
         return {};
-    patch.fill(Qt::black);
+    // Never the earlier picture where no window is now: it may still show one that has moved away.
+    // Without a published desktop picture, the mid grey compositors paint the bare root in.
+    patch.fill(QColor(0x80, 0x80, 0x80));
     QPainter p(&patch);
     if (QImage background = desktop(*x, root); !background.isNull())
         p.drawImage(0, 0, opaque(std::move(background)));
-    else if (under.size() == area.size())
-        p.drawImage(0, 0, under);
     const QList<WindowInfo> windows = X11WindowList::list(*x);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         const WindowInfo &w = *it;
@@ -70,10 +70,12 @@ QImage X11LivePatch::read(uint32_t displayID, const QRect &area, const QSet<uint
         const QRect part = w.pixels.intersected(root);
         if (part.isEmpty())
             continue;
-        // A window nothing keeps (not redirected) stays as the earlier picture shows it.
+        // A window nothing keeps (not redirected) stays as the earlier picture shows its place.
         QImage pixels = m_pixels->grabRedirected(w.topLevel, part);
         if (!pixels.isNull())
             p.drawImage(part.topLeft() - root.topLeft(), opaque(std::move(pixels)));
+        else if (under.size() == area.size())
+            p.drawImage(part.topLeft() - root.topLeft(), under, part.translated(-root.topLeft()));
     }
     return patch;
 }
@@ -82,7 +84,7 @@ QImage X11LivePatch::desktop(X11Connection &x, const QRect &root)
 {
     xcb_connection_t *c = x.get();
     // The properties desktop-background setters publish, and compositors paint from.
-    const char *names[] = {"_XROOTPMAP_ID", "_XSETROOT_ID"};
+    const char *names[] = {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"};
     for (const char *name : names) {
         const X11Reply<xcb_intern_atom_reply_t> atom =
             x11Reply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name));

@@ -20,9 +20,9 @@ public:
     X11LivePatch &operator=(const X11LivePatch &) = delete;
 
     // `area` (pixels of the display `displayID`, from its top-left corner): every window on screen
-    // but the `skipped` ones drawn from the back to the front over the desktop's picture. Where
-    // the desktop publishes none, `under`, the area's earlier picture, stands in for it. Null
-    // without a compositing manager.
+    // but the `skipped` ones drawn from the back to the front over the desktop's picture, or over
+    // a neutral grey where the desktop publishes none. `under`, the area's earlier picture, stands
+    // in only for a window whose own pixels cannot be read. Null without a compositing manager.
     QImage read(uint32_t displayID, const QRect &area, const QSet<uint32_t> &skipped, const QImage &under);
 
 private:

@@ -26,7 +26,7 @@ void EditorCanvas::beginText(QPointF p)
     auto *field = newField(true, this);
     field->setAccessibleName(L("标注文字"));
     field->setPlaceholderText(QStringLiteral(" "));
-    field->setFont(AnnotationStyle::font(m_size));
+    field->setMarkFont(AnnotationStyle::font(m_size));
     field->setTextColor(paletteColor(m_colorIndex));
     const QRectF area = drawableRect();
     const QSize fitted = field->fittingSize();
@@ -77,7 +77,7 @@ void EditorCanvas::styleStepLabel(const Annotation &step)
     if (!m_textField)
         return;
     const double d = AnnotationStyle::stepDiameter(step.size);
-    m_textField->setFont(AnnotationStyle::stepLabelFont(d));
+    m_textField->setMarkFont(AnnotationStyle::stepLabelFont(d));
     m_textField->setTextColor(AnnotationStyle::contrastingText(step.color));
     m_textField->setFill(step.color);
 }
@@ -87,18 +87,18 @@ void EditorCanvas::placeStepLabel(const Annotation &mark)
     const auto *step = mark.as<Annotation::Step>();
     if (!m_textField || !step)
         return;
+    // The field is the tag the caption will be drawn in, sized for the placeholder while empty,
+    // and never wider than the area beside the circle.
     const double d = AnnotationStyle::stepDiameter(mark.size);
-    const QSize fitted = m_textField->fittingSize();
-    const double fw = fitted.width(), fh = fitted.height();
-    const double t = m_textField->toPlainText().isEmpty()
-                         ? std::max({24.0, double(m_textField->placeholderWidth()), fw})
-                         : std::max(24.0, fw > 0 ? fw : 24.0);
     const MarkSpace space(m_imageRect.height());
     const MarkRect area = space.toMark(drawableRect().translated(-m_imageRect.topLeft()));
-    const double tw = std::min(std::max(area.width - 1.32 * d, 48.0), t + 4);
-    const MarkPoint o = AnnotationRenderer::stepLabelOrigin(step->center, d, QSizeF(tw, fh), area).origin;
-    const QRectF tag = space.toQt(MarkRect{o.x, o.y, tw, fh}).translated(m_imageRect.topLeft());
-    m_textField->setGeometry(tag.toAlignedRect());
+    const AnnotationRenderer::StepTag tag = AnnotationRenderer::stepTag(
+        step->center, d, m_textField->textSize(true), area, std::max(area.width - 1.32 * d, 48.0));
+    const QRectF shape = space.toQt(tag.rect).translated(m_imageRect.topLeft());
+    const QRect frame = shape.toAlignedRect();
+    m_textField->setGeometry(frame);
+    m_textField->setTag(shape.translated(-frame.topLeft()), tag.corner);
+    m_textField->setTextOrigin(space.toQt(tag.textTopLeft) + m_imageRect.topLeft() - frame.topLeft());
 }
 
 void EditorCanvas::resizeTextField()
@@ -175,7 +175,7 @@ void EditorCanvas::endTextEditing(bool commit)
     if (!step) {
         if (commit && !trimmed.isEmpty()) {
             const MarkPoint topLeft = MarkSpace(m_imageRect.height())
-                                          .toMark(QPointF(frame.left() + 2, frame.top() + 1) - m_imageRect.topLeft());
+                                          .toMark(frame.topLeft() + field->textOrigin() - m_imageRect.topLeft());
             m_annotations.push_back(
                 Annotation{Annotation::Text{text, topLeft}, paletteColor(m_colorIndex), m_size, RedactStyle::frosted});
             changed();

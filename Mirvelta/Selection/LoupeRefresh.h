@@ -28,8 +28,8 @@ public:
         QPointF pointer;
         uint32_t displayID = 0;
     };
-    // The patch's pixels (display pixels), drawn over `under`; null when there are none. Runs the
-    // reading off the main thread.
+    // The patch's pixels (display pixels); null when there are none. `under` is the patch's earlier
+    // picture, for what cannot be read now. Runs the reading off the main thread.
     using Read = std::function<QFuture<QImage>(uint32_t displayID, const QRect &pixels, const QImage &under)>;
 
     static constexpr std::chrono::milliseconds pause{250};

@@ -30,11 +30,15 @@ const QPaintDevice *typesetting()
     return &device;
 }
 
-// Draws a laid-out line with its baseline's left end at `baseline` (Qt space).
+// Where a laid-out line is drawn from to put its baseline's left end at `baseline` (Qt space).
+QPointF layoutPosition(const TextLines::Line &line, QPointF baseline)
+{
+    return {baseline.x(), baseline.y() - line.layout->lineAt(0).ascent()};
+}
+
 void drawLine(QPainter &painter, const TextLines::Line &line, QPointF baseline)
 {
-    const QTextLine textLine = line.layout->lineAt(0);
-    line.layout->draw(&painter, QPointF(baseline.x(), baseline.y() - textLine.ascent()));
+    line.layout->draw(&painter, layoutPosition(line, baseline));
 }
 
 void drawRectangle(QPainter &painter, const MarkSpace &space, const MarkRect &rect, double width, const QColor &color)
@@ -95,11 +99,9 @@ void drawPencil(QPainter &painter, const MarkSpace &space, const std::vector<Mar
 // Lines from `top` (mark space) downwards, each starting at `x`.
 void drawLines(QPainter &painter, const MarkSpace &space, const TextLines &text, double x, double top)
 {
-    double y = top;
-    for (const TextLines::Line &line : text.lines) {
-        drawLine(painter, line, space.toQt(MarkPoint{x, y - line.ascent}));
-        y -= line.ascent + line.descent + line.leading;
-    }
+    const std::vector<QPointF> positions = linePositions(text, space.toQt(MarkPoint{x, top}));
+    for (size_t i = 0; i < text.lines.size(); ++i)
+        text.lines[i].layout->draw(&painter, positions[i]);
 }
 
 void drawText(QPainter &painter, const MarkSpace &space, const Annotation::Text &text, const Annotation &mark)
@@ -119,16 +121,13 @@ void drawStep(QPainter &painter, const MarkSpace &space, const Annotation::Step 
 
     if (!step.label.isEmpty()) {
         const TextLines caption = measureTextLines(step.label, AnnotationStyle::stepLabelFont(d));
-        const double tagWidth = std::ceil(caption.size.width()) + 0.64 * d;
-        const double tagHeight = std::max(0.82 * d, std::ceil(caption.size.height()) + 0.2 * d);
-        const MarkPoint origin = stepLabelOrigin(c, d, {tagWidth, tagHeight}, bounds).origin;
-        const double corner = std::max(std::min({0.41 * d, tagWidth / 2, tagHeight / 2}), 0.0);
+        const StepTag tag = stepTag(c, d, caption.size, bounds);
         painter.save();
-        QPainterPath tag;
-        tag.addRoundedRect(space.toQt(MarkRect{origin.x, origin.y, tagWidth, tagHeight}), corner, corner);
-        painter.fillPath(tag, mark.color);
+        QPainterPath shape;
+        shape.addRoundedRect(space.toQt(tag.rect), tag.corner, tag.corner);
+        painter.fillPath(shape, mark.color);
         painter.setPen(ink);
-        drawLines(painter, space, caption, origin.x + 0.32 * d, origin.y + tagHeight / 2 + caption.size.height() / 2);
+        drawLines(painter, space, caption, tag.textTopLeft.x, tag.textTopLeft.y);
         painter.restore();
     }
 
@@ -338,6 +337,31 @@ TextLines measureTextLines(const QString &text, const QFont &font)
     }
     result.size = QSizeF(width, std::max(height, metrics.ascent() + metrics.descent()));
     return result;
+}
+
+std::vector<QPointF> linePositions(const TextLines &text, QPointF topLeft)
+{
+    std::vector<QPointF> positions;
+    positions.reserve(text.lines.size());
+    double top = topLeft.y();
+    for (const TextLines::Line &line : text.lines) {
+        positions.push_back(layoutPosition(line, QPointF(topLeft.x(), top + line.ascent)));
+        top += line.ascent + line.descent + line.leading;
+    }
+    return positions;
+}
+
+StepTag stepTag(MarkPoint center, double diameter, QSizeF captionSize, const MarkRect &bounds, double maxWidth)
+{
+    const double d = diameter;
+    const double width = std::min(std::ceil(captionSize.width()) + 0.64 * d, maxWidth);
+    const double height = std::max(0.82 * d, std::ceil(captionSize.height()) + 0.2 * d);
+    const MarkPoint origin = stepLabelOrigin(center, d, {width, height}, bounds).origin;
+    StepTag tag;
+    tag.rect = MarkRect{origin.x, origin.y, width, height};
+    tag.corner = std::max(std::min({0.41 * d, width / 2, height / 2}), 0.0);
+    tag.textTopLeft = {origin.x + 0.32 * d, origin.y + height / 2 + captionSize.height() / 2};
+    return tag;
 }
 
 StepLabelPlacement stepLabelOrigin(MarkPoint center, double diameter, QSizeF tagSize, const MarkRect &bounds)

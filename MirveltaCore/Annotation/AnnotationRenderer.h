@@ -2,10 +2,12 @@
 
 #include "Annotation/Annotation.h"
 
+#include <limits>
 #include <memory>
 #include <QColorSpace>
 #include <QFont>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <span>
 #include <stop_token>
@@ -50,6 +52,9 @@ struct TextLines {
     QSizeF size;
 };
 TextLines measureTextLines(const QString &text, const QFont &font);
+// Where each line's layout is drawn from when the text's top-left corner is at `topLeft` (Qt space),
+// the lines going down.
+std::vector<QPointF> linePositions(const TextLines &text, QPointF topLeft);
 
 // Where a step's caption tag goes (its bottom-left corner, mark space), and whether it sits left of
 // the circle: right of it when it fits within 2 points of the bounds, else left, else the roomier
@@ -59,6 +64,16 @@ struct StepLabelPlacement {
     bool flippedLeft = false;
 };
 StepLabelPlacement stepLabelOrigin(MarkPoint center, double diameter, QSizeF tagSize, const MarkRect &bounds);
+
+// A step's caption tag for a caption of `captionSize` (mark space): the rounded rectangle, its
+// corner radius, and the top-left corner of the caption's text. `maxWidth` narrows the tag.
+struct StepTag {
+    MarkRect rect;
+    double corner = 0;
+    MarkPoint textTopLeft;
+};
+StepTag stepTag(MarkPoint center, double diameter, QSizeF captionSize, const MarkRect &bounds,
+                double maxWidth = std::numeric_limits<double>::infinity());
 
 // The colour space of an output bitmap for a source in `matching`: that space when it is valid
 // (Qt's colour spaces are all RGB and can all be written), else sRGB.

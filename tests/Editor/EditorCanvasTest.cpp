@@ -6,10 +6,13 @@
 #include "Editor/CanvasTextField.h"
 #include "EditorTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <QInputMethodEvent>
 #include <QPaintEvent>
 #include <QTest>
+#include <string>
 
 using namespace EditorTest;
 
@@ -211,6 +214,85 @@ TEST(EditorCanvas, TextComposedByAnInputMethodIsKept)
     QTest::keyClick(t.canvas.textField(), Qt::Key_Return);
     ASSERT_TRUE(last<Annotation::Text>(t.canvas));
     EXPECT_EQ(last<Annotation::Text>(t.canvas)->string, QStringLiteral("你好"));
+}
+
+namespace {
+
+// The canvas as the screen shows it at `scale` pixels per point, the open field included.
+QImage shot(QWidget &widget, double scale)
+{
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
+// Pixels where any channel differs by more than a faint edge of anti-aliasing would.
+int differing(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))})
+                > 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(EditorCanvas, WhatIsTypedLooksExactlyLikeTheMarkItBecomes)
+{
+    struct Case {
+        EditorTool tool;
+        int size;
+        int color;
+        double scale;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {EditorTool::text, 0, 0, 1, {QStringLiteral("Mirvelta 标注")}},
+        {EditorTool::text, 2, 3, 2, {QStringLiteral("Mirvelta 标注")}},
+        {EditorTool::text, 1, 5, 2, {QStringLiteral("gap"), QStringLiteral("Ĥjy 二行")}},
+        {EditorTool::step, 1, 0, 1, {QStringLiteral("Open it")}},
+        {EditorTool::step, 2, 1, 2, {QStringLiteral("第一步 go")}},
+        {EditorTool::step, 0, 4, 2, {QStringLiteral("light")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char('|')).toStdString() + " at scale " + std::to_string(c.scale));
+        EditorCanvas canvas(QRectF(20.5, 20, 360, 200));
+        canvas.resize(400, 240);
+        canvas.setImage(filled(QSize(360, 200), QColor(0xe8, 0xec, 0xf0)));
+        canvas.show();
+        canvas.activateWindow();
+        canvas.setTool(c.tool);
+        canvas.setSize(c.size);
+        canvas.setColorIndex(c.color);
+        const QImage blank = shot(canvas, c.scale);
+        press(&canvas, QPointF(90, 80));
+        release(&canvas, QPointF(90, 80));
+        ASSERT_TRUE(canvas.isEditingText());
+        CanvasTextField *field = canvas.textField();
+        field->setCursorWidth(0); // the caret blinks; the mark has none
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(field, Qt::Key_Return, Qt::AltModifier);
+            QInputMethodEvent typed;
+            typed.setCommitString(c.lines[i]);
+            QApplication::sendEvent(field, &typed);
+        }
+        const QImage typing = shot(canvas, c.scale);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_FALSE(canvas.isEditingText());
+        const QImage committed = shot(canvas, c.scale);
+        const int ink = differing(blank, committed);
+        EXPECT_GT(ink, 100);
+        EXPECT_EQ(differing(typing, committed), 0) << "of " << ink;
+    }
 }
 
 TEST(EditorCanvas, UndoRemovesTheLastMarkButNeverDuringAGesture)

@@ -16,7 +16,9 @@
 #include "X11Reply.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScopeGuard>
@@ -62,11 +64,11 @@ private:
     uint32_t m_id = 0;
 };
 
-// A desktop picture published on the root as background setters publish it, for the life of the
-// object: a small tile of one colour.
+// A desktop picture published on the root under `property` as background setters publish it, for
+// the life of the object: a small tile of one colour.
 class RootPicture {
 public:
-    explicit RootPicture(QRgb colour) : m_connection(xcb_connect(nullptr, nullptr))
+    RootPicture(const char *property, QRgb colour) : m_connection(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_root = screen->root;
@@ -79,7 +81,8 @@ public:
         xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &all);
         xcb_free_gc(m_connection, gc);
         const X11Reply<xcb_intern_atom_reply_t> atom =
-            x11Reply(xcb_intern_atom_reply, m_connection, xcb_intern_atom(m_connection, 0, 13, "_XROOTPMAP_ID"));
+            x11Reply(xcb_intern_atom_reply, m_connection,
+                     xcb_intern_atom(m_connection, 0, uint16_t(strlen(property)), property));
         m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
         free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -339,28 +342,48 @@ TEST_F(Desktop, UnderACompositorTheLoupeFollowsAWindowThatChangesBeneathTheOverl
         EXPECT_TRUE(QTest::qWaitFor([] { return !X11Focus::compositorRunning(); }, 5000));
     });
     ASSERT_TRUE(QTest::qWaitFor([] { return X11Focus::compositorRunning(); }, 5000));
-    const RootPicture desktop(qRgb(0x30, 0x50, 0xa0));
-    Helper helper(QStringLiteral("300x200+150+150"), QStringLiteral("changing colour"), QStringLiteral("20c040"));
-    ASSERT_NE(helper.id(), 0u);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250")});
 
-    // Without freezing the panels are translucent: the screen stays live beneath them.
-    overlay = std::make_unique<SelectionOverlay>(CaptureAction::quickCopy, false,
-                                                 [this](std::optional<SelectionResult>) { ++completions; });
-    overlay->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isShown(); }, 10000));
-    ASSERT_TRUE(overlay->panels().first()->isTranslucent());
-    LoupeView *loupe = nullptr;
-    for (SelectionSurface *s : overlay->surfaces()) {
-        if (s->pointer)
-            loupe = s->loupe();
+    // Where the window no longer is, the desktop's published picture shows, or a neutral grey
+    // without one: never what the picture from before the overlay had there.
+    const struct {
+        const char *property;
+        QColor desktop;
+    } cases[] = {
+        {"_XROOTPMAP_ID", QColor(0x30, 0x50, 0xa0)},
+        {"ESETROOT_PMAP_ID", QColor(0xa0, 0x70, 0x30)},
+        {nullptr, QColor(0x80, 0x80, 0x80)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.property ? c.property : "no desktop picture");
+        std::optional<RootPicture> desktop;
+        if (c.property)
+            desktop.emplace(c.property, c.desktop.rgb());
+        Helper helper(QStringLiteral("300x200+150+150"), QStringLiteral("changing colour"), QStringLiteral("20c040"));
+        ASSERT_NE(helper.id(), 0u);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250")});
+
+        // Without freezing the panels are translucent: the screen stays live beneath them.
+        overlay = std::make_unique<SelectionOverlay>(CaptureAction::quickCopy, false,
+                                                     [this](std::optional<SelectionResult>) { ++completions; });
+        overlay->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isShown(); }, 10000));
+        ASSERT_TRUE(overlay->panels().first()->isTranslucent());
+        LoupeView *loupe = nullptr;
+        for (SelectionSurface *s : overlay->surfaces()) {
+            if (s->pointer)
+                loupe = s->loupe();
+        }
+        ASSERT_TRUE(loupe);
+        const auto shows = [&](QColor colour) {
+            return QTest::qWaitFor([&] { return loupe->swatch() == colour; }, 5000);
+        };
+        EXPECT_TRUE(shows(QColor(0x20, 0xc0, 0x40))) << loupe->valueText().toStdString();
+        helper.setColour(QStringLiteral("c02040"));
+        EXPECT_TRUE(shows(QColor(0xc0, 0x20, 0x40))) << loupe->valueText().toStdString();
+        xdotool(
+            {QStringLiteral("windowmove"), QString::number(helper.id()), QStringLiteral("700"), QStringLiteral("150")});
+        EXPECT_TRUE(shows(c.desktop)) << loupe->valueText().toStdString();
+        overlay->finish(std::nullopt);
+        overlay.reset();
     }
-    ASSERT_TRUE(loupe);
-    const auto shows = [&](QColor colour) { return QTest::qWaitFor([&] { return loupe->swatch() == colour; }, 5000); };
-    EXPECT_TRUE(shows(QColor(0x20, 0xc0, 0x40))) << loupe->valueText().toStdString();
-    helper.setColour(QStringLiteral("c02040"));
-    EXPECT_TRUE(shows(QColor(0xc0, 0x20, 0x40))) << loupe->valueText().toStdString();
-    // Where the window no longer is, the desktop shows: not what the earlier picture had there.
-    xdotool({QStringLiteral("windowmove"), QString::number(helper.id()), QStringLiteral("700"), QStringLiteral("150")});
-    EXPECT_TRUE(shows(QColor(0x30, 0x50, 0xa0))) << loupe->valueText().toStdString();
 }
