@@ -1256,10 +1256,6 @@
         <translation>匯入…</translation>
     </message>
     <message>
-        <source>导入屏幕区域透明的外框 PNG</source>
-        <translation>匯入螢幕區域透明的外框 PNG</translation>
-    </message>
-    <message>
         <source>移除这个外框</source>
         <translation>移除這個外框</translation>
     </message>
@@ -2218,6 +2214,26 @@
     <message>
         <source>%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。</source>
         <translation>%@：圖片（%ld×%ld）超過支援的最大尺寸（每邊 %ld 像素，%ld MP）。</translation>
+    </message>
+    <message>
+        <source>导入屏幕区域透明的外框 PNG，例如 Apple 官方产品外框</source>
+        <translation>匯入螢幕區域透明的外框 PNG，例如 Apple 官方產品外框</translation>
+    </message>
+    <message>
+        <source>在 Apple Design Resources 下载官方产品外框（Product Bezels），解压后导入其中的 PNG</source>
+        <translation>在 Apple Design Resources 下載官方產品外框（Product Bezels），解壓縮後匯入其中的 PNG</translation>
+    </message>
+    <message>
+        <source>下载官方外框</source>
+        <translation>下載官方外框</translation>
+    </message>
+    <message>
+        <source>自定义图片（右键可删除）</source>
+        <translation>自訂圖片（按右鍵可刪除）</translation>
+    </message>
+    <message>
+        <source>自定义图片</source>
+        <translation>自訂圖片</translation>
     </message>
 </context>
 </TS>
