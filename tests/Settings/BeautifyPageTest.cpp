@@ -107,6 +107,8 @@ TEST(BackgroundTileLook, NameTooltipAndRingByKind)
         tile.resize(110, 70);
         EXPECT_EQ(tile.toolTip(), c.tooltip);
         EXPECT_EQ(tile.accessibleName(), c.accessible);
+        // Drawn first: drawing lays out a widget that was never shown.
+        const QImage drawn = tile.grab().toImage();
         const auto *name = tile.findChild<QWidget *>(QStringLiteral("name"));
         EXPECT_EQ(name != nullptr, c.named);
         if (name) {
@@ -115,7 +117,6 @@ TEST(BackgroundTileLook, NameTooltipAndRingByKind)
             EXPECT_EQ(name->geometry().bottom(), tile.height() - 5);
         }
         // The ring is 2.5 wide, inside the edge.
-        const QImage drawn = tile.grab().toImage();
         EXPECT_EQ(isMint(drawn.pixelColor(1, 35)), c.selected);
         EXPECT_FALSE(isMint(drawn.pixelColor(4, 35)));
     }

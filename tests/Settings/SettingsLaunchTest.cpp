@@ -324,12 +324,12 @@ void turnWheelOverPage(const QString &window, QSize size, int button)
     }
 }
 
-// The window as drawn, with the pointer off it, so no hover shows.
-QImage windowPicture(const QString &window, QSize size)
+// The screen as drawn, with the pointer off the window, so no hover shows.
+QImage screenPicture(const QString &window, QSize size)
 {
     xdotool({"mousemove", "--window", window, QString::number(size.width() + 40), "10"});
     QTest::qWait(300);
-    return QImage::fromData(run("import", {"-window", window, "png:-"}));
+    return QImage::fromData(run("import", {"-window", "root", "png:-"}));
 }
 
 } // namespace
@@ -343,7 +343,10 @@ TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
     QDir(xdg.config()).mkpath("Mirvelta");
     QFile seeded(xdg.filePath("config/Mirvelta/Mirvelta.json"));
     ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
-    seeded.write(QJsonDocument(QJsonObject{{"beautify", QString::fromUtf8(style.encoded())}}).toJson());
+    // No install question: it would hold the window's input.
+    seeded.write(QJsonDocument(QJsonObject{{"beautify", QString::fromUtf8(style.encoded())},
+                                           {"installOfferDeclined", true}})
+                     .toJson());
     seeded.close();
     QSize size;
     const auto rows = sidebarRows(&size);
@@ -356,13 +359,15 @@ TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
         click(window, rows.at(int(page)));
         QTest::qWait(500);
         const QByteArray before = settingsFile(xdg);
-        const QImage top = windowPicture(window, size);
+        const QImage top = screenPicture(window, size);
+        ASSERT_FALSE(top.isNull());
         turnWheelOverPage(window, size, 5);
         QTest::qWait(300);
         EXPECT_EQ(settingsFile(xdg), before);
         // The turns reached the page: the long pages moved.
-        if (page == SettingsPage::general || page == SettingsPage::beautify)
-            EXPECT_NE(windowPicture(window, size), top);
+        if (page == SettingsPage::general || page == SettingsPage::beautify) {
+            EXPECT_NE(screenPicture(window, size), top);
+        }
         turnWheelOverPage(window, size, 4);
         QTest::qWait(300);
         EXPECT_EQ(settingsFile(xdg), before);
