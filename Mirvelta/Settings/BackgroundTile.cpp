@@ -2,11 +2,11 @@
 
 #include "Beautify/BeautifyPreviewStore.h"
 #include "Capture/ShotStyle.h"
-#include "Glass/ElidedText.h"
+#include "Effects/ImageFx.h"
 #include "Localization/Localization.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,17 +21,7 @@ BackgroundTile::BackgroundTile(const BackgroundImage &image, QWidget *parent)
     if (image.isBuiltIn()) {
         setToolTip(image.name);
         setAccessibleName(image.name);
-        m_name = new ElidedText(this);
-        m_name->setObjectName(QStringLiteral("name"));
-        m_name->setText(image.name);
-        m_name->setFont(ShotStyle::font(10, QFont::DemiBold));
-        m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *shadow = new QGraphicsDropShadowEffect(m_name);
-        shadow->setColor(QColor(0, 0, 0, qRound(0.55 * 255)));
-        // Qt's radius is the blur's whole reach, about twice the radius it is asked for elsewhere.
-        shadow->setBlurRadius(4);
-        shadow->setOffset(0, 0.5);
-        m_name->setGraphicsEffect(shadow);
+        setFont(ShotStyle::font(10, QFont::DemiBold));
     } else {
         setToolTip(L("自定义图片（右键可删除）"));
         setAccessibleName(L("自定义图片"));
@@ -72,16 +62,36 @@ void BackgroundTile::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     const double half = width / 2;
     p.drawRoundedRect(tile.adjusted(half, half, -half, -half), radius - half, radius - half);
+    if (m_image.isBuiltIn())
+        paintName(p);
 }
 
-void BackgroundTile::resizeEvent(QResizeEvent *event)
+void BackgroundTile::paintName(QPainter &p) const
 {
-    QAbstractButton::resizeEvent(event);
-    if (!m_name)
-        return;
-    const int available = std::max(0, width() - 12);
-    const QSize hint = m_name->sizeHint();
-    m_name->setGeometry(6, height() - 4 - hint.height(), std::min(hint.width(), available), hint.height());
+    const QFontMetricsF metrics(font());
+    const QRectF box(6, height() - 4 - metrics.height(), std::max(0, width() - 12), metrics.height());
+    const QString name = metrics.elidedText(m_image.name, Qt::ElideRight, box.width());
+    // The shadow: the text blurred (radius 2), black at 55 %, half a point down.
+    const qreal scale = devicePixelRatioF();
+    const int margin = 4;
+    QImage shadow((box.size() + QSizeF(2 * margin, 2 * margin)).toSize() * scale, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(scale);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter s(&shadow);
+        s.setFont(font());
+        s.setPen(Qt::black);
+        s.drawText(QRectF(QPointF(margin, margin), box.size()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+    shadow = ImageFx::gaussianBlur(shadow, 1 * scale);
+    shadow.setDevicePixelRatio(scale);
+    p.save();
+    p.setOpacity(0.55);
+    p.drawImage(box.topLeft() + QPointF(-margin, -margin + 0.5), shadow);
+    p.restore();
+    p.setFont(font());
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, name);
 }
 
 void BackgroundTile::contextMenuEvent(QContextMenuEvent *event)

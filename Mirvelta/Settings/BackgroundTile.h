@@ -5,7 +5,6 @@
 #include <functional>
 #include <QAbstractButton>
 
-class ElidedText;
 class QMenu;
 
 // A backdrop picture as an 11 : 7 tile in the beautify page's grid: its thumbnail from the preview
@@ -26,10 +25,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A built-in picture's name in the bottom-left corner, white over a soft shadow.
+    void paintName(QPainter &painter) const;
+
     BackgroundImage m_image;
-    ElidedText *m_name = nullptr;
 };

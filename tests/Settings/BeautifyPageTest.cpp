@@ -94,11 +94,10 @@ TEST(BackgroundTileLook, NameTooltipAndRingByKind)
         BackgroundImage image;
         bool selected;
         QString tooltip, accessible;
-        bool named;
     } cases[] = {
-        {builtIn, true, builtIn.name, builtIn.name, true},
-        {builtIn, false, builtIn.name, builtIn.name, true},
-        {user, false, QStringLiteral("自定义图片（右键可删除）"), QStringLiteral("自定义图片"), false},
+        {builtIn, true, builtIn.name, builtIn.name},
+        {builtIn, false, builtIn.name, builtIn.name},
+        {user, false, QStringLiteral("自定义图片（右键可删除）"), QStringLiteral("自定义图片")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.image.id.toStdString());
@@ -107,15 +106,7 @@ TEST(BackgroundTileLook, NameTooltipAndRingByKind)
         tile.resize(110, 70);
         EXPECT_EQ(tile.toolTip(), c.tooltip);
         EXPECT_EQ(tile.accessibleName(), c.accessible);
-        // Drawn first: drawing lays out a widget that was never shown.
         const QImage drawn = tile.grab().toImage();
-        const auto *name = tile.findChild<QWidget *>(QStringLiteral("name"));
-        EXPECT_EQ(name != nullptr, c.named);
-        if (name) {
-            // Bottom-left, 6 in and 4 up.
-            EXPECT_EQ(name->geometry().left(), 6);
-            EXPECT_EQ(name->geometry().bottom(), tile.height() - 5);
-        }
         // The ring is 2.5 wide, inside the edge.
         EXPECT_EQ(isMint(drawn.pixelColor(1, 35)), c.selected);
         EXPECT_FALSE(isMint(drawn.pixelColor(4, 35)));
