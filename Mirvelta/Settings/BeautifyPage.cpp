@@ -9,9 +9,13 @@
 #include "Capture/Dressing.h"
 #include "Capture/ShotStyle.h"
 #include "Glass/GlassCard.h"
+#include "Logging/Logging.h"
+#include "Settings/BackgroundTile.h"
+#include "Settings/CheckerBackground.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SettingsWindow.h"
+#include "Settings/Swatch.h"
 #include "Settings/SwitchButton.h"
 #include "Settings/TileGridLayout.h"
 #include "Shell/AppController.h"
@@ -28,6 +32,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -37,63 +42,6 @@
 using namespace SettingsViews;
 
 namespace {
-
-// A round swatch, or a rounded picture tile, with a ring while selected.
-class Choice : public QAbstractButton {
-public:
-    using Painter = std::function<void(QPainter &, const QRectF &)>;
-    Choice(QSize size, bool round, Painter paint) : m_round(round), m_paint(std::move(paint))
-    {
-        setCheckable(true);
-        if (size.isValid())
-            setFixedSize(size);
-        else
-            setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the tile grid sizes it
-        setCursor(Qt::PointingHandCursor);
-    }
-    std::function<void(QMenu &)> menu;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF inner = QRectF(rect()).adjusted(3, 3, -3, -3);
-        QPainterPath shape;
-        if (m_round)
-            shape.addEllipse(inner);
-        else
-            shape.addRoundedRect(inner, 7, 7);
-        p.save();
-        p.setClipPath(shape);
-        m_paint(p, inner);
-        p.restore();
-        QColor edge = palette().color(QPalette::WindowText);
-        edge.setAlphaF(0.15f);
-        p.setPen(QPen(edge, 0.5));
-        p.drawPath(shape);
-        if (isChecked()) {
-            p.setPen(QPen(ShotStyle::mint(), 2));
-            p.setBrush(Qt::NoBrush);
-            if (m_round)
-                p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-            else
-                p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
-        }
-    }
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        if (!menu)
-            return;
-        QMenu m;
-        menu(m);
-        m.exec(event->globalPos());
-    }
-
-private:
-    bool m_round;
-    Painter m_paint;
-};
 
 // The dashed "add a picture" tile.
 class AddTile : public QAbstractButton {
@@ -114,21 +62,18 @@ protected:
         QPen pen(SettingsViews::secondary(this), 1.2);
         pen.setDashPattern({4 / 1.2, 3 / 1.2});
         p.setPen(pen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3.6, 3.6, -3.6, -3.6), 9, 9);
+        // Inside the tile's edge, as the picture tiles' borders are.
+        const double r = BackgroundTile::radius;
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), r - 0.6, r - 0.6);
         const QImage plus =
-            Symbols::image(QStringLiteral("plus"), 17, SettingsViews::secondary(this), devicePixelRatioF());
+            Symbols::image(QStringLiteral("plus"), 15, SettingsViews::secondary(this), devicePixelRatioF());
         const QSizeF s = QSizeF(plus.size()) / plus.devicePixelRatio();
         p.drawImage(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), plus);
     }
 };
 
-void checker(QPainter &p, const QRectF &r)
-{
-    p.fillRect(r, QColor(0xF2, 0xF2, 0xF2));
-    for (int y = 0; y < r.height(); y += 8)
-        for (int x = (y / 8) % 2 * 8; x < r.width(); x += 16)
-            p.fillRect(QRectF(r.left() + x, r.top() + y, 8, 8), QColor(0xDD, 0xDD, 0xDD));
-}
+// Where the vendor offers its product bezels for download.
+constexpr char bezelsPage[] = "https://developer.apple.com/design/resources/#product-bezels";
 
 QWidget *labelledRow(const QString &label, QWidget *control)
 {
@@ -173,6 +118,7 @@ BeautifyPage::BeautifyPage(AppController &app, SettingsController &settings, QWi
                                "切换带壳截图；按键可在「截图编辑」里修改。拷贝、保存和另存为会应用这些效果，长截图仅应"
                                "用截图背景，钉图和识别文字保持原样。");
     QLabel *help = text(helpText, 11.5, true);
+    help->setObjectName(QStringLiteral("help"));
     help->setContentsMargins(GlassCard::shadowMargin, 0, GlassCard::shadowMargin, 0);
     column->addWidget(help);
     column->addStretch(1);
@@ -211,6 +157,14 @@ QWidget *BeautifyPage::buildPreview()
     m_preview->setAccessibleName(L("效果预览"));
     m_preview->setFixedHeight(170);
     m_preview->setAlignment(Qt::AlignCenter);
+    // Until the first render arrives.
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("previewProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(64, 6);
+    auto *centre = new QVBoxLayout(m_preview);
+    centre->addWidget(m_progress, 0, Qt::AlignCenter);
     v->addWidget(m_preview);
     return card;
 }
@@ -247,7 +201,7 @@ QWidget *BeautifyPage::buildBackdrop()
     sh->setSpacing(10);
     for (const BackgroundColor &preset : BackgroundColor::presets()) {
         const QColor color = preset.color;
-        auto *swatch = new Choice(QSize(34, 34), true, [color](QPainter &p, const QRectF &r) { p.fillRect(r, color); });
+        auto *swatch = new Swatch(color, 28);
         swatch->setToolTip(preset.name);
         swatch->setAccessibleName(preset.name);
         swatch->setObjectName(QStringLiteral("color-") + preset.id);
@@ -296,7 +250,7 @@ QWidget *BeautifyPage::buildFrame()
     });
     fh->addWidget(m_frameChoice);
     auto *import = new QPushButton(L("导入…"));
-    import->setToolTip(L("导入屏幕区域透明的外框 PNG"));
+    import->setToolTip(L("导入屏幕区域透明的外框 PNG，例如 Apple 官方产品外框"));
     GlassStyle::glassButton(import);
     connect(import, &QPushButton::clicked, this, [this] { (void)m_settings.beautifyLibrary().importFrameImages(); });
     fh->addWidget(import);
@@ -310,6 +264,20 @@ QWidget *BeautifyPage::buildFrame()
             m_settings.beautifyLibrary().removeFrameImage(*id);
     });
     fh->addWidget(m_removeFrame);
+    auto *help = new QPushButton;
+    help->setObjectName(QStringLiteral("bezelsHelp"));
+    help->setIcon(Symbols::icon(QStringLiteral("circle-help"), SettingsViews::secondary(help)));
+    help->setFlat(true);
+    help->setCursor(Qt::PointingHandCursor);
+    help->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    help->setToolTip(L("在 Apple Design Resources 下载官方产品外框（Product Bezels），解压后导入其中的 PNG"));
+    help->setAccessibleName(L("下载官方外框"));
+    connect(help, &QPushButton::clicked, this, [] {
+        const QUrl page(QString::fromLatin1(bezelsPage));
+        if (!QDesktopServices::openUrl(page))
+            qCWarning(lcSettings) << "No browser opened" << page.toString();
+    });
+    fh->addWidget(help);
     rows->addWidget(labelledRow(L("外壳"), frameControls));
 
     m_model = new QComboBox;
@@ -333,12 +301,11 @@ QWidget *BeautifyPage::buildFrame()
     ch->setSpacing(8);
     for (DeviceColor colour : DeviceColors::allCases) {
         const QColor light = DeviceColors::light(colour), dark = DeviceColors::dark(colour);
-        auto *swatch = new Choice(QSize(28, 28), true, [light, dark](QPainter &p, const QRectF &r) {
-            QLinearGradient g(r.topLeft(), r.bottomLeft());
-            g.setColorAt(0, light);
-            g.setColorAt(1, dark);
-            p.fillRect(r, g);
-        });
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, light);
+        gradient.setColorAt(1, dark);
+        auto *swatch = new Swatch(gradient, 22);
         swatch->setToolTip(DeviceColors::name(colour));
         swatch->setAccessibleName(DeviceColors::name(colour));
         connect(swatch, &QAbstractButton::clicked, this, [this, colour] {
@@ -380,16 +347,7 @@ void BeautifyPage::rebuildTiles()
     BeautifyPreviewStore &store = BeautifyPreviewStore::shared();
     for (const BackgroundImage &image : images) {
         const QString id = image.id;
-        auto *tile = new Choice(QSize(), false, [id](QPainter &p, const QRectF &r) {
-            const QImage thumb = BeautifyPreviewStore::shared().thumbnails().value(id);
-            if (thumb.isNull())
-                p.fillRect(r, QColor(128, 128, 128, 40));
-            else
-                p.drawImage(r, thumb);
-        });
-        tile->setToolTip(image.name);
-        tile->setAccessibleName(image.name);
-        tile->setObjectName(QStringLiteral("image-") + id);
+        auto *tile = new BackgroundTile(image);
         connect(tile, &QAbstractButton::clicked, this, [this, id] {
             BeautifyStyle style = m_app.settings().beautify();
             style.imageID = id;
@@ -469,6 +427,7 @@ void BeautifyPage::refresh()
 void BeautifyPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    updatePreview();
     renderPreview();
 }
 
@@ -499,7 +458,7 @@ void BeautifyPage::updatePreview()
     p.setClipPath(clip);
     const bool backed = store.previewHasBackground();
     if (!backed)
-        checker(p, QRectF(QPointF(), QSizeF(area)));
+        CheckerBackground::paint(p, QSizeF(area));
     if (!preview.isNull()) {
         const QRectF box = QRectF(QPointF(), QSizeF(area))
                                .adjusted(backed ? 0 : 14, backed ? 0 : 14, backed ? 0 : -14, backed ? 0 : -14);
@@ -508,4 +467,5 @@ void BeautifyPage::updatePreview()
     }
     p.end();
     m_preview->setPixmap(QPixmap::fromImage(canvas));
+    m_progress->setVisible(preview.isNull());
 }

@@ -7,6 +7,7 @@ class AppController;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QButtonGroup;
 class GlassCard;
@@ -44,6 +45,7 @@ private:
     AppController &m_app;
     SettingsController &m_settings;
     QLabel *m_preview = nullptr;
+    QProgressBar *m_progress = nullptr;
     SwitchButton *m_backgroundOn = nullptr;
     SwitchButton *m_frameOn = nullptr;
     GlassCard *m_backdropCard = nullptr;

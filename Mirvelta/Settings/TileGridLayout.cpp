@@ -45,7 +45,13 @@ int TileGridLayout::heightForWidth(int width) const
 
 QSize TileGridLayout::sizeHint() const { return minimumSize(); }
 
-QSize TileGridLayout::minimumSize() const { return {m_minWidth, heightForWidth(m_minWidth)}; }
+// One row at the narrowest tile: the least the grid needs at any width. The height at the width
+// it gets comes from heightForWidth; a minimum taken at the narrowest width (one column) would hold
+// the page that tall at every width.
+QSize TileGridLayout::minimumSize() const
+{
+    return {m_minWidth, m_items.isEmpty() ? 0 : tileSize(m_minWidth, m_minWidth, m_spacing, m_aspect).height()};
+}
 
 void TileGridLayout::setGeometry(const QRect &rect)
 {

@@ -2,6 +2,7 @@
 
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
+#include "Glass/WheelRule.h"
 #include "History/HistoryTextWorker.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
@@ -70,6 +71,7 @@ int runMirvelta(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Mirvelta"));
     app.setApplicationVersion(QStringLiteral(MIRVELTA_VERSION));
     app.setQuitOnLastWindowClosed(false);
+    WheelRule::install(app);
     // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).
     QImageReader::setAllocationLimit(2048);
     // A second launch brings the running app forward instead of starting another.

@@ -1256,10 +1256,6 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Import…</translation>
     </message>
     <message>
-        <source>导入屏幕区域透明的外框 PNG</source>
-        <translation>Import a frame PNG whose screen area is transparent</translation>
-    </message>
-    <message>
         <source>移除这个外框</source>
         <translation>Remove this frame</translation>
     </message>
@@ -2290,6 +2286,26 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     <message>
         <source>调整窗口大小</source>
         <translation>resize window</translation>
+    </message>
+    <message>
+        <source>导入屏幕区域透明的外框 PNG，例如 Apple 官方产品外框</source>
+        <translation>Import a frame PNG whose screen area is transparent, such as Apple’s official product bezels</translation>
+    </message>
+    <message>
+        <source>在 Apple Design Resources 下载官方产品外框（Product Bezels），解压后导入其中的 PNG</source>
+        <translation>Download the official Product Bezels from Apple Design Resources, unzip them and import the PNGs inside</translation>
+    </message>
+    <message>
+        <source>下载官方外框</source>
+        <translation>Download official bezels</translation>
+    </message>
+    <message>
+        <source>自定义图片（右键可删除）</source>
+        <translation>Custom picture (right-click to delete)</translation>
+    </message>
+    <message>
+        <source>自定义图片</source>
+        <translation>Custom picture</translation>
     </message>
 </context>
 </TS>

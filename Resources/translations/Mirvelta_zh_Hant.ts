@@ -1256,10 +1256,6 @@
         <translation>匯入…</translation>
     </message>
     <message>
-        <source>导入屏幕区域透明的外框 PNG</source>
-        <translation>匯入螢幕區域透明的外框 PNG</translation>
-    </message>
-    <message>
         <source>移除这个外框</source>
         <translation>移除這個外框</translation>
     </message>
@@ -2290,6 +2286,26 @@
     <message>
         <source>调整窗口大小</source>
         <translation>調整視窗大小</translation>
+    </message>
+    <message>
+        <source>导入屏幕区域透明的外框 PNG，例如 Apple 官方产品外框</source>
+        <translation>匯入螢幕區域透明的外框 PNG，例如 Apple 官方產品外框</translation>
+    </message>
+    <message>
+        <source>在 Apple Design Resources 下载官方产品外框（Product Bezels），解压后导入其中的 PNG</source>
+        <translation>在 Apple Design Resources 下載官方產品外框（Product Bezels），解壓縮後匯入其中的 PNG</translation>
+    </message>
+    <message>
+        <source>下载官方外框</source>
+        <translation>下載官方外框</translation>
+    </message>
+    <message>
+        <source>自定义图片（右键可删除）</source>
+        <translation>自訂圖片（按右鍵可刪除）</translation>
+    </message>
+    <message>
+        <source>自定义图片</source>
+        <translation>自訂圖片</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,10 @@
 // The real app opens its settings window when started with --settings, and when a second launch
 // with --settings reaches the running one; the status menu's settings row opens it too. Controls
 // changed there by pointer and keys reach the app: the next save lands in the chosen folder and
-// format, and the language switch relaunches the app in English.
+// format, and the language switch relaunches the app in English. The wheel scrolls every page and
+// changes no setting.
 #include "../TrayDriver.h"
+#include "Beautify/BeautifyStyle.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
@@ -12,9 +14,12 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -283,4 +288,88 @@ TEST_F(SettingsLaunch, EnglishChosenInTheWindowRelaunchesTheAppWithAnEnglishMenu
         10000))
         << words.toStdString();
     xdotool({"key", "Escape"});
+}
+
+namespace {
+
+// Where each page's sidebar row sits in the settings window, laid out in this process.
+std::map<int, QPoint> sidebarRows(QSize *windowSize)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    AppController controller;
+    controller.showSettings();
+    SettingsWindow *window = controller.settingsWindow().window();
+    window->setWindowTitle(QStringLiteral("layout"));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    std::map<int, QPoint> rows;
+    for (SettingsPage page : SettingsPage::allCases()) {
+        const QAbstractButton *row = window->pageButton(page);
+        rows[int(page)] = row->mapTo(window, row->rect().center());
+    }
+    *windowSize = window->size();
+    window->hide();
+    return rows;
+}
+
+// Turns the wheel two notches (button 4 up, 5 down) at every point of a grid over the page, so
+// each control passes under the pointer while the page moves.
+void turnWheelOverPage(const QString &window, QSize size, int button)
+{
+    for (int x = SettingsWindow::sidebarWidth + 30; x < size.width() - 16; x += 48) {
+        QStringList turns;
+        for (int y = SettingsWindow::titleBand + 8; y < size.height() - 8; y += 16)
+            turns << "mousemove" << "--window" << window << QString::number(x) << QString::number(y) << "click"
+                  << "--repeat" << "2" << "--delay" << "4" << QString::number(button);
+        xdotool(turns);
+    }
+}
+
+// The screen as drawn, with the pointer off the window, so no hover shows.
+QImage screenPicture(const QString &window, QSize size)
+{
+    xdotool({"mousemove", "--window", window, QString::number(size.width() + 40), "10"});
+    QTest::qWait(300);
+    return QImage::fromData(run("import", {"-window", "root", "png:-"}));
+}
+
+} // namespace
+
+TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
+{
+    // Both beautify cards live, the picture grid shown: its combo boxes can take the wheel.
+    BeautifyStyle style;
+    style.backgroundOn = style.frameOn = true;
+    style.backgroundKind = BackgroundKind::image;
+    QDir(xdg.config()).mkpath("Mirvelta");
+    QFile seeded(xdg.filePath("config/Mirvelta/Mirvelta.json"));
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    // No install question: it would hold the window's input.
+    seeded.write(QJsonDocument(QJsonObject{{"beautify", QString::fromUtf8(style.encoded())},
+                                           {"installOfferDeclined", true}})
+                     .toJson());
+    seeded.close();
+    QSize size;
+    const auto rows = sidebarRows(&size);
+
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    for (SettingsPage page : SettingsPage::allCases()) {
+        SCOPED_TRACE(page.title().toStdString());
+        click(window, rows.at(int(page)));
+        QTest::qWait(500);
+        const QByteArray before = settingsFile(xdg);
+        const QImage top = screenPicture(window, size);
+        ASSERT_FALSE(top.isNull());
+        turnWheelOverPage(window, size, 5);
+        QTest::qWait(300);
+        EXPECT_EQ(settingsFile(xdg), before);
+        // The turns reached the page: the long pages moved.
+        if (page == SettingsPage::general || page == SettingsPage::beautify) {
+            EXPECT_NE(screenPicture(window, size), top);
+        }
+        turnWheelOverPage(window, size, 4);
+        QTest::qWait(300);
+        EXPECT_EQ(settingsFile(xdg), before);
+    }
 }
