@@ -2219,5 +2219,9 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。</source>
         <translation>%@: The image (%ld×%ld) exceeds the maximum supported size (%ld px per side, %ld MP).</translation>
     </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@: %@</translation>
+    </message>
 </context>
 </TS>

@@ -2219,5 +2219,9 @@
         <source>%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。</source>
         <translation>%@：圖片（%ld×%ld）超過支援的最大尺寸（每邊 %ld 像素，%ld MP）。</translation>
     </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@：%@</translation>
+    </message>
 </context>
 </TS>
