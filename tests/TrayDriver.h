@@ -5,6 +5,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <QFont>
+#include <QLabel>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -105,8 +107,61 @@ private:
     bool m_started = false;
 };
 
+// A known line for text recognition: large black letters on white in a borderless window at `frame`.
+inline void showKnownLine(QLabel &shown, const QRect &frame)
+{
+    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    shown.setStyleSheet("background: white; color: black; padding-left: 20px;");
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(48);
+    shown.setFont(font);
+    shown.setGeometry(frame);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+}
+
+// The pin on screen, if one is up.
+inline QString pinWindow()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"})).trimmed();
+}
+
+inline QRect geometryOf(const QString &window)
+{
+    QRect r;
+    for (const QString &line :
+         QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", window})).split('\n')) {
+        const QStringList kv = line.split('=');
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].toInt();
+        if (kv[0] == "X")
+            r.moveLeft(v);
+        else if (kv[0] == "Y")
+            r.moveTop(v);
+        else if (kv[0] == "WIDTH")
+            r.setWidth(v);
+        else if (kv[0] == "HEIGHT")
+            r.setHeight(v);
+    }
+    return r;
+}
+
+// The clipboard's text once another client can paste some, or empty after `waitMs`.
+inline QString pastedText(int waitMs)
+{
+    QString pasted;
+    (void)QTest::qWaitFor(
+        [&] {
+            pasted = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, 2000));
+            return !pasted.isEmpty();
+        },
+        waitMs);
+    return pasted;
+}
+
 // The status menu's enabled rows, counted in Down presses from the top (disabled rows are
-// skipped). Enabling a row moves the ones below it: change them here, once.
+// skipped). A row added above another moves it: change them here, once.
 namespace MenuRow {
 constexpr int copy = 1, save = 2, edit = 3, pin = 4, text = 5, scrollCopy = 6, scrollSave = 7, record = 8,
               wholeScreen = 9, history = 10, recent = 11;

@@ -38,6 +38,8 @@ std::optional<RunningApplication> CaptureAppHost::closeHistoryBrowser()
     return m_controller.historyActions().closeHistoryForCapture();
 }
 
+void CaptureAppHost::showHistory() { m_controller.historyActions().showHistory(); }
+
 void CaptureAppHost::refreshScreenPermission() { m_controller.refreshScreenPermission(); }
 void CaptureAppHost::captureSucceeded() { m_controller.captureSucceeded(); }
 void CaptureAppHost::markCaptureDeclined() { m_controller.markCaptureDeclined(); }

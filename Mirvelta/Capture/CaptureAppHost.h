@@ -25,6 +25,7 @@ public:
     OutputFolder &folder() override;
     HistoryStore &history() override;
     std::optional<RunningApplication> closeHistoryBrowser() override;
+    void showHistory() override;
     void refreshScreenPermission() override;
     void captureSucceeded() override;
     void markCaptureDeclined() override;

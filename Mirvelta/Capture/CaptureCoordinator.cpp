@@ -45,20 +45,15 @@ CaptureCoordinator::~CaptureCoordinator()
         delete desk.data();
 }
 
-bool CaptureCoordinator::isBuilt(CaptureAction action)
-{
-    // Copy and save go straight to their output; the other actions wait for their own subsystems.
-    return action == CaptureAction::quickCopy || action == CaptureAction::quickSave || action == CaptureAction::quickPin
-           || action == CaptureAction::quickEdit || action.scrolls() || action.records();
-}
-
 // --- starts -------------------------------------------------------------------------------------
 
 void CaptureCoordinator::start(CaptureAction action, std::optional<CaptureTarget> directTarget)
 {
-    // The history browser comes with its own road.
-    if (action.showsHistory())
+    // The browser makes its own checks.
+    if (action.showsHistory()) {
+        m_host->showHistory();
         return;
+    }
     // A refused start says nothing at all.
     if (m_host->isTerminating() || !m_host->activeSession().isIdle() || m_host->folder().isChoosing()
         || m_host->modalDepth() > 0 || QApplication::activeModalWidget())

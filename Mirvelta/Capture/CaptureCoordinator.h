@@ -7,6 +7,7 @@
 #include "Capture/Delivery.h"
 #include "Editor/EditorOutput.h"
 #include "Geometry/CaptureTarget.h"
+#include "Shortcuts/EditorCommand.h"
 #include "X11Focus.h"
 
 #include <chrono>
@@ -51,11 +52,6 @@ public:
     CaptureCoordinator(std::unique_ptr<CaptureHost> host, Options options, QObject *parent = nullptr);
     ~CaptureCoordinator() override;
 
-    // Whether this build has the road of an action that the menus start.
-    static bool isBuilt(CaptureAction action);
-    // ... and when it starts with a selection.
-    static bool isBuiltFromSelection(CaptureAction action) { return isBuilt(action) || action.recognizesText(); }
-
     // The text of a capture, recognised in the foreground, copied with a toast that counts its lines.
     QFuture<void> recognizeAndCopy(const QImage &image);
     static int copiedLineCount(const QString &text);
@@ -98,8 +94,8 @@ public:
                          std::optional<RunningApplication> app, const std::vector<Annotation> &marks, bool isLong);
     // The desks open now, in opening order.
     QList<EditorDesk *> desks() const;
-    // The beautify style changed.
-    void refreshDesks();
+    // The beautify style changed: the in-place editor's look buttons and the desks follow it.
+    void refreshLooks();
 
     // Engine captures start here and nowhere else; off the main thread.
     QFuture<CaptureEngine::Shot> screenshot(const CaptureTarget &target);
@@ -123,6 +119,11 @@ private:
     using ShotRoad = std::function<QFuture<void>(const SelectionShot &, const std::optional<RunningApplication> &)>;
     void runShotRoad(const SelectionResult &result, ShotRoad road);
     void recognizeCapture(const SelectionResult &result);
+    // Sound and history for a picture whose text is read next, then the text copied or shown.
+    QFuture<void> recognizeShot(const QImage &image, double scale, std::optional<QRectF> region,
+                                const std::optional<RunningApplication> &app);
+    // Flips the device frame or the backdrop of the stored style; the new state of that switch.
+    bool toggleLook(EditorCommand command);
     void openEditor(const SelectionResult &result, CaptureAction action);
     void editorImageFailed(EditorSession *session, const std::exception &error);
     void finishEditor(EditorSession *session, EditorOutput output, std::optional<QImage> image);

@@ -5,6 +5,7 @@
 
 #include "Capture/Dressing.h"
 #include "Desk/EditorDesk.h"
+#include "Editor/EditorSession.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
@@ -38,8 +39,11 @@ QList<EditorDesk *> CaptureCoordinator::desks() const
     return open;
 }
 
-void CaptureCoordinator::refreshDesks()
+void CaptureCoordinator::refreshLooks()
 {
+    const BeautifyStyle style = m_host->beautify();
+    if (EditorSession *editor = m_host->activeSession().editor())
+        editor->setBeautify({style.frameOn, style.backgroundOn});
     for (EditorDesk *desk : desks())
         desk->refreshLook();
 }
@@ -66,14 +70,8 @@ EditorDesk *CaptureCoordinator::openDesk(const QImage &image, double scale, QRec
         return Dressing::dressPlaced(picture, s, style, isLong);
     };
     desk->onToggleLook = [self](EditorCommand command) {
-        if (!self)
-            return;
-        BeautifyStyle style = self->m_host->beautify();
-        if (command == EditorCommand::deviceFrame)
-            style.frameOn = !style.frameOn;
-        else
-            style.backgroundOn = !style.backgroundOn;
-        self->m_host->setBeautify(style);
+        if (self)
+            self->toggleLook(command);
     };
     desk->onOutput = [self](EditorDesk *d, EditorOutput output, const QImage &picture) {
         if (self)

@@ -2,20 +2,12 @@
 #include "Capture/CaptureCoordinator.h"
 
 #include "Editor/EditorSession.h"
-#include "Logging/Logging.h"
+#include "Localization/Localization.h"
 #include "Selection/SelectionOverlay.h"
 #include "X11Displays.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-
-// The commands whose roads this app does not have yet.
-constexpr EditorCommand::Value unbuilt[] = {EditorCommand::pin, EditorCommand::ocr, EditorCommand::deviceFrame,
-                                            EditorCommand::background};
-
-} // namespace
 
 void CaptureCoordinator::openEditor(const SelectionResult &result, CaptureAction action)
 {
@@ -27,8 +19,16 @@ void CaptureCoordinator::openEditor(const SelectionResult &result, CaptureAction
                 self->finishEditor(s, output, std::move(image));
         },
         this);
-    for (EditorCommand::Value command : unbuilt)
-        session->setOffered(command, false);
+    const BeautifyStyle style = m_host->beautify();
+    session->setBeautify({style.frameOn, style.backgroundOn});
+    QPointer<EditorSession> weakSession(session);
+    session->onToggleLook = [self, weakSession](EditorCommand command) {
+        if (!self)
+            return;
+        const bool on = self->toggleLook(command);
+        if (weakSession)
+            weakSession->flash(L("%@：%@", command.title(), on ? L("开") : L("关")), command.symbol());
+    };
     ActiveSession editing;
     editing.kind = ActiveSession::editing;
     editing.editorSession = session;
@@ -160,10 +160,30 @@ void CaptureCoordinator::finishEditor(EditorSession *session, EditorOutput outpu
             onScrollFromEditor(session->screen(), region, session->action(), app);
         return;
     case EditorOutput::pin:
-    case EditorOutput::ocr:
-        // Their buttons and keys are not offered; an output that comes anyway is not lost silently.
-        qCWarning(lcCapture) << "the editor asked for an output this app does not have";
         giveFocusBack(app);
+        if (!image)
+            return;
+        m_host->pin(*image, region, scale);
+        finishDelivery(*image, {}, scale, region, app);
+        return;
+    case EditorOutput::ocr: {
+        giveFocusBack(app);
+        if (!image)
+            return;
+        const QUuid id = beginOneShot();
+        recognizeShot(*image, scale, region, app).then(this, [this, id](QFuture<void> road) { endOneShot(id, road); });
         return;
     }
+    }
+}
+
+bool CaptureCoordinator::toggleLook(EditorCommand command)
+{
+    BeautifyStyle style = m_host->beautify();
+    bool &flipped = command == EditorCommand::deviceFrame ? style.frameOn : style.backgroundOn;
+    flipped = !flipped;
+    const bool on = flipped;
+    // The setting's change pushes the new look into the open editor and the desks.
+    m_host->setBeautify(style);
+    return on;
 }

@@ -26,8 +26,6 @@ void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &
 
 void CaptureCoordinator::startSelection(CaptureAction action, std::optional<RunningApplication> previousApp)
 {
-    if (!isBuiltFromSelection(action))
-        return;
     QPointer<CaptureCoordinator> self(this);
     auto overlayRef = std::make_shared<QPointer<SelectionOverlay>>();
     auto *overlay = new SelectionOverlay(
@@ -78,8 +76,7 @@ void CaptureCoordinator::selectionCompleted(SelectionOverlay *overlay, CaptureAc
         deskCapture(*result);
         return;
     }
-    // Recording and scrolling captures have their own roads; only the copy and save actions are
-    // started here, and they open the in-place editor.
+    // Recording and scrolling captures go on in their flows; copy and save open the in-place editor.
     if (action.records() || action.scrolls()) {
         if (result->window) {
             result->window->hide();

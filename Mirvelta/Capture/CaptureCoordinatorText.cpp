@@ -35,19 +35,25 @@ QFuture<void> CaptureCoordinator::recognizeAndCopy(const QImage &image)
 void CaptureCoordinator::recognizeCapture(const SelectionResult &result)
 {
     runShotRoad(result, [this](const SelectionShot &picture, const std::optional<RunningApplication> &app) {
-        // The sound and the history entry come with the picture, before the text is read.
-        finishDelivery(picture.image, {}, picture.scale, picture.region, app);
-        return recognizeAndCopy(picture.image)
-            .then(this,
-                  [this, app](QFuture<void> done) -> QFuture<void> {
-                      try {
-                          done.waitForFinished();
-                      } catch (const std::exception &e) {
-                          giveFocusBack(app);
-                          return m_host->showError(e);
-                      }
-                      return QtFuture::makeReadyFuture();
-                  })
-            .unwrap();
+        return recognizeShot(picture.image, picture.scale, picture.region, app);
     });
+}
+
+QFuture<void> CaptureCoordinator::recognizeShot(const QImage &image, double scale, std::optional<QRectF> region,
+                                                const std::optional<RunningApplication> &app)
+{
+    // The sound and the history entry come with the picture, before the text is read.
+    finishDelivery(image, {}, scale, region, app);
+    return recognizeAndCopy(image)
+        .then(this,
+              [this, app](QFuture<void> done) -> QFuture<void> {
+                  try {
+                      done.waitForFinished();
+                  } catch (const std::exception &e) {
+                      giveFocusBack(app);
+                      return m_host->showError(e);
+                  }
+                  return QtFuture::makeReadyFuture();
+              })
+        .unwrap();
 }

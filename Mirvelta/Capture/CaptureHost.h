@@ -50,6 +50,7 @@ public:
     // Closes an open history browser as a capture starts; the app that was in front before the
     // browser opened, which the capture gives the focus back to.
     virtual std::optional<RunningApplication> closeHistoryBrowser() = 0;
+    virtual void showHistory() = 0;
 
     // The screen permission the app shows.
     virtual void refreshScreenPermission() = 0;

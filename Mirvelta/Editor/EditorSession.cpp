@@ -192,16 +192,6 @@ void EditorSession::setBeautify(std::pair<bool, bool> on)
     refreshToolbar();
 }
 
-void EditorSession::setOffered(EditorCommand command, bool offered)
-{
-    if (offered)
-        m_unoffered.remove(int(command));
-    else
-        m_unoffered.insert(int(command));
-    m_toolbar->setOffered(command, offered);
-    layoutBars();
-}
-
 void EditorSession::refreshToolbar()
 {
     const std::optional<EditorTool> tool = m_canvas->tool();
@@ -270,8 +260,7 @@ EditorSession::KeyAction EditorSession::keyAction(const QKeyEvent &event) const
         if (!it.value().matches(press))
             continue;
         const EditorCommand command = it.key();
-        if (m_unoffered.contains(int(command))
-            || (int(command) <= int(EditorCommand::highlight) && m_canvas->isDragging()))
+        if (int(command) <= int(EditorCommand::highlight) && m_canvas->isDragging())
             return consume;
         return run(command);
     }
@@ -306,7 +295,7 @@ bool EditorSession::eventFilter(QObject *watched, QEvent *event)
 
 void EditorSession::perform(EditorCommand command)
 {
-    if (m_finished || m_unoffered.contains(int(command)))
+    if (m_finished)
         return;
     if (int(command) <= int(EditorCommand::highlight)) {
         const auto tool = EditorTool(int(command));

@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
-#include <QSet>
 #include <QTimer>
 
 class BackdropView;
@@ -60,8 +59,6 @@ public:
     std::pair<bool, bool> beautify() const { return m_beautify; }
     void setBeautify(std::pair<bool, bool> on);
     std::function<void(EditorCommand)> onToggleLook;
-    // Commands whose road this app lacks lose their buttons and keys.
-    void setOffered(EditorCommand command, bool offered);
 
     QRectF region() const { return m_region; }
     QScreen *screen() const { return m_screen; }
@@ -123,7 +120,6 @@ private:
     std::optional<std::pair<ToolbarHint, QRect>> m_pendingTip;
     OnOutput m_onOutput;
     EditorKeyMap m_keys;
-    QSet<int> m_unoffered;
     bool m_finished = false;
     bool m_filtering = false;
     int m_keyboardTries = 0;

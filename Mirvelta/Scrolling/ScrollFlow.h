@@ -44,8 +44,7 @@ public:
         std::function<void(const BeautifyStyle &)> setBeautify;
         std::function<QFuture<std::optional<Delivered>>(const QImage &image, double scale, CaptureAction action)>
             deliver;
-        // Opens the undressed long image in an editing desk; empty where the desk is not built,
-        // and the controls then offer no edit.
+        // Opens the undressed long image in an editing desk; without it the controls offer no edit.
         std::function<void(const QImage &image, const QImage &dressed, double scale, const QRectF &region)> openDesk;
     };
 

@@ -458,7 +458,7 @@ void AppController::settingWritten(AppSettings::Key key)
     case AppSettings::Key::showsMenuBarIcon: updateStatusVisibility(); break;
     case AppSettings::Key::historyDays: m_history->setKeptDays(m_settings->historyDays()); break;
     case AppSettings::Key::allowsCommands: updateCommandServer(); break;
-    case AppSettings::Key::beautify: m_capture->refreshDesks(); break;
+    case AppSettings::Key::beautify: m_capture->refreshLooks(); break;
     default: break;
     }
 }
@@ -632,7 +632,6 @@ StatusMenuState AppController::statusMenuState() const
         const std::optional<QKeySequence> key = m_shortcuts->shortcut(action).menuKey();
         return key ? key->toString(QKeySequence::PortableText) : QString();
     };
-    s.isBuilt = [this](MenuAction action, std::optional<CaptureAction> tag) { return isRoadBuilt(action, tag); };
     return s;
 }
 
@@ -652,23 +651,6 @@ void AppController::updateMenu()
         },
         [this](QMenu *recent) { m_recentCaptures->attach(recent); });
     m_statusItem->setMenu(menu);
-}
-
-bool AppController::isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const
-{
-    switch (action) {
-    case MenuAction::terminate:
-    case MenuAction::closeAllPins:
-    case MenuAction::arrangeAllPinsAcross:
-    case MenuAction::arrangeAllPinsDown:
-    case MenuAction::checkForUpdates:
-    case MenuAction::showHistoryFromMenu:
-    case MenuAction::showSettings:
-    case MenuAction::stopFromMenu: return true;
-    case MenuAction::fromMenu: return tag && CaptureCoordinator::isBuiltFromSelection(*tag);
-    case MenuAction::fullScreenFromMenu: return tag && CaptureCoordinator::isBuilt(*tag);
-    default: return false;
-    }
 }
 
 void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)

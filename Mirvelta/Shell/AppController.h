@@ -161,8 +161,6 @@ public:
     void setStatusShowsRecording(bool on);
     void flashCommandCapture();
     bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
-    // Whether the road behind a menu row exists in this build.
-    bool isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const;
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
 
     // --- main menu (attached to the app's ordinary windows) ---

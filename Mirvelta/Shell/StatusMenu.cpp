@@ -35,10 +35,10 @@ MenuRow item(QString title, MenuAction action, std::optional<CaptureAction> tag 
 }
 
 // A row without an action is a plain label unless it opens a submenu.
-void settle(MenuRow &row, const StatusMenuState &s, bool canArrange)
+void settle(MenuRow &row, bool canArrange)
 {
     for (MenuRow &child : row.children)
-        settle(child, s, canArrange);
+        settle(child, canArrange);
     if (row.separator)
         return;
     if (row.action == MenuAction::none) {
@@ -48,8 +48,6 @@ void settle(MenuRow &row, const StatusMenuState &s, bool canArrange)
     }
     if (row.action == MenuAction::arrangeAllPinsAcross || row.action == MenuAction::arrangeAllPinsDown)
         row.enabled = row.enabled && canArrange;
-    if (s.isBuilt && !s.isBuilt(row.action, row.tag))
-        row.enabled = false;
 }
 
 } // namespace
@@ -138,7 +136,7 @@ QList<MenuRow> build(const StatusMenuState &s)
 
     const bool canArrange = std::ranges::any_of(s.pinsPerScreen, [](int n) { return n >= 2; });
     for (MenuRow &r : rows)
-        settle(r, s, canArrange);
+        settle(r, canArrange);
     return rows;
 }
 

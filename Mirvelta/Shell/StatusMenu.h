@@ -45,8 +45,6 @@ struct StatusMenuState {
     std::optional<RecordingPhase> recordingPhase;
     QList<int> pinsPerScreen; // open pins grouped by the screen that holds each pin's centre
     bool updatesAvailable = false;
-    // Whether the road behind a row exists in this build; rows without one are listed disabled.
-    std::function<bool(MenuAction, std::optional<CaptureAction>)> isBuilt;
     std::function<QString(CaptureAction)> shortcutText;
 
     int pinCount() const;

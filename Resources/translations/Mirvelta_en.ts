@@ -2307,5 +2307,9 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>自定义图片</source>
         <translation>Custom picture</translation>
     </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@: %@</translation>
+    </message>
 </context>
 </TS>

@@ -2307,5 +2307,9 @@
         <source>自定义图片</source>
         <translation>自訂圖片</translation>
     </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@：%@</translation>
+    </message>
 </context>
 </TS>

@@ -180,29 +180,11 @@ namespace {
 // A window shows a known line, and 识别文字 is dragged over it with a margin on every side.
 void recogniseKnownLine(StatusMenuRoad &road, QLabel &shown)
 {
-    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    shown.setStyleSheet("background: white; color: black; padding-left: 20px;");
-    QFont font("Noto Sans CJK SC");
-    font.setPixelSize(48);
-    shown.setFont(font);
-    shown.setGeometry(QRect(dragged.topLeft() - QPoint(40, 0), QSize(dragged.width() + 300, dragged.height())));
-    shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_NO_FATAL_FAILURE(showKnownLine(
+        shown, QRect(dragged.topLeft() - QPoint(40, 0), QSize(dragged.width() + 300, dragged.height()))));
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     ASSERT_NO_FATAL_FAILURE(road.pickRow(MenuRow::text)); // 识别文字
     ASSERT_NO_FATAL_FAILURE(road.dragRegion(shown.geometry().adjusted(10, 5, -10, -5)));
-}
-
-QString pastedText(int waitMs)
-{
-    QString pasted;
-    (void)QTest::qWaitFor(
-        [&] {
-            pasted = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, 2000));
-            return !pasted.isEmpty();
-        },
-        waitMs);
-    return pasted;
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,16 +23,6 @@ QStringList windowsNamed(const QString &name)
 {
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", name}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QRect geometryOf(const QString &window)
-{
-    const QString shell = QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", window}));
-    const auto value = [&](const char *key) {
-        const auto m = QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key))).match(shell);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
 QStringList clipboardTargets()

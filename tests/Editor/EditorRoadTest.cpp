@@ -1,5 +1,6 @@
 // The real app from its tray icon: a person drags a region, the editor opens on it in place, they
-// draw with the editor's keys and the pointer, and send the capture on or throw it away.
+// draw with the editor's keys and the pointer, switch its look, and send the capture on (copied,
+// saved, pinned or read as text) or throw it away.
 #include "../TrayDriver.h"
 #include "TestEnvironment.h"
 
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,18 +56,41 @@ protected:
         text.close();
         run("xclip", {"-selection", "clipboard", text.fileName()});
         ASSERT_TRUE(tray.started());
+        ASSERT_NO_FATAL_FAILURE(startApp());
+    }
+    void TearDown() override { stopMirvelta(app); }
+    // `more`: further settings, each with a leading comma.
+    void startApp(const QString &more = {})
+    {
         QDir(xdg.config()).mkpath("Mirvelta");
-        QFile settings(xdg.filePath("config/Mirvelta/Mirvelta.json"));
+        QFile settings(settingsFile());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "png", "keepsHistory": false})")
-                           .arg(saved.path())
-                           .toUtf8());
+        settings.write(
+            QStringLiteral(R"({"destinationPath": "%1", "imageFormat": "png", "keepsHistory": false%2})")
+                .arg(saved.path(), more)
+                .toUtf8());
         settings.close();
         startMirvelta(app, xdg);
     }
-    void TearDown() override { stopMirvelta(app); }
+    void restartApp(const QString &more = {})
+    {
+        stopMirvelta(app);
+        // The next app's icon is looked for only once this one's is gone.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(startApp(more));
+    }
+    QString settingsFile() const { return xdg.filePath("config/Mirvelta/Mirvelta.json"); }
+    // The beautify style as the app stored it.
+    QJsonObject storedLook() const
+    {
+        QFile settings(settingsFile());
+        if (!settings.open(QIODevice::ReadOnly))
+            return {};
+        const QString look = QJsonDocument::fromJson(settings.readAll()).object().value("beautify").toString();
+        return QJsonDocument::fromJson(look.toUtf8()).object();
+    }
     // Picks a row of the status menu and drags the region; the editor then covers the screen.
-    void selectRegion(int row)
+    void selectRegion(int row, const QRect &region = dragged)
     {
         QStringList keys;
         for (int i = 0; i < row; ++i)
@@ -71,7 +98,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
         ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
         QTest::qWait(300);
-        dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
+        dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
         QTest::qWait(400);
     }
     void key(const char *name)
@@ -176,4 +203,74 @@ TEST_F(EditorRoad, TextTypedUnderTheKeyboardGrabIsKept)
         }
     }
     EXPECT_GT(changed, 20);
+}
+
+TEST_F(EditorRoad, TPinsTheCaptureWhereItWasSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy));
+    key("t");
+    QString pin;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(pin = pinWindow()).isEmpty(); }, 10000)) << "no pin";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometryOf(pin) == dragged; }, 5000)) << "the pin is not where the selection was";
+    const QImage shown =
+        QImage::fromData(run("import", {"-window", pin, "png:-"}, 10000)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), dragged.size());
+    EXPECT_EQ(shown.pixel(dragged.width() / 2, dragged.height() / 2), backdrop);
+    EXPECT_FALSE(clipboardTargets().contains("image/png"));
+}
+
+// O reads the selection's text: copied, or shown in its window when the setting asks for that.
+TEST_F(EditorRoad, OGivesTheSelectionsTextCopiedOrInItsWindow)
+{
+    QLabel shown(QStringLiteral("识别文字的测试"));
+    ASSERT_NO_FATAL_FAILURE(showKnownLine(
+        shown, QRect(dragged.topLeft() - QPoint(40, 0), QSize(dragged.width() + 300, dragged.height()))));
+    const QRect region = shown.geometry().adjusted(10, 5, -10, -5);
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in its window" : "copied");
+        if (inWindow)
+            ASSERT_NO_FATAL_FAILURE(restartApp(R"(, "opensRecognizedText": true)"));
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy, region));
+        key("o");
+        if (!inWindow) {
+            EXPECT_EQ(pastedText(60000), QStringLiteral("识别文字的测试"));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return !run("xdotool", {"search", "--onlyvisible", "--name", "识别出的文字"}).trimmed().isEmpty(); },
+            60000))
+            << "no text window";
+        EXPECT_TRUE(pastedText(0).isEmpty());
+    }
+}
+
+// F and B switch the stored look from the editor, and the copy then wears it.
+TEST_F(EditorRoad, FAndBSwitchTheStoredLookAndTheCopyIsDressed)
+{
+    const struct {
+        const char *key;
+        const char *flag;
+    } cases[] = {{"f", "frameOn"}, {"b", "backgroundOn"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.key != cases[0].key)
+            ASSERT_NO_FATAL_FAILURE(restartApp());
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy));
+        key(c.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storedLook().value(c.flag).toBool(); }, 5000)) << "not stored";
+        key(c.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !storedLook().value(c.flag).toBool(); }, 5000)) << "not switched back";
+        key(c.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storedLook().value(c.flag).toBool(); }, 5000));
+        key("Return");
+        ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
+            << "nothing on the clipboard";
+        const QImage pasted = pastedImage();
+        // Dressed: the capture sits inside a larger picture, which is not all the capture's colour.
+        EXPECT_GT(pasted.width(), dragged.width());
+        EXPECT_GT(pasted.height(), dragged.height());
+        EXPECT_NE(pasted.pixel(2, 2), backdrop);
+    }
 }

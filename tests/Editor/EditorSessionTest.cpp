@@ -96,6 +96,10 @@ TEST(EditorSession, KeysRunTheirCommandsAndSwallowTheRest)
         {Qt::Key_4, {}, "4", 21, true, A{Kind::consume, {}}},
         {Qt::Key_Return, {}, "\r", 36, false, A{Kind::perform, EditorCommand::copy}},
         {Qt::Key_Space, {}, " ", 49, false, A{Kind::perform, EditorCommand::saveFile}},
+        {Qt::Key_T, {}, "t", 17, false, A{Kind::perform, EditorCommand::pin}},
+        {Qt::Key_O, {}, "o", 31, false, A{Kind::perform, EditorCommand::ocr}},
+        {Qt::Key_F, {}, "f", 3, false, A{Kind::perform, EditorCommand::deviceFrame}},
+        {Qt::Key_B, {}, "b", 11, false, A{Kind::perform, EditorCommand::background}},
         {Qt::Key_Q, {}, "q", 12, false, A{Kind::consume, {}}},
         {Qt::Key_A, Qt::AltModifier, "a", 0, false, A{Kind::pass, {}}},
     };

@@ -28,32 +28,6 @@ QStringList clipboardTargets()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString pinWindow()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"})).trimmed();
-}
-
-QRect geometryOf(const QString &window)
-{
-    QRect r;
-    for (const QString &line :
-         QString::fromUtf8(run("xdotool", {"getwindowgeometry", "--shell", window})).split('\n')) {
-        const QStringList kv = line.split('=');
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == "X")
-            r.moveLeft(v);
-        else if (kv[0] == "Y")
-            r.moveTop(v);
-        else if (kv[0] == "WIDTH")
-            r.setWidth(v);
-        else if (kv[0] == "HEIGHT")
-            r.setHeight(v);
-    }
-    return r;
-}
-
 // Equal pixels inside `inset` of the edges, where the rounded corners and the rim do not reach.
 int differing(const QImage &a, const QImage &b, int inset)
 {

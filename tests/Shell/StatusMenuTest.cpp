@@ -6,13 +6,6 @@
 
 namespace {
 
-StatusMenuState builtEverything()
-{
-    StatusMenuState s;
-    s.isBuilt = [](MenuAction, std::optional<CaptureAction>) { return true; };
-    return s;
-}
-
 const MenuRow *find(const QList<MenuRow> &rows, const QString &title)
 {
     for (const MenuRow &r : rows) {
@@ -36,16 +29,19 @@ QString outline(const QList<MenuRow> &rows)
 
 TEST(StatusMenu, IdleRowsInOrder)
 {
-    const auto rows = StatusMenu::build(builtEverything());
+    const auto rows = StatusMenu::build(StatusMenuState());
     EXPECT_EQ(outline(rows), "1 2 9 5 6 - 3 4 - 7 截取整屏 - 截图历史 最近截图 - 设置… 退出 Mirvelta");
     const MenuRow *full = find(rows, "截取整屏");
     ASSERT_TRUE(full);
     EXPECT_EQ(outline(full->children), "1 2 - 7");
     EXPECT_EQ(full->children[0].title, "复制到剪贴板");
     EXPECT_EQ(full->children[3].title, "录制整个屏幕");
-    for (const MenuRow &r : rows) {
-        if (!r.separator) {
-            EXPECT_TRUE(r.enabled) << r.title.toStdString();
+    // Every road is reachable: no row or submenu row is greyed out.
+    for (const QList<MenuRow> &level : {rows, full->children}) {
+        for (const MenuRow &r : level) {
+            if (!r.separator) {
+                EXPECT_TRUE(r.enabled) << r.title.toStdString();
+            }
         }
     }
     EXPECT_EQ(find(rows, "截图并复制")->action, MenuAction::fromMenu);
@@ -83,7 +79,7 @@ TEST(StatusMenu, RecordingPhases)
         {RecordingPhase::stopping, "正在完成录屏…", "circle-stop", false},
     };
     for (const Case &c : cases) {
-        StatusMenuState s = builtEverything();
+        StatusMenuState s = StatusMenuState();
         s.recordingPhase = c.phase;
         const auto rows = StatusMenu::build(s);
         EXPECT_EQ(rows[0].title, c.title);
@@ -105,13 +101,13 @@ TEST(StatusMenu, RecordingPhases)
 
 TEST(StatusMenu, PinRows)
 {
-    StatusMenuState one = builtEverything();
+    StatusMenuState one = StatusMenuState();
     one.pinsPerScreen = {1};
     auto rows = StatusMenu::build(one);
     EXPECT_FALSE(find(rows, "整理钉图"));
     EXPECT_TRUE(find(rows, "清除全部钉图（1）"));
 
-    StatusMenuState apart = builtEverything();
+    StatusMenuState apart = StatusMenuState();
     apart.pinsPerScreen = {1, 1};
     rows = StatusMenu::build(apart);
     ASSERT_TRUE(find(rows, "整理钉图"));
@@ -119,7 +115,7 @@ TEST(StatusMenu, PinRows)
     EXPECT_FALSE(find(rows, "纵向排列")->enabled);
     EXPECT_TRUE(find(rows, "清除全部钉图（2）"));
 
-    StatusMenuState together = builtEverything();
+    StatusMenuState together = StatusMenuState();
     together.pinsPerScreen = {0, 2};
     EXPECT_TRUE(find(StatusMenu::build(together), "横向排列")->enabled);
 }
@@ -132,15 +128,10 @@ TEST(StatusMenu, PinsAreGroupedByTheScreenUnderTheirCentre)
     EXPECT_EQ(StatusMenu::pinsPerScreen(pins, screens, 1), QList<int>({1, 2}));
 }
 
-TEST(StatusMenu, UnbuiltRoadsAreListedDisabledAndUpdatesOnlyWhenAvailable)
+TEST(StatusMenu, UpdatesAreListedOnlyWhenAvailable)
 {
     StatusMenuState s;
-    s.isBuilt = [](MenuAction a, std::optional<CaptureAction>) { return a == MenuAction::terminate; };
-    auto rows = StatusMenu::build(s);
-    EXPECT_FALSE(find(rows, "截图并复制")->enabled);
-    EXPECT_FALSE(find(rows, "设置…")->enabled);
-    EXPECT_TRUE(find(rows, "退出 Mirvelta")->enabled);
-    EXPECT_FALSE(find(rows, "检查更新…"));
+    EXPECT_FALSE(find(StatusMenu::build(s), "检查更新…"));
     s.updatesAvailable = true;
     EXPECT_TRUE(find(StatusMenu::build(s), "检查更新…"));
 }
@@ -156,7 +147,7 @@ TEST(StatusMenu, MainMenuRowsFollowTheSession)
 TEST(StatusMenu, QMenuRunsTheRowAction)
 {
     std::optional<CaptureAction> got;
-    std::unique_ptr<QMenu> menu(StatusMenu::toMenu(StatusMenu::build(builtEverything()),
+    std::unique_ptr<QMenu> menu(StatusMenu::toMenu(StatusMenu::build(StatusMenuState()),
                                                    [&](MenuAction a, std::optional<CaptureAction> tag) {
                                                        if (a == MenuAction::fromMenu)
                                                            got = tag;
