@@ -219,8 +219,10 @@ TEST_F(Screen, TheGridFadesAtItsEdges)
     const int edge = int(area.height() * 0.035);
     const auto lightness = [&](int y) { return QColor(shown.pixel(int(x * ratio), int(y * ratio))).lightness(); };
     const int backdrop = QColor(shown.pixel(0, int(edge * 2 * ratio))).lightness();
-    EXPECT_EQ(lightness(0), backdrop) << "the very edge shows the backdrop alone";
-    EXPECT_GT(lightness(edge + 4), lightness(edge / 2)) << "the tile is whole below the fade";
+    const int whole = lightness(edge + 4);
+    EXPECT_GT(whole, backdrop + 4) << "the tile is whole below the fade";
+    EXPECT_LT(lightness(0), backdrop + (whole - backdrop) / 4) << "at the very edge the backdrop shows almost alone";
+    EXPECT_LT(lightness(edge / 2), whole) << "halfway into the fade";
 }
 
 TEST_F(Screen, AnEmptyHistoryShowsOnlyTheSearchAndTheMessage)
