@@ -147,6 +147,8 @@ json HistoryEntry::toJson() const
     o["starred"] = starred;
     if (text)
         o["text"] = text->toStdString();
+    if (text && textComplete)
+        o["textComplete"] = true;
     if (textFailures > 0)
         o["textFailures"] = textFailures;
     return o;
@@ -182,6 +184,8 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const json &element)
     if (const json *st = field("starred"); st && st->is_boolean())
         e.starred = st->get<bool>();
     e.text = optionalString(element, "text");
+    if (const json *c = field("textComplete"); c && c->is_boolean())
+        e.textComplete = e.text && c->get<bool>();
     if (const json *f = field("textFailures"))
         e.textFailures = int(std::clamp<qint64>(integer(*f).value_or(0), 0, 1000));
     return e;

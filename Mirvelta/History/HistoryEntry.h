@@ -28,6 +28,9 @@ struct HistoryEntry {
     bool starred = false;
     // Recognised text: none until a recognition has run; empty when it found nothing.
     std::optional<QString> text;
+    // The text is the whole capture's. Texts stored without it were cut short by an older reader:
+    // they serve search until the capture has been read again.
+    bool textComplete = false;
     // Recognitions of this entry that failed; past a few, it is not tried again.
     int textFailures = 0;
 

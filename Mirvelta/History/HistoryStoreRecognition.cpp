@@ -12,7 +12,7 @@
 #include <QFutureWatcher>
 #include <QThread>
 
-// Paragraph text, read in background mode in one pass, by a child process.
+// The whole paragraph text, read by a child process at idle priority.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
 {
     m_textWorker = std::make_unique<HistoryTextWorker>();
@@ -28,14 +28,14 @@ void HistoryStore::recognizeText(const QUuid &id)
 void HistoryStore::queueMissingText()
 {
     for (const HistoryEntry &e : std::as_const(m_entries))
-        if (!e.text && e.textFailures < textAttempts)
+        if (!(e.text && e.textComplete) && e.textFailures < textAttempts)
             m_backlog.enqueue(e.id);
     if (!m_backlog.isEmpty())
         qCInfo(lcHistory) << m_backlog.size() << "history entries wait for their text";
     QMetaObject::invokeMethod(this, &HistoryStore::recognizeNext, Qt::QueuedConnection);
 }
 
-// A recognition cut off by quitting leaves the text absent, so the next launch tries that entry again.
+// A recognition cut off by quitting stores nothing, so the next launch reads that entry again.
 bool HistoryStore::stopRecognition(QDeadlineTimer deadline)
 {
     m_recognitionStopped = true;
@@ -69,7 +69,7 @@ void HistoryStore::recognizeNext()
     while (!m_recognitionStopped && !m_recognizing && !(m_recognitionQueue.isEmpty() && m_backlog.isEmpty())) {
         const QUuid id = (m_recognitionQueue.isEmpty() ? m_backlog : m_recognitionQueue).dequeue();
         const qsizetype i = indexNear(id, m_recognitionHint + 1);
-        if (i < 0 || m_entries[i].text)
+        if (i < 0 || (m_entries[i].text && m_entries[i].textComplete))
             continue;
         m_recognitionHint = i;
         m_recognizing = true;
@@ -121,9 +121,10 @@ void HistoryStore::finishRecognition(const QUuid &id, TextOutcome outcome, const
     m_recognizing = false;
     const qsizetype i = outcome == TextOutcome::abandoned ? -1 : indexNear(id, m_recognitionHint);
     if (i >= 0) {
-        if (outcome == TextOutcome::read)
+        if (outcome == TextOutcome::read) {
             m_entries[i].text = text;
-        else
+            m_entries[i].textComplete = true;
+        } else
             ++m_entries[i].textFailures;
         if (outcome == TextOutcome::read)
             emit entriesChanged();

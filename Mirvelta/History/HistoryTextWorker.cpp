@@ -1,6 +1,5 @@
 #include "History/HistoryTextWorker.h"
 
-#include "History/HistoryTextEngine.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognition.h"
 #include "Recognition/TextRecognitionTesseract.h"
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <stdexcept>
@@ -77,10 +78,19 @@ HistoryTextWorker::~HistoryTextWorker() { stop(); }
 
 bool HistoryTextWorker::running() const { return m_process != nullptr; }
 
+qint64 HistoryTextWorker::processId() const { return m_process ? m_process->processId() : 0; }
+
 void HistoryTextWorker::start()
 {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The reading takes whatever processor time nobody else wants, from its first instruction on,
+    // and the threads it starts inherit that.
+    m_process->setChildProcessModifier([] {
+        setpriority(PRIO_PROCESS, 0, 19);
+        const sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
+    });
     QProcess *process = m_process;
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         if (process == m_process)
@@ -197,19 +207,11 @@ void HistoryTextWorker::stop()
     m_pending.clear();
 }
 
-int HistoryTextWorker::serve(const QStringList &arguments)
+int HistoryTextWorker::serve()
 {
-    std::chrono::milliseconds budget = HistoryTextEngine::defaultBudget;
-    if (const qsizetype at = arguments.indexOf(QLatin1String(budgetArgument)); at >= 0) {
-        bool ok = false;
-        const int ms = arguments.value(at + 1).toInt(&ok);
-        if (!ok || ms <= 0) {
-            qCCritical(lcHistory) << "text reader: no budget after" << budgetArgument;
-            return 1;
-        }
-        budget = std::chrono::milliseconds(ms);
-    }
-    HistoryTextEngine engine(TextRecognition::TesseractEngine::shared(), budget);
+    // Every line in every script, however long the page: the text is for finding the capture
+    // again, and a line left out is a capture never found by it.
+    TextRecognition::Engine &engine = TextRecognition::TesseractEngine::shared();
     // Answers go out on a private copy of standard output; anything a library prints goes to errors.
     const int out = ::dup(STDOUT_FILENO);
     if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {

@@ -16,7 +16,8 @@ class QProcess;
 // Reads the history's search text in a child process of this program: the engines, their libraries
 // and the reading's peak memory live there, and the child ends once it has been idle a while, so
 // the app stays small after every capture. A picture that crashes the engines fails its entry, not
-// the app.
+// the app. The child runs at nice 19 under SCHED_IDLE, so reading a whole page of text never slows
+// what the user does.
 //
 // Both ends of the pipe are here: `read` on the app's main thread, `serve` as the child's main.
 class HistoryTextWorker : public QObject {
@@ -25,8 +26,6 @@ class HistoryTextWorker : public QObject {
 public:
     // The argument that makes this program the child.
     static constexpr char argument[] = "--history-text-worker";
-    // Followed by milliseconds: the child's processor-time budget per picture instead of the history's.
-    static constexpr char budgetArgument[] = "--budget-ms";
     static constexpr std::chrono::milliseconds defaultIdleLimit{20000};
 
     // Runs `program` with `arguments` as the child; by default this program with `argument`.
@@ -41,10 +40,11 @@ public:
     void stop();
     // Whether a child is running.
     bool running() const;
+    // The running child's process id, or 0.
+    qint64 processId() const;
 
-    // The child's main, given its command line: answers requests on standard input until it
-    // closes. Returns the exit code.
-    static int serve(const QStringList &arguments);
+    // The child's main: answers requests on standard input until it closes. Returns the exit code.
+    static int serve();
 
 private:
     void start();

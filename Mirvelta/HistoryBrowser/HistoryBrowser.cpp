@@ -67,6 +67,7 @@ void HistoryBrowser::show()
         // A full-screen window the window manager knows: it gives it the focus and keeps it there
         // until the user goes elsewhere, which ends the browser.
         window->showFullScreen();
+        window->appear(!reducesMotion());
         m_windows.append(window);
         if (isMain)
             m_mainWindow = window;

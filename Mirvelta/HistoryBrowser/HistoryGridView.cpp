@@ -8,6 +8,8 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
+#include <QHelpEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,7 @@
 namespace {
 
 const QColor mint = QColor::fromRgbF(0.36f, 0.79f, 0.65f);
+constexpr double edgeFade = 0.035;
 
 } // namespace
 
@@ -42,11 +45,13 @@ HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWi
         viewport()->update();
     });
     connect(&m_model, &HistoryBrowserModel::selectionChanged, this, [this] {
+        m_centring = false;
         viewport()->update();
         if (m_model.selectedID())
             scrollToSelection(false);
     });
     connect(m_thumbnails, &HistoryThumbnailLoader::loaded, viewport(), qOverload<>(&QWidget::update));
+    HistoryItemView::installAccessibility();
     connect(&m_model, &HistoryBrowserModel::hoverChanged, viewport(), qOverload<>(&QWidget::update));
     relayout();
 }
@@ -67,13 +72,24 @@ void HistoryGridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    if (m_centring)
+        scrollToSelection(true);
 }
 
+// A grid shown by Tab gets its size from the column's layout only after it is shown: the
+// selection is centred again at each size until the user moves or scrolls.
 void HistoryGridView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     relayout();
+    m_centring = true;
     scrollToSelection(true);
+}
+
+void HistoryGridView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_centring = false;
 }
 
 QRectF HistoryGridView::tileRect(const QUuid &id) const
@@ -115,6 +131,33 @@ void HistoryGridView::scrollToSelection(bool centred)
     m_scroll->start();
 }
 
+QList<HistoryItemView::Item> HistoryGridView::items() const
+{
+    QList<Item> out;
+    const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
+    const QPointF scrolled(0, -verticalScrollBar()->value());
+    // The viewport lies inside the frame: items are given in the scroll area's own coordinates.
+    const QPointF origin = viewport()->pos();
+    for (qsizetype d = 0; d < days.size(); ++d)
+        for (qsizetype p = 0; p < days[d].entries.size(); ++p)
+            out.append({days[d].entries[p], m_geometry->tileRect(d, p).translated(scrolled + origin),
+                        days[d].entries[p].id == m_model.selectedID()});
+    return out;
+}
+
+void HistoryGridView::pressItem(const QUuid &id) { m_model.setSelectedID(id); }
+
+bool HistoryGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QHelpEvent inView(QEvent::ToolTip, viewport()->mapTo(this, help->pos()), help->globalPos());
+        showToolTip(this, *this, &inView);
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 std::optional<HistoryEntry> HistoryGridView::entryAt(QPointF viewportPoint) const
 {
     const auto place = m_geometry->tileAt(viewportPoint + QPointF(0, verticalScrollBar()->value()));
@@ -123,9 +166,32 @@ std::optional<HistoryEntry> HistoryGridView::entryAt(QPointF viewportPoint) cons
     return m_model.gridSections()[place->day].entries[place->position];
 }
 
+// The grid is painted into a layer whose top and bottom 3.5 % then fade out, so tiles slide in
+// and out of view softly over whatever lies behind the browser.
 void HistoryGridView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(viewport());
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (m_layer.size() != viewport()->size() * ratio) {
+        m_layer = QImage(viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+    }
+    m_layer.fill(Qt::transparent);
+    paintTiles(m_layer);
+    QPainter fade(&m_layer);
+    fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient edges(0, 0, 0, viewport()->height());
+    edges.setColorAt(0, Qt::transparent);
+    edges.setColorAt(edgeFade, Qt::black);
+    edges.setColorAt(1 - edgeFade, Qt::black);
+    edges.setColorAt(1, Qt::transparent);
+    fade.fillRect(QRect(QPoint(), viewport()->size()), edges);
+    fade.end();
+    QPainter(viewport()).drawImage(0, 0, m_layer);
+}
+
+void HistoryGridView::paintTiles(QImage &layer)
+{
+    QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
@@ -273,6 +339,7 @@ void HistoryGridView::wheelEvent(QWheelEvent *event)
         return;
     m_model.setHover(std::nullopt);
     m_scroll->stop();
+    m_centring = false;
     QAbstractScrollArea::wheelEvent(event);
 }
 

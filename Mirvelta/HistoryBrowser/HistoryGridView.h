@@ -2,6 +2,7 @@
 
 #include "History/HistoryEntry.h"
 #include "HistoryBrowser/HistoryGridGeometry.h"
+#include "HistoryBrowser/HistoryItemView.h"
 #include "HistoryBrowser/HistoryPress.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ struct HistoryEntry;
 
 // The grid layout: day sections of tiles, newest first. Only the tiles in view are painted, and
 // only their thumbnails are asked of the store, which loads them off the main thread.
-class HistoryGridView : public QAbstractScrollArea {
+class HistoryGridView : public QAbstractScrollArea, public HistoryItemView {
     Q_OBJECT
 public:
     explicit HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWidget *parent = nullptr);
@@ -27,11 +28,15 @@ public:
     QRectF tileRect(const QUuid &id) const;
     // Thumbnails held for the tiles in view (the rest are the store's to cache).
     qsizetype heldThumbnails() const;
+    QList<Item> items() const override;
+    void pressItem(const QUuid &id) override;
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -43,6 +48,7 @@ private:
     void relayout();
     void scrollToSelection(bool centred);
     std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
+    void paintTiles(QImage &layer);
     void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
 
     // Held, so the grid can still paint while its window fades out after the browser closed.
@@ -52,4 +58,6 @@ private:
     HistoryThumbnailLoader *m_thumbnails;
     QVariantAnimation *m_scroll;
     HistoryPress m_press;
+    QImage m_layer; // the tiles before their edges fade
+    bool m_centring = false; // shown, and not yet moved or scrolled by the user
 };

@@ -89,6 +89,7 @@ HistoryStage::HistoryStage(std::shared_ptr<HistoryBrowserModel> model, QWidget *
         update();
     });
     connect(m_thumbnails, &HistoryThumbnailLoader::loaded, this, qOverload<>(&QWidget::update));
+    HistoryItemView::installAccessibility();
     connect(&m_model, &HistoryBrowserModel::selectionChanged, this, [this] { replace(isVisible()); });
     connect(&m_model, &HistoryBrowserModel::shownChanged, this, [this] { replace(false); });
     connect(&m_model, &HistoryBrowserModel::selectedImageChanged, this, qOverload<>(&QWidget::update));
@@ -110,6 +111,26 @@ QRectF HistoryStage::cardRect(const QUuid &id) const
         }
     return {};
 }
+
+QList<HistoryItemView::Item> HistoryStage::items() const
+{
+    QList<Placed> cards = m_placed;
+    std::sort(cards.begin(), cards.end(), [](const Placed &a, const Placed &b) { return a.x < b.x; });
+    QList<Item> out;
+    for (const Placed &card : cards)
+        out.append({card.entry, cardRect(card.entry.id), card.distance == 0});
+    return out;
+}
+
+void HistoryStage::pressItem(const QUuid &id)
+{
+    if (id != m_model.selectedID())
+        m_model.setSelectedID(id);
+    else if (m_model.browser)
+        m_model.browser->copySelected();
+}
+
+bool HistoryStage::event(QEvent *event) { return showToolTip(this, *this, event) || QWidget::event(event); }
 
 void HistoryStage::replace(bool animated)
 {

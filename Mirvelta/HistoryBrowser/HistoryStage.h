@@ -1,6 +1,7 @@
 #pragma once
 
 #include "History/HistoryEntry.h"
+#include "HistoryBrowser/HistoryItemView.h"
 #include "HistoryBrowser/HistoryPress.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ class QVariantAnimation;
 
 // The carousel's stage: the selected capture large in the middle, up to three neighbours on each
 // side, each a step smaller and darker. Moving the selection slides the cards to their new places.
-class HistoryStage : public QWidget {
+class HistoryStage : public QWidget, public HistoryItemView {
     Q_OBJECT
 public:
     struct Placed {
@@ -33,8 +34,12 @@ public:
 
     // Where a card is now, in this widget's coordinates; empty when it is not on the stage.
     QRectF cardRect(const QUuid &id) const;
+    // The cards from left to right.
+    QList<Item> items() const override;
+    void pressItem(const QUuid &id) override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -43,6 +43,7 @@ HistoryStrip::HistoryStrip(std::shared_ptr<HistoryBrowserModel> model, QWidget *
         update();
     });
     connect(m_thumbnails, &HistoryThumbnailLoader::loaded, this, qOverload<>(&QWidget::update));
+    HistoryItemView::installAccessibility();
     connect(&m_model, &HistoryBrowserModel::shownChanged, this, [this] {
         relayout();
         centreSelection(false);
@@ -113,6 +114,19 @@ QRectF HistoryStrip::cellRect(const QUuid &id) const
             return cellAt(i);
     return {};
 }
+
+QList<HistoryItemView::Item> HistoryStrip::items() const
+{
+    QList<Item> out;
+    const QList<HistoryBrowserModel::Cell> &cells = m_model.cells();
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        out.append({cells[i].entry, cellAt(i), cells[i].entry.id == m_model.selectedID()});
+    return out;
+}
+
+void HistoryStrip::pressItem(const QUuid &id) { m_model.setSelectedID(id); }
+
+bool HistoryStrip::event(QEvent *event) { return showToolTip(this, *this, event) || QWidget::event(event); }
 
 std::optional<qsizetype> HistoryStrip::indexAt(QPointF point) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "History/HistoryEntry.h"
+#include "HistoryBrowser/HistoryItemView.h"
 #include "HistoryBrowser/HistoryPress.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class QVariantAnimation;
 
 // The carousel's strip: one small cell per shown capture, oldest on the left, with a day title over
 // the first cell of each day. It keeps the selected cell in the middle.
-class HistoryStrip : public QWidget {
+class HistoryStrip : public QWidget, public HistoryItemView {
     Q_OBJECT
 public:
     static constexpr int height = 136;
@@ -26,8 +27,11 @@ public:
 
     // A cell where it is now, in this widget's coordinates; empty when the capture is not shown.
     QRectF cellRect(const QUuid &id) const;
+    QList<Item> items() const override;
+    void pressItem(const QUuid &id) override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -13,12 +13,14 @@
 #include "Shell/Symbols.h"
 #include "X11Focus.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,15 +67,18 @@ void HistoryWindow::buildColumn(QScreen *screen)
     const int topInset = visible.top() - frame.top();
     const int bottomInset = frame.bottom() - visible.bottom();
 
-    auto *column = new QVBoxLayout(this);
+    // The column lies in a widget of its own, placed by hand, so it can rise and fade as one.
+    m_column = new QWidget(this);
+    m_column->setGeometry(rect());
+    auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, std::max(topInset + 24, 32), 0, bottomInset + 16);
     column->setSpacing(0);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(24, 0, 24, 0);
     top->setSpacing(12);
-    m_search = new HistorySearchField(model, this);
-    m_picker = new HistoryLayoutPicker(model, this);
+    m_search = new HistorySearchField(model, m_column);
+    m_picker = new HistoryLayoutPicker(model, m_column);
     top->addStretch(1);
     top->addWidget(m_search, 4);
     top->addWidget(m_picker);
@@ -81,26 +86,26 @@ void HistoryWindow::buildColumn(QScreen *screen)
     column->addLayout(top);
 
     column->addSpacing(14);
-    m_filters = new HistoryFilters(model, this);
+    m_filters = new HistoryFilters(model, m_column);
     column->addWidget(m_filters);
 
     column->addSpacing(10);
-    m_grid = new HistoryGridView(m_model, this);
+    m_grid = new HistoryGridView(m_model, m_column);
     column->addWidget(m_grid, 1);
 
-    m_stage = new HistoryStage(m_model, this);
+    m_stage = new HistoryStage(m_model, m_column);
     m_stage->setContentsMargins(0, 24, 0, 24);
     column->addWidget(m_stage, 1);
-    m_details = text({}, 13, QFont::Medium, 255, this);
+    m_details = text({}, 13, QFont::Medium, 255, m_column);
     m_details->setContentsMargins(0, 0, 0, 10);
     column->addWidget(m_details);
-    m_strip = new HistoryStrip(m_model, this);
+    m_strip = new HistoryStrip(m_model, m_column);
     column->addWidget(m_strip);
 
-    m_message = text({}, 14, QFont::Medium, 191, this);
+    m_message = text({}, 14, QFont::Medium, 191, m_column);
     column->addWidget(m_message, 1);
 
-    m_empty = new QWidget(this);
+    m_empty = new QWidget(m_column);
     auto *empty = new QVBoxLayout(m_empty);
     empty->setSpacing(10);
     empty->addStretch(1);
@@ -114,7 +119,7 @@ void HistoryWindow::buildColumn(QScreen *screen)
     column->addWidget(m_empty, 1);
 
     column->addSpacing(6);
-    m_hints = new HistoryHints(model, this);
+    m_hints = new HistoryHints(model, m_column);
     m_hints->setContentsMargins(24, 0, 24, 0);
     column->addWidget(m_hints);
 
@@ -180,6 +185,42 @@ void HistoryWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_preview)
         m_preview->setGeometry(rect());
+    placeColumn();
+}
+
+void HistoryWindow::placeColumn()
+{
+    if (m_column)
+        m_column->setGeometry(rect().translated(0, qRound(riseDistance * (1 - m_appearance))));
+}
+
+void HistoryWindow::appear(bool animated)
+{
+    if (!m_column || !animated)
+        return;
+    auto *opacity = new QGraphicsOpacityEffect(m_column);
+    opacity->setOpacity(0);
+    m_column->setGraphicsEffect(opacity);
+    m_appearance = 0;
+    placeColumn();
+    auto *rise = new QVariantAnimation(this);
+    rise->setStartValue(0.0);
+    rise->setEndValue(1.0);
+    rise->setDuration(420);
+    // A spring that settles without a visible bounce.
+    rise->setEasingCurve(QEasingCurve::OutCubic);
+    connect(rise, &QVariantAnimation::valueChanged, this, [this, opacity](const QVariant &value) {
+        m_appearance = value.toDouble();
+        opacity->setOpacity(m_appearance);
+        placeColumn();
+    });
+    // Once in place the column paints directly again, not through the effect's layer.
+    connect(rise, &QAbstractAnimation::finished, this, [this] {
+        m_appearance = 1;
+        placeColumn();
+        m_column->setGraphicsEffect(nullptr);
+    });
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void HistoryWindow::paintEvent(QPaintEvent *)

@@ -43,6 +43,10 @@ public:
     QWidget *emptyState() const { return m_empty; }
     // Whether fades can show: only with a compositing manager.
     static bool translucent();
+    // The main column rises by this much and fades in once, as the browser opens.
+    static constexpr int riseDistance = 40;
+    void appear(bool animated);
+    QWidget *column() const { return m_column; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,8 +57,11 @@ private:
     void buildColumn(QScreen *screen);
     void syncBody();
     void syncDetails();
+    void placeColumn();
 
     std::shared_ptr<HistoryBrowserModel> m_model;
+    QWidget *m_column = nullptr; // everything of the main window but the preview
+    double m_appearance = 1; // 0 while the column waits to rise, 1 once it is in place
     HistoryGridView *m_grid = nullptr;
     HistoryStage *m_stage = nullptr;
     HistoryStrip *m_strip = nullptr;

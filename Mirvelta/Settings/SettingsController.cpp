@@ -4,6 +4,7 @@
 #include "Beautify/BeautifyPreviewStore.h"
 #include "Capture/CaptureEngine.h"
 #include "Commands/CommandTool.h"
+#include "HistoryBrowser/HistoryActions.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "ScreenAccess.h"
@@ -219,13 +220,15 @@ QFuture<void> SettingsController::changeHistoryDays(int days)
     if (days == settings.historyDays())
         return QtFuture::makeReadyFuture();
     const int expiring = m_app.history().expiredCount(days);
-    if (expiring == 0) {
+    if (days > settings.historyDays() || expiring == 0) {
         settings.setHistoryDays(days);
         return QtFuture::makeReadyFuture();
     }
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("缩短保留时间？"), L("缩短保留时间？"));
-    alert->setInformativeText(L("将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。", expiring, days));
-    alert->addButton(L("删除并缩短"), QMessageBox::DestructiveRole);
+    auto *alert =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Mirvelta"), L("删除 %ld 张更早的截图？", expiring));
+    alert->setInformativeText(
+        L("保留时间改为「%@」后，更早的截图会立即删除（收藏的除外），无法恢复。", L("%ld 天", days)));
+    alert->addButton(L("删除并修改"), QMessageBox::DestructiveRole);
     alert->addButton(L("取消"), QMessageBox::RejectRole);
     QPointer<AppController> app(&m_app);
     return m_app.showAlert(alert).then(this, [this, app, days](QMessageBox::ButtonRole role) {
@@ -236,18 +239,7 @@ QFuture<void> SettingsController::changeHistoryDays(int days)
     });
 }
 
-QFuture<void> SettingsController::clearHistory()
-{
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("清空截图历史？"), L("清空截图历史？"));
-    alert->setInformativeText(L("所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。"));
-    alert->addButton(L("清空"), QMessageBox::DestructiveRole);
-    alert->addButton(L("取消"), QMessageBox::RejectRole);
-    QPointer<AppController> app(&m_app);
-    return m_app.showAlert(alert).then(this, [app](QMessageBox::ButtonRole role) {
-        if (app && role == QMessageBox::DestructiveRole)
-            app->history().clear();
-    });
-}
+void SettingsController::clearHistory() { m_app.historyActions().clearHistory(); }
 
 // --- save folder -------------------------------------------------------------------------------
 

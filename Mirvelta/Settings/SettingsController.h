@@ -67,7 +67,8 @@ public:
     void setLaunchesAtLogin(bool on);
     // Asks first when the shorter period would delete captures; the future ends once decided.
     QFuture<void> changeHistoryDays(int days);
-    QFuture<void> clearHistory();
+    // Asks with the number of captures, and closes an open browser before clearing.
+    void clearHistory();
     void chooseOutputFolder();
     void setEditorKey(const EditorKey &key, EditorCommand command);
     void resetEditorKeys();

@@ -65,7 +65,7 @@ int runMirvelta(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], HistoryTextWorker::argument) == 0) {
         QCoreApplication worker(argc, argv);
         worker.setApplicationName(QStringLiteral("Mirvelta"));
-        return HistoryTextWorker::serve(QCoreApplication::arguments());
+        return HistoryTextWorker::serve();
     }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mirvelta"));

@@ -7,6 +7,7 @@
 #include "Recognition/TextRecognitionScript.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -45,11 +46,16 @@ std::atomic<bool> closing = false;
 thread_local bool backgroundThread = false;
 
 // Background threads belong to their own pool, so they stay lowered for good (raising the
-// priority again would need a privilege).
+// priority again would need a privilege). A thread that runs lower already, as in the history's
+// reader, is left there.
 void lowerThisThreadOnce()
 {
     if (!backgroundThread) {
-        setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
+        const auto thread = id_t(gettid());
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, thread);
+        if (errno != 0 || nice < 10)
+            setpriority(PRIO_PROCESS, thread, 10);
         backgroundThread = true;
     }
 }

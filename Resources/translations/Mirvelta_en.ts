@@ -1504,24 +1504,16 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Needed for captures, scrolling captures and recordings.</translation>
     </message>
     <message>
-        <source>缩短保留时间？</source>
-        <translation>Shorten the history period?</translation>
+        <source>删除 %ld 张更早的截图？</source>
+        <translation>Delete %ld older captures?</translation>
     </message>
     <message>
-        <source>将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。</source>
-        <translation>%ld captures older than %ld days will be deleted now; starred captures stay.</translation>
+        <source>保留时间改为「%@」后，更早的截图会立即删除（收藏的除外），无法恢复。</source>
+        <translation>Once the history keeps “%@”, older captures are deleted at once (starred ones excepted). This cannot be undone.</translation>
     </message>
     <message>
-        <source>删除并缩短</source>
-        <translation>Delete and Shorten</translation>
-    </message>
-    <message>
-        <source>清空截图历史？</source>
-        <translation>Clear the capture history?</translation>
-    </message>
-    <message>
-        <source>所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。</source>
-        <translation>Every capture in the history is deleted, starred ones included. This cannot be undone.</translation>
+        <source>删除并修改</source>
+        <translation>Delete and Change</translation>
     </message>
     <message>
         <source>无法在 %@ 创建 mirvelta 命令的链接。</source>

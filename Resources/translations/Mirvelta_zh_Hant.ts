@@ -1504,24 +1504,16 @@
         <translation>截圖、長截圖和錄影都需要。</translation>
     </message>
     <message>
-        <source>缩短保留时间？</source>
-        <translation>縮短保留時間？</translation>
+        <source>删除 %ld 张更早的截图？</source>
+        <translation>刪除 %ld 張更早的截圖？</translation>
     </message>
     <message>
-        <source>将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。</source>
-        <translation>將立即刪除 %ld 張超過 %ld 天的截圖，收藏的截圖不受影響。</translation>
+        <source>保留时间改为「%@」后，更早的截图会立即删除（收藏的除外），无法恢复。</source>
+        <translation>保留時間改為「%@」後，更早的截圖會立即刪除（收藏的除外），無法復原。</translation>
     </message>
     <message>
-        <source>删除并缩短</source>
-        <translation>刪除並縮短</translation>
-    </message>
-    <message>
-        <source>清空截图历史？</source>
-        <translation>清空截圖歷史？</translation>
-    </message>
-    <message>
-        <source>所有截图历史都会被删除，包括收藏的截图。此操作无法撤销。</source>
-        <translation>所有截圖歷史都會被刪除，包括收藏的截圖。此操作無法復原。</translation>
+        <source>删除并修改</source>
+        <translation>刪除並修改</translation>
     </message>
     <message>
         <source>无法在 %@ 创建 mirvelta 命令的链接。</source>

@@ -21,6 +21,7 @@ protected:
             HistoryEntry e = makeEntry(QUuid::createUuid(), realNow - seconds(i), true);
             e.appName = "终端";
             e.text = QString("第 %1 张截图里的文字 ").repeated(40).arg(i);
+            e.textComplete = true;
             writeFile(path(imageName(e.id)), png);
             entries << e;
         }

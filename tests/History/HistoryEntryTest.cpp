@@ -109,6 +109,18 @@ TEST(HistoryEntry, WritesCanonicalIdsAndOnlyPresentKeys)
     // Failed recognitions are counted only once there are some.
     full.textFailures = 2;
     EXPECT_EQ(full.toJson()["textFailures"], 2);
+    // A text read whole says so; one without the mark was cut short by an older reader.
+    full.textComplete = true;
+    EXPECT_EQ(full.toJson()["textComplete"], true);
+    for (const auto &[extra, complete] : std::initializer_list<std::pair<std::string, bool>>{
+             {R"("text": "a", "textComplete": true)", true},
+             {R"("text": "a")", false},
+             {R"("text": "a", "textComplete": 1)", false},
+             {R"("textComplete": true)", false}}) {
+        const auto e = read(std::string(R"({"id": ")") + someId + R"(", "date": 5, )" + extra + "}");
+        ASSERT_TRUE(e) << extra;
+        EXPECT_EQ(e->textComplete, complete) << extra;
+    }
 
     const auto reading = HistoryIndex::decode(HistoryIndex::encode({full, bare}));
     ASSERT_TRUE(reading);

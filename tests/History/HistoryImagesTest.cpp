@@ -126,6 +126,51 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     EXPECT_EQ(again.requests.size(), 1);
 }
 
+// Texts cut short are read again: one an older reader stored (it serves search until then), and
+// one whose reading quitting cut off, which the next launch takes up; a whole text is not read twice.
+TEST_F(HistoryImages, TextsCutShortAreReadAgainAtTheNextLaunch)
+{
+    makeFolder();
+    const QUuid newer = QUuid::createUuid(), older = QUuid::createUuid();
+    writeImage(newer);
+    writeImage(older);
+    HistoryEntry partial = makeEntry(older, now - minutes(2));
+    partial.text = "第一行";
+    writeIndex({makeEntry(newer, now - minutes(1)), partial});
+    const auto launch = [&](FakeRecognizer &reader) {
+        return std::make_unique<HistoryStore>(
+            7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, reader.function(), {}, {}});
+    };
+
+    auto store = launch(recognizer);
+    QTRY_COMPARE(recognizer.requests.size(), 1);
+    EXPECT_TRUE(store->entries()[1].matches("第一行"));
+    recognizer.answer(0, "整页的文字");
+    QTRY_COMPARE(recognizer.requests.size(), 2);
+    recognizer.requests[1]->future().cancel(); // quitting ends the reading of the older one
+    recognizer.requests[1]->finish();
+    EXPECT_TRUE(store->stopRecognition(QDeadlineTimer(5000)));
+    settle(*store);
+    store.reset();
+    ASSERT_EQ(indexOnDisk().size(), 2);
+    EXPECT_TRUE(indexOnDisk()[0].textComplete);
+    EXPECT_FALSE(indexOnDisk()[1].textComplete);
+    EXPECT_EQ(indexOnDisk()[1].textFailures, 0);
+
+    FakeRecognizer second;
+    store = launch(second);
+    QTRY_COMPARE(second.requests.size(), 1);
+    second.answer(0, "第一行\n最后一行");
+    QTRY_VERIFY(store->entries()[1].matches("最后一行"));
+    settle(*store);
+    store.reset();
+
+    FakeRecognizer third;
+    store = launch(third);
+    QTest::qWait(50);
+    EXPECT_TRUE(third.requests.isEmpty());
+}
+
 // A language pack that is missing fails every recognition: each entry is tried at a few launches,
 // then left alone, and the count of failures lives in the index.
 TEST_F(HistoryImages, FailedRecognitionIsRetriedAtLaterLaunchesAFewTimesOnly)

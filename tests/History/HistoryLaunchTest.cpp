@@ -210,6 +210,7 @@ TEST_F(HistoryLaunch, DuplicateIdsInTheIndexKeepTheNewerEntry)
     writeImage(other);
     HistoryEntry newer = makeEntry(twice, now - hours(1), true);
     newer.text = "newer";
+    newer.textComplete = true;
     writeIndex({makeEntry(twice, now - hours(3)), makeEntry(other, now - hours(2)), newer});
 
     auto store = open();

@@ -1,12 +1,19 @@
 // The history's text reader in its child process: the real child reads a picture's text and ends
-// once idle; a child that dies, cannot start or answers nonsense fails the read, and stopping
-// cancels a read the child never answers, all without hanging.
+// once idle, reads a whole screen of text to its last line with every thread at idle priority; a
+// child that dies, cannot start or answers nonsense fails the read, and stopping cancels a read the
+// child never answers, all without hanging.
 #include "History/HistoryTextWorker.h"
 
+#include "History/HistoryEntry.h"
+#include "HistoryTextPage.h"
+
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFont>
 #include <QPainter>
 #include <QTest>
+#include <sched.h>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +33,19 @@ QImage words()
     return image;
 }
 
+// Nice value and scheduling policy of every thread of a process.
+QList<std::pair<int, int>> threadPriorities(qint64 pid)
+{
+    QList<std::pair<int, int>> out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QList<QByteArray> fields = HistoryTextPage::statFields(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (fields.size() > 38)
+            out.append({fields[19 - 3].toInt(), fields[41 - 3].toInt()});
+    }
+    return out;
+}
+
 bool finishes(const QFuture<QString> &future, int ms)
 {
     return QTest::qWaitFor([&] { return future.isFinished(); }, ms);
@@ -35,11 +55,7 @@ bool finishes(const QFuture<QString> &future, int ms)
 
 TEST(HistoryTextWorker, TheChildReadsTheTextAndEndsOnceIdle)
 {
-    // A budget no slow build runs out of: what is read is the point here, not how much.
-    HistoryTextWorker worker(app,
-                             {QString::fromLatin1(HistoryTextWorker::argument),
-                              QString::fromLatin1(HistoryTextWorker::budgetArgument), QStringLiteral("600000")},
-                             std::chrono::milliseconds(300));
+    HistoryTextWorker worker(app, {QString::fromLatin1(HistoryTextWorker::argument)}, std::chrono::milliseconds(300));
     const QFuture<QString> reading = worker.read(words());
     ASSERT_TRUE(finishes(reading, 60000));
     EXPECT_TRUE(reading.result().contains(QStringLiteral("reads 2026"))) << reading.result().toStdString();
@@ -48,6 +64,30 @@ TEST(HistoryTextWorker, TheChildReadsTheTextAndEndsOnceIdle)
     const QFuture<QString> again = worker.read(words().convertToFormat(QImage::Format_Grayscale8));
     ASSERT_TRUE(finishes(again, 60000));
     EXPECT_TRUE(again.result().contains(QStringLiteral("2026"))) << again.result().toStdString();
+}
+
+TEST(HistoryTextWorker, AWholeScreenOfTextIsReadToItsLastLineAtIdlePriority)
+{
+    const QString last = QStringLiteral("Line 44: the kiwi ledger closes this page");
+    HistoryTextWorker worker(app, {QString::fromLatin1(HistoryTextWorker::argument)});
+    const QFuture<QString> reading = worker.read(HistoryTextPage::screenOfText(44, last));
+    ASSERT_TRUE(worker.running());
+    // Every thread the child starts for the reading runs as low as it can.
+    QList<std::pair<int, int>> seen;
+    for (QDeadlineTimer deadline(240000); !reading.isFinished(); ) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the page was not read in time";
+        for (const auto &priority : threadPriorities(worker.processId()))
+            if (!seen.contains(priority))
+                seen << priority;
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(seen, (QList<std::pair<int, int>>{{19, SCHED_IDLE}}));
+    HistoryEntry entry;
+    entry.text = reading.result();
+    EXPECT_TRUE(entry.matches(QStringLiteral("kiwi ledger"))) << entry.text->toStdString();
+    EXPECT_TRUE(entry.matches(QStringLiteral("Line 43"))) << entry.text->toStdString();
+    // Top to bottom.
+    EXPECT_LT(entry.text->indexOf(QStringLiteral("Line 1:")), entry.text->indexOf(QStringLiteral("kiwi")));
 }
 
 TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
@@ -63,10 +103,6 @@ TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
         {"crashes", shell, {"-c", "kill -SEGV $$"}},
         {"cannot start", QStringLiteral("/nonexistent/reader"), {}},
         {"answers nonsense", shell, {"-c", "printf 'this is no answer'; sleep 20"}},
-        {"is given no budget",
-         app,
-         {QString::fromLatin1(HistoryTextWorker::argument), QString::fromLatin1(HistoryTextWorker::budgetArgument),
-          QStringLiteral("soon")}},
     };
     for (const Case &c : cases) {
         HistoryTextWorker worker(c.program, c.arguments);

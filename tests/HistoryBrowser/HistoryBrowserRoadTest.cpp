@@ -101,6 +101,7 @@ protected:
             e.pixelHeight = image.height();
             e.scale = 1;
             e.text = i == findable ? QStringLiteral("季度报告 quarterly figures") : QStringLiteral("plain");
+            e.textComplete = true; // read already: the app's reader leaves it as it is
             const QString file = folder + u'/' + HistoryId::canonical(e.id) + ".png";
             ASSERT_TRUE(FileToolkit::writeAtomically(file, HistoryStore::png(image, 1)));
             entries << e;

@@ -44,6 +44,7 @@ protected:
             e.appName = shot.app;
             e.bundleID = shot.bundle;
             e.text = shot.text.value_or(QString());
+            e.textComplete = true;
             ids << e.id;
             writeImage(e.id);
             writeThumb(e.id);

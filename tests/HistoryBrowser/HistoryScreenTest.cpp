@@ -5,17 +5,23 @@
 #include "HistoryBrowser/HistoryGridView.h"
 #include "HistoryBrowser/HistoryHints.h"
 #include "HistoryBrowser/HistoryLayoutPicker.h"
+#include "HistoryBrowser/HistoryPreview.h"
 #include "HistoryBrowser/HistorySearchField.h"
 #include "HistoryBrowser/HistoryStage.h"
 #include "HistoryBrowser/HistoryStrip.h"
 #include "HistoryBrowserTestSupport.h"
 #include "Localization/Localization.h"
 
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 using namespace browsertest;
@@ -24,13 +30,13 @@ namespace {
 
 class Screen : public BrowserFixture {
 protected:
-    void open(const QList<Shot> &shots, HistoryLayout layout = HistoryLayout::grid)
+    void open(const QList<Shot> &shots, HistoryLayout layout = HistoryLayout::grid, bool moves = false)
     {
         seed(shots);
         settings.setValue("historyLayout", layout == HistoryLayout::grid ? "grid" : "carousel");
         browser = std::make_unique<HistoryBrowser>(*store, settings, std::nullopt);
         browser->onClose = [this] { ++closes; };
-        browser->reducesMotion = [] { return true; };
+        browser->reducesMotion = [moves] { return !moves; };
         browser->show();
         ASSERT_TRUE(browser->mainWindow());
     }
@@ -87,6 +93,136 @@ TEST_F(Screen, TheBodyFollowsTheHistoryTheSearchAndTheLayout)
     window().layoutPicker()->option(HistoryLayout::grid)->click();
     EXPECT_EQ(model().layout(), HistoryLayout::grid);
     EXPECT_EQ(window().focusWidget(), &editor()) << "the switch leaves the focus in the search";
+}
+
+// Tab from the carousel: the grid gets its size from the column only once it is shown, and the
+// selected tile ends centred in that size, not in the one the grid had while hidden.
+TEST_F(Screen, TabToTheGridCentresTheSelectedTileOnceLaidOut)
+{
+    QList<Shot> shots;
+    for (int i = 0; i < 60; ++i)
+        shots << Shot{60 - i};
+    ASSERT_NO_FATAL_FAILURE(open(shots, HistoryLayout::carousel));
+    model().setSelectedID(ids[30]);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(press(Qt::Key_Tab));
+    HistoryGridView &grid = *window().grid();
+    QTest::qWait(50);
+    ASSERT_TRUE(grid.isVisible());
+    const QRectF tile = grid.tileRect(ids[30]);
+    ASSERT_FALSE(tile.isEmpty());
+    EXPECT_NEAR(tile.center().y(), grid.viewport()->height() / 2.0, 1.0)
+        << "tile at " << tile.top() << " in a viewport of " << grid.viewport()->height();
+}
+
+// Tiles, stage cards and strip cells are painted, not widgets: each still has its caption as
+// tooltip and as the name of an accessible button, selected when it is the selection.
+TEST_F(Screen, EveryPaintedCaptureHasItsCaptionAsTooltipAndAccessibleName)
+{
+    ASSERT_NO_FATAL_FAILURE(open({{3, "终端", {}, true, {}}, {2, "画板", {}, false, {}}, {1}}, HistoryLayout::carousel));
+    model().setSelectedID(ids[1]);
+    QTest::qWait(50);
+    const HistoryEntry selected = *model().selected();
+    struct View {
+        const char *name;
+        QWidget *widget;
+        HistoryItemView *items;
+        qsizetype count;
+    };
+    for (const View &view : {View{"stage", window().stage(), window().stage(), 3},
+                             View{"strip", window().strip(), window().strip(), 3},
+                             View{"grid", window().grid(), window().grid(), 3}}) {
+        if (view.widget == window().grid()) {
+            EXPECT_TRUE(press(Qt::Key_Tab));
+            QTest::qWait(50);
+        }
+        ASSERT_TRUE(view.widget->isVisible()) << view.name;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.widget);
+        ASSERT_NE(list, nullptr) << view.name;
+        ASSERT_EQ(list->childCount(), view.count) << view.name;
+        int selectedSeen = 0;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *item = list->child(i);
+            ASSERT_NE(item, nullptr) << view.name;
+            EXPECT_EQ(item->role(), QAccessible::Button) << view.name;
+            EXPECT_EQ(list->indexOfChild(item), i) << view.name;
+            const HistoryEntry entry = view.items->items()[i].entry;
+            EXPECT_EQ(item->text(QAccessible::Name), entry.caption()) << view.name;
+            EXPECT_EQ(item->state().selected, entry.id == selected.id) << view.name;
+            selectedSeen += item->state().selected;
+        }
+        EXPECT_EQ(selectedSeen, 1) << view.name;
+
+        QRectF at;
+        for (const HistoryItemView::Item &item : view.items->items())
+            if (item.selected)
+                at = item.rect;
+        QToolTip::hideText();
+        QWidget *target = view.widget == window().grid() ? window().grid()->viewport() : view.widget;
+        const QPoint centre = at.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, target->mapFrom(view.widget, centre), view.widget->mapToGlobal(centre));
+        QCoreApplication::sendEvent(target, &help);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) << view.name;
+        EXPECT_EQ(QToolTip::text(), selected.caption()) << view.name;
+    }
+}
+
+// Opening, the column starts 40 lower and transparent and settles; the preview fades in growing,
+// fades out when Space ends it, and goes at once when a click ends it.
+TEST_F(Screen, TheColumnRisesAndThePreviewFades)
+{
+    ASSERT_NO_FATAL_FAILURE(open({{2}, {1}}, HistoryLayout::carousel, true));
+    QWidget *column = window().column();
+    EXPECT_EQ(column->y(), HistoryWindow::riseDistance);
+    auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(column->graphicsEffect());
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_LT(opacity->opacity(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column->y() == 0 && !column->graphicsEffect(); }, 3000));
+
+    auto *preview = window().findChild<HistoryPreview *>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().image(*model().selected()).isNull(); }, 3000));
+    EXPECT_TRUE(press(Qt::Key_Space));
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_LT(preview->appearance(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->appearance() == 1; }, 3000));
+    EXPECT_TRUE(press(Qt::Key_Space));
+    EXPECT_TRUE(preview->isVisible()) << "a key lets the preview fade out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isVisible(); }, 3000));
+
+    EXPECT_TRUE(press(Qt::Key_Space));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->appearance() == 1; }, 3000));
+    QTest::mouseClick(preview, Qt::LeftButton, {}, preview->rect().center());
+    EXPECT_FALSE(preview->isVisible()) << "a click ends it at once";
+    EXPECT_FALSE(model().previewing());
+}
+
+// Tiles scrolled under the grid's top edge fade into the backdrop there.
+TEST_F(Screen, TheGridFadesAtItsEdges)
+{
+    QList<Shot> shots;
+    for (int i = 0; i < 30; ++i)
+        shots << Shot{30 - i};
+    ASSERT_NO_FATAL_FAILURE(open(shots));
+    HistoryGridView &grid = *window().grid();
+    QTest::qWait(50);
+    const QRectF first = grid.tileRect(model().gridSections()[0].entries[0].id);
+    const QPointF origin = grid.viewport()->pos();
+    // Scroll the first tile's picture block half under the top edge.
+    grid.verticalScrollBar()->setValue(int(first.top() - origin.y() + 40));
+    // Seen as the window shows it, over its backdrop.
+    const QRect area(grid.viewport()->mapTo(&window(), QPoint()), grid.viewport()->size());
+    const QImage shown = window().grab(area).toImage();
+    const double ratio = double(shown.width()) / area.width();
+    // Beside the thumbnail, where the block is its plain light fill.
+    const int x = int(grid.tileRect(model().gridSections()[0].entries[0].id).left() + 5 - origin.x());
+    const int edge = int(area.height() * 0.035);
+    const auto lightness = [&](int y) { return QColor(shown.pixel(int(x * ratio), int(y * ratio))).lightness(); };
+    const int backdrop = QColor(shown.pixel(0, int(edge * 2 * ratio))).lightness();
+    const int whole = lightness(edge + 4);
+    EXPECT_GT(whole, backdrop + 4) << "the tile is whole below the fade";
+    EXPECT_LT(lightness(0), backdrop + (whole - backdrop) / 4) << "at the very edge the backdrop shows almost alone";
+    EXPECT_LT(lightness(edge / 2), whole) << "halfway into the fade";
 }
 
 TEST_F(Screen, AnEmptyHistoryShowsOnlyTheSearchAndTheMessage)

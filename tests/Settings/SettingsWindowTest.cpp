@@ -4,6 +4,8 @@
 #include "Capture/ShotStyle.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryStore.h"
+#include "HistoryBrowser/HistoryActions.h"
+#include "HistoryBrowser/HistoryBrowser.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
@@ -329,10 +331,11 @@ TEST(SettingsHistoryPeriod, AShorterPeriodAsksWithTheExpiredCount)
     index.write(HistoryIndex::encode(entries));
     index.close();
 
-    QString asked, answer;
+    QString asked, answer, message;
     AppController::Options options;
     options.onAlertShown = [&](QMessageBox &alert) {
         asked = alert.informativeText();
+        message = alert.text();
         for (QAbstractButton *button : alert.buttons())
             if (button->text() == answer)
                 button->click();
@@ -353,16 +356,37 @@ TEST(SettingsHistoryPeriod, AShorterPeriodAsksWithTheExpiredCount)
 
     answer = L("取消");
     ASSERT_NO_FATAL_FAILURE(choose(1));
-    EXPECT_EQ(asked, L("将立即删除 %ld 张超过 %ld 天的截图，收藏的截图不受影响。", 2, 1));
+    EXPECT_EQ(message, L("删除 %ld 张更早的截图？", 2));
+    EXPECT_EQ(asked, L("保留时间改为「%@」后，更早的截图会立即删除（收藏的除外），无法恢复。", L("%ld 天", 1)));
     EXPECT_EQ(controller.settings().historyDays(), 7);
     EXPECT_EQ(days->currentData().toInt(), 7);
     EXPECT_EQ(controller.history().entries().size(), 4);
 
     asked.clear();
-    answer = L("删除并缩短");
+    answer = L("删除并修改");
     ASSERT_NO_FATAL_FAILURE(choose(1));
     EXPECT_EQ(controller.settings().historyDays(), 1);
     EXPECT_EQ(days->currentData().toInt(), 1);
     EXPECT_EQ(controller.history().entries().size(), 2);
+
+    // Clearing from the settings counts every capture, starred ones too, and closes an open
+    // browser before anything is deleted.
+    controller.historyActions().showHistory();
+    ASSERT_TRUE(controller.historyActions().isOpen());
+    QPointer<HistoryBrowser> browser = controller.historyActions().browser();
+    std::optional<bool> closedBeforeClearing;
+    QObject::connect(&controller.history(), &HistoryStore::entriesChanged, [&] {
+        if (controller.history().entries().isEmpty() && !closedBeforeClearing)
+            closedBeforeClearing = !browser || browser->isClosed();
+    });
+    asked.clear();
+    answer = L("清空");
+    controller.settingsWindow().clearHistory();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.modalDepth() == 0 && !asked.isEmpty(); }, 5000));
+    EXPECT_EQ(message, L("清空全部 %ld 张截图历史？", 2));
+    EXPECT_EQ(asked, L("收藏的截图也会删除，无法恢复。"));
+    EXPECT_TRUE(controller.history().entries().isEmpty());
+    EXPECT_EQ(closedBeforeClearing, true);
+    EXPECT_FALSE(controller.historyActions().isOpen());
     controller.history().waitForPendingWrites(QDeadlineTimer(5000));
 }
