@@ -702,6 +702,8 @@ QFuture<void> AppController::showError(const std::exception &error)
         return showError(failure->errorDescription());
     if (auto *failure = dynamic_cast<const RecordingFailure *>(&error))
         return showError(failure->errorDescription());
+    if (auto *failure = dynamic_cast<const RecognitionError *>(&error))
+        return showError(failure->errorDescription());
     return showError(QString::fromUtf8(error.what()));
 }
 

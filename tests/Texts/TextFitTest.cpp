@@ -7,6 +7,7 @@
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
+#include "Settings/ShrinkingLabel.h"
 #include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
@@ -33,7 +34,14 @@ QStringList cutTexts(QWidget *root, const QString &where)
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(root) || w->width() <= 0)
             continue;
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+        // Within the window, across: what sticks out is not drawn.
+        if (const int left = w->mapTo(root, QPoint()).x(); left < 0 || left + w->width() > root->width())
+            cuts << QStringLiteral("%1: a %2 sticks out of the window").arg(where, w->metaObject()->className());
+        if (auto *shrinking = qobject_cast<ShrinkingLabel *>(w)) {
+            // Its font shrinks to fit; only an ellipsis cuts it.
+            if (shrinking->text() != shrinking->fullText())
+                cuts << QStringLiteral("%1: «%2» shows as «%3»").arg(where, shrinking->fullText(), shrinking->text());
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
             if (label->wordWrap())
                 check(label->text(), label->heightForWidth(label->width()), label->height());
             else
