@@ -6,9 +6,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Sets one environment variable, or removes it when the value is null, until the end of the scope;
@@ -84,4 +87,29 @@ private:
     }};
     QTemporaryDir m_root;
     std::vector<std::unique_ptr<ScopedEnv>> m_env;
+};
+
+// A file no write reaches until the end of the scope. As root the mode bits stop nothing, so the
+// file is made immutable instead.
+class UnwritableFile {
+public:
+    explicit UnwritableFile(QString path) : m_path(std::move(path))
+    {
+        m_made = ::geteuid() == 0 ? QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0
+                                  : QFile::setPermissions(m_path, QFile::ReadOwner);
+    }
+    ~UnwritableFile()
+    {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        else
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    UnwritableFile(const UnwritableFile &) = delete;
+    UnwritableFile &operator=(const UnwritableFile &) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QString m_path;
+    bool m_made = false;
 };

@@ -15,4 +15,12 @@ void AppController::stopCommandServer() { m_commands->stopServer(); }
 
 void AppController::refreshCommandTool() { m_commandTool->refresh(); }
 
+void AppController::linkCommandToolAtLaunch()
+{
+    if (m_settings->allowsCommands())
+        m_commandTool->linkWhenMissing();
+    else
+        m_commandTool->refresh();
+}
+
 void AppController::copyMCPConfiguration() { m_commandTool->copyMCPConfiguration(*m_toast); }

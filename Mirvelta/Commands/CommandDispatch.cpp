@@ -4,6 +4,7 @@
 #include "Commands/CommandJson.h"
 #include "Commands/CommandMessages.h"
 #include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 #include "Shell/WorkPools.h"
 
@@ -55,7 +56,7 @@ void CommandDispatch::updateCommandServer()
         m_host->showToast(L("另一个 Mirvelta 正在响应命令行，这个不会接管"), QStringLiteral("circle-alert"));
     } catch (const CommandServer::StartFailure &failure) {
         m_host->turnOffCommands();
-        m_host->showToast(L("无法开启命令行访问：%@", failure.description()), QStringLiteral("circle-alert"));
+        m_host->showToast(L("无法开启命令行访问：%@", systemErrorText(failure.error())), QStringLiteral("circle-alert"));
     }
 }
 

@@ -1,10 +1,8 @@
 #include "Commands/CommandTool.h"
 
 #include "Commands/CommandPeer.h"
-#include "Commands/CommandToolLink.h"
 #include "Commands/McpConfiguration.h"
 #include "Localization/Localization.h"
-#include "Logging/Logging.h"
 #include "Shell/Toast.h"
 
 #include <QClipboard>
@@ -22,19 +20,25 @@ CommandTool::CommandTool(QObject *parent)
 
 void CommandTool::refresh()
 {
-    using Outcome = CommandToolLink::Outcome;
-    const Outcome outcome = CommandToolLink::refresh(m_linkPath, m_toolPath);
-    if (outcome == Outcome::foreign || outcome == Outcome::folderInTheWay) {
-        const std::optional<QString> command = manualCommand();
-        qCWarning(lcCommands).noquote() << m_linkPath << "belongs to another program and is left alone;"
-                                        << (command ? QStringLiteral("a system-wide link: ") + *command
-                                                    : QStringLiteral("the tool's path cannot be pasted into a shell"));
-    }
     const bool installed = CommandToolLink::pointsAt(m_linkPath, m_toolPath);
     if (installed == m_isInstalled)
         return;
     m_isInstalled = installed;
     emit isInstalledChanged();
+}
+
+void CommandTool::linkWhenMissing()
+{
+    if (CommandToolLink::inspect(m_linkPath, m_toolPath) == CommandToolLink::Found::nothing)
+        (void)CommandToolLink::install(m_linkPath, m_toolPath);
+    refresh();
+}
+
+CommandToolLink::Outcome CommandTool::install(bool replaceForeign)
+{
+    const CommandToolLink::Outcome outcome = CommandToolLink::install(m_linkPath, m_toolPath, replaceForeign);
+    refresh();
+    return outcome;
 }
 
 std::optional<QString> CommandTool::manualCommand() const { return CommandToolLink::manualCommand(m_toolPath); }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Commands/CommandToolLink.h"
+
 #include <optional>
 #include <QObject>
 #include <QString>
 
 class Toast;
 
-// The command-line tool as the user reaches it: the per-user link on PATH, refreshed at launch,
-// the command for a system-wide link, and the MCP client configuration that starts the tool.
+// The command-line tool as the user reaches it: the per-user link on PATH, the command for a
+// system-wide link, and the MCP client configuration that starts the tool.
 class CommandTool : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isInstalled READ isInstalled NOTIFY isInstalledChanged)
@@ -23,9 +25,13 @@ public:
     // Whether the link points at this app's tool; only refresh() changes it.
     bool isInstalled() const { return m_isInstalled; }
 
-    // Makes or repoints the link when it is ours to change, then re-reads it. What is in the way
-    // is logged with the command that would make a system-wide link instead.
+    // Re-reads the link; changes nothing on disk.
     void refresh();
+    // At launch with the commands allowed: makes the link when nothing is at its path.
+    void linkWhenMissing();
+    // The user's request: makes or repoints the link, replacing another program's file or link
+    // only with `replaceForeign`, then re-reads it.
+    CommandToolLink::Outcome install(bool replaceForeign);
     // The system-wide link's command for the user to run; nothing when the path cannot be pasted.
     std::optional<QString> manualCommand() const;
     QString mcpConfiguration() const;

@@ -3,6 +3,7 @@
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Shell/WorkPools.h"
 
 #include <atomic>
@@ -94,7 +95,7 @@ void askToReplace(const QString &path, std::function<void(bool)> answer)
 namespace ImageOutput {
 
 FileError::FileError(const QString &path, int error)
-    : m_message(L("无法保存“%@”：%@", path, FileToolkit::Status::failure(error).description())),
+    : m_message(L("无法保存“%@”：%@", path, systemErrorText(error))),
       m_utf8(m_message.toUtf8()), m_error(error)
 {}
 

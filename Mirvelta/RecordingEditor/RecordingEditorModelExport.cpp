@@ -4,6 +4,7 @@
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingFailure.h"
 #include "RecordingExport/RecordingRenderer.h"
@@ -156,7 +157,7 @@ FileToolkit::Status resolveChosen(const QString &destination, FileToolkit::UserT
 
 QString cannotSave(const QString &destination, const FileToolkit::Status &status)
 {
-    return L("无法保存“%@”：%@", destination, status.description());
+    return L("无法保存“%@”：%@", destination, systemErrorText(status.error()));
 }
 
 } // namespace

@@ -142,9 +142,9 @@ QWidget *GeneralPage::buildGeneral()
                         text(L("可以截到菜单、悬停提示等一碰就消失的内容。"), 11, true),
                         settingSwitch("freezesScreen", L("框选时冻结画面"))));
     rows->addWidget(divider());
-    rows->addWidget(row(QStringLiteral("panel-top"), L("在菜单栏显示图标"),
+    rows->addWidget(row(QStringLiteral("panel-top"), L("在系统托盘显示图标"),
                         text(L("隐藏后快捷键照常可用；再次打开 Mirvelta 即可回到设置。"), 11, true),
-                        settingSwitch("showsMenuBarIcon", L("在菜单栏显示图标"))));
+                        settingSwitch("showsMenuBarIcon", L("在系统托盘显示图标"))));
     rows->addWidget(divider());
     rows->addWidget(row(QStringLiteral("panel-bottom"), L("在任务栏显示图标"),
                         text(L("打开设置等窗口时显示在任务栏中；关闭后这些窗口不出现在任务栏里。"), 11, true),
@@ -301,7 +301,7 @@ QWidget *GeneralPage::buildPermissions()
     // X11 lets any client lock the scrolling region: there is nothing to grant.
     auto *mark = new QLabel;
     mark->setPixmap(QPixmap::fromImage(Symbols::image(QStringLiteral("circle-check"), 15, QColor(0x34, 0xC7, 0x59))));
-    rows->addWidget(permissionRow(mark, text(L("已授予辅助功能权限"), 12, false, false),
+    rows->addWidget(permissionRow(mark, text(L("长截图锁定无需授权"), 12, false, false),
                                   text(L("长截图时锁定框内内容，只能滚动，不会误点。"), 11, true), nullptr));
     return card;
 }
@@ -369,7 +369,7 @@ void GeneralPage::refresh()
     m_screenMark->setPixmap(
         QPixmap::fromImage(granted ? Symbols::image(QStringLiteral("circle-check"), 15, QColor(0x34, 0xC7, 0x59))
                                    : Symbols::image(QStringLiteral("circle-alert"), 15, orange())));
-    m_screenTitle->setText(granted ? L("已授予屏幕录制权限") : L("截图需要屏幕录制权限"));
+    m_screenTitle->setText(granted ? L("可以截取屏幕") : L("截图需要 X11 会话"));
     m_screenDetail->setText(granted ? L("截图、长截图和录屏都需要。") : AppController::waylandMessage());
     m_screenButton->setVisible(!granted);
 }

@@ -274,15 +274,45 @@ void SettingsController::resetEditorKeys() { m_app.setEditorKeys(EditorCommand::
 
 void SettingsController::installCommandTool()
 {
+    using CommandToolLink::Found, CommandToolLink::Outcome;
     CommandTool &tool = m_app.commandTool();
-    tool.refresh();
-    if (tool.isInstalled())
+    const auto warn = [this](const QString &informative, const QStringList &buttons) {
+        const QString message = buttons.size() > 1 ? L("已经有一个 mirvelta 命令") : L("无法安装命令行工具");
+        auto *alert = new QMessageBox(QMessageBox::Warning, message, message);
+        alert->setInformativeText(informative);
+        QPushButton *first = alert->addButton(buttons[0], QMessageBox::AcceptRole);
+        if (buttons.size() > 1)
+            alert->addButton(buttons[1], QMessageBox::RejectRole);
+        alert->setDefaultButton(first);
+        return m_app.showAlert(alert);
+    };
+    const auto finish = [this](Outcome outcome) {
+        CommandTool &tool = m_app.commandTool();
+        if (outcome == Outcome::linked || outcome == Outcome::alreadyLinked) {
+            m_app.toast().show(outcome == Outcome::linked ? L("命令行工具已安装")
+                                                          : L("命令行工具已经安装好，%@ 指向 Mirvelta", tool.linkPath()),
+                               QStringLiteral("terminal"));
+            return;
+        }
+        QString message = L("无法在 %@ 创建 mirvelta 命令的链接。", tool.linkPath());
+        if (const std::optional<QString> command = tool.manualCommand())
+            message += QLatin1Char('\n') + L("可以在终端里运行：%@", *command);
+        (void)m_app.showError(message);
+    };
+    switch (CommandToolLink::inspect(tool.linkPath(), tool.toolPath())) {
+    case Found::folder:
+        (void)warn(L("%@ 是一个文件夹，Mirvelta 不会改动它。把它移走后再安装。", tool.linkPath()), {L("好")});
         return;
-    const std::optional<QString> command = tool.manualCommand();
-    QString message = L("无法在 %@ 创建 mirvelta 命令的链接。", tool.linkPath());
-    if (command)
-        message += QLatin1Char('\n') + L("可以在终端里运行：%@", *command);
-    (void)m_app.showError(message);
+    case Found::foreign:
+        warn(L("%@ 属于另一个程序。替换后，它会改为 Mirvelta 的命令行工具。", tool.linkPath()),
+             {L("替换"), L("取消")})
+            .then(this, [this, finish](QMessageBox::ButtonRole role) {
+                if (role == QMessageBox::AcceptRole)
+                    finish(m_app.commandTool().install(true));
+            });
+        return;
+    default: finish(tool.install(false));
+    }
 }
 
 void SettingsController::requestScreenPermission()

@@ -60,6 +60,13 @@ AppController::AppController(Options options, QObject *parent)
     // The settings are read, not assigned: no change path runs and nothing is written back.
     m_settings = std::make_unique<AppSettings>(*m_preferences);
     connect(m_settings.get(), &AppSettings::written, this, &AppController::settingWritten);
+    // Once per launch: every later change fails the same way, and the controls show what is stored.
+    connect(m_settings.get(), &AppSettings::writeFailed, this, [this](const QString &file, const QString &reason) {
+        if (std::exchange(m_toldSettingsUnsaved, true))
+            return;
+        // The reason first: a long path is what the notice cuts.
+        m_toast->show(L("设置无法保存（%@）：%@", reason, file), QStringLiteral("triangle-alert"), file);
+    });
     new TaskbarPresence(*m_settings, TaskbarPresence::x11Apply(), this);
     m_toast = std::make_unique<Toast>();
     m_quitGuard = std::make_unique<QuitGuard>([this](QMessageBox *alert) { return showAlert(alert); });
@@ -309,7 +316,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     if (ScreenAccess::isWaylandSession())
         (void)showError(waylandMessage());
     updateCommandServer();
-    refreshCommandTool();
+    linkCommandToolAtLaunch();
     updateMenu();
     if (arguments.contains(QStringLiteral("--settings")))
         showSettings();
@@ -677,6 +684,8 @@ QFuture<void> AppController::showError(const std::exception &error)
     if (auto *failure = dynamic_cast<const CaptureFailure *>(&error))
         return showError(failure->errorDescription());
     if (auto *failure = dynamic_cast<const RecordingFailure *>(&error))
+        return showError(failure->errorDescription());
+    if (auto *failure = dynamic_cast<const RecognitionError *>(&error))
         return showError(failure->errorDescription());
     return showError(QString::fromUtf8(error.what()));
 }

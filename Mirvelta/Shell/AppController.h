@@ -196,6 +196,8 @@ private:
     void updateMainMenuActions();
     // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
     void createCommands();
+    // The tool's link is made unasked only when nothing is at its path and commands are allowed.
+    void linkCommandToolAtLaunch();
     void createRecentCaptures();
     void createHistoryActions();
     void createPins();
@@ -237,6 +239,7 @@ private:
     AppLanguage m_language;
     QPointer<StatusItem> m_statusItem;
     QString m_toldSettingsAside;
+    bool m_toldSettingsUnsaved = false;
     int m_pinCount = 0;
     int m_settingsPage = 0;
     int m_modalDepth = 0;

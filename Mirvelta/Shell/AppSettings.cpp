@@ -109,10 +109,26 @@ void AppSettings::assign(Key key, const QVariant &value)
     emit(this->*f.changed)();
     if (f.rule == WriteRule::onChange && previous == value)
         return;
-    m_preferences.setValue(QLatin1String(f.key), f.stored(value));
+    const QString name = QLatin1String(f.key);
+    const QVariant storedBefore = m_preferences.value(name);
+    m_preferences.setValue(name, f.stored(value));
     m_preferences.sync();
-    if (m_preferences.status() != QSettings::NoError)
-        qCWarning(lcSettings) << "could not write" << f.key << "to" << m_preferences.fileName() << "- status"
-                              << m_preferences.status();
+    // QSettings keeps its first error for good: the file itself tells whether this value landed.
+    if (m_preferences.status() != QSettings::NoError) {
+        const std::optional<QVariantMap> onDisk = Settings::readFile(m_preferences.fileName());
+        if (!onDisk || onDisk->value(name) != f.stored(value)) {
+            qCWarning(lcSettings) << "could not write" << f.key << "to" << m_preferences.fileName();
+            // The cache and the control go back to what the file holds.
+            if (storedBefore.isValid())
+                m_preferences.setValue(name, storedBefore);
+            else
+                m_preferences.remove(name);
+            m_values[size_t(key)] = previous;
+            emit(this->*f.changed)();
+            emit writeFailed(m_preferences.fileName(),
+                             SettingsFile::instance().writeFailureReason(m_preferences.fileName()));
+            return;
+        }
+    }
     emit written(key);
 }

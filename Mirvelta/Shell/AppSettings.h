@@ -12,7 +12,8 @@ class QSettings;
 // The persisted settings, one model over one table of keys (AppSettings.cpp). Construction reads
 // them: absent or unusable stored values give the fallbacks, and nothing is written back. An
 // assignment stores the value and notifies, then writes it by its key's rule (on every assignment,
-// or only on a change) and, when written, announces `written` for the change paths.
+// or only on a change) and, when written, announces `written` for the change paths; when the write
+// fails, the value returns to the stored one and `writeFailed` says why.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showsMenuBarIcon READ showsMenuBarIcon WRITE setShowsMenuBarIcon NOTIFY showsMenuBarIconChanged)
@@ -81,6 +82,9 @@ signals:
     void beautifyChanged();
     // After an assignment has been written: the moment for the setting's change path.
     void written(AppSettings::Key key);
+    // An assignment that did not reach the file: the setting is back at its stored value.
+    // `reason` is in the interface language.
+    void writeFailed(const QString &file, const QString &reason);
 
 private:
     const QVariant &value(Key key) const { return m_values[size_t(key)]; }

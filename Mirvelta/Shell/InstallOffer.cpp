@@ -2,6 +2,7 @@
 
 #include "Files/FileToolkit.h"
 #include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 #include "Settings/Settings.h"
 #include "Shell/LoginItem.h"
@@ -85,7 +86,7 @@ Installed install(const Environment &environment)
     FileToolkit::Descriptor folderFd;
     if (FileToolkit::Status opened = FileToolkit::openPrivateFolder(folder, folderFd); !opened) {
         qCWarning(lcShell) << "could not make" << folder << opened;
-        result.error = opened.description();
+        result.error = systemErrorText(opened.error());
         return result;
     }
     const std::optional<QVersionNumber> ours = versionOf(source);
@@ -94,7 +95,7 @@ Installed install(const Environment &environment)
         qCInfo(lcShell) << "a newer Mirvelta is installed already (" << there->toString() << "); it opens instead";
     } else if (FileToolkit::Status copied = copyThrough(source, folderFd.get(), QStringLiteral("Mirvelta")); !copied) {
         qCWarning(lcShell) << "could not install" << source << "into" << folder << copied;
-        result.error = copied.description();
+        result.error = systemErrorText(copied.error());
         return result;
     } else {
         // The command-line tool travels with the app when it sits beside it.

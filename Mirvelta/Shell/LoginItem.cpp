@@ -2,6 +2,7 @@
 
 #include "Files/FileToolkit.h"
 #include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 #include "Settings/Settings.h"
 
@@ -112,12 +113,12 @@ QString LoginItem::setLaunchesAtLogin(bool on)
             status = FileToolkit::Status::failure(EACCES);
         if (!status) {
             qCWarning(lcShell) << "could not write the autostart entry" << entryPath() << status;
-            failure = L("无法设置登录时启动：%@", status.description());
+            failure = L("无法设置登录时启动：%@", systemErrorText(status.error()));
         }
     } else if (QFileInfo::exists(entryPath())) {
         if (const FileToolkit::Status status = FileToolkit::removeFile(entryPath()); !status) {
             qCWarning(lcShell) << "could not remove the autostart entry" << entryPath() << status;
-            failure = L("无法设置登录时启动：%@", status.description());
+            failure = L("无法设置登录时启动：%@", systemErrorText(status.error()));
         }
     }
     refresh();

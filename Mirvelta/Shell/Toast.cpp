@@ -48,6 +48,8 @@ void Toast::show(const QString &text, const QString &symbol, const std::optional
                                            | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setObjectName(QStringLiteral("toast"));
+    // Named by its whole text, as window lists and screen readers give it.
+    panel->setWindowTitle(text);
     if (!file) {
         // A notice without a button lets every click through to what lies beneath.
         panel->setWindowFlag(Qt::WindowTransparentForInput);

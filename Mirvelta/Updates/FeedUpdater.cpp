@@ -1,5 +1,6 @@
 #include "Updates/FeedUpdater.h"
 
+#include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Updates/StagedInstall.h"
 
@@ -97,7 +98,7 @@ void FeedUpdater::fetch(const QUrl &url, qint64 limit, Fetched done)
         QMetaObject::invokeMethod(
             this,
             [url, done = std::move(done)] {
-                done({}, QStringLiteral("refused to fetch from ") + url.toDisplayString());
+                done({}, L("拒绝从 %@ 下载", url.toDisplayString()));
             },
             Qt::QueuedConnection);
         return;
@@ -110,13 +111,12 @@ void FeedUpdater::fetch(const QUrl &url, qint64 limit, Fetched done)
     connect(reply, &QNetworkReply::finished, this, [this, reply, url, limit, done = std::move(done)] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
-            return done({}, QStringLiteral("cannot fetch ") + url.toDisplayString() + QStringLiteral(": ")
-                                + reply->errorString());
+            return done({}, L("无法下载 %@：%@", url.toDisplayString(), reply->errorString()));
         if (!isAllowed(reply->url()))
-            return done({}, QStringLiteral("refused the redirection to ") + reply->url().toDisplayString());
+            return done({}, L("拒绝跳转到 %@", reply->url().toDisplayString()));
         const QByteArray bytes = reply->readAll();
         if (bytes.size() > limit)
-            return done({}, url.toDisplayString() + QStringLiteral(" is larger than allowed"));
+            return done({}, L("%@ 超过了允许的大小", url.toDisplayString()));
         done(bytes, {});
     });
 }

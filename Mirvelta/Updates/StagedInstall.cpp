@@ -1,6 +1,8 @@
 #include "Updates/StagedInstall.h"
 
 #include "Files/FileToolkit.h"
+#include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -29,16 +31,16 @@ QString stagedFolder(const QString &installFolder)
 QString stage(const QByteArray &archive, const QString &installFolder, const QString &version, uid_t user)
 {
     if (user == 0)
-        return QStringLiteral("updates are never installed as root");
+        return L("不会以 root 身份安装更新");
     const QString staged = stagedFolder(installFolder);
     if (QFileInfo::exists(staged) && !QDir(staged).removeRecursively())
-        return QStringLiteral("cannot remove the earlier staged version at ") + staged;
+        return L("无法删除之前下载的版本 %@", staged);
     const QString archivePath = staged + QStringLiteral(".archive");
     if (const auto written = FileToolkit::writeAtomically(archivePath, archive); !written)
-        return QStringLiteral("cannot keep the archive: ") + written.description();
+        return L("无法保存安装包：%@", systemErrorText(written.error()));
     QString error;
     if (!QDir().mkpath(staged)) {
-        error = QStringLiteral("cannot create ") + staged;
+        error = L("无法创建 %@", staged);
     } else {
         // tar itself refuses absolute names and ".." members; nothing unpacked is ever run here.
         QProcess tar;
@@ -46,13 +48,13 @@ QString stage(const QByteArray &archive, const QString &installFolder, const QSt
                   {QStringLiteral("--extract"), QStringLiteral("--no-same-owner"), QStringLiteral("--file"),
                    archivePath, QStringLiteral("--directory"), staged});
         if (!tar.waitForFinished(120000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
-            error = QStringLiteral("cannot unpack the archive: ") + QString::fromLocal8Bit(tar.readAllStandardError());
+            error = L("无法解开安装包：%@", QString::fromLocal8Bit(tar.readAllStandardError()).trimmed());
         else if (!QFileInfo(staged + QStringLiteral("/Mirvelta")).isExecutable()
                  || !QFileInfo(staged + QStringLiteral("/mirvelta")).isExecutable())
-            error = QStringLiteral("the archive does not hold the app and its tool at its top");
+            error = L("安装包的顶层没有 Mirvelta 和它的命令行工具");
         else if (const auto done = FileToolkit::writeAtomically(staged + QLatin1Char('/') + marker, version.toUtf8());
                  !done)
-            error = QStringLiteral("cannot mark the staged version: ") + done.description();
+            error = L("无法标记下载的版本：%@", systemErrorText(done.error()));
     }
     if (const auto removed = FileToolkit::removeFile(archivePath); !removed)
         qCWarning(lcUpdates) << "cannot remove" << archivePath << ":" << removed;

@@ -4,6 +4,7 @@
 #include "Commands/ImageFileLoader.h"
 #include "Files/FileToolkit.h"
 #include "Image/ScaledDecoder.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -57,7 +58,7 @@ ImportResult importAll(const QStringList &paths, const QString &folder,
     FileToolkit::Descriptor dir;
     if (const auto status = FileToolkit::openPrivateFolder(folder, dir); !status) {
         qCWarning(lcFiles) << "library folder" << folder << "could not be made:" << status;
-        result.error = status.description();
+        result.error = systemErrorText(status.error());
         return result;
     }
     for (const QString &path : paths) {
@@ -89,7 +90,7 @@ ImportResult importAll(const QStringList &paths, const QString &folder,
         }
         if (!placed) {
             qCWarning(lcFiles) << "picture" << path << "could not be copied into" << folder << ":" << placed;
-            result.error = placed.description();
+            result.error = systemErrorText(placed.error());
             return result;
         }
         result.added = name;

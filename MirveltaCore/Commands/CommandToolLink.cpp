@@ -21,7 +21,13 @@ const QString toolName = QStringLiteral("mirvelta");
 
 QString linkName() { return CommandLink::isDevelopment ? QStringLiteral("mirvelta-dev") : toolName; }
 
-bool isCopyOfTool(const QString &destination) { return QFileInfo(destination).fileName() == toolName; }
+// The app's folder holds the `Mirvelta` executable with the tool beside it.
+bool isCopyOfApp(const QString &destination)
+{
+    const QFileInfo tool(destination);
+    return tool.fileName() == toolName && tool.isFile()
+           && QFileInfo(tool.dir().filePath(QStringLiteral("Mirvelta"))).isFile();
+}
 
 bool makeLink(const QString &toolPath, const QString &path)
 {
@@ -49,15 +55,38 @@ std::optional<QString> destination(const QString &linkPath)
 
 bool pointsAt(const QString &linkPath, const QString &toolPath) { return destination(linkPath) == toolPath; }
 
-Outcome refresh(const QString &linkPath, const QString &toolPath)
+Found inspect(const QString &linkPath, const QString &toolPath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(linkPath).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return Found::nothing;
+        qCWarning(lcCommands) << "cannot look at" << linkPath << ":" << std::strerror(errno);
+        return Found::unreadable;
+    }
+    if (S_ISDIR(st.st_mode))
+        return Found::folder;
+    const std::optional<QString> current = S_ISLNK(st.st_mode) ? destination(linkPath) : std::nullopt;
+    if (!current)
+        return Found::foreign;
+    if (*current == toolPath)
+        return Found::ours;
+    return isCopyOfApp(*current) ? Found::copyOfApp : Found::foreign;
+}
+
+Outcome install(const QString &linkPath, const QString &toolPath, bool replaceForeign)
 {
     const QByteArray path = QFile::encodeName(linkPath);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        if (errno != ENOENT) {
-            qCWarning(lcCommands) << "cannot look at" << linkPath << ":" << std::strerror(errno);
-            return Outcome::failed;
-        }
+    switch (inspect(linkPath, toolPath)) {
+    case Found::unreadable: return Outcome::failed;
+    case Found::folder: return Outcome::folderInTheWay;
+    case Found::ours: return Outcome::alreadyLinked;
+    case Found::foreign:
+        if (!replaceForeign)
+            return Outcome::foreign;
+        break;
+    case Found::copyOfApp: break;
+    case Found::nothing: {
         const QString folder = QFileInfo(linkPath).path();
         if (!QDir().mkpath(folder)) {
             qCWarning(lcCommands) << "cannot create" << folder << "for the command-line tool's link";
@@ -66,15 +95,7 @@ Outcome refresh(const QString &linkPath, const QString &toolPath)
         // symlink() never replaces: a file that appeared meanwhile is left as it is.
         return makeLink(toolPath, linkPath) ? Outcome::linked : Outcome::failed;
     }
-    if (S_ISDIR(st.st_mode))
-        return Outcome::folderInTheWay;
-    if (!S_ISLNK(st.st_mode))
-        return Outcome::foreign;
-    const std::optional<QString> current = destination(linkPath);
-    if (current == toolPath)
-        return Outcome::alreadyLinked;
-    if (!current || !isCopyOfTool(*current))
-        return Outcome::foreign;
+    }
     const QString fresh = QFileInfo(linkPath).path() + QStringLiteral("/.") + linkName() + QStringLiteral(".new-")
                           + QString::number(::getpid());
     (void)FileToolkit::removeFile(fresh);

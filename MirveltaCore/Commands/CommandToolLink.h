@@ -19,6 +19,17 @@ std::optional<QString> destination(const QString &linkPath);
 // Whether `linkPath` is a symbolic link whose destination is `toolPath`, compared as strings.
 bool pointsAt(const QString &linkPath, const QString &toolPath);
 
+// What is at the link's path, seen from this app.
+enum class Found {
+    nothing,
+    ours, // a link to this app's tool
+    copyOfApp, // a link to the tool of another copy of the app (a `Mirvelta` beside it)
+    foreign, // a file, or a link to anything else, dangling links included
+    folder,
+    unreadable, // logged
+};
+Found inspect(const QString &linkPath, const QString &toolPath);
+
 enum class Outcome {
     linked, // made or repointed now
     alreadyLinked, // it pointed at the tool already
@@ -26,10 +37,10 @@ enum class Outcome {
     folderInTheWay,
     failed, // logged
 };
-// Makes `linkPath` point at `toolPath` when nothing is there or when it is a link to some copy of
-// the tool (its destination's name is the tool's, dangling or not). Anything else stays untouched.
-// A link is replaced by renaming a new one over it, so the name never goes missing.
-Outcome refresh(const QString &linkPath, const QString &toolPath);
+// Makes `linkPath` point at `toolPath` when nothing is there, when it is a link to a copy of the
+// app, or, with `replaceForeign`, when it is another program's file or link. A folder is never
+// touched. What is there is replaced by renaming a new link over it, so the name never goes missing.
+Outcome install(const QString &linkPath, const QString &toolPath, bool replaceForeign = false);
 
 // A single-quoted shell word: each ' becomes '\''.
 QString quoted(const QString &path);

@@ -2,6 +2,8 @@
 
 #include "Commands/CommandJson.h"
 #include "Files/FileToolkit.h"
+#include "Localization/Localization.h"
+#include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 
 #include <cerrno>
@@ -100,12 +102,19 @@ struct FileState {
     std::mutex mutex;
     QString movedAside;
     bool readOnly = false;
+    int readOnlyError = 0;
     bool checked = false;
 };
 FileState &state()
 {
     static FileState s;
     return s;
+}
+
+void insertAll(const json &root, QSettings::SettingsMap &map)
+{
+    for (auto it = root.begin(); it != root.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
 }
 
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)
@@ -120,13 +129,12 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
         auto *file = qobject_cast<QFile *>(&device);
         if (!file || SettingsFile::instance().moveAside(file->fileName()).isEmpty()) {
             if (file)
-                SettingsFile::instance().setReadOnly(file->fileName(), QStringLiteral("not valid JSON"));
+                SettingsFile::instance().setReadOnly(file->fileName(), 0);
             return false;
         }
         return true;
     }
-    for (auto it = root->begin(); it != root->end(); ++it)
-        map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
+    insertAll(*root, map);
     return true;
 }
 
@@ -180,17 +188,32 @@ bool SettingsFile::isReadOnly() const
     return state().readOnly;
 }
 
-void SettingsFile::setReadOnly(const QString &path, const QString &reason)
+void SettingsFile::setReadOnly(const QString &path, int error)
 {
     {
         std::lock_guard lock(state().mutex);
         if (state().readOnly)
             return;
         state().readOnly = true;
+        state().readOnlyError = error;
     }
     qCWarning(lcSettings).noquote()
         << QStringLiteral("settings file %1 cannot be used (%2): settings are not saved in this launch")
-               .arg(path, reason);
+               .arg(path, error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("not valid JSON"));
+}
+
+QString SettingsFile::writeFailureReason(const QString &path) const
+{
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().readOnly)
+            return state().readOnlyError ? systemErrorText(state().readOnlyError) : L("内容不是有效的 JSON");
+    }
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT)
+        return systemErrorText(errno);
+    if (::access(QFile::encodeName(QFileInfo(path).path()).constData(), W_OK | X_OK) != 0)
+        return systemErrorText(errno);
+    return systemErrorText(EIO);
 }
 
 QString SettingsFile::moveAside(const QString &path)
@@ -215,6 +238,7 @@ void SettingsFile::reset()
     std::lock_guard lock(state().mutex);
     state().movedAside.clear();
     state().readOnly = false;
+    state().readOnlyError = 0;
     state().checked = false;
 }
 
@@ -224,7 +248,7 @@ void SettingsFile::check(const QString &path)
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT)
-            setReadOnly(path, QString::fromLocal8Bit(std::strerror(errno)));
+            setReadOnly(path, errno);
         return;
     }
     QByteArray bytes;
@@ -240,14 +264,14 @@ void SettingsFile::check(const QString &path)
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            setReadOnly(path, QString::fromLocal8Bit(std::strerror(error)));
+            setReadOnly(path, error);
             return;
         }
         break;
     }
     ::close(fd);
     if (!bytes.trimmed().isEmpty() && !parseObject(bytes) && moveAside(path).isEmpty())
-        setReadOnly(path, QStringLiteral("not valid JSON"));
+        setReadOnly(path, 0);
 }
 
 namespace Settings {
@@ -276,6 +300,22 @@ std::unique_ptr<QSettings> open()
         }
     }
     return std::make_unique<QSettings>(filePath(), jsonFormat());
+}
+
+std::optional<QVariantMap> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? std::nullopt : std::optional<QVariantMap>(QVariantMap());
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return QVariantMap();
+    const std::optional<json> root = parseObject(bytes);
+    if (!root)
+        return std::nullopt;
+    QSettings::SettingsMap map;
+    insertAll(*root, map);
+    return map;
 }
 
 std::optional<bool> strictBool(const QVariant &v)

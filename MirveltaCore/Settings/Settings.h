@@ -23,9 +23,13 @@ public:
     // unreadable file turns read-only on. Settings::open() runs it once per process.
     void check(const QString &path);
 
-    // Internal: called by the JSON format's reader and writer.
+    // Why the file at `path` cannot be written, in the interface language.
+    QString writeFailureReason(const QString &path) const;
+
+    // Internal: called by the JSON format's reader and writer. `error` is an errno, or 0 for
+    // content that is not JSON.
     QString moveAside(const QString &path);
-    void setReadOnly(const QString &path, const QString &reason);
+    void setReadOnly(const QString &path, int error);
     // Forgets what this process saw, so a test can start again.
     void reset();
 
@@ -43,6 +47,9 @@ namespace Settings {
 QSettings::Format jsonFormat();
 QString filePath();
 std::unique_ptr<QSettings> open();
+// What the file at `path` holds now, past the cache QSettings keeps; nothing when it cannot be read
+// or holds no JSON object. An absent or empty file holds no keys.
+std::optional<QVariantMap> readFile(const QString &path);
 
 // Readings with the fallback rules of the controller's settings.
 // A value that is a Boolean, or the number 0 or 1; nothing otherwise (absent, text, other numbers).

@@ -1,5 +1,7 @@
 #include "Updates/UpdateFeed.h"
 
+#include "Localization/Localization.h"
+
 #include <nlohmann/json.hpp>
 #include <QCryptographicHash>
 #include <QStringList>
@@ -72,12 +74,12 @@ std::optional<Release> verifiedRelease(const QByteArray &feed, const QByteArray 
                                        QString &error)
 {
     if (!verify(feed, feedSignature, key)) {
-        error = QStringLiteral("the feed's signature does not match the public key");
+        error = L("更新源的签名与公钥不符");
         return std::nullopt;
     }
     const json document = json::parse(feed.constBegin(), feed.constEnd(), nullptr, false);
     if (!document.is_object()) {
-        error = QStringLiteral("the feed is not a JSON object");
+        error = L("更新源不是 JSON 对象");
         return std::nullopt;
     }
     Release r;
@@ -88,7 +90,7 @@ std::optional<Release> verifiedRelease(const QByteArray &feed, const QByteArray 
     const auto sha256 = string(document, "sha256");
     const auto signature = string(document, "signature");
     if (!version || !versionParts(*version) || !build || !url || !size || !sha256 || !signature) {
-        error = QStringLiteral("the feed lacks a field or has one of the wrong kind");
+        error = L("更新源缺少某一项，或某一项的类型不对");
         return std::nullopt;
     }
     r.version = *version;
@@ -101,7 +103,7 @@ std::optional<Release> verifiedRelease(const QByteArray &feed, const QByteArray 
     r.notes = string(document, "notes").value_or(QString());
     if (!r.url.isValid() || r.url.isRelative() || r.sha256.size() != 32 || r.signature.size() != crypto_sign_BYTES
         || r.size <= 0 || r.size > maximumArchiveSize) {
-        error = QStringLiteral("the feed names an archive that cannot be fetched safely");
+        error = L("更新源给出的安装包无法安全下载");
         return std::nullopt;
     }
     return r;
@@ -124,11 +126,11 @@ bool isNewer(const Release &release, const QString &version, qint64 build)
 bool archiveMatches(const Release &release, const QByteArray &archive, const QByteArray &key, QString &error)
 {
     if (archive.size() != release.size)
-        error = QStringLiteral("the archive's size is not the feed's");
+        error = L("安装包的大小与更新源不符");
     else if (QCryptographicHash::hash(archive, QCryptographicHash::Sha256) != release.sha256)
-        error = QStringLiteral("the archive's SHA-256 is not the feed's");
+        error = L("安装包的 SHA-256 与更新源不符");
     else if (!verify(archive, release.signature, key))
-        error = QStringLiteral("the archive's signature does not match the public key");
+        error = L("安装包的签名与公钥不符");
     else
         return true;
     return false;

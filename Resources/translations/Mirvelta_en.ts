@@ -1380,8 +1380,8 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Captures menus, tooltips and other things that vanish at a touch.</translation>
     </message>
     <message>
-        <source>在菜单栏显示图标</source>
-        <translation>Show icon in the tray</translation>
+        <source>在系统托盘显示图标</source>
+        <translation>Show icon in the system tray</translation>
     </message>
     <message>
         <source>隐藏后快捷键照常可用；再次打开 Mirvelta 即可回到设置。</source>
@@ -1456,8 +1456,8 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>Enable…</translation>
     </message>
     <message>
-        <source>已授予辅助功能权限</source>
-        <translation>Accessibility access granted</translation>
+        <source>长截图锁定无需授权</source>
+        <translation>Scrolling-capture lock needs no permission</translation>
     </message>
     <message>
         <source>长截图时锁定框内内容，只能滚动，不会误点。</source>
@@ -1492,12 +1492,12 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <translation>You choose one at the first save</translation>
     </message>
     <message>
-        <source>已授予屏幕录制权限</source>
-        <translation>Screen capture access granted</translation>
+        <source>可以截取屏幕</source>
+        <translation>Screen capture is available</translation>
     </message>
     <message>
-        <source>截图需要屏幕录制权限</source>
-        <translation>Captures need screen access</translation>
+        <source>截图需要 X11 会话</source>
+        <translation>Captures need an X11 session</translation>
     </message>
     <message>
         <source>截图、长截图和录屏都需要。</source>
@@ -2302,6 +2302,210 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
     <message>
         <source>%@：%@</source>
         <translation>%@: %@</translation>
+    </message>
+    <message>
+        <source>已经有一个 mirvelta 命令</source>
+        <translation>A mirvelta command already exists</translation>
+    </message>
+    <message>
+        <source>无法安装命令行工具</source>
+        <translation>Can’t install the command-line tool</translation>
+    </message>
+    <message>
+        <source>%@ 是一个文件夹，Mirvelta 不会改动它。把它移走后再安装。</source>
+        <translation>%@ is a folder; Mirvelta leaves it alone. Move it away, then install again.</translation>
+    </message>
+    <message>
+        <source>%@ 属于另一个程序。替换后，它会改为 Mirvelta 的命令行工具。</source>
+        <translation>%@ belongs to another program. Once replaced, it runs Mirvelta’s command-line tool.</translation>
+    </message>
+    <message>
+        <source>命令行工具已安装</source>
+        <translation>Command-line tool installed</translation>
+    </message>
+    <message>
+        <source>命令行工具已经安装好，%@ 指向 Mirvelta</source>
+        <translation>The command-line tool is already installed: %@ points to Mirvelta</translation>
+    </message>
+    <message>
+        <source>没有错误</source>
+        <translation>No error</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>不允许此操作</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>No such file or folder</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>It is a folder</translation>
+    </message>
+    <message>
+        <source>路径中有一项不是文件夹</source>
+        <translation>A part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>Not enough disk space</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>The file system is read-only</translation>
+    </message>
+    <message>
+        <source>读写出错</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>名称太长</source>
+        <translation>Name too long</translation>
+    </message>
+    <message>
+        <source>符号链接层数太多</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>正被使用</source>
+        <translation>In use</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>不能跨文件系统移动</source>
+        <translation>Cannot move across file systems</translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation>Timed out</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message>
+        <source>文件夹不是空的</source>
+        <translation>Folder not empty</translation>
+    </message>
+    <message>
+        <source>参数无效</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>系统不支持此操作</source>
+        <translation>Not supported by the system</translation>
+    </message>
+    <message>
+        <source>系统错误 %ld（%@）</source>
+        <translation>System error %ld (%@)</translation>
+    </message>
+    <message>
+        <source>内容不是有效的 JSON</source>
+        <translation>Its content is not valid JSON</translation>
+    </message>
+    <message>
+        <source>设置无法保存（%@）：%@</source>
+        <translation>Settings cannot be saved (%@): %@</translation>
+    </message>
+    <message>
+        <source>更新源的签名与公钥不符</source>
+        <translation>The update feed’s signature does not match the public key</translation>
+    </message>
+    <message>
+        <source>更新源不是 JSON 对象</source>
+        <translation>The update feed is not a JSON object</translation>
+    </message>
+    <message>
+        <source>更新源缺少某一项，或某一项的类型不对</source>
+        <translation>The update feed lacks an entry or has one of the wrong kind</translation>
+    </message>
+    <message>
+        <source>更新源给出的安装包无法安全下载</source>
+        <translation>The update feed names a package that cannot be downloaded safely</translation>
+    </message>
+    <message>
+        <source>安装包的大小与更新源不符</source>
+        <translation>The package’s size does not match the update feed</translation>
+    </message>
+    <message>
+        <source>安装包的 SHA-256 与更新源不符</source>
+        <translation>The package’s SHA-256 does not match the update feed</translation>
+    </message>
+    <message>
+        <source>安装包的签名与公钥不符</source>
+        <translation>The package’s signature does not match the public key</translation>
+    </message>
+    <message>
+        <source>拒绝从 %@ 下载</source>
+        <translation>Refused to download from %@</translation>
+    </message>
+    <message>
+        <source>无法下载 %@：%@</source>
+        <translation>Cannot download %@: %@</translation>
+    </message>
+    <message>
+        <source>拒绝跳转到 %@</source>
+        <translation>Refused the redirect to %@</translation>
+    </message>
+    <message>
+        <source>%@ 超过了允许的大小</source>
+        <translation>%@ is larger than allowed</translation>
+    </message>
+    <message>
+        <source>不会以 root 身份安装更新</source>
+        <translation>Updates are never installed as root</translation>
+    </message>
+    <message>
+        <source>无法删除之前下载的版本 %@</source>
+        <translation>Cannot remove the earlier downloaded version %@</translation>
+    </message>
+    <message>
+        <source>无法保存安装包：%@</source>
+        <translation>Cannot keep the package: %@</translation>
+    </message>
+    <message>
+        <source>无法创建 %@</source>
+        <translation>Cannot create %@</translation>
+    </message>
+    <message>
+        <source>无法解开安装包：%@</source>
+        <translation>Cannot unpack the package: %@</translation>
+    </message>
+    <message>
+        <source>安装包的顶层没有 Mirvelta 和它的命令行工具</source>
+        <translation>The package does not hold Mirvelta and its command-line tool at its top</translation>
+    </message>
+    <message>
+        <source>无法标记下载的版本：%@</source>
+        <translation>Cannot mark the downloaded version: %@</translation>
     </message>
 </context>
 </TS>

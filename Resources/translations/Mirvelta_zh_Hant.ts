@@ -1380,8 +1380,8 @@
         <translation>可以截到選單、懸停提示等一碰就消失的內容。</translation>
     </message>
     <message>
-        <source>在菜单栏显示图标</source>
-        <translation>在選單列顯示圖示</translation>
+        <source>在系统托盘显示图标</source>
+        <translation>在系統匣顯示圖示</translation>
     </message>
     <message>
         <source>隐藏后快捷键照常可用；再次打开 Mirvelta 即可回到设置。</source>
@@ -1456,8 +1456,8 @@
         <translation>啟用權限…</translation>
     </message>
     <message>
-        <source>已授予辅助功能权限</source>
-        <translation>已授予輔助使用權限</translation>
+        <source>长截图锁定无需授权</source>
+        <translation>長截圖鎖定無需授權</translation>
     </message>
     <message>
         <source>长截图时锁定框内内容，只能滚动，不会误点。</source>
@@ -1492,12 +1492,12 @@
         <translation>首次儲存時選擇資料夾</translation>
     </message>
     <message>
-        <source>已授予屏幕录制权限</source>
-        <translation>已授予螢幕錄製權限</translation>
+        <source>可以截取屏幕</source>
+        <translation>可以擷取螢幕</translation>
     </message>
     <message>
-        <source>截图需要屏幕录制权限</source>
-        <translation>截圖需要螢幕錄製權限</translation>
+        <source>截图需要 X11 会话</source>
+        <translation>截圖需要 X11 工作階段</translation>
     </message>
     <message>
         <source>截图、长截图和录屏都需要。</source>
@@ -2302,6 +2302,210 @@
     <message>
         <source>%@：%@</source>
         <translation>%@：%@</translation>
+    </message>
+    <message>
+        <source>已经有一个 mirvelta 命令</source>
+        <translation>已經有一個 mirvelta 指令</translation>
+    </message>
+    <message>
+        <source>无法安装命令行工具</source>
+        <translation>無法安裝命令列工具</translation>
+    </message>
+    <message>
+        <source>%@ 是一个文件夹，Mirvelta 不会改动它。把它移走后再安装。</source>
+        <translation>%@ 是一個檔案夾，Mirvelta 不會改動它。把它移走後再安裝。</translation>
+    </message>
+    <message>
+        <source>%@ 属于另一个程序。替换后，它会改为 Mirvelta 的命令行工具。</source>
+        <translation>%@ 屬於另一個程式。取代後，它會改為 Mirvelta 的命令列工具。</translation>
+    </message>
+    <message>
+        <source>命令行工具已安装</source>
+        <translation>命令列工具已安裝</translation>
+    </message>
+    <message>
+        <source>命令行工具已经安装好，%@ 指向 Mirvelta</source>
+        <translation>命令列工具已經安裝好，%@ 指向 Mirvelta</translation>
+    </message>
+    <message>
+        <source>没有错误</source>
+        <translation>沒有錯誤</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>不是一般檔案</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>沒有權限</translation>
+    </message>
+    <message>
+        <source>不允许此操作</source>
+        <translation>不允許此操作</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>檔案或檔案夾不存在</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>檔案已存在</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>這是一個檔案夾</translation>
+    </message>
+    <message>
+        <source>路径中有一项不是文件夹</source>
+        <translation>路徑中有一項不是檔案夾</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>磁碟空間不足</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>超出了磁碟配額</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>檔案系統是唯讀的</translation>
+    </message>
+    <message>
+        <source>读写出错</source>
+        <translation>讀寫出錯</translation>
+    </message>
+    <message>
+        <source>名称太长</source>
+        <translation>名稱太長</translation>
+    </message>
+    <message>
+        <source>符号链接层数太多</source>
+        <translation>符號連結層數太多</translation>
+    </message>
+    <message>
+        <source>正被使用</source>
+        <translation>正被使用</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>開啟的檔案太多</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>記憶體不足</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>檔案太大</translation>
+    </message>
+    <message>
+        <source>不能跨文件系统移动</source>
+        <translation>不能跨檔案系統移動</translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation>操作逾時</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>連線被拒絕</translation>
+    </message>
+    <message>
+        <source>文件夹不是空的</source>
+        <translation>檔案夾不是空的</translation>
+    </message>
+    <message>
+        <source>参数无效</source>
+        <translation>參數無效</translation>
+    </message>
+    <message>
+        <source>系统不支持此操作</source>
+        <translation>系統不支援此操作</translation>
+    </message>
+    <message>
+        <source>系统错误 %ld（%@）</source>
+        <translation>系統錯誤 %ld（%@）</translation>
+    </message>
+    <message>
+        <source>内容不是有效的 JSON</source>
+        <translation>內容不是有效的 JSON</translation>
+    </message>
+    <message>
+        <source>设置无法保存（%@）：%@</source>
+        <translation>設定無法儲存（%@）：%@</translation>
+    </message>
+    <message>
+        <source>更新源的签名与公钥不符</source>
+        <translation>更新來源的簽章與公鑰不符</translation>
+    </message>
+    <message>
+        <source>更新源不是 JSON 对象</source>
+        <translation>更新來源不是 JSON 物件</translation>
+    </message>
+    <message>
+        <source>更新源缺少某一项，或某一项的类型不对</source>
+        <translation>更新來源缺少某一項，或某一項的類型不對</translation>
+    </message>
+    <message>
+        <source>更新源给出的安装包无法安全下载</source>
+        <translation>更新來源給出的安裝包無法安全下載</translation>
+    </message>
+    <message>
+        <source>安装包的大小与更新源不符</source>
+        <translation>安裝包的大小與更新來源不符</translation>
+    </message>
+    <message>
+        <source>安装包的 SHA-256 与更新源不符</source>
+        <translation>安裝包的 SHA-256 與更新來源不符</translation>
+    </message>
+    <message>
+        <source>安装包的签名与公钥不符</source>
+        <translation>安裝包的簽章與公鑰不符</translation>
+    </message>
+    <message>
+        <source>拒绝从 %@ 下载</source>
+        <translation>拒絕從 %@ 下載</translation>
+    </message>
+    <message>
+        <source>无法下载 %@：%@</source>
+        <translation>無法下載 %@：%@</translation>
+    </message>
+    <message>
+        <source>拒绝跳转到 %@</source>
+        <translation>拒絕跳轉到 %@</translation>
+    </message>
+    <message>
+        <source>%@ 超过了允许的大小</source>
+        <translation>%@ 超過了允許的大小</translation>
+    </message>
+    <message>
+        <source>不会以 root 身份安装更新</source>
+        <translation>不會以 root 身分安裝更新</translation>
+    </message>
+    <message>
+        <source>无法删除之前下载的版本 %@</source>
+        <translation>無法刪除之前下載的版本 %@</translation>
+    </message>
+    <message>
+        <source>无法保存安装包：%@</source>
+        <translation>無法保存安裝包：%@</translation>
+    </message>
+    <message>
+        <source>无法创建 %@</source>
+        <translation>無法建立 %@</translation>
+    </message>
+    <message>
+        <source>无法解开安装包：%@</source>
+        <translation>無法解開安裝包：%@</translation>
+    </message>
+    <message>
+        <source>安装包的顶层没有 Mirvelta 和它的命令行工具</source>
+        <translation>安裝包的頂層沒有 Mirvelta 和它的命令列工具</translation>
+    </message>
+    <message>
+        <source>无法标记下载的版本：%@</source>
+        <translation>無法標記下載的版本：%@</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 
 namespace {
 
+using CommandToolLink::Found;
 using CommandToolLink::Outcome;
 
 bool link(const QString &destination, const QString &at)
@@ -18,34 +19,52 @@ bool link(const QString &destination, const QString &at)
     return ::symlink(QFile::encodeName(destination).constData(), QFile::encodeName(at).constData()) == 0;
 }
 
+// An app folder elsewhere: the executable with the tool beside it.
+QString copyOfApp(const QTemporaryDir &elsewhere)
+{
+    for (const char *name : {"Mirvelta", "mirvelta"}) {
+        QFile f(elsewhere.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    return elsewhere.filePath("mirvelta");
+}
+
 } // namespace
 
-TEST(CommandToolLink, RefreshLinksOnlyWhatIsOurs)
+TEST(CommandToolLink, InstallReplacesOnlyWhatIsOursUnlessAsked)
 {
     const QString tool = "/opt/Mirvelta/mirvelta";
+    QTemporaryDir elsewhere;
+    const QString copy = copyOfApp(elsewhere);
+    const auto writeFile = [](const QString &at) {
+        QFile f(at);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    };
     const struct {
         const char *name;
         std::function<void(const QString &)> arrange;
+        CommandToolLink::Found found;
         Outcome outcome;
         std::optional<QString> destinationAfter; // nothing: not a link afterwards
+        bool replaceForeign = false;
     } cases[] = {
-        {"absent, folder missing", [](const QString &) {}, Outcome::linked, tool},
-        {"our link", [&](const QString &at) { link(tool, at); }, Outcome::alreadyLinked, tool},
-        {"another copy", [](const QString &at) { link("/home/u/Downloads/Mirvelta/mirvelta", at); }, Outcome::linked,
+        {"absent, folder missing", [](const QString &) {}, Found::nothing, Outcome::linked, tool},
+        {"our link", [&](const QString &at) { link(tool, at); }, Found::ours, Outcome::alreadyLinked, tool},
+        {"another copy of the app", [&](const QString &at) { link(copy, at); }, Found::copyOfApp, Outcome::linked,
          tool},
-        {"dangling copy", [](const QString &at) { link("/gone/mirvelta", at); }, Outcome::linked, tool},
-        {"dangling foreign link", [](const QString &at) { link("/gone/other", at); }, Outcome::foreign,
-         QString("/gone/other")},
-        {"foreign link", [](const QString &at) { link("/usr/bin/env", at); }, Outcome::foreign,
-         QString("/usr/bin/env")},
-        {"foreign file",
-         [](const QString &at) {
-             QFile f(at);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("#!/bin/sh\n");
-         },
-         Outcome::foreign, std::nullopt},
-        {"folder", [](const QString &at) { QDir().mkpath(at); }, Outcome::folderInTheWay, std::nullopt},
+        {"another program named mirvelta", [](const QString &at) { link("/usr/bin/env", at); }, Found::foreign,
+         Outcome::foreign, QString("/usr/bin/env")},
+        {"dangling link to a mirvelta", [](const QString &at) { link("/gone/mirvelta", at); }, Found::foreign,
+         Outcome::foreign, QString("/gone/mirvelta")},
+        {"dangling foreign link", [](const QString &at) { link("/gone/other", at); }, Found::foreign,
+         Outcome::foreign, QString("/gone/other")},
+        {"foreign file", writeFile, Found::foreign, Outcome::foreign, std::nullopt},
+        {"foreign link, replace answered", [](const QString &at) { link("/usr/bin/env", at); }, Found::foreign,
+         Outcome::linked, tool, true},
+        {"foreign file, replace answered", writeFile, Found::foreign, Outcome::linked, tool, true},
+        {"folder", [](const QString &at) { QDir().mkpath(at); }, Found::folder, Outcome::folderInTheWay,
+         std::nullopt, true},
     };
     for (const auto &c : cases) {
         QTemporaryDir home;
@@ -53,7 +72,8 @@ TEST(CommandToolLink, RefreshLinksOnlyWhatIsOurs)
         if (QString(c.name) != "absent, folder missing")
             QDir().mkpath(home.path() + "/.local/bin");
         c.arrange(at);
-        EXPECT_EQ(CommandToolLink::refresh(at, tool), c.outcome) << c.name;
+        EXPECT_EQ(CommandToolLink::inspect(at, tool), c.found) << c.name;
+        EXPECT_EQ(CommandToolLink::install(at, tool, c.replaceForeign), c.outcome) << c.name;
         EXPECT_EQ(CommandToolLink::destination(at), c.destinationAfter) << c.name;
         EXPECT_EQ(CommandToolLink::pointsAt(at, tool), c.destinationAfter == tool) << c.name;
         EXPECT_EQ(QDir(home.path() + "/.local/bin")
@@ -67,7 +87,7 @@ TEST(CommandToolLink, RefreshLinksOnlyWhatIsOurs)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("theirs");
     f.close();
-    (void)CommandToolLink::refresh(file, tool);
+    (void)CommandToolLink::install(file, tool);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "theirs");
 }
@@ -80,7 +100,7 @@ TEST(CommandToolLink, ToolPathWithSpacesAndQuotesIsLinkedAndRuns)
     const QString tool = folder + "/mirvelta";
     ASSERT_TRUE(QFile::copy("/bin/true", tool));
     const QString at = home.path() + "/bin/mirvelta";
-    EXPECT_EQ(CommandToolLink::refresh(at, tool), Outcome::linked);
+    EXPECT_EQ(CommandToolLink::install(at, tool), Outcome::linked);
     EXPECT_EQ(CommandToolLink::destination(at), tool);
     EXPECT_EQ(QFileInfo(at).canonicalFilePath(), QFileInfo(tool).canonicalFilePath());
 }

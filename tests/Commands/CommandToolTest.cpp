@@ -1,4 +1,5 @@
-// The tool as a user and an MCP client reach it: the link made at launch and the configuration.
+// The tool as a user and an MCP client reach it: the link made at launch or on request, and the
+// configuration.
 #include "Commands/CommandTool.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -26,14 +28,16 @@ QString copyOfTool(const QTemporaryDir &dir)
 
 } // namespace
 
-TEST(CommandTool, RefreshPutsTheToolOnPathOnce)
+TEST(CommandTool, TheLinkIsMadeWhenMissingAndAnotherProgramsOnlyOnRequest)
 {
     QTemporaryDir dir;
     const QString tool = copyOfTool(dir);
     CommandTool commandTool(tool, dir.path() + "/home/.local/bin/mirvelta");
     QSignalSpy changed(&commandTool, &CommandTool::isInstalledChanged);
     commandTool.refresh();
-    commandTool.refresh();
+    EXPECT_FALSE(QFileInfo::exists(commandTool.linkPath())) << "reading the link made it";
+    commandTool.linkWhenMissing();
+    commandTool.linkWhenMissing();
     EXPECT_TRUE(commandTool.isInstalled());
     EXPECT_EQ(changed.count(), 1);
 
@@ -43,14 +47,20 @@ TEST(CommandTool, RefreshPutsTheToolOnPathOnce)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardOutput().startsWith("Usage: mirvelta"));
 
-    // Another program's file in its place is left, and the tool no longer counts as installed.
+    // Another program's file in its place is left at launch, and the tool no longer counts as
+    // installed; the user's request with the replace answer puts the link back.
     ASSERT_TRUE(QFile::remove(commandTool.linkPath()));
     QFile foreign(commandTool.linkPath());
     ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
     foreign.close();
-    commandTool.refresh();
+    commandTool.linkWhenMissing();
     EXPECT_FALSE(commandTool.isInstalled());
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(commandTool.install(false), CommandToolLink::Outcome::foreign);
+    EXPECT_FALSE(commandTool.isInstalled());
+    EXPECT_EQ(commandTool.install(true), CommandToolLink::Outcome::linked);
+    EXPECT_TRUE(commandTool.isInstalled());
+    EXPECT_EQ(commandTool.install(false), CommandToolLink::Outcome::alreadyLinked);
 }
 
 TEST(CommandTool, AnMcpClientStartsTheServerFromTheCopiedConfiguration)

@@ -1,6 +1,8 @@
 #include "Output/ImageOutput.h"
 #include "../Capture/CaptureFailureOf.h"
+#include "Files/FileToolkit.h"
 #include "Geometry/CaptureTarget.h"
+#include "Localization/SystemErrorText.h"
 #include "Shell/WorkPools.h"
 #include "TestEnvironment.h"
 
@@ -429,7 +431,7 @@ TEST_F(Saving, SaveAsWritesThroughALinkAndNeverOverAPipe)
                 ADD_FAILURE() << "wrote over a FIFO";
             } catch (const ImageOutput::FileError &e) {
                 EXPECT_TRUE(e.message().contains(chosen)) << e.what();
-                EXPECT_TRUE(e.message().contains("Not a regular file")) << e.what();
+                EXPECT_TRUE(e.message().contains(systemErrorText(FileToolkit::notRegularFile))) << e.what();
             }
             struct stat st {};
             ASSERT_EQ(::lstat(QFile::encodeName(chosen).constData(), &st), 0);

@@ -3,7 +3,9 @@
 #include "RecordingEditor/RecordingEditorWindow.h"
 #include "ClipFixture.h"
 #include "FakePreviewPlayer.h"
+#include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
+#include "Localization/SystemErrorText.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
@@ -11,6 +13,7 @@
 #include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "TestEnvironment.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QLabel>
@@ -156,8 +159,10 @@ TEST(RecordingEditorWindow, ExportToAChosenFileFollowsLinksAndRefusesAnythingBut
 {
     struct Case {
         const char *name;
-        const char *error; // empty: exported
-    } cases[] = {{"link", ""}, {"pipe", "Not a regular file"}, {"folder", "Is a directory"}};
+        QString error; // empty: exported
+    } cases[] = {{"link", {}},
+                 {"pipe", systemErrorText(FileToolkit::notRegularFile)},
+                 {"folder", systemErrorText(EISDIR)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Desk desk;
@@ -175,10 +180,10 @@ TEST(RecordingEditorWindow, ExportToAChosenFileFollowsLinksAndRefusesAnythingBut
         model.exportMovie(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChoosingDestination() && !model.isExporting(); }, 60000));
         const QFileInfo after(chosen);
-        if (*c.error != '\0') {
+        if (!c.error.isEmpty()) {
             ASSERT_EQ(desk.exportErrors.size(), 1);
             EXPECT_TRUE(desk.exportErrors.first().contains(chosen)) << desk.exportErrors.first().toStdString();
-            EXPECT_TRUE(desk.exportErrors.first().contains(QLatin1String(c.error)))
+            EXPECT_TRUE(desk.exportErrors.first().contains(c.error))
                 << desk.exportErrors.first().toStdString();
             EXPECT_FALSE(model.wasExported());
             EXPECT_FALSE(after.isFile());

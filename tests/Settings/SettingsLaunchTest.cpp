@@ -1,8 +1,8 @@
 // The real app opens its settings window when started with --settings, and when a second launch
 // with --settings reaches the running one; the status menu's settings row opens it too. Controls
 // changed there by pointer and keys reach the app: the next save lands in the chosen folder and
-// format, and the language switch relaunches the app in English. The wheel scrolls every page and
-// changes no setting.
+// format, the language switch relaunches the app in English, the wheel scrolls every page and
+// changes no setting, and a change that cannot be saved is told once and undone on screen.
 #include "../TrayDriver.h"
 #include "Beautify/BeautifyStyle.h"
 #include "Settings/SettingsController.h"
@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -372,4 +373,61 @@ TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
         QTest::qWait(300);
         EXPECT_EQ(settingsFile(xdg), before);
     }
+}
+
+namespace {
+
+QImage windowArea(const QString &window, const QRect &area, const QTemporaryDir &scratch)
+{
+    const QString shot = scratch.filePath("window.png");
+    run("import", {"-window", window, shot});
+    return QImage(shot).convertToFormat(QImage::Format_RGB32).copy(area);
+}
+
+} // namespace
+
+TEST_F(SettingsLaunch, ASwitchThatCannotBeSavedSaysSoOnceAndShowsWhatIsStored)
+{
+    const QString path = xdg.filePath("config/Mirvelta/Mirvelta.json");
+    QDir(xdg.config()).mkpath("Mirvelta");
+    QFile seeded(path);
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(R"({"playsCaptureSound": true})");
+    seeded.close();
+    const QByteArray stored = settingsFile(xdg);
+    QSize size;
+    const auto at = generalPageControls({"playsCaptureSound"}, false, &size);
+    ASSERT_EQ(at.size(), 1u);
+    const UnwritableFile locked(path);
+    ASSERT_TRUE(locked.made());
+
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    QTest::qWait(500);
+    QTemporaryDir scratch;
+    const QPoint centre = at.at("playsCaptureSound");
+    const QRect switchArea(centre - QPoint(24, 12), QSize(48, 24));
+    xdotool({"mousemove", "--window", window, "5", "5"});
+    const QImage before = windowArea(window, switchArea, scratch);
+
+    // The notice is found by its window's name, whatever else is on screen.
+    const QString toldPattern = QStringLiteral("^设置无法保存（(不允许此操作|没有权限)）：.*Mirvelta\\.json$");
+    click(window, centre);
+    QString told;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(told = windowNamed(toldPattern)).isEmpty(); }, 5000))
+        << "no notice that names the file and the reason";
+    xdotool({"mousemove", "--window", window, "5", "5"});
+    QTest::qWait(300);
+    EXPECT_EQ(windowArea(window, switchArea, scratch), before) << "the switch does not show the stored value";
+    EXPECT_EQ(settingsFile(xdg), stored);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowNamed(toldPattern).isEmpty(); }, 10000));
+    click(window, centre);
+    QTest::qWait(1500);
+    EXPECT_TRUE(windowNamed(toldPattern).isEmpty()) << "told twice";
+    xdotool({"mousemove", "--window", window, "5", "5"});
+    QTest::qWait(300);
+    EXPECT_EQ(windowArea(window, switchArea, scratch), before);
+    stopMirvelta(app);
 }

@@ -2,6 +2,8 @@
 // control shows its setting and writes it back, and the window's arithmetic.
 #include "Settings/SettingsWindow.h"
 #include "Capture/ShotStyle.h"
+#include "Commands/CommandTool.h"
+#include "Commands/CommandToolLink.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
@@ -18,16 +20,20 @@
 #include "TestEnvironment.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -389,4 +395,73 @@ TEST(SettingsHistoryPeriod, AShorterPeriodAsksWithTheExpiredCount)
     EXPECT_EQ(closedBeforeClearing, true);
     EXPECT_FALSE(controller.historyActions().isOpen());
     controller.history().waitForPendingWrites(QDeadlineTimer(5000));
+}
+
+// The command-line page's install button over a private home: what is at the link's path decides
+// whether the user is asked, and the answer whether another program's command is replaced.
+TEST(SettingsCommandLine, InstallAsksBeforeReplacingAnotherProgramsCommand)
+{
+    PrivateXdg xdg{PrivateXdg::thisProcess};
+    const auto link = [](const QString &destination, const QString &at) {
+        ASSERT_EQ(::symlink(QFile::encodeName(destination).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const auto file = [](const QString &, const QString &at) {
+        QFile f(at);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const auto folder = [](const QString &, const QString &at) { ASSERT_TRUE(QDir().mkpath(at)); };
+    const auto nothing = [](const QString &, const QString &) {};
+    const QString toolName = "<tool>";
+    const struct {
+        const char *name;
+        std::function<void(const QString &destination, const QString &at)> arrange;
+        QString destination; // <tool>: this app's tool
+        QString alert; // the alert's message; empty: none
+        QString answer;
+        bool linkedAfter;
+        QString toast; // empty: none
+    } cases[] = {
+        {"nothing there", nothing, {}, {}, {}, true, L("命令行工具已安装")},
+        {"already right", link, toolName, {}, {}, true, "已经安装好"},
+        {"another program's file, cancelled", file, {}, L("已经有一个 mirvelta 命令"), L("取消"), false, {}},
+        {"another program's link, replaced", link, "/usr/bin/env", L("已经有一个 mirvelta 命令"), L("替换"), true,
+         L("命令行工具已安装")},
+        {"a folder", folder, {}, L("无法安装命令行工具"), L("好"), false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const ScopedEnv homeEnv("HOME", home.path());
+        QString asked;
+        AppController::Options options;
+        options.onAlertShown = [&](QMessageBox &alert) {
+            asked = alert.text();
+            for (QAbstractButton *button : alert.buttons())
+                if (button->text() == c.answer)
+                    button->click();
+        };
+        AppController controller(std::move(options));
+        const CommandTool &tool = controller.commandTool();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tool.linkPath()).path()));
+        c.arrange(c.destination == toolName ? tool.toolPath() : c.destination, tool.linkPath());
+        controller.settings().setAllowsCommands(true);
+        controller.showSettings();
+        controller.setSettingsPage(int(SettingsPage::commands));
+        QCoreApplication::processEvents();
+        auto *install = controller.settingsWindow().window()->pageWidget()->findChild<QPushButton *>("installTool");
+        ASSERT_NE(install, nullptr);
+        install->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked == c.alert; }, 2000)) << asked.toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(tool.isInstalled(), c.linkedAfter);
+        EXPECT_EQ(CommandToolLink::pointsAt(tool.linkPath(), tool.toolPath()), c.linkedAfter);
+        const auto *shown = controller.toast().panel() ? controller.toast().panel()->findChild<QLabel *>("toastText")
+                                                       : nullptr;
+        if (c.toast.isEmpty())
+            EXPECT_TRUE(shown == nullptr || !shown->isVisible());
+        else
+            EXPECT_TRUE(shown && shown->text().contains(c.toast)) << (shown ? shown->text().toStdString() : "none");
+        if (c.linkedAfter == false && c.destination.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(tool.linkPath())) << "what was there is gone";
+    }
 }

@@ -1,8 +1,10 @@
 #include "History/HistoryStore.h"
+#include "Localization/SystemErrorText.h"
 #include "Settings/Settings.h"
 #include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
@@ -151,6 +153,35 @@ TEST(AppSettings, AssignmentsWriteAsTheirChangePathsSay)
     EXPECT_EQ(again.settings().beautify(), dressed);
 }
 
+// A write that fails undoes the assignment, so every control shows what the file holds; once the
+// file takes writes again, so do the settings.
+TEST(AppSettings, AFailedWriteReturnsToTheStoredValueAndSaysWhy)
+{
+    const ReadBack app({{"playsCaptureSound", true}});
+    AppSettings &settings = *app.settings;
+    const QByteArray stored = app.folder.fileContents();
+    QSignalSpy failed(&settings, &AppSettings::writeFailed);
+    QSignalSpy written(&settings, &AppSettings::written);
+    QSignalSpy changed(&settings, &AppSettings::playsCaptureSoundChanged);
+    {
+        const UnwritableFile locked(Settings::filePath());
+        ASSERT_TRUE(locked.made());
+        settings.setPlaysCaptureSound(false);
+        EXPECT_TRUE(settings.playsCaptureSound());
+        EXPECT_EQ(changed.count(), 2) << "the control hears the change and its undoing";
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed[0][0].toString(), Settings::filePath());
+        EXPECT_EQ(failed[0][1].toString(), systemErrorText(::geteuid() == 0 ? EPERM : EACCES));
+        EXPECT_EQ(written.count(), 0);
+        EXPECT_EQ(app.folder.fileContents(), stored);
+    }
+    settings.setPlaysCaptureSound(false);
+    EXPECT_FALSE(settings.playsCaptureSound());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_EQ(Settings::readFile(Settings::filePath())->value("playsCaptureSound"), QVariant(false));
+}
+
 TEST(Translations, ChosenLanguageIsLoadedAtStart)
 {
     SettingsFolder folder;
@@ -162,6 +193,9 @@ TEST(Translations, ChosenLanguageIsLoadedAtStart)
     EXPECT_EQ(L("清除全部钉图（%ld）", 3), "Close All Pins (3)");
     EXPECT_EQ(CaptureFailure(CaptureFailure::windowGone).errorDescription(),
               "The selected window is no longer available. Please choose again.");
+    // The system's reasons too.
+    EXPECT_EQ(systemErrorText(EACCES), "Permission denied");
+    EXPECT_TRUE(systemErrorText(EHWPOISON).startsWith(QStringLiteral("System error %1 (").arg(EHWPOISON)));
     QCoreApplication::removeTranslator(translator);
     EXPECT_EQ(L("截图并复制"), "截图并复制");
 }

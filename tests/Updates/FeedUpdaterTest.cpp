@@ -172,7 +172,7 @@ TEST_F(FeedUpdaterTest, OnlyHttpsOutsideTestMode)
     auto u = updater(publisher.key(), false);
     const auto [outcome, detail] = check(*u);
     EXPECT_EQ(outcome, UpdaterBackend::Outcome::failed);
-    EXPECT_TRUE(detail.startsWith("refused")) << detail.toStdString();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("拒绝从 "))) << detail.toStdString();
     EXPECT_TRUE(u->isAllowed(QUrl("https://updates.example/feed.json")));
     EXPECT_FALSE(u->isAllowed(QUrl("file:///tmp/feed.json")));
     EXPECT_FALSE(updater(publisher.key())->isAllowed(QUrl("http://10.0.0.1/feed.json")));

@@ -1,5 +1,7 @@
 #include "Updates/UpdateFeed.h"
 
+#include "Localization/Localization.h"
+
 #include "UpdateSigning.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +47,14 @@ TEST(UpdateFeed, ArchiveIsCheckedForSizeHashAndSignature)
     QByteArray flipped = archive;
     flipped[3] = char(flipped[3] ^ 0x20);
     EXPECT_FALSE(UpdateFeed::archiveMatches(*release, flipped, publisher.key(), error));
-    EXPECT_TRUE(error.contains("SHA-256"));
+    EXPECT_EQ(error, L("安装包的 SHA-256 与更新源不符"));
     EXPECT_FALSE(UpdateFeed::archiveMatches(*release, archive + "x", publisher.key(), error));
-    EXPECT_TRUE(error.contains("size"));
+    EXPECT_EQ(error, L("安装包的大小与更新源不符"));
     // A feed whose hash matches but whose archive signature is another key's.
     UpdateFeed::Release forged = *release;
     forged.signature = stranger.sign(archive);
     EXPECT_FALSE(UpdateFeed::archiveMatches(forged, archive, publisher.key(), error));
-    EXPECT_TRUE(error.contains("signature"));
+    EXPECT_EQ(error, L("安装包的签名与公钥不符"));
 }
 
 TEST(UpdateFeed, OnlyNewerVersionsAreTaken)
