@@ -90,6 +90,8 @@ public:
     // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
     void applicationDidChangeScreenParameters();
     void willSleep();
+    // Another program became the active one, or this one did again.
+    void applicationStateChanged(Qt::ApplicationState state);
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }
@@ -164,6 +166,9 @@ public:
     // Whether the road behind a menu row exists in this build.
     bool isRoadBuilt(MenuAction action, std::optional<CaptureAction> tag) const;
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
+
+    // "关于 Mirvelta": the version and the licence notes.
+    void showAbout();
 
     // --- main menu (attached to the app's ordinary windows) ---
     QMenuBar *createMainMenu(QWidget *parent);

@@ -2219,5 +2219,13 @@
         <source>%@：图片（%ld×%ld）超过支持的最大尺寸（每边 %ld 像素，%ld MP）。</source>
         <translation>%@：圖片（%ld×%ld）超過支援的最大尺寸（每邊 %ld 像素，%ld MP）。</translation>
     </message>
+    <message>
+        <source>图标来自 Lucide，ISC 许可证；其中源自 Feather 的图标为 MIT 许可证。</source>
+        <translation>圖示來自 Lucide，ISC 授權條款；其中源自 Feather 的圖示為 MIT 授權條款。</translation>
+    </message>
+    <message>
+        <source>内置背景图由 Mirvelta 自带的生成器绘制，不含第三方素材。</source>
+        <translation>內建背景圖由 Mirvelta 內附的產生器繪製，不含第三方素材。</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -173,6 +174,67 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop);
+}
+
+namespace {
+
+qsizetype pinsShown()
+{
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .size();
+}
+
+// The leftmost of the app's visible windows: with the tray at the top right, the open submenu.
+QRect leftmostAppWindow()
+{
+    std::optional<QRect> leftmost;
+    static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
+    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", w})));
+        if (!m.hasMatch())
+            continue;
+        const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        if (!leftmost || r.x() < leftmost->x())
+            leftmost = r;
+    }
+    return leftmost.value_or(QRect());
+}
+
+} // namespace
+
+// Alt held on the open submenu keeps it open and turns its rows into pin rows: a click or Return
+// then pins the capture instead of copying it, under a window manager that binds Alt+click itself.
+TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png", true));
+    const QString historyFolder = xdg.filePath("data/Mirvelta/History");
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(historyFolder).entryList({"*.png"}, QDir::Files).isEmpty(); }, 10000))
+        << "not kept in the history";
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "Alt+click" : "Alt+Return");
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        const qsizetype pins = pinsShown();
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::recent, {"Right"})));
+        QTest::qWait(300);
+        const qsizetype open = visibleAppWindows();
+        const QRect submenu = leftmostAppWindow();
+        xdotool({"keydown", "alt"});
+        // Longer than the rows take to follow the key.
+        QTest::qWait(300);
+        const qsizetype openWithAlt = visibleAppWindows();
+        if (click)
+            xdotool({"mousemove", QString::number(submenu.center().x()), QString::number(submenu.top() + 40), "click",
+                     "1"});
+        else
+            xdotool({"key", "Return"});
+        xdotool({"keyup", "alt"});
+        EXPECT_EQ(openWithAlt, open) << "Alt closed the menu";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pinsShown() == pins + 1; }, 10000)) << "not pinned";
+        EXPECT_FALSE(clipboardTargets().contains("image/png")) << "copied instead of pinned";
+    }
 }
 
 namespace {

@@ -9,12 +9,17 @@
 #include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,15 +105,16 @@ TEST_F(SettingsLaunch, TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
 
 namespace {
 
-// Where the named controls of the general page sit in the settings window, page scrolled to its
-// end or not: laid out by the same window in this process, so the real one's layout is never
-// copied into the test.
-std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scrolledToEnd, QSize *windowSize)
+// Where the named controls of a page (the general page unless told) sit in the settings window,
+// page scrolled to its end or not, and the sidebar's controls by their accessible names: laid out
+// by the same window in this process, so the real one's layout is never copied into the test.
+std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scrolledToEnd, QSize *windowSize,
+                                              SettingsPage page = SettingsPage::general)
 {
     PrivateXdg xdg{PrivateXdg::thisProcess};
     AppController controller;
     controller.showSettings();
-    controller.setSettingsPage(int(SettingsPage::general));
+    controller.setSettingsPage(int(page));
     SettingsWindow *window = controller.settingsWindow().window();
     // Not to be taken for the app's own window by the searches that follow.
     window->setWindowTitle(QStringLiteral("layout"));
@@ -118,7 +124,11 @@ std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scr
     QCoreApplication::processEvents();
     std::map<QString, QPoint> found;
     for (const QString &name : names) {
-        const auto *control = window->pageWidget()->findChild<QWidget *>(name);
+        const QWidget *control = window->pageWidget()->findChild<QWidget *>(name);
+        for (const QWidget *w : window->findChildren<QWidget *>()) {
+            if (!control && w->accessibleName() == name)
+                control = w;
+        }
         EXPECT_NE(control, nullptr) << name.toStdString();
         if (control)
             found[name] = control->mapTo(window, control->rect().center());
@@ -283,4 +293,118 @@ TEST_F(SettingsLaunch, EnglishChosenInTheWindowRelaunchesTheAppWithAnEnglishMenu
         10000))
         << words.toStdString();
     xdotool({"key", "Escape"});
+}
+
+namespace {
+
+// A RandR monitor over part of the screen, as `xrandr --setmonitor` makes one. The server drops a
+// monitor when the client that set it disconnects (xrandr does at once), so this one keeps its own
+// connection until it goes.
+class PartMonitor {
+public:
+    explicit PartMonitor(QRect area)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        auto *resources = xcb_randr_get_screen_resources_current_reply(
+            m_connection, xcb_randr_get_screen_resources_current(m_connection, root), nullptr);
+        auto *name = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 4, "part"), nullptr);
+        if (resources && name && xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
+            // The monitor info with its one output after it, as the request carries it.
+            struct {
+                xcb_randr_monitor_info_t info;
+                xcb_randr_output_t output;
+            } monitor{};
+            monitor.info.name = name->atom;
+            monitor.info.x = int16_t(area.x());
+            monitor.info.y = int16_t(area.y());
+            monitor.info.width = uint16_t(area.width());
+            monitor.info.height = uint16_t(area.height());
+            monitor.info.width_in_millimeters = uint32_t(area.width() / 4);
+            monitor.info.height_in_millimeters = uint32_t(area.height() / 4);
+            monitor.info.nOutput = 1;
+            monitor.output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+            xcb_generic_error_t *error =
+                xcb_request_check(m_connection, xcb_randr_set_monitor_checked(m_connection, root, &monitor.info));
+            m_set = !error;
+            free(error);
+        }
+        free(name);
+        free(resources);
+    }
+    ~PartMonitor() { xcb_disconnect(m_connection); }
+    PartMonitor(const PartMonitor &) = delete;
+    PartMonitor &operator=(const PartMonitor &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    bool m_set = false;
+};
+
+QRect clientGeometry(const QString &window)
+{
+    static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
+    const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", window})));
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                m.captured(4).toInt())
+                        : QRect();
+}
+
+QJsonValue storedShortcuts(const PrivateXdg &xdg)
+{
+    return QJsonDocument::fromJson(settingsFile(xdg)).object().value(QStringLiteral("shortcuts"));
+}
+
+} // namespace
+
+// The screen the open window stood on shrinks to its left part: the window comes back onto it.
+TEST_F(SettingsLaunch, TheOpenWindowComesBackOntoTheScreensAfterTheyChange)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    xdotool({"windowmove", "--sync", window, "1100", "500"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clientGeometry(window).x() >= 1100; }, 5000));
+    const QRect part(0, 0, 900, 700);
+    const PartMonitor monitor(part);
+    ASSERT_TRUE(monitor.isSet());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return part.contains(clientGeometry(window)); }, 5000))
+        << "left off the screens at " << clientGeometry(window).x() << "," << clientGeometry(window).y();
+}
+
+// A shortcut being recorded ends when another program becomes the active one: keys typed after
+// coming back are not taken as the new shortcut.
+TEST_F(SettingsLaunch, SwitchingToAnotherProgramEndsAShortcutRecording)
+{
+    QSize size;
+    const QString page = SettingsPage(SettingsPage::shortcuts).title();
+    const auto at = generalPageControls({"key-1", page}, false, &size, SettingsPage::shortcuts);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    xdotool({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())});
+    // 快捷键 in the sidebar, then the copy shortcut's key.
+    click(window, at.at(page));
+    QTest::qWait(300);
+    const QJsonValue before = storedShortcuts(xdg);
+    click(window, at.at("key-1"));
+    QTest::qWait(300);
+    QProcess other;
+    other.start("xlogo", {"-geometry", "200x200+100+100"});
+    ASSERT_TRUE(other.waitForStarted());
+    QString logo;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(logo = windowNamed("^xlogo$")).isEmpty(); }, 5000));
+    xdotool({"windowactivate", "--sync", logo});
+    QTest::qWait(300);
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"key", "ctrl+alt+k"});
+    QTest::qWait(500);
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(storedShortcuts(xdg), before) << "the keys typed after coming back became the shortcut";
 }
