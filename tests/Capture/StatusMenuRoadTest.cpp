@@ -178,28 +178,30 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
 
 namespace {
 
-qsizetype pinsShown()
+QStringList windows(const QStringList &search)
 {
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-        .size();
+    return QString::fromUtf8(run("xdotool", QStringList{"search", "--onlyvisible"} + search))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The leftmost of the app's visible windows: with the tray at the top right, the open submenu.
-QRect leftmostAppWindow()
+qsizetype pinsShown() { return windows({"--name", "^钉图$"}).size(); }
+
+// The leftmost of the app's visible windows other than pins: with the tray at the top right, the
+// open submenu.
+std::pair<QString, QRect> leftmostMenu()
 {
-    std::optional<QRect> leftmost;
+    std::pair<QString, QRect> leftmost;
     static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
-    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList pins = windows({"--name", "^钉图$"});
+    for (const QString &w : windows({"--class", "Mirvelta"})) {
         const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", w})));
-        if (!m.hasMatch())
+        if (pins.contains(w) || !m.hasMatch())
             continue;
         const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-        if (!leftmost || r.x() < leftmost->x())
-            leftmost = r;
+        if (leftmost.first.isEmpty() || r.x() < leftmost.second.x())
+            leftmost = {w, r};
     }
-    return leftmost.value_or(QRect());
+    return leftmost;
 }
 
 } // namespace
@@ -219,19 +221,18 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
         const qsizetype pins = pinsShown();
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::recent, {"Right"})));
         QTest::qWait(300);
-        const qsizetype open = visibleAppWindows();
-        const QRect submenu = leftmostAppWindow();
+        const auto [submenu, frame] = leftmostMenu();
+        ASSERT_FALSE(submenu.isEmpty()) << "no submenu";
         xdotool({"keydown", "alt"});
         // Longer than the rows take to follow the key.
         QTest::qWait(300);
-        const qsizetype openWithAlt = visibleAppWindows();
+        const bool openWithAlt = windows({"--class", "Mirvelta"}).contains(submenu);
         if (click)
-            xdotool({"mousemove", QString::number(submenu.center().x()), QString::number(submenu.top() + 40), "click",
-                     "1"});
+            xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.top() + 40), "click", "1"});
         else
             xdotool({"key", "Return"});
         xdotool({"keyup", "alt"});
-        EXPECT_EQ(openWithAlt, open) << "Alt closed the menu";
+        EXPECT_TRUE(openWithAlt) << "Alt closed the menu";
         EXPECT_TRUE(QTest::qWaitFor([&] { return pinsShown() == pins + 1; }, 10000)) << "not pinned";
         EXPECT_FALSE(clipboardTargets().contains("image/png")) << "copied instead of pinned";
     }
