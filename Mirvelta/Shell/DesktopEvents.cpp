@@ -30,6 +30,8 @@ DesktopEvents::DesktopEvents(const QDBusConnection &bus, QObject *parent) : QObj
 void DesktopEvents::watch(QScreen *screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &DesktopEvents::screensChanged);
+    // A panel that came, went or grew changes what windows may cover.
+    connect(screen, &QScreen::availableGeometryChanged, this, &DesktopEvents::screensChanged);
 }
 
 void DesktopEvents::prepareForSleep(bool starting)

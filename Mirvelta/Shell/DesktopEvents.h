@@ -5,7 +5,8 @@
 
 class QScreen;
 
-// What the desktop tells the app: screens added, removed or resized (RandR, through Qt), and the
+// What the desktop tells the app: screens added, removed or resized (RandR, through Qt), their
+// work areas changed by panels, and the
 // machine about to sleep (logind's PrepareForSleep on the system bus).
 class DesktopEvents : public QObject {
     Q_OBJECT

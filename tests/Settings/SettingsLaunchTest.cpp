@@ -9,7 +9,6 @@
 #include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -21,10 +20,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace TrayDriver;
 
@@ -297,51 +298,32 @@ TEST_F(SettingsLaunch, EnglishChosenInTheWindowRelaunchesTheAppWithAnEnglishMenu
 
 namespace {
 
-// A RandR monitor over part of the screen, as `xrandr --setmonitor` makes one. The server drops a
-// monitor when the client that set it disconnects (xrandr does at once), so this one keeps its own
-// connection until it goes.
-class PartMonitor {
+// A panel along the top edge that keeps `height` pixels from other windows, as a taskbar does.
+class TopPanel : public QWidget {
 public:
-    explicit PartMonitor(QRect area)
+    explicit TopPanel(int height)
     {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        auto *resources = xcb_randr_get_screen_resources_current_reply(
-            m_connection, xcb_randr_get_screen_resources_current(m_connection, root), nullptr);
-        auto *name = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 4, "part"), nullptr);
-        if (resources && name && xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
-            // The monitor info with its one output after it, as the request carries it.
-            struct {
-                xcb_randr_monitor_info_t info;
-                xcb_randr_output_t output;
-            } monitor{};
-            monitor.info.name = name->atom;
-            monitor.info.x = int16_t(area.x());
-            monitor.info.y = int16_t(area.y());
-            monitor.info.width = uint16_t(area.width());
-            monitor.info.height = uint16_t(area.height());
-            monitor.info.width_in_millimeters = uint32_t(area.width() / 4);
-            monitor.info.height_in_millimeters = uint32_t(area.height() / 4);
-            monitor.info.nOutput = 1;
-            monitor.output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
-            xcb_generic_error_t *error =
-                xcb_request_check(m_connection, xcb_randr_set_monitor_checked(m_connection, root, &monitor.info));
-            m_set = !error;
-            free(error);
-        }
-        free(name);
-        free(resources);
+        setWindowFlag(Qt::FramelessWindowHint);
+        setGeometry(0, 0, 400, height);
+        setAttribute(Qt::WA_DontShowOnScreen, false);
+        create();
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x11->connection();
+        const auto atom = [c](const char *name) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+            return a;
+        };
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 399, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_flush(c);
+        show();
     }
-    ~PartMonitor() { xcb_disconnect(m_connection); }
-    PartMonitor(const PartMonitor &) = delete;
-    PartMonitor &operator=(const PartMonitor &) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    xcb_connection_t *m_connection = nullptr;
-    bool m_set = false;
 };
 
 QRect clientGeometry(const QString &window)
@@ -360,20 +342,29 @@ QJsonValue storedShortcuts(const PrivateXdg &xdg)
 
 } // namespace
 
-// The screen the open window stood on shrinks to its left part: the window comes back onto it.
-TEST_F(SettingsLaunch, TheOpenWindowComesBackOntoTheScreensAfterTheyChange)
+// A panel takes most of the screen's height: the open window, now taller than what is left, is
+// fitted back into it.
+TEST_F(SettingsLaunch, TheOpenWindowIsFittedAgainWhenTheScreenChanges)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
     ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
     const QString window = settingsWindow();
-    xdotool({"windowmove", "--sync", window, "1100", "500"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clientGeometry(window).x() >= 1100; }, 5000));
-    const QRect part(0, 0, 900, 700);
-    const PartMonitor monitor(part);
-    ASSERT_TRUE(monitor.isSet());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return part.contains(clientGeometry(window)); }, 5000))
-        << "left off the screens at " << clientGeometry(window).x() << "," << clientGeometry(window).y();
+    const QRect before = clientGeometry(window);
+    ASSERT_GT(before.height(), 1080 - 560);
+    const TopPanel panel(560);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry().top() >= 500; }, 5000)) << "no panel";
+    // What the window may cover now, as this process's own view of the screen says.
+    const QRect visible = screen->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect now = clientGeometry(window);
+            return now.top() >= visible.top() && now.height() <= visible.height();
+        },
+        5000))
+        << "left at " << clientGeometry(window).y() << " with height " << clientGeometry(window).height()
+        << " over " << visible.y() << "+" << visible.height();
 }
 
 // A shortcut being recorded ends when another program becomes the active one: keys typed after
