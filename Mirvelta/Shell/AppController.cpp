@@ -96,6 +96,7 @@ AppController::AppController(Options options, QObject *parent)
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
     connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
+    connect(desktop, &DesktopEvents::workAreasChanged, m_settingsWindow.get(), &SettingsController::screensChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppController::applicationStateChanged);
 }
 

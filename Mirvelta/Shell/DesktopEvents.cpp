@@ -30,8 +30,7 @@ DesktopEvents::DesktopEvents(const QDBusConnection &bus, QObject *parent) : QObj
 void DesktopEvents::watch(QScreen *screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &DesktopEvents::screensChanged);
-    // A panel that came, went or grew changes what windows may cover.
-    connect(screen, &QScreen::availableGeometryChanged, this, &DesktopEvents::screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &DesktopEvents::workAreasChanged);
 }
 
 void DesktopEvents::prepareForSleep(bool starting)

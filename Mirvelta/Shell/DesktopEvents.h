@@ -15,6 +15,9 @@ public:
 
 signals:
     void screensChanged();
+    // A panel came, went or grew: only what windows may cover changed. Not a reason to end a
+    // capture: the overlay and pins themselves can change the window manager's work area.
+    void workAreasChanged();
     void willSleep();
 
 private slots:
