@@ -14,6 +14,7 @@
 #include "Shortcuts/EditorKeyBindings.h"
 #include "Shortcuts/ShortcutRouting.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -95,12 +96,7 @@ void SettingsController::showSettings()
     if (!m_window)
         createWindow();
     if (!m_window->isVisible()) {
-        QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect fitted = fit(m_window->geometry(), screen->availableGeometry(), m_window->minimumSize());
-            if (fitted != m_window->geometry())
-                m_window->setGeometry(fitted);
-        }
+        fitWindow();
         ++m_openings;
         emit settingsOpeningsChanged();
     }
@@ -109,6 +105,40 @@ void SettingsController::showSettings()
     m_window->activateWindow();
     // Captures that keep the app's own windows keep this one while it is open.
     CaptureEngine::setCapturableOwnWindows({uint32_t(m_window->winId())});
+}
+
+void SettingsController::fitWindow()
+{
+    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect fitted = fit(m_window->geometry(), screen->availableGeometry(), m_window->minimumSize());
+    if (fitted != m_window->geometry())
+        m_window->setGeometry(fitted);
+}
+
+void SettingsController::screensChanged()
+{
+    if (!isVisible())
+        return;
+    const QRect frame = m_window->frameGeometry();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const bool onAScreen = std::any_of(screens.begin(), screens.end(), [&frame](const QScreen *screen) {
+        return screen->availableGeometry().intersects(frame);
+    });
+    QScreen *own = m_window->screen();
+    if (!own || !onAScreen || frame.height() > own->availableGeometry().height())
+        fitWindow();
+    emit changed();
+}
+
+void SettingsController::applicationDidBecomeActive()
+{
+    if (!isVisible())
+        return;
+    m_app.refreshScreenPermission();
+    refreshLanguage();
+    refreshLaunchAtLogin();
 }
 
 void SettingsController::createWindow()
@@ -198,7 +228,11 @@ void SettingsController::chooseLanguage(AppLanguage language)
     });
 }
 
-void SettingsController::refreshLanguage() { m_app.setLanguage(AppLanguage::choice()); }
+void SettingsController::refreshLanguage()
+{
+    if (const AppLanguage choice = AppLanguage::choice(); choice != m_app.language())
+        m_app.setLanguage(choice);
+}
 
 // --- login item --------------------------------------------------------------------------------
 

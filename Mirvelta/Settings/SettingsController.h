@@ -48,6 +48,12 @@ public:
     static int windowHeight(std::optional<int> availableHeight);
     // `frame` moved, and shrunk down to `minimum`, into `visible`, keeping its top edge.
     static QRect fit(const QRect &frame, const QRect &visible, const QSize &minimum);
+    // After screens came, went or changed: an open window left on no screen, or taller than its
+    // own, is fitted back onto its screen.
+    void screensChanged();
+    // The app became the active one: what may have changed outside it is read again while the
+    // window is open.
+    void applicationDidBecomeActive();
 
     // --- published state of the pages ---
     std::optional<QString> folderURL() const { return m_folderURL; }
@@ -89,6 +95,7 @@ signals:
 
 private:
     void createWindow();
+    void fitWindow();
     void windowClosed();
 
     AppController &m_app;

@@ -12,10 +12,10 @@
 #include "Settings/SettingsViews.h"
 #include "Settings/ShortcutsPage.h"
 #include "Shell/AppController.h"
+#include "Shell/AppIcon.h"
 #include "Shell/Symbols.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -76,9 +76,13 @@ private:
 };
 
 // The app's icon on a rounded plate.
-class AppIcon : public QWidget {
+class SidebarAppIcon : public QWidget {
 public:
-    AppIcon() { setFixedSize(38, 38); }
+    SidebarAppIcon()
+    {
+        setFixedSize(38, 38);
+        setObjectName(QStringLiteral("appIcon"));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -88,14 +92,9 @@ protected:
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), 38 * 198.0 / 858, 38 * 198.0 / 858);
         p.setClipPath(plate);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull()) {
-            // The icon canvas keeps its square from 83 to 941 of 1024.
-            const double s = width() / 858.0;
-            icon.paint(&p, QRectF(-83 * s, -83 * s, 1024 * s, 1024 * s).toRect());
-        } else {
-            p.fillPath(plate, ShotStyle::mint());
-        }
+        // The icon canvas keeps its square from 83 to 941 of 1024.
+        const double s = width() / 858.0;
+        AppIcon::paint(p, QRectF(-83 * s, -83 * s, 1024 * s, 1024 * s));
     }
 };
 
@@ -190,7 +189,7 @@ QWidget *SettingsWindow::buildSidebar()
     auto *header = new QHBoxLayout;
     header->setContentsMargins(6, 0, 6, 18);
     header->setSpacing(10);
-    header->addWidget(new AppIcon);
+    header->addWidget(new SidebarAppIcon);
     auto *name = new QLabel(QStringLiteral("Mirvelta"));
     name->setFont(ShotStyle::font(18, QFont::DemiBold));
     header->addWidget(name, 1);
@@ -217,6 +216,12 @@ QWidget *SettingsWindow::buildSidebar()
     GlassStyle::glassButton(m_clearPins);
     connect(m_clearPins, &QPushButton::clicked, &m_app, [this] { m_app.pins().clearAll(); });
     utility->addWidget(m_clearPins, 0, Qt::AlignLeft);
+    // The settings window is the app's main window: its foot is where About is looked for.
+    auto *about = new QPushButton(L("关于 Mirvelta"));
+    about->setObjectName(QStringLiteral("about"));
+    GlassStyle::glassButton(about);
+    connect(about, &QPushButton::clicked, &m_app, [this] { m_app.showAbout(); });
+    utility->addWidget(about, 0, Qt::AlignLeft);
     auto *quit = new QPushButton(L("退出 Mirvelta"));
     quit->setObjectName(QStringLiteral("quit"));
     GlassStyle::glassButton(quit);

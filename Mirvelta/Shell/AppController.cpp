@@ -21,6 +21,7 @@
 #include "ScreenAccess.h"
 #include "Scrolling/ScrollFlow.h"
 #include "Scrolling/ScrollSession.h"
+#include "Settings/AboutBox.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsWindow.h"
@@ -102,6 +103,8 @@ AppController::AppController(Options options, QObject *parent)
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
     connect(desktop, &DesktopEvents::screensChanged, this, &AppController::applicationDidChangeScreenParameters);
     connect(desktop, &DesktopEvents::willSleep, this, &AppController::willSleep);
+    connect(desktop, &DesktopEvents::workAreasChanged, m_settingsWindow.get(), &SettingsController::screensChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppController::applicationStateChanged);
 }
 
 void AppController::createRecentCaptures()
@@ -437,6 +440,17 @@ void AppController::applicationDidChangeScreenParameters()
     m_historyActions->closeHistoryQuietly();
     endCaptureInProgress();
     m_recording->stopScreenRecording();
+    m_settingsWindow->screensChanged();
+}
+
+void AppController::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        m_settingsWindow->applicationDidBecomeActive();
+        return;
+    }
+    // Keys typed in another program are not meant as the new shortcut.
+    m_shortcuts->endRecording(true);
 }
 
 void AppController::willSleep()
@@ -721,16 +735,15 @@ QFuture<QMessageBox::ButtonRole> AppController::showAlert(QMessageBox *alert)
     return answer->future();
 }
 
+void AppController::showAbout() { (void)showAlert(AboutBox::create()); }
+
 // --- main menu ------------------------------------------------------------------------------------
 
 QMenuBar *AppController::createMainMenu(QWidget *parent)
 {
     if (!m_settingsAction) {
         m_aboutAction = new QAction(L("关于 Mirvelta"), this);
-        connect(m_aboutAction, &QAction::triggered, this, [] {
-            QMessageBox::about(nullptr, L("关于 Mirvelta"),
-                               QStringLiteral("Mirvelta %1").arg(QStringLiteral(MIRVELTA_VERSION)));
-        });
+        connect(m_aboutAction, &QAction::triggered, this, &AppController::showAbout);
         m_settingsAction = new QAction(L("设置…"), this);
         m_settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
         connect(m_settingsAction, &QAction::triggered, this, &AppController::showSettings);

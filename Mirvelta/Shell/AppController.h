@@ -90,6 +90,8 @@ public:
     // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
     void applicationDidChangeScreenParameters();
     void willSleep();
+    // Another program became the active one, or this one did again.
+    void applicationStateChanged(Qt::ApplicationState state);
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }
@@ -162,6 +164,9 @@ public:
     void flashCommandCapture();
     bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
+
+    // "关于 Mirvelta": the version and the licence notes.
+    void showAbout();
 
     // --- main menu (attached to the app's ordinary windows) ---
     QMenuBar *createMainMenu(QWidget *parent);

@@ -8,6 +8,7 @@
 #include "Logging/Logging.h"
 #include "Recording/RecordingsFolder.h"
 #include "Shell/AppController.h"
+#include "Shell/AppIcon.h"
 #include "Shell/LegacyMigration.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/WorkPools.h"
@@ -70,6 +71,9 @@ int runMirvelta(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mirvelta"));
     app.setApplicationVersion(QStringLiteral(MIRVELTA_VERSION));
+    app.setWindowIcon(AppIcon::icon());
+    // Taskbars match the app's windows to its menu entry, and so to the same icon.
+    app.setDesktopFileName(QLatin1String(AppIcon::themeName));
     app.setQuitOnLastWindowClosed(false);
     WheelRule::install(app);
     // Stitched and stored captures can be far larger than Qt's default reading limit (in MiB).

@@ -30,6 +30,7 @@ DesktopEvents::DesktopEvents(const QDBusConnection &bus, QObject *parent) : QObj
 void DesktopEvents::watch(QScreen *screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &DesktopEvents::screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &DesktopEvents::workAreasChanged);
 }
 
 void DesktopEvents::prepareForSleep(bool starting)

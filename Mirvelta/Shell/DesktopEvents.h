@@ -5,7 +5,8 @@
 
 class QScreen;
 
-// What the desktop tells the app: screens added, removed or resized (RandR, through Qt), and the
+// What the desktop tells the app: screens added, removed or resized (RandR, through Qt), their
+// work areas changed by panels, and the
 // machine about to sleep (logind's PrepareForSleep on the system bus).
 class DesktopEvents : public QObject {
     Q_OBJECT
@@ -14,6 +15,9 @@ public:
 
 signals:
     void screensChanged();
+    // A panel came, went or grew: only what windows may cover changed. Not a reason to end a
+    // capture: the overlay and pins themselves can change the window manager's work area.
+    void workAreasChanged();
     void willSleep();
 
 private slots:

@@ -5,6 +5,7 @@
 #include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
 #include "Settings/Settings.h"
+#include "Shell/AppIcon.h"
 #include "Shell/LoginItem.h"
 
 #include <QCoreApplication>
@@ -41,9 +42,9 @@ FileToolkit::Status copyThrough(const QString &source, int folder, const QString
 
 Environment current()
 {
-    return {QCoreApplication::applicationFilePath(), FileToolkit::homeFolder(),
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications"),
-            qEnvironmentVariableIsSet("MIRVELTA_NO_INSTALL_OFFER")};
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return {QCoreApplication::applicationFilePath(), FileToolkit::homeFolder(), data + QStringLiteral("/applications"),
+            data + QStringLiteral("/icons/hicolor"), qEnvironmentVariableIsSet("MIRVELTA_NO_INSTALL_OFFER")};
 }
 
 QString installFolder(const QString &home) { return home + QStringLiteral("/.local/lib/mirvelta"); }
@@ -106,6 +107,9 @@ Installed install(const Environment &environment)
                 qCWarning(lcShell) << "the command-line tool was not installed:" << toolCopied;
         }
     }
+    // The menu entry names the icon; without it the menu shows a blank, which is all a failure costs.
+    if (const QString failed = AppIcon::install(environment.iconTheme); !failed.isEmpty())
+        qCWarning(lcShell) << "the app's icon was not installed into" << environment.iconTheme << ":" << failed;
     const QByteArray entry = LoginItem::desktopEntry(target, LoginItem::EntryUse::menu);
     if (!QDir().mkpath(environment.applicationsFolder))
         qCWarning(lcShell) << "no menu entry: could not make" << environment.applicationsFolder;

@@ -9,13 +9,15 @@
 
 // A copy started from a download or build folder offers, at each such launch until declined, to
 // install itself for this user: the executable (and the command-line tool beside it) into
-// ~/.local/lib/mirvelta, an entry in the desktop's application menu, then a relaunch from there.
+// ~/.local/lib/mirvelta, the app's icon and an entry in the desktop's application menu, then a
+// relaunch from there.
 namespace InstallOffer {
 
 struct Environment {
     QString executable; // this process's executable
     QString home;
     QString applicationsFolder; // where desktop entries for the menu go
+    QString iconTheme; // the user's hicolor icon theme folder, where the app's icon goes
     bool suppressed = false; // tests and scripts/run say so through MIRVELTA_NO_INSTALL_OFFER
 };
 Environment current();

@@ -1,6 +1,7 @@
 #include "Shell/StatusMenu.h"
 
 #include "Localization/Localization.h"
+#include "Shell/MenuAltKey.h"
 #include "Shell/Symbols.h"
 
 #include <algorithm>
@@ -177,6 +178,7 @@ void fill(QMenu *menu, const QList<MenuRow> &rows,
         }
         if (row.hasSubmenu()) {
             QMenu *sub = menu->addMenu(row.title);
+            MenuAltKey::install(sub);
             if (!row.symbol.isEmpty())
                 sub->setIcon(Symbols::icon(row.symbol));
             sub->setEnabled(row.enabled);
@@ -204,6 +206,7 @@ QMenu *toMenu(const QList<MenuRow> &rows, const std::function<void(MenuAction, s
               const std::function<void(QMenu *)> &recent)
 {
     auto *menu = new QMenu;
+    MenuAltKey::install(menu);
     fill(menu, rows, trigger, recent);
     return menu;
 }

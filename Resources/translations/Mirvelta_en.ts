@@ -2507,5 +2507,13 @@ The screen part of a frame picture must be transparent (PNG); Mirvelta puts the 
         <source>无法标记下载的版本：%@</source>
         <translation>Cannot mark the downloaded version: %@</translation>
     </message>
+    <message>
+        <source>图标来自 Lucide，ISC 许可证；其中源自 Feather 的图标为 MIT 许可证。</source>
+        <translation>Icons by Lucide, ISC licence; those derived from Feather are under the MIT licence.</translation>
+    </message>
+    <message>
+        <source>内置背景图由 Mirvelta 自带的生成器绘制，不含第三方素材。</source>
+        <translation>The built-in backdrops are drawn by Mirvelta&apos;s own generator and contain no third-party material.</translation>
+    </message>
 </context>
 </TS>

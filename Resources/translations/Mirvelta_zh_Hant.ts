@@ -2507,5 +2507,13 @@
         <source>无法标记下载的版本：%@</source>
         <translation>無法標記下載的版本：%@</translation>
     </message>
+    <message>
+        <source>图标来自 Lucide，ISC 许可证；其中源自 Feather 的图标为 MIT 许可证。</source>
+        <translation>圖示來自 Lucide，ISC 授權條款；其中源自 Feather 的圖示為 MIT 授權條款。</translation>
+    </message>
+    <message>
+        <source>内置背景图由 Mirvelta 自带的生成器绘制，不含第三方素材。</source>
+        <translation>內建背景圖由 Mirvelta 內附的產生器繪製，不含第三方素材。</translation>
+    </message>
 </context>
 </TS>

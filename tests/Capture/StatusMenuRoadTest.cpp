@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -173,6 +174,68 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
     const QImage pasted = QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000));
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(pasted.pixel(pasted.width() / 2, pasted.height() / 2), backdrop);
+}
+
+namespace {
+
+QStringList windows(const QStringList &search)
+{
+    return QString::fromUtf8(run("xdotool", QStringList{"search", "--onlyvisible"} + search))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+qsizetype pinsShown() { return windows({"--name", "^钉图$"}).size(); }
+
+// The leftmost of the app's visible windows other than pins: with the tray at the top right, the
+// open submenu.
+std::pair<QString, QRect> leftmostMenu()
+{
+    std::pair<QString, QRect> leftmost;
+    static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
+    const QStringList pins = windows({"--name", "^钉图$"});
+    for (const QString &w : windows({"--class", "Mirvelta"})) {
+        const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", w})));
+        if (pins.contains(w) || !m.hasMatch())
+            continue;
+        const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        if (leftmost.first.isEmpty() || r.x() < leftmost.second.x())
+            leftmost = {w, r};
+    }
+    return leftmost;
+}
+
+} // namespace
+
+// Alt held on the open submenu keeps it open and turns its rows into pin rows: a click or Return
+// then pins the capture instead of copying it, under a window manager that binds Alt+click itself.
+TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp("png", true));
+    const QString historyFolder = xdg.filePath("data/Mirvelta/History");
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::wholeScreen, {"Right", "Return"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(historyFolder).entryList({"*.png"}, QDir::Files).isEmpty(); }, 10000))
+        << "not kept in the history";
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "Alt+click" : "Alt+Return");
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        const qsizetype pins = pinsShown();
+        ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::recent, {"Right"})));
+        QTest::qWait(300);
+        const auto [submenu, frame] = leftmostMenu();
+        ASSERT_FALSE(submenu.isEmpty()) << "no submenu";
+        xdotool({"keydown", "alt"});
+        // Longer than the rows take to follow the key.
+        QTest::qWait(300);
+        const bool openWithAlt = windows({"--class", "Mirvelta"}).contains(submenu);
+        if (click)
+            xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.top() + 40), "click", "1"});
+        else
+            xdotool({"key", "Return"});
+        xdotool({"keyup", "alt"});
+        EXPECT_TRUE(openWithAlt) << "Alt closed the menu";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pinsShown() == pins + 1; }, 10000)) << "not pinned";
+        EXPECT_FALSE(clipboardTargets().contains("image/png")) << "copied instead of pinned";
+    }
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,10 +24,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace TrayDriver;
 
@@ -106,15 +110,16 @@ TEST_F(SettingsLaunch, TheArgumentTheMenuRowAndASecondLaunchOpenTheWindow)
 
 namespace {
 
-// Where the named controls of the general page sit in the settings window, page scrolled to its
-// end or not: laid out by the same window in this process, so the real one's layout is never
-// copied into the test.
-std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scrolledToEnd, QSize *windowSize)
+// Where the named controls of a page (the general page unless told) sit in the settings window,
+// page scrolled to its end or not, and the sidebar's controls by their accessible names: laid out
+// by the same window in this process, so the real one's layout is never copied into the test.
+std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scrolledToEnd, QSize *windowSize,
+                                              SettingsPage page = SettingsPage::general)
 {
     PrivateXdg xdg{PrivateXdg::thisProcess};
     AppController controller;
     controller.showSettings();
-    controller.setSettingsPage(int(SettingsPage::general));
+    controller.setSettingsPage(int(page));
     SettingsWindow *window = controller.settingsWindow().window();
     // Not to be taken for the app's own window by the searches that follow.
     window->setWindowTitle(QStringLiteral("layout"));
@@ -124,7 +129,11 @@ std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scr
     QCoreApplication::processEvents();
     std::map<QString, QPoint> found;
     for (const QString &name : names) {
-        const auto *control = window->pageWidget()->findChild<QWidget *>(name);
+        const QWidget *control = window->pageWidget()->findChild<QWidget *>(name);
+        for (const QWidget *w : window->findChildren<QWidget *>()) {
+            if (!control && w->accessibleName() == name)
+                control = w;
+        }
         EXPECT_NE(control, nullptr) << name.toStdString();
         if (control)
             found[name] = control->mapTo(window, control->rect().center());
@@ -430,4 +439,108 @@ TEST_F(SettingsLaunch, ASwitchThatCannotBeSavedSaysSoOnceAndShowsWhatIsStored)
     QTest::qWait(300);
     EXPECT_EQ(windowArea(window, switchArea, scratch), before);
     stopMirvelta(app);
+}
+
+namespace {
+
+// A panel along the top edge that keeps `height` pixels from other windows, as a taskbar does.
+class TopPanel : public QWidget {
+public:
+    explicit TopPanel(int height)
+    {
+        setWindowFlag(Qt::FramelessWindowHint);
+        setGeometry(0, 0, 400, height);
+        setAttribute(Qt::WA_DontShowOnScreen, false);
+        create();
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x11->connection();
+        const auto atom = [c](const char *name) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+            return a;
+        };
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 399, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_flush(c);
+        show();
+    }
+};
+
+QRect clientGeometry(const QString &window)
+{
+    static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
+    const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", window})));
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                m.captured(4).toInt())
+                        : QRect();
+}
+
+QJsonValue storedShortcuts(const PrivateXdg &xdg)
+{
+    return QJsonDocument::fromJson(settingsFile(xdg)).object().value(QStringLiteral("shortcuts"));
+}
+
+} // namespace
+
+// A panel takes most of the screen's height: the open window, now taller than what is left, is
+// fitted back into it.
+TEST_F(SettingsLaunch, TheOpenWindowIsFittedAgainWhenTheScreenChanges)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    const QRect before = clientGeometry(window);
+    ASSERT_GT(before.height(), 1080 - 560);
+    const TopPanel panel(560);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry().top() >= 500; }, 5000)) << "no panel";
+    // What the window may cover now, as this process's own view of the screen says.
+    const QRect visible = screen->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect now = clientGeometry(window);
+            return now.top() >= visible.top() && now.height() <= visible.height();
+        },
+        5000))
+        << "left at " << clientGeometry(window).y() << " with height " << clientGeometry(window).height()
+        << " over " << visible.y() << "+" << visible.height();
+}
+
+// A shortcut being recorded ends when another program becomes the active one: keys typed after
+// coming back are not taken as the new shortcut.
+TEST_F(SettingsLaunch, SwitchingToAnotherProgramEndsAShortcutRecording)
+{
+    QSize size;
+    const QString page = SettingsPage(SettingsPage::shortcuts).title();
+    const auto at = generalPageControls({"key-1", page}, false, &size, SettingsPage::shortcuts);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    xdotool({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())});
+    // 快捷键 in the sidebar, then the copy shortcut's key.
+    click(window, at.at(page));
+    QTest::qWait(300);
+    const QJsonValue before = storedShortcuts(xdg);
+    click(window, at.at("key-1"));
+    QTest::qWait(300);
+    QProcess other;
+    other.start("xlogo", {"-geometry", "200x200+100+100"});
+    ASSERT_TRUE(other.waitForStarted());
+    QString logo;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(logo = windowNamed("^xlogo$")).isEmpty(); }, 5000));
+    xdotool({"windowactivate", "--sync", logo});
+    QTest::qWait(300);
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"key", "ctrl+alt+k"});
+    QTest::qWait(500);
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(storedShortcuts(xdg), before) << "the keys typed after coming back became the shortcut";
 }

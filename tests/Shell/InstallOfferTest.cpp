@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,7 +17,8 @@ struct Home {
     QString home() const { return root.filePath(QStringLiteral("home")); }
     InstallOffer::Environment environment(const QString &executable) const
     {
-        return {executable, home(), root.filePath(QStringLiteral("applications")), false};
+        return {executable, home(), root.filePath(QStringLiteral("applications")), root.filePath(QStringLiteral("hicolor")),
+                false};
     }
     QString file(const QString &relative, const QByteArray &bytes) const
     {
@@ -61,7 +63,7 @@ TEST(InstallOffer, OurVersionIsReadWithoutRunningTheFile)
     EXPECT_EQ(InstallOffer::versionOf(h.file(QStringLiteral("other"), "#!/bin/sh\n")), std::nullopt);
 }
 
-TEST(InstallOffer, InstallsTheAppTheToolAndAMenuEntry)
+TEST(InstallOffer, InstallsTheAppTheToolTheIconAndAMenuEntry)
 {
     Home h;
     const QString app = h.file(QStringLiteral("Downloads/build/Mirvelta"), "the app");
@@ -75,6 +77,16 @@ TEST(InstallOffer, InstallsTheAppTheToolAndAMenuEntry)
     const QByteArray entry = read(h.root.filePath(QStringLiteral("applications/mirvelta.desktop")));
     EXPECT_TRUE(entry.contains("\nExec=" + installed.executable.toUtf8() + "\n")) << entry.toStdString();
     EXPECT_FALSE(entry.contains("NoDisplay"));
+    // The icon the entry names, in every size a theme lookup may ask for.
+    EXPECT_TRUE(entry.contains("\nIcon=mirvelta\n"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QImage icon(h.root.filePath(QStringLiteral("hicolor/%1x%1/apps/mirvelta.png").arg(size)));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+        // Drawn, not blank: the tile's middle is opaque.
+        if (!icon.isNull())
+            EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255) << size;
+    }
+    EXPECT_TRUE(read(h.root.filePath(QStringLiteral("hicolor/scalable/apps/mirvelta.svg"))).contains("<svg"));
     // No staging file is left behind.
     EXPECT_EQ(QDir(InstallOffer::installFolder(h.home())).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
