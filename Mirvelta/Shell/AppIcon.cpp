@@ -49,8 +49,10 @@ QImage image(int pixels)
 
 QIcon icon()
 {
+    // Every window of the app carries these pixels to the X server as it is made (overlays and
+    // pins too): the theme's large sizes would add over a megabyte to each.
     QIcon icon;
-    for (int size : themeSizes())
+    for (int size : {16, 24, 32, 48, 64})
         icon.addPixmap(QPixmap::fromImage(image(size)));
     return icon;
 }
