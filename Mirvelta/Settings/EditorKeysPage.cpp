@@ -27,15 +27,10 @@ EditorKeysPage::EditorKeysPage(AppController &app, SettingsController &settings,
     GlassStyle::glassButton(reset);
     connect(reset, &QPushButton::clicked, this, [this] { m_settings.resetEditorKeys(); });
 
-    const QList<EditorCommand> commands = EditorCommand::allCases();
-    const qsizetype split = (commands.size() + 1) / 2;
-    auto *columns = new QWidget;
-    auto *h = new QHBoxLayout(columns);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(std::max(0, 10 - 2 * GlassCard::shadowMargin));
-    h->addWidget(column(commands.mid(0, split)), 1, Qt::AlignTop);
-    h->addWidget(column(commands.mid(split)), 1, Qt::AlignTop);
-    page->addWidget(section(sectionHeading(L("截图编辑快捷键"), QStringLiteral("pencil-line"), reset), columns));
+    // One column: beside a second one, the titles are cut in every language at the window's
+    // smallest width.
+    page->addWidget(section(sectionHeading(L("截图编辑快捷键"), QStringLiteral("pencil-line"), reset),
+                            column(EditorCommand::allCases())));
     const QString hintText = L("框选截图后按这些键即可切换工具或完成截图，无需按修饰键。若选择的按键已被占用，两项会互"
                                "换。画图时按住 Shift 可画正方形、正圆或 45° 线条；输入文字时按 Alt+Enter 换行。");
     QLabel *hint = text(hintText, 11.5, true);
