@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 
@@ -145,6 +147,18 @@ inline QRect geometryOf(const QString &window)
             r.setHeight(v);
     }
     return r;
+}
+
+// Whether one of the app's windows covers the whole screen, as the selection overlay does: pins
+// and menus are app windows too, so a count of them cannot tell the overlay has come.
+inline bool overlayShown()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (geometryOf(w).contains(screen))
+            return true;
+    return false;
 }
 
 // The clipboard's text once another client can paste some, or empty after `waitMs`.

@@ -67,7 +67,7 @@ protected:
 TEST_F(DeskRoad, ADeskOpensOnTheRegionAMarkIsCopiedAndAnUncopiedOneMakesClosingAsk)
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::edit, {"Return"}))); // 截图并编辑
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(dragged.topLeft(), dragged.bottomRight() + QPoint(1, 1));
     QStringList desks;

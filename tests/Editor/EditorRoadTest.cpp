@@ -96,7 +96,7 @@ protected:
         for (int i = 0; i < row; ++i)
             keys << "Down";
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
         QTest::qWait(300);
         dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
         QTest::qWait(400);

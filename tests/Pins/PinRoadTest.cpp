@@ -68,7 +68,7 @@ TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
     const QImage selection = screen.copy(dragged);
 
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
 
@@ -152,7 +152,7 @@ void pinRegion(const QRect &r)
 {
     const qsizetype before = pinFrames().size();
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     // On a loaded machine the overlay takes the pointer a while after it shows.
     QTest::qWait(600);
     dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));

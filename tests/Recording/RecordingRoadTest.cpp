@@ -122,7 +122,7 @@ protected:
     void chooseArea()
     {
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::record, {"Return"})));
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+        ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
         QTest::qWait(300);
         dragPointer(area.topLeft(), area.bottomRight());
         ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";

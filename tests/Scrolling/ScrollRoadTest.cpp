@@ -57,7 +57,7 @@ void startPage(QProcess &helper)
 void selectRegion(int row)
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
 }
@@ -229,7 +229,7 @@ TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
     Scene scene;
     ASSERT_NO_FATAL_FAILURE(scene.start("1.5"));
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer(QPoint(151, 151), QPoint(651, 451));
     const QSize screenSize = QGuiApplication::primaryScreen()->size();

@@ -248,7 +248,7 @@ TEST_F(SettingsLaunch, AFormatAndFolderChosenInTheWindowAreWhereTheNextSaveGoes)
     ASSERT_TRUE(QTest::qWaitFor([] { return !settingsWindowShown(); }, 5000));
 
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::save, {"Return"}))); // 截图并保存
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
+    ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     QTest::qWait(300);
     dragPointer({200, 200}, {400, 320});
     QTest::qWait(400);
