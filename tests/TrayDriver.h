@@ -208,6 +208,8 @@ inline void openMenuAndPress(const QStringList &keys)
         popped = QTest::qWaitFor([&] { return visibleAppWindows() > before; }, 1000);
     }
     ASSERT_TRUE(popped) << "no menu popped up";
+    // The menu is mapped a moment before it holds the keyboard; keys typed in between are lost.
+    QTest::qWait(200);
     xdotool(QStringList{"key"} + keys);
 }
 
