@@ -50,21 +50,26 @@ QList<BenchPage> corpus()
 {
     const QStringList sets =
         qEnvironmentVariable("OCR_BENCH_SETS", "tuning,held-out").split(',', Qt::SkipEmptyParts);
+    // Pages are drawn only for this shard, so that shards side by side do not each hold them all.
+    const QStringList shard = qEnvironmentVariable("OCR_BENCH_SHARD").split('/');
+    const int shards = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1, mine = shards > 1 ? shard[0].toInt() : 0;
+    int index = 0;
+    auto inShard = [&] { return index++ % shards == mine; };
     QList<BenchPage> pages;
     auto add = [&](const QString &set, const QList<OcrCorpus::Page> &from) {
         for (const OcrCorpus::Page &page : from)
-            pages.append({set, page});
+            if (inShard())
+                pages.append({set, page});
     };
-    auto generate = [](const QList<quint32> &seeds) {
-        QList<OcrCorpus::Page> out;
+    auto generate = [&](const QString &set, const QList<quint32> &seeds) {
         for (quint32 seed : seeds)
-            out.append(OcrCorpus::generated(seed));
-        return out;
+            if (inShard())
+                pages.append({set, OcrCorpus::generated(seed)});
     };
     if (sets.contains("tuning"))
-        add("tuning", generate(OcrCorpus::tuningSeeds()));
+        generate("tuning", OcrCorpus::tuningSeeds());
     if (sets.contains("held-out"))
-        add("held-out", generate(OcrCorpus::heldOutSeeds()));
+        generate("held-out", OcrCorpus::heldOutSeeds());
     if (sets.contains("screens"))
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))
@@ -72,13 +77,6 @@ QList<BenchPage> corpus()
     if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY")) {
         const QRegularExpression only(qEnvironmentVariable("OCR_BENCH_ONLY"));
         pages.removeIf([&](const BenchPage &p) { return !only.match(p.page.name).hasMatch(); });
-    }
-    const QStringList shard = qEnvironmentVariable("OCR_BENCH_SHARD").split('/');
-    if (shard.size() == 2 && shard[1].toInt() > 0) {
-        QList<BenchPage> kept;
-        for (qsizetype i = shard[0].toInt(); i < pages.size(); i += shard[1].toInt())
-            kept.append(pages[i]);
-        pages = kept;
     }
     return pages;
 }
@@ -89,15 +87,6 @@ QString languagesOf(Script script)
     case Script::traditional: return "chi_tra+eng";
     case Script::english: return "eng";
     default: return "chi_sim+eng";
-    }
-}
-
-const char *expectedScript(Script script)
-{
-    switch (script) {
-    case Script::traditional: return "tc";
-    case Script::english: return "-";
-    default: return "sc";
     }
 }
 
@@ -273,7 +262,7 @@ void BM_Table(benchmark::State &state)
                     page.family.isEmpty() ? QString("-") : page.family,
                     page.theme.isEmpty() ? QString(page.dark ? "dark" : "light") : page.theme,
                     scriptOf(app[i].text),
-                    expectedScript(page.script),
+                    scriptOf(page.truth),
                     OcrScore::of(page.truth, app[i].text),
                     OcrScore::of(page.truth, engine[i][best].text),
                     best,
