@@ -180,55 +180,48 @@ qsizetype ideographs(const QString &text)
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
 
-// Confidence points by which one reading of a line must be surer than the other to count.
+// How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
-// Line confidence points that weigh as much as one word whose form one model was clearly surer of.
-constexpr double kConfidencePerVote = 20;
-
-// A line whose own evidence reaches this takes its own script, whatever the page's.
+// A line whose own evidence (see lineScript: a character its model could only have seen in the
+// ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script.
 constexpr double kStrongLine = 2;
 
-// The first reading of each line in the script its ink shows. The page votes: on each line that
-// holds Chinese, characters of one script that the other script's model read anyway, the model that
-// was surer of its own form of each word the readings differ in, and which model was surer of the
-// line; the ink's strokes (see looksTraditional) only when nothing else tells. A line with strong
-// evidence of its own keeps it against the page, so one wrong vote never turns a whole page.
+// The first reading of each line in the script its pixels show: the Traditional reading of the
+// lines that hold Chinese when, over the page, their ink looks more like it than like the
+// Simplified one; the readings' confidences decide when the ink cannot tell, and for the lines
+// that read alike in both scripts. A line with strong evidence of its own keeps its script.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
     Pieces out = simplified.pieces;
     if (chinese.isEmpty())
         return out;
-    double page = 0;
-    QList<double> lineVotes;
+    const QImage grey = greyPage(image);
+    const double w = grey.width(), h = grey.height();
+    double votes = 0, confidenceS = 0, confidenceT = 0;
+    for (qsizetype k = 0; k < chinese.size(); ++k) {
+        const Piece &s = simplified.pieces.at(chinese.at(k));
+        const QString t = traditional.pieces.value(k).text;
+        const QRect box =
+            QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
+        const double vote = looksTraditional(grey, box, s.text, t);
+        votes += vote;
+        confidenceS += simplified.confidences.value(chinese.at(k));
+        confidenceT += traditional.confidences.value(k);
+    }
+    // The engine reads either script's glyphs as its own script with like confidence, so the
+    // confidences only break a tie, and only by a clear margin.
+    const bool isTraditional =
+        votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
-        const LineScript evidence = lineScript(s, simplified.words.value(i), t, traditional.words.value(k));
-        const double line = evidence.surer + 2 * evidence.crossed;
-        lineVotes.append(line);
-        page += line;
-        const double surer = traditional.confidences.value(k) - simplified.confidences.value(i);
-        if (!t.trimmed().isEmpty() && std::abs(surer) > kConfidenceMargin)
-            page += (surer - std::copysign(kConfidenceMargin, surer)) / kConfidencePerVote;
-    }
-    if (page == 0) {
-        const QImage grey = greyPage(image);
-        const double w = grey.width(), h = grey.height();
-        for (qsizetype k = 0; k < chinese.size(); ++k) {
-            const Piece &s = simplified.pieces.at(chinese.at(k));
-            const QRect box =
-                QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
-            page += looksTraditional(grey, box, s.text, traditional.pieces.value(k).text);
-        }
-    }
-    const bool isTraditional = page > 0;
-    qCDebug(lcRecognition) << "script of the page" << page;
-    for (qsizetype k = 0; k < chinese.size(); ++k) {
-        const qsizetype i = chinese.at(k);
-        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
-        bool takesTraditional = std::abs(lineVotes[k]) >= kStrongLine ? lineVotes[k] > 0 : isTraditional;
+        // A line whose two readings show its script strongly keeps it, so that one wrong vote of
+        // the page does not turn every line.
+        const LineScript own = lineScript(s, simplified.words.value(i), t, traditional.words.value(k));
+        const double lineVote = own.surer + 2 * own.crossed;
+        bool takesTraditional = std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
         // A line whose readings show no character of either script alone, and as many Chinese
         // characters, reads the same in both: the surer reading of it is kept, whichever the
         // page's script.
@@ -237,9 +230,9 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         if (evidence.simplified + evidence.traditional == 0 && ideographs(s) == ideographs(t)) {
             const double confidenceOfS = simplified.confidences.value(i),
                          confidenceOfT = traditional.confidences.value(k);
-            if (takesTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
+            if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
                 takesTraditional = false;
-            else if (!takesTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
+            else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
                 takesTraditional = true;
         }
         const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(k);
@@ -320,17 +313,12 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             const qsizetype k = chinese.indexOf(i);
-            const LineScript evidence =
-                k >= 0 ? lineScript(simplified.pieces[i].text, simplified.words.value(i), traditional.pieces[k].text,
-                                    traditional.words.value(k))
-                       : LineScript{};
             qCDebug(lcRecognition).noquote()
                 << QRectF(boxes[i].left() * image.width(), boxes[i].top() * image.height(),
                           boxes[i].width() * image.width(), boxes[i].height() * image.height())
                        .toAlignedRect()
                 << simplified.pieces[i].text << simplified.confidences[i]
-                << (k >= 0 ? traditional.pieces[k].text : QString()) << (k >= 0 ? traditional.confidences[k] : -1)
-                << "script" << evidence.crossed << evidence.surer;
+                << (k >= 0 ? traditional.pieces[k].text : QString()) << (k >= 0 ? traditional.confidences[k] : -1);
         }
     }
 
