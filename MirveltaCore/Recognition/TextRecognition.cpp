@@ -184,7 +184,8 @@ constexpr double kSureOfEnglish = 90;
 constexpr double kConfidenceMargin = 3;
 
 // A line whose own evidence (see lineScript: a character its model could only have seen in the
-// ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script.
+// ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script,
+// when it holds such a character: confidences alone turned lines of plain pages.
 constexpr double kStrongLine = 2;
 
 // The first reading of each line in the script its pixels show: the Traditional reading of the
@@ -221,7 +222,8 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         // the page does not turn every line.
         const LineScript own = lineScript(s, simplified.words.value(i), t, traditional.words.value(k));
         const double lineVote = own.surer + 2 * own.crossed;
-        bool takesTraditional = std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
+        bool takesTraditional =
+            own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
         // A line whose readings show no character of either script alone, and as many Chinese
         // characters, reads the same in both: the surer reading of it is kept, whichever the
         // page's script.
