@@ -189,10 +189,15 @@ constexpr double kSureOfEnglish = 90;
 // How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
+// A line whose own evidence (see lineScript: a character its model could only have seen in the
+// ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script,
+// when it holds such a character: confidences alone turned lines of plain pages.
+constexpr double kStrongLine = 2;
+
 // The first reading of each line in the script its pixels show: the Traditional reading of the
 // lines that hold Chinese when, over the page, their ink looks more like it than like the
 // Simplified one; the readings' confidences decide when the ink cannot tell, and for the lines
-// that read alike in both scripts.
+// that read alike in both scripts. A line with strong evidence of its own keeps its script.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
@@ -219,7 +224,12 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
-        bool takesTraditional = isTraditional;
+        // A line whose two readings show its script strongly keeps it, so that one wrong vote of
+        // the page does not turn every line.
+        const LineScript own = lineScript(s, simplified.words.value(i), t, traditional.words.value(k));
+        const double lineVote = own.surer + 2 * own.crossed;
+        bool takesTraditional =
+            own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
         // A line whose readings show no character of either script alone, and as many Chinese
         // characters, reads the same in both: the surer reading of it is kept, whichever the
         // page's script.

@@ -10,18 +10,6 @@ namespace {
 constexpr char32_t lastLatinLetter = 0x024F;
 constexpr double minimumOverlapRatio = 0.6;
 
-double area(const QRectF &r) { return r.width() * r.height(); }
-
-// Intersection over union.
-double overlapRatio(const QRectF &a, const QRectF &b)
-{
-    if (!a.intersects(b))
-        return 0;
-    const double overlap = area(a.intersected(b));
-    const double unionArea = area(a) + area(b) - overlap;
-    return unionArea > 0 ? overlap / unionArea : 0;
-}
-
 // How much surer the other script's reading of a word must be to replace it.
 constexpr double kSurerWord = 15;
 
@@ -29,6 +17,16 @@ constexpr double kSurerWord = 15;
 constexpr double sureOfLatin = 65;
 
 } // namespace
+
+double overlapRatio(const QRectF &a, const QRectF &b)
+{
+    auto area = [](const QRectF &r) { return r.width() * r.height(); };
+    if (!a.intersects(b))
+        return 0;
+    const double overlap = area(a.intersected(b));
+    const double unionArea = area(a) + area(b) - overlap;
+    return unionArea > 0 ? overlap / unionArea : 0;
+}
 
 bool isLatinOnly(const QString &text)
 {

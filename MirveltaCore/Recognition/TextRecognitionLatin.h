@@ -20,6 +20,9 @@ bool hasCJK(const QString &text);
 // high, Latin letters about half that).
 bool looksChinese(const Piece &piece, double confidence, QSize page);
 
+// Intersection over union of two boxes; 0 when they do not overlap.
+double overlapRatio(const QRectF &a, const QRectF &b);
+
 // `first` with the text of each Latin-only piece replaced by the Latin-only piece of `second` that
 // overlaps it most (intersection over union, the first of equal ones), when that reaches 0.6.
 // Boxes, count and order stay those of `first`.

@@ -2,6 +2,7 @@
 
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 
 namespace TextRecognition {
 namespace {
+
+// Confidence points by which a model must be surer of its form of a word to count fully.
+constexpr double kSurerFormMargin = 10;
 
 struct ScriptTables {
     QSet<char32_t> simplifiedOnly, traditionalOnly;
@@ -165,6 +169,34 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
         ++counted;
     }
     return counted ? votes / counted : 0;
+}
+
+LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
+                      const Words &wordsOfTraditional)
+{
+    LineScript out;
+    out.crossed = double(scriptEvidence(simplified).traditional) - double(scriptEvidence(traditional).simplified);
+    auto textOf = [](const QString &text, const Word &w) {
+        return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length)
+                                                                                : QString();
+    };
+    for (const Word &s : wordsOfSimplified) {
+        if (scriptEvidence(textOf(simplified, s)).simplified == 0)
+            continue;
+        const Word *match = nullptr;
+        double best = 0;
+        for (const Word &t : wordsOfTraditional) {
+            const double overlap = overlapRatio(s.box, t.box);
+            if (overlap > best) {
+                best = overlap;
+                match = &t;
+            }
+        }
+        if (!match || best < 0.5 || scriptEvidence(textOf(traditional, *match)).traditional == 0)
+            continue;
+        out.surer += std::clamp((match->confidence - s.confidence) / kSurerFormMargin, -1.0, 1.0);
+    }
+    return out;
 }
 
 ScriptEvidence scriptEvidence(const QString &text)

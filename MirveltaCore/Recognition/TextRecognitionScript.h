@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Recognition/TextRecognitionPiece.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -28,6 +30,20 @@ struct ScriptEvidence {
 };
 
 ScriptEvidence scriptEvidence(const QString &text);
+
+// What two readings of one line, by the Simplified model and by the Traditional model, say of the
+// script of its ink; above 0 for Traditional, below for Simplified. Neither depends on which model
+// read first.
+struct LineScript {
+    // Characters of one script alone that the other script's model read anyway: it could only
+    // have seen them in the ink. One per character.
+    double crossed = 0;
+    // Where the readings hold the two forms of a word, the model that was surer of its form: from
+    // -1 to 1 per word.
+    double surer = 0;
+};
+LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
+                      const Words &wordsOfTraditional);
 
 // Whether the ink of `line` in `grey` (grey levels of the page) looks more like `traditional` than
 // like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). The

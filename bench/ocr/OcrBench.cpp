@@ -5,10 +5,16 @@
 // the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
-// OCR_BENCH_SCREENS_ONLY=1 leaves out the plain pages; OCR_BENCH_APP_ONLY=1 the program;
+// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "held-out" (the
+// generated pages of either seed range), "screens" and "plain" (the hand-made ones); by default
+// tuning and held-out. Each set is summed up apart, per layout and per font too.
+// OCR_BENCH_SHARD=<k>/<n> keeps every n-th page from the k-th (0-based), so that shards can run
+// side by side in processes of their own; OCR_BENCH_ROWS=<file> appends each page's figures to a
+// tab-separated file, to sum shards up afterwards. OCR_BENCH_APP_ONLY=1 leaves out the program;
 // OCR_BENCH_ONLY=<regex> keeps the pages whose names match; OCR_BENCH_PAGES=<folder> keeps the
 // page pictures there; OCR_BENCH_ENGINE_THREADS=<n> limits the program's OpenMP threads (on a
-// machine loaded by other work, its spinning threads otherwise cost it minutes a page).
+// machine loaded by other work, its spinning threads otherwise cost it minutes a page);
+// OCR_BENCH_SHOW=1 shows each page's truth and readings.
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
@@ -35,14 +41,42 @@ using OcrCorpus::Script;
 
 const int pageModes[] = {3, 6, 11};
 
-QList<OcrCorpus::Page> corpus()
+struct BenchPage {
+    QString set;
+    OcrCorpus::Page page;
+};
+
+QList<BenchPage> corpus()
 {
-    QList<OcrCorpus::Page> pages = OcrCorpus::screens();
-    if (qEnvironmentVariableIntValue("OCR_BENCH_SCREENS_ONLY") == 0)
-        pages += OcrCorpus::pages();
+    const QStringList sets =
+        qEnvironmentVariable("OCR_BENCH_SETS", "tuning,held-out").split(',', Qt::SkipEmptyParts);
+    // Pages are drawn only for this shard, so that shards side by side do not each hold them all.
+    const QStringList shard = qEnvironmentVariable("OCR_BENCH_SHARD").split('/');
+    const int shards = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1, mine = shards > 1 ? shard[0].toInt() : 0;
+    int index = 0;
+    auto inShard = [&] { return index++ % shards == mine; };
+    QList<BenchPage> pages;
+    auto add = [&](const QString &set, const QList<OcrCorpus::Page> &from) {
+        for (const OcrCorpus::Page &page : from)
+            if (inShard())
+                pages.append({set, page});
+    };
+    auto generate = [&](const QString &set, const QList<quint32> &seeds) {
+        for (quint32 seed : seeds)
+            if (inShard())
+                pages.append({set, OcrCorpus::generated(seed)});
+    };
+    if (sets.contains("tuning"))
+        generate("tuning", OcrCorpus::tuningSeeds());
+    if (sets.contains("held-out"))
+        generate("held-out", OcrCorpus::heldOutSeeds());
+    if (sets.contains("screens"))
+        add("screens", OcrCorpus::screens());
+    if (sets.contains("plain"))
+        add("plain", OcrCorpus::pages());
     if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY")) {
         const QRegularExpression only(qEnvironmentVariable("OCR_BENCH_ONLY"));
-        pages.removeIf([&](const OcrCorpus::Page &page) { return !only.match(page.name).hasMatch(); });
+        pages.removeIf([&](const BenchPage &p) { return !only.match(p.page.name).hasMatch(); });
     }
     return pages;
 }
@@ -53,15 +87,6 @@ QString languagesOf(Script script)
     case Script::traditional: return "chi_tra+eng";
     case Script::english: return "eng";
     default: return "chi_sim+eng";
-    }
-}
-
-const char *expectedScript(Script script)
-{
-    switch (script) {
-    case Script::traditional: return "tc";
-    case Script::english: return "-";
-    default: return "sc";
     }
 }
 
@@ -128,6 +153,53 @@ QString runProgram(const QString &program, const QString &file, const QString &l
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
+// One page's figures.
+struct Row {
+    QString set, name, layout, family, theme;
+    QString chosen, expected; // script of the reading and of the page ("-" for none)
+    OcrScore app, engine;
+    int bestMode = 0;
+    double appSeconds = 0, engineSeconds = 0, appCpu = 0, engineCpu = 0;
+
+    bool better() const { return app.errors < engine.errors; }
+    bool rightScript() const { return expected == "-" || chosen == expected; }
+    double ratio() const { return engine.errors ? double(app.errors) / double(engine.errors) : app.errors ? 99 : 1; }
+};
+
+// The figures of a group of pages, as the goal reads them.
+void summarise(const QString &title, const QList<Row> &rows)
+{
+    int better = 0, notWorse = 0, rightScript = 0, chinese = 0, within = 0, inCpu = 0;
+    OcrScore app, engine;
+    double worst = 0;
+    for (const Row &r : rows) {
+        app += r.app;
+        engine += r.engine;
+        better += r.better();
+        notWorse += r.app.errors <= r.engine.errors;
+        within += r.ratio() <= 1.5;
+        worst = std::max(worst, r.ratio());
+        inCpu += r.appCpu <= 1.5 * r.engineCpu;
+        chinese += r.expected != "-";
+        rightScript += r.expected != "-" && r.rightScript();
+    }
+    std::printf("| %s | %d | %.2f | %.2f | %d | %d | %d | %.2f | %d/%d | %d |\n", qPrintable(title), int(rows.size()),
+                100 * app.characterErrorRate(), 100 * engine.characterErrorRate(), better, notWorse, within, worst,
+                rightScript, chinese, inCpu);
+}
+
+template <typename Key> void summariseBy(const char *what, const QList<Row> &rows, Key key)
+{
+    std::map<QString, QList<Row>> groups;
+    for (const Row &r : rows)
+        groups[key(r)].append(r);
+    std::printf("\n| %s | pages | app CER %% | engine best CER %% | app better | app not worse | within 1.5x | worst "
+                "ratio | right script | CPU within 1.5x |\n|---|---|---|---|---|---|---|---|---|---|\n",
+                what);
+    for (const auto &[name, group] : groups)
+        summarise(name, group);
+}
+
 void BM_Table(benchmark::State &state)
 {
     const QString program = QStandardPaths::findExecutable("tesseract");
@@ -135,7 +207,11 @@ void BM_Table(benchmark::State &state)
         state.SkipWithError("the tesseract program is missing (Debian package tesseract-ocr)");
         return;
     }
-    const QList<OcrCorpus::Page> pages = corpus();
+    const QList<BenchPage> pages = corpus();
+    if (pages.isEmpty()) {
+        state.SkipWithError("no pages");
+        return;
+    }
     const int repeat = std::max(
         1, qEnvironmentVariableIsSet("OCR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("OCR_BENCH_REPEAT") : 3);
     const bool appOnly = qEnvironmentVariableIntValue("OCR_BENCH_APP_ONLY") != 0;
@@ -143,11 +219,11 @@ void BM_Table(benchmark::State &state)
     const QDir folder(qEnvironmentVariableIsSet("OCR_BENCH_PAGES") ? qEnvironmentVariable("OCR_BENCH_PAGES")
                                                                    : temporary.path());
     QStringList files;
-    for (const OcrCorpus::Page &page : pages) {
-        files << folder.filePath(page.name + ".png");
-        page.image.save(files.last());
+    for (const BenchPage &p : pages) {
+        files << folder.filePath(p.page.name + ".png");
+        p.page.image.save(files.last());
     }
-    TextRecognition::recognize(pages.first().image).waitForFinished(); // engines started
+    TextRecognition::recognize(pages.first().page.image).waitForFinished(); // engines started
 
     for (auto _ : state) {
         const double loadBefore = loadAverage();
@@ -155,62 +231,91 @@ void BM_Table(benchmark::State &state)
         QList<std::map<int, Timed>> engine(pages.size());
         for (int r = 0; r < repeat; ++r) {
             for (qsizetype i = 0; i < pages.size(); ++i) {
-                timed(app[i], RUSAGE_SELF, [&] { return TextRecognition::recognize(pages[i].image).result(); });
+                if (qEnvironmentVariableIsSet("OCR_BENCH_SHOW"))
+                    std::fprintf(stderr, "reading %s\n", qPrintable(pages[i].page.name));
+                timed(app[i], RUSAGE_SELF, [&] { return TextRecognition::recognize(pages[i].page.image).result(); });
                 for (int mode : pageModes)
                     if (!appOnly)
                         timed(engine[i][mode], RUSAGE_CHILDREN,
-                              [&] { return runProgram(program, files[i], languagesOf(pages[i].script), mode); });
+                              [&] { return runProgram(program, files[i], languagesOf(pages[i].page.script), mode); });
             }
         }
         const double loadAfter = loadAverage();
 
-        std::printf("\n| page | app CER %% | folded %% | engine best (psm) CER %% | folded %% | app s (CPU) | engine s "
-                    "(CPU) | time ratio | script (expected) |\n|---|---|---|---|---|---|---|---|---|\n");
-        int better = 0, rightScript = 0, chinesePages = 0, inTime = 0, inCpu = 0;
-        OcrScore appTotal, engineTotal;
+        std::printf("\n| set | page | app CER %% | folded %% | engine best (psm) CER %% | folded %% | app s (CPU) | "
+                    "engine s (CPU) | script (expected) |\n|---|---|---|---|---|---|---|---|---|\n");
+        QList<Row> rows;
+        QFile rowFile(qEnvironmentVariable("OCR_BENCH_ROWS"));
+        if (!rowFile.fileName().isEmpty())
+            rowFile.open(QIODevice::Append | QIODevice::Text);
         for (qsizetype i = 0; i < pages.size(); ++i) {
-            const OcrCorpus::Page &page = pages[i];
+            const OcrCorpus::Page &page = pages[i].page;
             int best = pageModes[0];
             for (int mode : pageModes) {
                 if (OcrScore::of(page.truth, engine[i][mode].text).errors
                     < OcrScore::of(page.truth, engine[i][best].text).errors)
                     best = mode;
             }
-            const OcrScore a = OcrScore::of(page.truth, app[i].text),
-                           e = OcrScore::of(page.truth, engine[i][best].text);
-            const OcrScore af = OcrScore::of(page.truth, app[i].text, true),
-                           ef = OcrScore::of(page.truth, engine[i][best].text, true);
-            appTotal += a;
-            engineTotal += e;
-            const double appSeconds = median(app[i].seconds), engineSeconds = median(engine[i][best].seconds);
-            const char *chosen = scriptOf(app[i].text), *expected = expectedScript(page.script);
-            better += a.errors < e.errors;
-            inTime += appSeconds <= 1.5 * engineSeconds;
-            inCpu += median(app[i].cpu) <= 1.5 * median(engine[i][best].cpu);
-            if (page.script != Script::english) {
-                ++chinesePages;
-                rightScript += qstrcmp(chosen, expected) == 0;
-            }
-            std::printf("| %s | %.1f | %.1f | %.1f (%d) | %.1f | %.2f (%.2f) | %.2f (%.2f) | %.2f | %s (%s) |\n",
-                        qPrintable(page.name), 100 * a.characterErrorRate(), 100 * af.characterErrorRate(),
-                        100 * e.characterErrorRate(), best, 100 * ef.characterErrorRate(), appSeconds,
-                        median(app[i].cpu), engineSeconds, median(engine[i][best].cpu), appSeconds / engineSeconds,
-                        chosen, expected);
+            Row row{pages[i].set,
+                    page.name,
+                    page.layout.isEmpty() ? QString("-") : page.layout,
+                    page.family.isEmpty() ? QString("-") : page.family,
+                    page.theme.isEmpty() ? QString(page.dark ? "dark" : "light") : page.theme,
+                    scriptOf(app[i].text),
+                    scriptOf(page.truth),
+                    OcrScore::of(page.truth, app[i].text),
+                    OcrScore::of(page.truth, engine[i][best].text),
+                    best,
+                    median(app[i].seconds),
+                    median(engine[i][best].seconds),
+                    median(app[i].cpu),
+                    median(engine[i][best].cpu)};
+            rows.append(row);
+            std::printf("| %s | %s | %.1f | %.1f | %.1f (%d) | %.1f | %.2f (%.2f) | %.2f (%.2f) | %s (%s) |\n",
+                        qPrintable(row.set), qPrintable(page.name), 100 * row.app.characterErrorRate(),
+                        100 * OcrScore::of(page.truth, app[i].text, true).characterErrorRate(),
+                        100 * row.engine.characterErrorRate(), best,
+                        100 * OcrScore::of(page.truth, engine[i][best].text, true).characterErrorRate(),
+                        row.appSeconds, row.appCpu, row.engineSeconds, row.engineCpu, qPrintable(row.chosen),
+                        qPrintable(row.expected));
+            if (rowFile.isOpen())
+                rowFile.write(QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12\t%13\t%14\n")
+                                  .arg(row.set, row.name, row.layout, row.family, row.theme, row.chosen, row.expected)
+                                  .arg(row.app.errors)
+                                  .arg(row.engine.errors)
+                                  .arg(row.app.length)
+                                  .arg(row.appSeconds)
+                                  .arg(row.engineSeconds)
+                                  .arg(row.appCpu)
+                                  .arg(row.engineCpu)
+                                  .toUtf8());
             if (qEnvironmentVariableIsSet("OCR_BENCH_SHOW"))
-                std::printf("--- app\n%s\n--- engine\n%s\n", qPrintable(app[i].text), qPrintable(engine[i][best].text));
+                std::printf("--- truth\n%s\n--- app\n%s\n--- engine\n%s\n", qPrintable(page.truth),
+                            qPrintable(app[i].text), qPrintable(engine[i][best].text));
         }
         std::printf("\n%d pages, %d repeats; load average %.1f before, %.1f after (%d cores)\n", int(pages.size()),
                     repeat, loadBefore, loadAfter, QThread::idealThreadCount());
-        std::printf("app below the engine's best CER on %d pages; right script on %d of %d Chinese pages; time "
-                    "within 1.5x on %d pages (processor time on %d)\n",
-                    better, rightScript, chinesePages, inTime, inCpu);
-        std::printf("all pages: app %.2f %%, engine best %.2f %%\n", 100 * appTotal.characterErrorRate(),
-                    100 * engineTotal.characterErrorRate());
+        std::map<QString, QList<Row>> sets;
+        for (const Row &r : rows)
+            sets[r.set].append(r);
+        for (const auto &[set, group] : sets) {
+            std::printf("\n## %s\n", qPrintable(set));
+            summariseBy("all", group, [](const Row &) { return QString("all"); });
+            summariseBy("layout", group, [](const Row &r) { return r.layout; });
+            summariseBy("font", group, [](const Row &r) { return r.family; });
+            summariseBy("theme", group, [](const Row &r) { return r.theme; });
+            summariseBy("script", group, [](const Row &r) { return r.expected; });
+        }
+        OcrScore appTotal, engineTotal;
+        for (const Row &r : rows) {
+            appTotal += r.app;
+            engineTotal += r.engine;
+        }
         state.counters["app_cer_%"] = 100 * appTotal.characterErrorRate();
         state.counters["engine_cer_%"] = 100 * engineTotal.characterErrorRate();
-        state.counters["pages_better"] = better;
-        state.counters["pages_right_script"] = rightScript;
-        state.counters["pages_in_time"] = inTime;
+        state.counters["pages_better"] = double(std::count_if(rows.begin(), rows.end(), [](const Row &r) { return r.better(); }));
+        state.counters["pages_right_script"] =
+            double(std::count_if(rows.begin(), rows.end(), [](const Row &r) { return r.rightScript(); }));
     }
 }
 BENCHMARK(BM_Table)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

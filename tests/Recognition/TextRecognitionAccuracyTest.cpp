@@ -38,9 +38,11 @@ const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
 
 void requireFonts()
 {
-    for (const char *family : {"Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Serif CJK SC", "Noto Serif CJK TC",
-                               "DejaVu Sans", "DejaVu Sans Mono"})
-        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family << " is missing (fonts-noto-cjk, fonts-dejavu)";
+    for (const char *family :
+         {"Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Serif CJK SC", "Noto Serif CJK TC", "DejaVu Sans",
+          "DejaVu Sans Mono", "Noto Sans", "Liberation Sans", "Liberation Mono", "WenQuanYi Zen Hei",
+          "WenQuanYi Micro Hei", "AR PL UMing CN", "AR PL UKai TW", "Droid Sans Fallback", "LXGW WenKai"})
+        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family << " is missing (the fonts of scripts/setup)";
 }
 
 // Reads every page at once, as several requests of the app would run, and scores each.
@@ -101,6 +103,33 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
                                   : TextRecognition::ChineseScript::simplified;
         EXPECT_EQ(TextRecognition::scriptEvidence(readings[i]).verdict(), expected) << qPrintable(pages[i].name);
     }
+}
+
+// Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
+// them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
+// 25.9 % character error, the right script on 11 pages.
+TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
+{
+    requireFonts();
+    QList<OcrCorpus::Page> pages;
+    for (quint32 seed : OcrCorpus::heldOutSeeds().mid(0, 16))
+        pages.append(OcrCorpus::generated(seed));
+    OcrScore total;
+    QList<QString> readings;
+    readAll(pages, total, &readings);
+    EXPECT_LE(total.characterErrorRate(), 0.28);
+    int shown = 0, right = 0;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const auto expected = TextRecognition::scriptEvidence(pages[i].truth).verdict();
+        if (expected == TextRecognition::ChineseScript::unknown)
+            continue;
+        ++shown;
+        const bool same = TextRecognition::scriptEvidence(readings[i]).verdict() == expected;
+        right += same;
+        if (!same)
+            std::printf("wrong script: %s\n", qPrintable(pages[i].name));
+    }
+    EXPECT_GE(right, shown - 3) << "of " << shown;
 }
 
 TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)

@@ -170,3 +170,33 @@ TEST(ScriptEvidence, CountsCharactersWrittenInOnlyOneScript)
 }
 
 } // namespace
+
+TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
+{
+    const QRectF box(0.1, 0.1, 0.2, 0.05);
+    struct Case {
+        const char *name;
+        QString simplified;
+        double confidenceOfSimplified;
+        QString traditional;
+        double confidenceOfTraditional;
+        LineScript expected;
+    } cases[] = {
+        {"the two forms, equally sure", "会议", 90, "會議", 90, {0, 0}},
+        {"the Traditional model clearly surer of its form", "会议", 70, "會議", 95, {0, 1}},
+        {"the Simplified model a little surer", "会议", 95, "會議", 90, {0, -0.5}},
+        {"the Simplified model read a Traditional character", "會议", 90, "會議", 90, {1, 0}},
+        {"the Traditional model read a Simplified character", "发表", 90, "发表", 90, {-1, 0}},
+        {"no pair of forms", "林美玲", 60, "林美玲", 95, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        const Words s{Word{0, c.simplified.size(), box, c.confidenceOfSimplified}};
+        const Words t{Word{0, c.traditional.size(), box, c.confidenceOfTraditional}};
+        const LineScript got = lineScript(c.simplified, s, c.traditional, t);
+        EXPECT_DOUBLE_EQ(got.crossed, c.expected.crossed) << c.name;
+        EXPECT_DOUBLE_EQ(got.surer, c.expected.surer) << c.name;
+    }
+    // Words that do not cover the same place are no pair.
+    const LineScript apart = lineScript("会议", {Word{0, 2, box, 60}}, "會議", {Word{0, 2, box.translated(0.3, 0), 95}});
+    EXPECT_DOUBLE_EQ(apart.surer, 0);
+}

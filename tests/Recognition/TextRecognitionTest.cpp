@@ -206,8 +206,9 @@ TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
 
 TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
 {
-    // The strokes make the page Traditional; the second line (a name's time stamp) holds no
-    // character of one script alone, so its surer reading wins whichever script that was.
+    // The Simplified model read a Traditional character of the first line, so the page is
+    // Traditional; the second line (a name's time stamp) holds no character of one script alone,
+    // so its surer reading wins whichever script that was.
     struct Case {
         double simplifiedConfidence, traditionalConfidence;
         QString stamp;
@@ -220,13 +221,28 @@ TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
     const QRectF stampBox(0.05, 0.8, 0.5, 0.15);
     for (const Case &c : cases) {
         FakeEngine engine;
-        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "会议报表"}, Piece{stampBox, "我 上午9:14"}};
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "会議报表"}, Piece{stampBox, "我 上午9:14"}};
         engine.readings[Languages::traditionalEnglish] = {Piece{box, "會議報表"}, Piece{stampBox, "我 上午9:14."}};
         engine.confidence[Languages::simplifiedEnglish] = c.simplifiedConfidence;
         engine.confidence[Languages::traditionalEnglish] = c.traditionalConfidence;
         EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議報表\n" + c.stamp)
             << c.simplifiedConfidence;
     }
+}
+
+TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
+{
+    // Every line reads surer in Simplified, so the page is Simplified; on the second line the
+    // Simplified model read a Traditional character, which only the ink can have shown it.
+    FakeEngine engine;
+    engine.readings[Languages::simplifiedEnglish] = {at(0.1, "会议"), at(0.3, "发表會"), at(0.5, "会议"),
+                                                     at(0.7, "会议")};
+    engine.readings[Languages::traditionalEnglish] = {at(0.1, "會議"), at(0.3, "發表會"), at(0.5, "會議"),
+                                                      at(0.7, "會議")};
+    engine.confidence[Languages::simplifiedEnglish] = 95;
+    engine.confidence[Languages::traditionalEnglish] = 80;
+    EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'),
+              QStringList({"会议", "發表會", "会议", "会议"}));
 }
 
 TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)

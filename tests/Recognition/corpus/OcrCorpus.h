@@ -20,7 +20,12 @@ struct Page {
     int scale = 1;
     bool dark = false;
     int columns = 1;
-    bool screen = false; // a screenshot-like page of screens(), not a plain one of pages()
+    bool screen = false; // a screenshot-like page of screens() or generated(), not a plain one of pages()
+    // Of generated pages: what was drawn, for reports per kind of page.
+    QString layout; // "chat", "mail", ...
+    QString family; // the font of the page's main script
+    QString theme; // "light", "dark", "coloured", "low-contrast"
+    quint32 seed = 0;
 };
 
 // Every combination of script, scale, light and dark and one or two columns, with the font size
@@ -30,6 +35,16 @@ QList<Page> pages();
 // Screenshot-like pages: settings, chat, code, table, mail and file-list windows in Simplified,
 // Traditional, English and mixed text, light and dark, 12 to 16 px. Needs a QGuiApplication.
 QList<Page> screens();
+
+// A window-like page drawn from `seed` alone: the layout (chat, mail, table, files, settings, code,
+// menu, toolbar), the script (Simplified, Traditional, mixed with Latin, English), the font, size
+// 11 to 18 px, weight, hinting, antialiasing (grey, subpixel or none), theme, the texts (names,
+// labels, numbers, dates, paths, code) and scale 1 or 2. Needs a QGuiApplication.
+Page generated(quint32 seed);
+
+// The seeds of the generated pages that the method may be tuned on, and of those it is judged on.
+QList<quint32> tuningSeeds();
+QList<quint32> heldOutSeeds();
 
 // The sample sentences of a script; the Simplified and Traditional lists are the same sentences,
 // character by character.
