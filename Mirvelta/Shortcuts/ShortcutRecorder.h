@@ -27,7 +27,7 @@ public:
     // Whether the settings window holds the keyboard now.
     bool holdsKeyboard() const { return m_grabber != nullptr; }
 
-    // The modifiers held (AppKit bits) after a modifier key went down or up.
+    // The modifiers held (stored modifier flags) after a modifier key went down or up.
     std::function<void(quint32 flags)> onModifiers;
 
 protected:

@@ -33,7 +33,7 @@ public:
     std::optional<QString> unavailableNotice() const;
     // The action whose shortcut is being recorded.
     std::optional<CaptureAction> recording() const { return m_recording; }
-    // The modifiers (AppKit bits) held alone while recording, shown until a key completes them.
+    // The modifiers (stored modifier flags) held alone while recording, shown until a key completes them.
     quint32 recordingModifiers() const { return m_recordingModifiers; }
     // Whether the settings window holds the keyboard for the recording.
     bool holdsKeyboard() const { return m_recorder.holdsKeyboard(); }

@@ -34,7 +34,7 @@ struct Keys {
 
 // A keysym by its name, any case when no name matches exactly.
 std::optional<quint32> keysymNamed(QStringView name);
-// Carbon's bit for a modifier as configurations write it; Meta is Alt's other name on the usual
+// The stored modifier bit for a modifier as configurations write it; Meta is Alt's other name on the usual
 // maps, Super's in Qt's text.
 std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper);
 

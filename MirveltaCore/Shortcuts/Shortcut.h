@@ -34,7 +34,7 @@ public:
     quint32 carbonFlags() const;
     // "Ctrl+Alt+A", in the order Qt writes key sequences.
     QString display() const;
-    // The modifiers of `flags` (AppKit bits) as display() writes them: "Ctrl+Alt+".
+    // The modifiers of `flags` (stored modifier flags) as display() writes them: "Ctrl+Alt+".
     static QString modifierText(quint32 flags);
     // The key equivalent of a menu item; none for a key a menu cannot show.
     std::optional<QKeySequence> menuKey() const;
