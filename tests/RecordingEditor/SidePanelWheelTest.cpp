@@ -24,7 +24,7 @@ void xdotool(const QStringList &arguments)
 
 } // namespace
 
-TEST(InspectorWheel, TheWheelScrollsTheColumnAndMovesNoSlider)
+TEST(SidePanelWheel, TheWheelScrollsTheColumnAndMovesNoSlider)
 {
     WheelRule::install(*qApp);
     RecordedClip clip;
