@@ -57,7 +57,9 @@ void ToolTip::showHint(const ToolbarHint &hint)
         row->addWidget(cap, 0, Qt::AlignVCenter);
     }
     m_surface->embed(m_row, QMargins(11, 0, hint.keys.isEmpty() ? 11 : 5, 0));
-    layout()->activate();
+    // Innermost first: each layout tells the next one out only once it has been brought up to date.
+    m_surface->content()->layout()->activate();
     m_surface->layout()->activate();
+    layout()->activate();
     adjustSize();
 }

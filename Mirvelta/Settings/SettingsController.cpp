@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegion>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -38,7 +39,7 @@ SettingsController::SettingsController(AppController &app, QObject *parent)
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setLabelText(QFileDialog::Accept, prompt);
         dialog.setToolTip(message);
-        const QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+        QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
         m_app.leaveModal();
         return chosen;
     };
@@ -107,12 +108,42 @@ void SettingsController::showSettings()
     CaptureEngine::setCapturableOwnWindows({uint32_t(m_window->winId())});
 }
 
+namespace {
+
+// What a window may cover on a screen. A monitor the window manager has not yet given a work area
+// reports an empty one; its whole geometry stands in until it does.
+QRect visibleFrame(const QScreen *screen)
+{
+    const QRect available = screen->availableGeometry();
+    return available.isEmpty() ? screen->geometry() : available;
+}
+
+} // namespace
+
 void SettingsController::fitWindow()
 {
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    // The screen holding most of the window, as its own may be a monitor that just went away.
+    const QRect frame = m_window->frameGeometry();
+    QScreen *screen = nullptr;
+    qint64 most = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect common = visibleFrame(s).intersected(frame);
+        if (qint64(common.width()) * common.height() > most) {
+            most = qint64(common.width()) * common.height();
+            screen = s;
+        }
+    }
+    // While a screen is being removed it is still the window's own, but no longer listed.
+    if (!screen)
+        screen = QGuiApplication::screens().contains(m_window->screen()) ? m_window->screen()
+                                                                         : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect fitted = fit(m_window->geometry(), screen->availableGeometry(), m_window->minimumSize());
+    // The window manager's frame has to fit too, not only what the window draws.
+    const QRect inner = m_window->geometry();
+    const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                              frame.bottom() - inner.bottom());
+    const QRect fitted = fit(inner, visibleFrame(screen).marginsRemoved(decoration), m_window->minimumSize());
     if (fitted != m_window->geometry())
         m_window->setGeometry(fitted);
 }
@@ -122,12 +153,14 @@ void SettingsController::screensChanged()
     if (!isVisible())
         return;
     const QRect frame = m_window->frameGeometry();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool onAScreen = std::any_of(screens.begin(), screens.end(), [&frame](const QScreen *screen) {
-        return screen->availableGeometry().intersects(frame);
-    });
+    // A window manager moves a window off a monitor that went away only until it touches another
+    // one, so a window partly outside every screen is fitted too, not only one outside them all.
+    QRegion visible;
+    for (const QScreen *screen : QGuiApplication::screens())
+        visible += visibleFrame(screen);
+    const bool whollyVisible = QRegion(frame).subtracted(visible).isEmpty();
     QScreen *own = m_window->screen();
-    if (!own || !onAScreen || frame.height() > own->availableGeometry().height())
+    if (!own || !whollyVisible || frame.height() > visibleFrame(own).height())
         fitWindow();
     emit changed();
 }

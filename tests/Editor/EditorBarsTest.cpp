@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 
 namespace {
@@ -160,4 +161,33 @@ TEST(ToolTip, KeyCapsNarrowTheRightPadding)
     tip.showHint({QStringLiteral("撤销"), {QStringLiteral("Ctrl+Z")}});
     EXPECT_EQ(bare, 11);
     EXPECT_EQ(tip.surface()->content()->layout()->contentsMargins().right(), 5);
+}
+
+// A tip that was on screen and shows a longer title grows to hold it whole.
+TEST(ToolTip, AShownTipGrowsToALongerTitle)
+{
+    QWidget host;
+    host.resize(600, 200);
+    auto *tip = new ToolTip(&host);
+    host.show();
+    for (const auto &[first, second] : {std::pair(QStringLiteral("Pin"), QStringLiteral("Background")),
+                                        std::pair(QStringLiteral("Background"), QStringLiteral("Pin"))}) {
+        tip->showHint({first, {QStringLiteral("T")}});
+        tip->setGeometry(QRect(QPoint(10, 10), tip->sizeHint()));
+        tip->show();
+        QApplication::processEvents();
+        tip->hide(); // the pointer moves to the next button while the tip is still warm
+        tip->showHint({second, {QStringLiteral("B")}});
+        tip->setGeometry(QRect(QPoint(10, 10), tip->sizeHint()));
+        tip->show();
+        QApplication::processEvents();
+        const auto *title = tip->row()->findChildren<QLabel *>().first();
+        EXPECT_TRUE(title->isVisible()) << second.toStdString();
+        EXPECT_GE(title->width(), title->sizeHint().width()) << second.toStdString();
+        EXPECT_GE(tip->width(), title->sizeHint().width() + 11 + 5 + 8) << second.toStdString();
+        // Nothing left over to stretch the key cap.
+        const auto *cap = tip->row()->findChildren<QLabel *>().last()->parentWidget();
+        EXPECT_EQ(cap->width(), cap->sizeHint().width()) << second.toStdString();
+        tip->hide();
+    }
 }

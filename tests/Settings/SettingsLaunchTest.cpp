@@ -512,6 +512,36 @@ TEST_F(SettingsLaunch, TheOpenWindowIsFittedAgainWhenTheScreenChanges)
         << " over " << visible.y() << "+" << visible.height();
 }
 
+// The screen is split into two monitors and the one holding the window goes away: the window ends
+// wholly on the monitor that stays, not left hanging over its edge where the window manager put it.
+TEST_F(SettingsLaunch, AWindowOnAMonitorThatGoesAwayIsFittedOntoTheOneThatStays)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
+    const QRect root = QGuiApplication::primaryScreen()->virtualGeometry();
+    const int half = root.width() / 2;
+    const auto xrandr = [](const QStringList &args) { return QProcess::execute("xrandr", args) == 0; };
+    ASSERT_TRUE(xrandr({"--setmonitor", "L", QString("%1/254x%2/286+0+0").arg(half).arg(root.height()), "screen"}));
+    struct Restore {
+        ~Restore()
+        {
+            QProcess::execute("xrandr", {"--delmonitor", "R"});
+            QProcess::execute("xrandr", {"--delmonitor", "L"});
+            (void)QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, 5000);
+        }
+    } restore;
+    ASSERT_TRUE(xrandr({"--setmonitor", "R", QString("%1/254x%2/286+%1+0").arg(half).arg(root.height()), "none"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000)) << "no monitors";
+    ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
+    ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
+    const QString window = settingsWindow();
+    xdotool({"windowmove", "--sync", window, QString::number(half + 100), "100"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clientGeometry(window).left() >= half; }, 5000));
+    ASSERT_TRUE(xrandr({"--delmonitor", "R"}));
+    const QRect left(0, 0, half, root.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left.contains(clientGeometry(window)); }, 5000))
+        << "left at " << clientGeometry(window).x() << "," << clientGeometry(window).y();
+}
+
 // A shortcut being recorded ends when another program becomes the active one: keys typed after
 // coming back are not taken as the new shortcut.
 TEST_F(SettingsLaunch, SwitchingToAnotherProgramEndsAShortcutRecording)
