@@ -176,12 +176,12 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
     return out;
 }
 
-QImage RecordingRenderer::renderFrame(const QImage &source, double movieTime) const
+std::optional<MotionSmear::Input> RecordingRenderer::smearInput(const QImage &source, double movieTime) const
 {
-    const QRect canvas(QPoint(0, 0), canvasSize());
     const std::optional<Exposure> e = exposure(movieTime);
     if (!e)
-        return renderSharp(source, movieTime, canvas);
+        return std::nullopt;
+    const QRect canvas(QPoint(0, 0), canvasSize());
     MotionSmear::Input in;
     in.margin = e->margin;
     in.sharp = renderSharp(source, movieTime, canvas.adjusted(-e->margin, -e->margin, e->margin, e->margin));
@@ -191,6 +191,15 @@ QImage RecordingRenderer::renderFrame(const QImage &source, double movieTime) co
     in.open = e->open;
     in.close = e->close;
     in.coarseFrom = coarseTravel;
-    QImage smeared = MotionSmear::apply(in, canvas.size());
-    return smeared.isNull() ? in.sharp.copy(canvas.translated(e->margin, e->margin)) : smeared;
+    return in;
+}
+
+QImage RecordingRenderer::renderFrame(const QImage &source, double movieTime) const
+{
+    const QRect canvas(QPoint(0, 0), canvasSize());
+    const std::optional<MotionSmear::Input> in = smearInput(source, movieTime);
+    if (!in)
+        return renderSharp(source, movieTime, canvas);
+    QImage smeared = MotionSmear::apply(*in, canvas.size());
+    return smeared.isNull() ? in->sharp.copy(canvas.translated(in->margin, in->margin)) : smeared;
 }

@@ -2,6 +2,7 @@
 
 #include "Recording/ZoomCamera.h"
 #include "RecordingExport/CursorOverlay.h"
+#include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/RecordingScene.h"
 
 #include <memory>
@@ -45,6 +46,8 @@ public:
     // the zoomed content shrinks it below 0.9 of its width; then the zoomed content's size.
     QSize workingSize(QSize source, double movieTime) const;
 
+    // What the frame at this time smears, with its sharp frame drawn; nothing while the camera is still.
+    std::optional<MotionSmear::Input> smearInput(const QImage &source, double movieTime) const;
     // A null source shows the backdrop (or black) alone.
     QImage renderFrame(const QImage &source, double movieTime) const;
     // Without motion blur, over `area` of the output (which may reach beyond the canvas: edge

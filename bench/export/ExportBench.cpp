@@ -2,10 +2,12 @@
 // backdrop and zoom on and off (each export in a child process, so its peak memory is its own),
 // then encodes the exported frames again, decoded beforehand, with the export's own encoder
 // settings: the encoder alone, the ceiling of the export. It times the compositor alone on sharp
-// and smeared frames at fullHD and uhd. `only` keeps the exports whose label ("1080p fullHD on")
-// contains it. CPU seconds sit beside wall seconds: the machine may be shared.
+// and smeared frames at fullHD and uhd, and what smears coarser than today's would cost and change.
+// `only` keeps the exports whose label ("1080p fullHD on") contains it. CPU seconds sit beside wall
+// seconds: the machine may be shared.
 #include "ClipFixture.h"
 #include "RecordingExport/MovieDecoder.h"
+#include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/MovieExport.h"
 
 #include <algorithm>
@@ -175,6 +177,58 @@ void composeCosts(QSize source, ExportResolution resolution)
                 sharpCpu, percentile(smeared, 0.5), percentile(smeared, 0.95), percentile(smeared, 1), cpu);
 }
 
+// What a coarser smear would cost and change, on the ramp's frames against today's smear: pixels
+// halved along their travel from fewer pixels of travel on; and taps capped per pixel, which is not
+// a look (sparse taps alias) but what a smear whose cost does not grow with the travel would cost.
+void coarserSmears(QSize source, ExportResolution resolution)
+{
+    const RecordingRenderer r = rendererFor(source, resolution, true);
+    const QImage frame = ClipFixture::barcode(source, 341);
+    std::vector<MotionSmear::Input> inputs;
+    for (int i = 0; i < 36; i += 3)
+        if (std::optional<MotionSmear::Input> in = r.smearInput(frame, 0.85 + i / 60.0))
+            inputs.push_back(std::move(*in));
+    struct Variant {
+        const char *name;
+        double coarseFrom;
+        int limit;
+    };
+    const Variant variants[] = {{"today's", RecordingRenderer::coarseTravel, 96},
+                                {"halved from 4 px of travel", 4, 96},
+                                {"halved from 2 px of travel", 2, 96},
+                                {"taps capped at 12 (cost only)", RecordingRenderer::coarseTravel, 12}};
+    std::vector<QImage> today;
+    for (const Variant &v : variants) {
+        double cpu = 0, sum = 0;
+        int worst = 0;
+        qint64 samples = 0;
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            MotionSmear::Input in = inputs[k];
+            in.coarseFrom = v.coarseFrom;
+            in.limit = v.limit;
+            const double before = cpuSeconds();
+            const QImage out = MotionSmear::apply(in, r.canvasSize());
+            cpu += cpuSeconds() - before;
+            if (today.size() < inputs.size()) {
+                today.push_back(out);
+                continue;
+            }
+            for (int y = 0; y < out.height(); y += 3) {
+                const uchar *a = out.constScanLine(y), *b = today[k].constScanLine(y);
+                for (int x = 0; x < out.width() * 4; ++x) {
+                    const int d = std::abs(int(a[x]) - int(b[x]));
+                    worst = std::max(worst, d);
+                    sum += d;
+                    ++samples;
+                }
+            }
+        }
+        std::printf("smear at %s, %s: cpu %.1f ms/frame; against today's: mean %.2f, largest %d levels\n",
+                    qPrintable(resolution.rawValue()), v.name, 1000 * cpu / double(inputs.size()),
+                    samples ? sum / double(samples) : 0.0, worst);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,7 +255,10 @@ int main(int argc, char **argv)
     writeClip(sources[0]);
     // Everything that starts threads runs in a child: a fork copies no threads.
     for (ExportResolution res : {ExportResolution::fullHD, ExportResolution::uhd})
-        inChild([&] { composeCosts(sources[0].size, res); });
+        inChild([&] {
+            composeCosts(sources[0].size, res);
+            coarserSmears(sources[0].size, res);
+        });
     lastExportSpeed = static_cast<double *>(
         mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     const QString to = folder.filePath(".out.mp4");

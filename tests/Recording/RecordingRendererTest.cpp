@@ -5,6 +5,7 @@
 #include "RecordingExport/RecordingCompositor.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QPainter>
 #include <QSemaphore>
 #include <random>
@@ -53,6 +54,19 @@ std::shared_ptr<RecordingRenderer> rendererFor(const RecordingLook &look, QSize 
     const CanvasLayout layout = CanvasLayout::make(QSizeF(source), look, ExportResolution::hd);
     return std::make_shared<RecordingRenderer>(std::make_shared<RecordingScene>(RecordingScene::make(layout, look)),
                                                std::move(camera));
+}
+
+
+// A screen-like frame: hard edges and thin lines for the sampling, smooth ramps for the blending.
+QImage screenLike(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool ink = ((x / 3) ^ (y / 4)) % 5 == 0 || x % 37 == 0 || y % 23 == 0;
+            image.setPixel(x, y, ink ? qRgb(20, 30, 40) : qRgb((x * 255) / size.width(), 200, (y * 255) / size.height()));
+        }
+    return image;
 }
 
 } // namespace
@@ -171,6 +185,60 @@ TEST(RecordingRenderer, ExposureOnlyWhileTheCameraMoves)
     const QImage source = noisy(QSize(640, 360), 4);
     auto still = rendererFor(colourLook(), QSize(640, 360), centreZoom());
     EXPECT_EQ(still->renderFrame(source, 2), still->renderSharp(source, 2, QRect(QPoint(0, 0), still->canvasSize())));
+}
+
+// Frames of today's look, drawn once and kept: a faster renderer must draw the same frames, within
+// the 2 levels of the smear's fixed point. MIRVELTA_WRITE_LOOK_FRAMES=1 writes them anew, for a
+// deliberate change of the look only.
+TEST(RecordingRenderer, FramesKeepTheirLook)
+{
+    struct Case {
+        const char *name;
+        bool backdrop;
+        QSize source;
+        ZoomCamera camera;
+        double time;
+        double travelAbove = 0; // the smear this case is there for
+    };
+    const ZoomCamera gentle({{1, 3, 2, QPointF(0.3, 0.4)}}, {}, {});
+    const ZoomCamera steep({{1, 3, 6, QPointF(0.7, 0.6)}}, {}, {});
+    const Case cases[] = {
+        {"still", true, QSize(320, 180), {}, 0},
+        {"held zoom", true, QSize(320, 180), gentle, 2},
+        {"slow ramp", true, QSize(320, 180), gentle, 0.55, 1.5},
+        {"fast ramp", true, QSize(320, 180), steep, 0.35, 2 * RecordingRenderer::coarseTravel},
+        {"fast ramp out", true, QSize(320, 180), steep, 3.1, RecordingRenderer::coarseTravel},
+        {"shrunk source", true, QSize(640, 360), gentle, 0.5, 1.5},
+        {"enlarged source", true, QSize(200, 112), gentle, 2},
+        {"no backdrop", false, QSize(320, 180), steep, 0.4, RecordingRenderer::coarseTravel},
+    };
+    const QString folder = QStringLiteral(MIRVELTA_SOURCE_DIR "/tests/Recording/frames");
+    const bool write = qEnvironmentVariableIntValue("MIRVELTA_WRITE_LOOK_FRAMES") == 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLook look;
+        if (!c.backdrop)
+            look.background = QStringLiteral("none");
+        const QSizeF canvas(384, 216);
+        const CanvasLayout layout{canvas, c.backdrop ? QRectF(32, 18, 320, 180) : QRectF(QPointF(0, 0), canvas)};
+        const RecordingRenderer r(std::make_shared<RecordingScene>(RecordingScene::make(layout, look)), c.camera);
+        const auto e = r.exposure(c.time);
+        EXPECT_EQ(bool(e), c.travelAbove > 0);
+        if (e) {
+            EXPECT_GT(e->travel, c.travelAbove);
+        }
+        const QImage frame = r.renderFrame(screenLike(c.source), c.time);
+        const QString file = folder + "/" + QString::fromLatin1(c.name).replace(' ', '-') + ".png";
+        if (write) {
+            QDir().mkpath(folder);
+            ASSERT_TRUE(frame.save(file));
+            continue;
+        }
+        const QImage kept(file);
+        ASSERT_FALSE(kept.isNull()) << file.toStdString();
+        ASSERT_EQ(frame.size(), kept.size());
+        EXPECT_LE(largestDifference(frame, kept.convertToFormat(frame.format())), 2);
+    }
 }
 
 TEST(RecordingRenderer, SourceKeepsItsSizeUnlessShrunkBelowNineTenths)
