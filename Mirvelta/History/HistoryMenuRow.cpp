@@ -23,6 +23,7 @@ HistoryMenuRow::HistoryMenuRow(const QImage &thumbnail, QString caption, std::fu
     , m_onPin(std::move(onPin))
 {
     setMinimumSize(rowSize);
+    resize(rowSize);
     setMouseTracking(true);
     m_thumbnail->setGeometry(well);
     m_thumbnail->setAlignment(Qt::AlignCenter);
@@ -31,16 +32,28 @@ HistoryMenuRow::HistoryMenuRow(const QImage &thumbnail, QString caption, std::fu
     if (!thumbnail.isNull())
         m_thumbnail->setPixmap(
             QPixmap::fromImage(thumbnail.scaled(well.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    m_title->setText(m_caption);
+    m_titleText = m_caption;
     QFont font = m_title->font();
     font.setPixelSize(13);
     m_title->setFont(font);
-    m_title->setGeometry(well.right() + 1 + 12, (rowSize.height() - 18) / 2, rowSize.width() - 132 - 14, 18);
+    placeTitle();
     setToolTip(L("点按复制，按住 Alt 点按钉在屏幕上"));
     setAccessibleName(m_caption);
 }
 
-QString HistoryMenuRow::title() const { return m_title->text(); }
+QString HistoryMenuRow::title() const { return m_titleText; }
+
+void HistoryMenuRow::placeTitle()
+{
+    const int x = well.right() + 1 + 12;
+    m_title->setGeometry(x, (height() - 18) / 2, width() - x - 14, 18);
+    m_title->setText(m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, m_title->width()));
+}
+
+void HistoryMenuRow::resizeEvent(QResizeEvent *)
+{
+    placeTitle();
+}
 
 void HistoryMenuRow::setHighlighted(bool highlighted)
 {
@@ -56,7 +69,8 @@ void HistoryMenuRow::setPins(bool pins)
     if (pins == m_pins)
         return;
     m_pins = pins;
-    m_title->setText(pins ? L("钉住：%@", m_caption) : m_caption);
+    m_titleText = pins ? L("钉住：%@", m_caption) : m_caption;
+    placeTitle();
 }
 
 void HistoryMenuRow::paintEvent(QPaintEvent *)

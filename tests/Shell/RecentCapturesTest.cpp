@@ -3,6 +3,7 @@
 #include "History/HistoryStore.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,4 +125,22 @@ TEST(RecentCaptures, TheSameRowActsOnceWithinHalfASecond)
     f.recent.choose(QUuid::createUuid(), false);
     QTest::qWait(10);
     EXPECT_EQ(f.acted.size(), 3);
+}
+
+// A title longer than the row ends in an ellipsis instead of being cut mid-letter, and a wider
+// menu shows more of it.
+TEST(HistoryMenuRow, ALongTitleEndsInAnEllipsisAndFollowsTheRowsWidth)
+{
+    const QString caption = QStringLiteral("刚刚 · Display-im6.q16 — a window title far too long for any row");
+    HistoryMenuRow row(QImage(), caption, [] {}, [] {});
+    row.show();
+    row.setPins(true);
+    const auto *label = row.findChildren<QLabel *>().last();
+    EXPECT_EQ(row.title(), QStringLiteral("钉住：") + caption);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    const int narrow = label->width();
+    row.resize(700, row.height());
+    EXPECT_EQ(label->width(), narrow + 400);
+    EXPECT_EQ(label->text(), row.title());
 }
