@@ -8,16 +8,18 @@
 
 namespace {
 
-constexpr quint32 ctrl = KeyCombo::command, shift = KeyCombo::shift, alt = KeyCombo::option, super = KeyCombo::control;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier,
+                                super = Qt::MetaModifier, none = Qt::NoModifier;
 
-AppShortcut held(const char *program, quint32 keysym, quint32 modifiers)
+AppShortcut held(const char *program, quint32 keysym, Qt::KeyboardModifiers modifiers)
 {
     return {QString::fromUtf8(program), {keysym, modifiers}};
 }
 
 std::ostream &operator<<(std::ostream &out, const AppShortcut &s)
 {
-    return out << s.program.toStdString() << " " << std::hex << s.keys.keysym << "/" << s.keys.modifiers;
+    return out << s.program.toStdString() << " " << std::hex << s.keys.keysym << "/"
+               << Shortcut::modifierText(s.keys.modifiers).toStdString();
 }
 
 QList<AppShortcut> tilingShortcuts(const QByteArray &config)
@@ -68,7 +70,7 @@ TEST(AppShortcuts, EachReaderFindsTheSavedShortcuts)
          "[kwin]\nWindow Close=Alt+F4,Alt+F4,Close Window\n\n"
          "[services][org.kde.spectacle.desktop]\nRectangularRegionScreenShot=Meta+Shift+Print\n_launch=Print\n\n"
          "[org.kde.konsole.desktop]\n_k_friendly_name=Konsole\nNewTab=Ctrl+Alt+T,none,Open a New Tab\n",
-         {held("spectacle", XKB_KEY_Print, super | shift), held("spectacle", XKB_KEY_Print, 0),
+         {held("spectacle", XKB_KEY_Print, super | shift), held("spectacle", XKB_KEY_Print, none),
           held("Konsole", XKB_KEY_t, ctrl | alt)}},
         {"CopyQ", copyq,
          "[Commands]\n1\\Name=Show/hide main window\n1\\GlobalShortcut=meta+shift+v, ctrl+alt+h\n"
@@ -116,11 +118,10 @@ TEST(AppShortcuts, OneCombinationNamesEachProgramOnce)
 {
     const std::shared_ptr<const Keymap> us = Keymap::fromNames(QStringLiteral("us"));
     ASSERT_TRUE(us);
-    constexpr quint32 keyA = 0, keyS = 1;
-    const QHash<KeyCombo, QStringList> apps = AppShortcuts::combos(
+    const QHash<Shortcut, QStringList> apps = AppShortcuts::combos(
         {held("sxhkd", XKB_KEY_a, ctrl | alt), held("CopyQ", XKB_KEY_a, ctrl | alt), held("sxhkd", XKB_KEY_a, ctrl | alt),
          held("CopyQ", XKB_KEY_S, alt), held("nowhere", XKB_KEY_Thai_kokai, alt)},
         *us);
-    EXPECT_EQ(apps, (QHash<KeyCombo, QStringList>{{KeyCombo(keyA, ctrl | alt), {"sxhkd", "CopyQ"}},
-                                                  {KeyCombo(keyS, alt), {"CopyQ"}}}));
+    EXPECT_EQ(apps, (QHash<Shortcut, QStringList>{{Shortcut(XKB_KEY_a, ctrl | alt), {"sxhkd", "CopyQ"}},
+                                                  {Shortcut(XKB_KEY_s, alt), {"CopyQ"}}}));
 }

@@ -8,7 +8,6 @@
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
 #include "Shell/AppController.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/ShortcutConflictCheck.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
@@ -22,14 +21,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-using namespace KeyCodeMap;
+#include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
 bool xdotool(const QStringList &arguments) { return QProcess::execute("xdotool", arguments) == 0; }
-
-constexpr quint32 keyA = 0, keyS = 1, keyZ = 6;
 
 class ShortcutPageRoad : public ::testing::Test {
 protected:
@@ -51,8 +48,8 @@ protected:
         ShortcutMap stored;
         for (CaptureAction a : CaptureAction::allCases())
             stored.insert(a, ShortcutStore::defaultShortcut(a));
-        stored.insert(CaptureAction::quickCopy, Shortcut(keyA, command | option, QStringLiteral("A")));
-        stored.insert(CaptureAction::quickSave, Shortcut(keyS, command | option, QStringLiteral("S")));
+        stored.insert(CaptureAction::quickCopy, Shortcut(XKB_KEY_a, Qt::ControlModifier | Qt::AltModifier));
+        stored.insert(CaptureAction::quickSave, Shortcut(XKB_KEY_s, Qt::ControlModifier | Qt::AltModifier));
         controller->shortcutStore().saveShortcuts(stored);
         controller->applicationDidFinishLaunching({});
     }
@@ -117,7 +114,7 @@ protected:
 
 TEST_F(ShortcutPageRoad, RecordingHoldsTheKeyboardSoAGrabbedCombinationIsRefused)
 {
-    ForeignGrab held(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    ForeignGrab held(KEY_Z, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
     ASSERT_TRUE(startRecording(CaptureAction::quickPin));
     QPushButton *key = keyButton(CaptureAction::quickPin);
 
@@ -174,12 +171,8 @@ TEST_F(ShortcutPageRoad, AProgramsSavedShortcutShowsAsAConflictThatIgnoreDismiss
 
     ASSERT_TRUE(click(line->findChild<QPushButton *>("ignoreConflict")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 5000));
-    const Shortcut copy = controller->shortcuts().shortcut(CaptureAction::quickCopy);
     EXPECT_EQ(controller->preferences().value(ShortcutConflictCheck::dismissedKey).toStringList(),
-              QStringList{QStringLiteral("%1:%2:%3:sxhkd")
-                              .arg(CaptureAction(CaptureAction::quickCopy).rawValue())
-                              .arg(copy.keyCode())
-                              .arg(copy.carbonFlags())});
+              QStringList{QStringLiteral("%1:Ctrl+Alt+A:sxhkd").arg(CaptureAction(CaptureAction::quickCopy).rawValue())});
 
     // The program takes another of our keys; a window opening anywhere makes the open page look again.
     writeSavedShortcuts("ctrl + alt + a\n\tsomething\nctrl + alt + s\n\tother\n");

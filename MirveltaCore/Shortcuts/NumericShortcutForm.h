@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Shortcuts/Shortcut.h"
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+// The form shortcuts were stored in before they were stored as text: an object with exactly
+// "keyCode", "flags" and "key", holding a macOS key code, macOS modifier bits and the key's label.
+// Read once when the settings still have it, then written again as text.
+namespace NumericShortcutForm {
+
+// None when a member is missing or mistyped, or the key stands for no keysym.
+std::optional<Shortcut> decode(const nlohmann::json &coded);
+
+} // namespace NumericShortcutForm
