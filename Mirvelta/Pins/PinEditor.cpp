@@ -82,7 +82,7 @@ PinEditor::PinEditor(QImage base, const std::vector<Annotation> &marks, QWidget 
     m_toolbar->onHover = [self](std::optional<ToolbarHint> hint, QRect over) {
         if (!self || !self->onHint)
             return;
-        self->onHint(hint, QRectF(self->m_toolbar->mapToGlobal(over.topLeft()), QSizeF(over.size())));
+        self->onHint(std::move(hint), QRectF(self->m_toolbar->mapToGlobal(over.topLeft()), QSizeF(over.size())));
     };
     m_properties->drive(m_canvas, [self] {
         if (self)

@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 #include "Settings/Settings.h"
 #include "Shortcuts/NumericShortcutForm.h"
+#include "Shortcuts/ShortcutConflictCheck.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -30,22 +31,26 @@ struct Stored {
     std::map<int, Shortcut> shortcuts;
     // They were read from the numeric form, which is written again as text.
     bool numeric = false;
+    // The numeric form's names of the shortcuts, as dismissed conflicts give them.
+    std::map<int, QString> dismissalNames;
 };
 
 // The numeric form: JSON text of an object from raw value to key code, flags and label.
-std::map<int, Shortcut> decodeNumeric(const QVariant &value)
+Stored decodeNumeric(const QVariant &value)
 {
     const std::optional<nlohmann::json> root = CommandJson::parse(value.toByteArray());
     if (!root || !root->is_object())
         return {};
-    std::map<int, Shortcut> stored;
+    Stored stored;
     for (auto it = root->begin(); it != root->end(); ++it) {
         const std::optional<int> raw = rawValueOf(QString::fromStdString(it.key()));
         const std::optional<Shortcut> shortcut = NumericShortcutForm::decode(it.value());
         if (!raw || !shortcut)
             return {};
-        stored.insert_or_assign(*raw, *shortcut);
+        stored.shortcuts.insert_or_assign(*raw, *shortcut);
+        stored.dismissalNames.insert_or_assign(*raw, *NumericShortcutForm::dismissalName(it.value()));
     }
+    stored.numeric = !stored.shortcuts.empty();
     return stored;
 }
 
@@ -69,15 +74,54 @@ std::map<int, Shortcut> decodeText(const QVariantMap &map)
 Stored decodeStored(const QVariant &value)
 {
     Stored stored;
-    if (value.typeId() == QMetaType::QVariantMap) {
+    if (value.typeId() == QMetaType::QVariantMap)
         stored.shortcuts = decodeText(value.toMap());
-    } else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-        stored.shortcuts = decodeNumeric(value);
-        stored.numeric = !stored.shortcuts.empty();
-    }
+    else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        stored = decodeNumeric(value);
     if (stored.shortcuts.empty() && value.isValid())
         qCWarning(lcSettings) << "stored shortcuts are unreadable; the defaults are used";
     return stored;
+}
+
+// Dismissed conflicts of older versions name their shortcut in the numeric form
+// ("1:0:2048:name"). A dismissal of the shortcut the action held then names it by its text; the
+// others were of shortcuts no action held any more, and go.
+void renameNumericDismissals(QSettings &preferences, const Stored &stored)
+{
+    const QString key = QLatin1String(ShortcutConflictCheck::dismissedKey);
+    const QVariant value = preferences.value(key);
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList)
+        return;
+    static const QRegularExpression numeric(QStringLiteral("^([0-9]+):([0-9]+:[0-9]+):(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    QStringList kept;
+    bool renamed = false;
+    for (const QString &dismissal : value.toStringList()) {
+        const QRegularExpressionMatch m = numeric.match(dismissal);
+        if (!m.hasMatch()) {
+            kept << dismissal;
+            continue;
+        }
+        renamed = true;
+        const int raw = m.captured(1).toInt();
+        const std::optional<CaptureAction> action = CaptureAction::fromRawValue(raw);
+        if (!action)
+            continue;
+        const auto held = stored.shortcuts.find(raw);
+        if (held != stored.shortcuts.end() && !stored.numeric)
+            continue;
+        const bool numericEntry = held != stored.shortcuts.end();
+        const QString name =
+            numericEntry ? stored.dismissalNames.at(raw) : NumericShortcutForm::defaultDismissalName(raw);
+        if (m.captured(2) != name)
+            continue;
+        const Shortcut shortcut = numericEntry ? held->second : ShortcutStore::defaultShortcut(*action);
+        kept << QStringLiteral("%1:%2:%3").arg(raw).arg(shortcut.text(), m.captured(3));
+    }
+    if (!renamed)
+        return;
+    kept.sort();
+    preferences.setValue(key, kept);
 }
 
 bool isTaken(const ShortcutMap &shortcuts, const Shortcut &combination)
@@ -149,6 +193,7 @@ ShortcutStore::LoadedShortcuts ShortcutStore::loadShortcuts()
 {
     const Stored read = decodeStored(m_preferences.value(QLatin1String(shortcutsKey)));
     const std::map<int, Shortcut> &stored = read.shortcuts;
+    renameNumericDismissals(m_preferences, read);
     ShortcutMap result;
     for (CaptureAction action : CaptureAction::allCases()) {
         if (const auto it = stored.find(action.rawValue()); it != stored.end())

@@ -49,7 +49,37 @@ Qt::KeyboardModifiers modifiersOf(quint64 flags)
     return modifiers;
 }
 
+QString dismissalName(quint64 keyCode, quint64 flags)
+{
+    quint32 bits = 0;
+    if (flags & control)
+        bits |= 0x1000;
+    if (flags & option)
+        bits |= 0x800;
+    if (flags & shift)
+        bits |= 0x200;
+    if (flags & command)
+        bits |= 0x100;
+    return QStringLiteral("%1:%2").arg(keyCode).arg(bits);
+}
+
 } // namespace
+
+std::optional<QString> dismissalName(const nlohmann::json &coded)
+{
+    if (!decode(coded))
+        return std::nullopt;
+    return dismissalName(*unsignedMember(coded, "keyCode", 0xFFFFFFFFu), *unsignedMember(coded, "flags", INT64_MAX));
+}
+
+QString defaultDismissalName(int rawValue)
+{
+    // The key codes of the defaults, all with Alt, by raw value: A, S, Z, X, D, W, R, V, F.
+    static constexpr quint64 keys[] = {0, 1, 6, 7, 2, 13, 15, 9, 3};
+    if (rawValue < 1 || rawValue > int(std::size(keys)))
+        return {};
+    return dismissalName(keys[rawValue - 1], option);
+}
 
 std::optional<Shortcut> decode(const nlohmann::json &coded)
 {

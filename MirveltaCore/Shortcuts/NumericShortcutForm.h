@@ -13,4 +13,9 @@ namespace NumericShortcutForm {
 // None when a member is missing or mistyped, or the key stands for no keysym.
 std::optional<Shortcut> decode(const nlohmann::json &coded);
 
+// How a dismissed conflict named a decodable shortcut: "<key code>:<modifier bits of the older
+// hot-key numbering>"; and how it named the default of the action with that raw value.
+std::optional<QString> dismissalName(const nlohmann::json &coded);
+QString defaultDismissalName(int rawValue);
+
 } // namespace NumericShortcutForm

@@ -33,7 +33,7 @@ struct Session {
         session = std::make_unique<EditorSession>(screen, region.translated(screen->geometry().topLeft()), action,
                                                   std::nullopt, EditorCommand::defaultKeys(), nullptr, std::nullopt,
                                                   [this](EditorSession *, EditorOutput o, std::optional<QImage> image) {
-                                                      outputs.push_back({o, image});
+                                                      outputs.push_back({o, std::move(image)});
                                                   });
         session->beep = [this] { ++beeps; };
         backdrop = filled(screen->geometry().size());

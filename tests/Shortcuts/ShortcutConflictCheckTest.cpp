@@ -141,7 +141,7 @@ TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
         shortcuts.insert(CaptureAction::quickCopy, shortcut);
         c->refresh();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
+            [&, shown = shown] {
                 const std::optional<ConflictNotice> notice = c->notice(CaptureAction::quickCopy);
                 return (notice && notice->canDismiss) == shown;
             },

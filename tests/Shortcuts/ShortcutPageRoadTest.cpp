@@ -4,6 +4,7 @@
 // "忽略" dismisses, and a window opening elsewhere makes the page look again.
 #include "OtherClients.h"
 #include "Geometry/CaptureTarget.h"
+#include "Selection/SelectionOverlay.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
@@ -140,6 +141,27 @@ TEST_F(ShortcutPageRoad, RecordingHoldsTheKeyboardSoAGrabbedCombinationIsRefused
     EXPECT_TRUE(stoppedRecording());
     EXPECT_EQ(controller->shortcuts().shortcut(CaptureAction::quickPin),
               ShortcutStore::defaultShortcut(CaptureAction::quickPin));
+}
+
+// Real keys make the shortcut, which shows on the page, is kept as its text, and starts the capture
+// while another application is active.
+TEST_F(ShortcutPageRoad, ARecordedShortcutShowsIsKeptAsTextAndStartsItsCapture)
+{
+    ASSERT_TRUE(startRecording(CaptureAction::quickPin));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    ASSERT_TRUE(stoppedRecording());
+    EXPECT_FALSE(controller->shortcuts().shortcutMessage());
+    EXPECT_EQ(keyButton(CaptureAction::quickPin)->text(), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(controller->preferences().value(ShortcutStore::shortcutsKey).toMap().value("5"),
+              QStringLiteral("Ctrl+Alt+J"));
+
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", xlogo->window()}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    SelectionOverlay *overlay = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (overlay = controller->activeSession().selection()) && overlay->isShown(); }, 10000));
+    overlay->finish(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->activeSession().isIdle(); }, 5000));
 }
 
 TEST_F(ShortcutPageRoad, EveryWayOutOfARecordingLetsGoOfTheKeyboard)

@@ -22,7 +22,7 @@ bool run(const QString &program, const QStringList &arguments) { return QProcess
 // Turns lock keys on for the life of the object.
 class LocksOn {
 public:
-    explicit LocksOn(const QStringList &keys) : m_keys(keys)
+    explicit LocksOn(QStringList keys) : m_keys(std::move(keys))
     {
         EXPECT_TRUE(run("xdotool", QStringList{"key"} + m_keys));
     }
