@@ -16,7 +16,6 @@
 
 namespace {
 
-
 QPainterPath rounded(const QRectF &r, double radius)
 {
     QPainterPath path;

@@ -67,7 +67,8 @@ void ShortcutConflictCheck::refresh()
     for (const CaptureAction action : CaptureAction::allCases()) {
         const Shortcut shortcut = m_currentShortcut(action);
         const Shortcut combo =
-            keymap ? Shortcut::onKeyboard(shortcut.keysym(), shortcut.modifiers(), *keymap).value_or(shortcut) : shortcut;
+            keymap ? Shortcut::onKeyboard(shortcut.keysym(), shortcut.modifiers(), *keymap).value_or(shortcut)
+                   : shortcut;
         shortcuts.emplace(action, combo);
         if (m_hotKeys.isTakenElsewhere(shortcut.keysym(), shortcut.modifiers()))
             taken->insert(combo);

@@ -16,7 +16,8 @@ std::optional<Keys> plusKeys(QStringView text, bool metaIsSuper)
     const QList<QStringView> parts = text.split(u'+');
     Keys keys{0, {}};
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<Qt::KeyboardModifier> modifier = DesktopShortcuts::modifierNamed(parts[i].trimmed(), metaIsSuper);
+        const std::optional<Qt::KeyboardModifier> modifier =
+            DesktopShortcuts::modifierNamed(parts[i].trimmed(), metaIsSuper);
         if (!modifier)
             return std::nullopt;
         keys.modifiers |= *modifier;

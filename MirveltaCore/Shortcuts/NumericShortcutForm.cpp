@@ -18,7 +18,7 @@ struct KeypadKey {
     xkb_keysym_t keysym;
 };
 constexpr KeypadKey keypad[] = {
-    {65, XKB_KEY_KP_Decimal}, {67, XKB_KEY_KP_Multiply}, {69, XKB_KEY_KP_Add}, {75, XKB_KEY_KP_Divide},
+    {65, XKB_KEY_KP_Decimal}, {67, XKB_KEY_KP_Multiply}, {69, XKB_KEY_KP_Add},   {75, XKB_KEY_KP_Divide},
     {76, XKB_KEY_KP_Enter},   {78, XKB_KEY_KP_Subtract}, {81, XKB_KEY_KP_Equal}, {82, XKB_KEY_KP_0},
     {83, XKB_KEY_KP_1},       {84, XKB_KEY_KP_2},        {85, XKB_KEY_KP_3},     {86, XKB_KEY_KP_4},
     {87, XKB_KEY_KP_5},       {88, XKB_KEY_KP_6},        {89, XKB_KEY_KP_7},     {91, XKB_KEY_KP_8},

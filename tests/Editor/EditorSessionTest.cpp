@@ -44,7 +44,7 @@ struct Session {
         session->show();
         session->setImage(backdrop.copy(session->canvas()->imageRect().toRect()), 1);
     }
-        bool key(Qt::Key k, Qt::KeyboardModifiers m = {}, const QString &text = {}, int inputCode = 0,
+    bool key(Qt::Key k, Qt::KeyboardModifiers m = {}, const QString &text = {}, int inputCode = 0,
              bool autoRepeat = false)
     {
         QKeyEvent event = EditorTest::keyDown(k, m, text, inputCode, autoRepeat);
@@ -87,7 +87,8 @@ TEST(EditorSession, KeysRunTheirCommandsAndSwallowTheRest)
         {Qt::Key_Escape, Qt::ShiftModifier, {}, KEY_ESC, false, A{Kind::pass, {}}},
         {Qt::Key_Z, Qt::ControlModifier, "z", KEY_Z, false, A{Kind::perform, EditorCommand::undo}},
         {Qt::Key_C, Qt::ControlModifier, "c", KEY_C, false, A{Kind::perform, EditorCommand::copyCommand}},
-        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "S", KEY_S, false, A{Kind::perform, EditorCommand::saveAs}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "S", KEY_S, false,
+         A{Kind::perform, EditorCommand::saveAs}},
         {Qt::Key_X, Qt::ControlModifier, "x", KEY_X, false, A{Kind::pass, {}}},
         {Qt::Key_4, {}, "4", KEY_4, false, A{Kind::perform, EditorCommand::arrow}},
         {Qt::Key_4, {}, "4", KEY_4, true, A{Kind::consume, {}}},

@@ -10,9 +10,9 @@
 #include "X11Keyboard.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 TEST(DesktopConflicts, OpenboxsOwnKeysAreNamed)

@@ -92,8 +92,8 @@ TEST(DesktopShortcuts, GnomeSettingsListingsHoldingAccelerators)
                                "org.gnome.shell.keybindings toggle-overview ['disabled']\n"
                                "garbage\n";
     EXPECT_EQ(actions(DesktopShortcuts::gsettings(listing)),
-              QStringList({"GNOME/close/ffc1/Alt+", "GNOME/switch-windows/ff09/Super+", "GNOME/switch-windows/ff09/Alt+",
-                           "GNOME/screensaver/6c/Super+"}));
+              QStringList({"GNOME/close/ffc1/Alt+", "GNOME/switch-windows/ff09/Super+",
+                           "GNOME/switch-windows/ff09/Alt+", "GNOME/screensaver/6c/Super+"}));
 }
 
 TEST(DesktopShortcuts, KdeComponentsByTheirFriendlyNames)

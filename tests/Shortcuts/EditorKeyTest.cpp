@@ -47,11 +47,11 @@ TEST(EditorKey, MatchesTheSameKeyOnAnyLayout)
         const char *key;
         bool matches;
     } cases[] = {
-        {"us", KEY_1, "1", true},          {"us", KEY_KP1, "1", true},         {"us", KEY_2, "1", false},
-        {"fr", KEY_1, "1", true},          {"us", KEY_ENTER, "return", true},  {"us", KEY_KPENTER, "return", true},
-        {"us", KEY_SPACE, "space", true},  {"us", KEY_TAB, "space", false},    {"us", KEY_T, "T", true},
-        {"fr", KEY_Q, "A", true},          {"fr", KEY_A, "A", false},          {"ru", KEY_T, "T", true},
-        {"ru", KEY_A, "T", false},         {"de", KEY_Z, "Y", true},           {"de", KEY_Y, "Y", false},
+        {"us", KEY_1, "1", true},         {"us", KEY_KP1, "1", true},        {"us", KEY_2, "1", false},
+        {"fr", KEY_1, "1", true},         {"us", KEY_ENTER, "return", true}, {"us", KEY_KPENTER, "return", true},
+        {"us", KEY_SPACE, "space", true}, {"us", KEY_TAB, "space", false},   {"us", KEY_T, "T", true},
+        {"fr", KEY_Q, "A", true},         {"fr", KEY_A, "A", false},         {"ru", KEY_T, "T", true},
+        {"ru", KEY_A, "T", false},        {"de", KEY_Z, "Y", true},          {"de", KEY_Y, "Y", false},
         {"gr", KEY_C, "C", true},
     };
     for (const auto &c : cases) {

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -16,7 +17,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
-#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {

@@ -15,10 +15,9 @@ public:
     ForeignGrab(int inputCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const X11Error error(
-            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers,
-                                                                 xcb_keycode_t(inputCode + 8),
-                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        const X11Error error(xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers, xcb_keycode_t(inputCode + 8),
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
         EXPECT_FALSE(error);
     }
     ~ForeignGrab() { xcb_disconnect(m_connection); }

@@ -31,10 +31,7 @@ protected:
             settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names,
             [this] { return apps; });
     }
-    void holdElsewhere(CaptureAction action)
-    {
-        hotKeys.heldElsewhere.insert(*shortcuts.constFind(action));
-    }
+    void holdElsewhere(CaptureAction action) { hotKeys.heldElsewhere.insert(*shortcuts.constFind(action)); }
     static void waitFor(ShortcutConflictCheck &check)
     {
         QSignalSpy changed(&check, &ShortcutConflictCheck::changed);

@@ -2,8 +2,8 @@
 // shortcut holds the keyboard, so a combination another client grabbed reaches it, and lets go on
 // every way out; a program's saved configuration that names our key shows as a conflict that
 // "忽略" dismisses, and a window opening elsewhere makes the page look again.
-#include "OtherClients.h"
 #include "Geometry/CaptureTarget.h"
+#include "OtherClients.h"
 #include "Selection/SelectionOverlay.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
@@ -193,8 +193,9 @@ TEST_F(ShortcutPageRoad, AProgramsSavedShortcutShowsAsAConflictThatIgnoreDismiss
 
     ASSERT_TRUE(click(line->findChild<QPushButton *>("ignoreConflict")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 5000));
-    EXPECT_EQ(controller->preferences().value(ShortcutConflictCheck::dismissedKey).toStringList(),
-              QStringList{QStringLiteral("%1:Ctrl+Alt+A:sxhkd").arg(CaptureAction(CaptureAction::quickCopy).rawValue())});
+    EXPECT_EQ(
+        controller->preferences().value(ShortcutConflictCheck::dismissedKey).toStringList(),
+        QStringList{QStringLiteral("%1:Ctrl+Alt+A:sxhkd").arg(CaptureAction(CaptureAction::quickCopy).rawValue())});
 
     // The program takes another of our keys; a window opening anywhere makes the open page look again.
     writeSavedShortcuts("ctrl + alt + a\n\tsomething\nctrl + alt + s\n\tother\n");

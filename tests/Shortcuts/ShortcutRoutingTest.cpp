@@ -6,11 +6,11 @@
 #include "Shortcuts/ShortcutHost.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <linux/input-event-codes.h>
 #include <QWidget>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -205,8 +205,7 @@ TEST_F(ShortcutRoutingTest, RecordingJudgesEachKeyUntilOneIsAccepted)
     EXPECT_EQ(routing.shortcuts().value(CaptureAction::quickCopy, none), recorded);
     EXPECT_EQ(system.combinationOf(1), recorded);
     EXPECT_EQ(actionHotKeys(), 9);
-    EXPECT_EQ(ShortcutStore(preferences).loadShortcuts().shortcuts.value(CaptureAction::quickCopy, none),
-              recorded);
+    EXPECT_EQ(ShortcutStore(preferences).loadShortcuts().shortcuts.value(CaptureAction::quickCopy, none), recorded);
 }
 
 TEST_F(ShortcutRoutingTest, EscapeEndsARecordingWithTheShortcutsAsTheyWere)

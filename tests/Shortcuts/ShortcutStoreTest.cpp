@@ -51,10 +51,14 @@ TEST_F(ShortcutStoreTest, DefaultTables)
         const char *text;
         const char *legacyText;
     } rows[] = {
-        {CaptureAction::quickCopy, "Alt+A", "Ctrl+Shift+7"},      {CaptureAction::quickSave, "Alt+S", "Ctrl+Shift+8"},
-        {CaptureAction::quickEdit, "Alt+F", "Alt+F"},             {CaptureAction::quickPin, "Alt+D", "Ctrl+Shift+9"},
-        {CaptureAction::quickText, "Alt+W", "Ctrl+Shift+0"},      {CaptureAction::scrollCopy, "Alt+Z", "Ctrl+Alt+Shift+7"},
-        {CaptureAction::scrollSave, "Alt+X", "Ctrl+Alt+Shift+8"}, {CaptureAction::record, "Alt+R", "Alt+R"},
+        {CaptureAction::quickCopy, "Alt+A", "Ctrl+Shift+7"},
+        {CaptureAction::quickSave, "Alt+S", "Ctrl+Shift+8"},
+        {CaptureAction::quickEdit, "Alt+F", "Alt+F"},
+        {CaptureAction::quickPin, "Alt+D", "Ctrl+Shift+9"},
+        {CaptureAction::quickText, "Alt+W", "Ctrl+Shift+0"},
+        {CaptureAction::scrollCopy, "Alt+Z", "Ctrl+Alt+Shift+7"},
+        {CaptureAction::scrollSave, "Alt+X", "Ctrl+Alt+Shift+8"},
+        {CaptureAction::record, "Alt+R", "Alt+R"},
         {CaptureAction::history, "Alt+V", "Alt+V"},
     };
     for (const auto &r : rows) {
@@ -119,7 +123,8 @@ TEST_F(ShortcutStoreTest, AMissingActionGetsAFreeVariantOfItsDefault)
         Shortcut given;
     } cases[] = {
         {"default taken", {{CaptureAction::quickCopy, r(alt)}}, r(super | alt)},
-        {"first variant taken too", {{CaptureAction::quickCopy, r(alt)}, {CaptureAction::quickSave, r(super | alt)}},
+        {"first variant taken too",
+         {{CaptureAction::quickCopy, r(alt)}, {CaptureAction::quickSave, r(super | alt)}},
          r(alt | shift)},
         {"every variant taken",
          {{CaptureAction::quickCopy, r(alt)},
@@ -210,14 +215,15 @@ TEST_F(ShortcutStoreTest, TheNumericFormIsReadOnceAndWrittenAsText)
     {
         QFile file(dir.filePath("s.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"shortcutDefaultsVersion":2,"shortcuts":"{\"1\":{\"keyCode\":0,\"flags\":1572864,\"key\":\"A\"},)"
-                   R"(\"2\":{\"keyCode\":83,\"flags\":524288,\"key\":\"1\"},)"
-                   R"(\"7\":{\"keyCode\":96,\"flags\":393216,\"key\":\"F5\"},)"
-                   R"(\"8\":{\"keyCode\":49,\"flags\":262144,\"key\":\"空格\"}}",)"
-                   // Dismissed conflicts: of the stored Ctrl+Alt+A, of the former default Alt+A, of the
-                   // default Alt+F, of no action, and one already named by text.
-                   R"("dismissedShortcutConflicts":["1:0:2304:sxhkd","1:0:2048:CopyQ","9:3:2048:Zed: editor",)"
-                   R"("42:0:2048:x","6:Alt+W:Bob"]})");
+        file.write(
+            R"({"shortcutDefaultsVersion":2,"shortcuts":"{\"1\":{\"keyCode\":0,\"flags\":1572864,\"key\":\"A\"},)"
+            R"(\"2\":{\"keyCode\":83,\"flags\":524288,\"key\":\"1\"},)"
+            R"(\"7\":{\"keyCode\":96,\"flags\":393216,\"key\":\"F5\"},)"
+            R"(\"8\":{\"keyCode\":49,\"flags\":262144,\"key\":\"空格\"}}",)"
+            // Dismissed conflicts: of the stored Ctrl+Alt+A, of the former default Alt+A, of the
+            // default Alt+F, of no action, and one already named by text.
+            R"("dismissedShortcutConflicts":["1:0:2304:sxhkd","1:0:2048:CopyQ","9:3:2048:Zed: editor",)"
+            R"("42:0:2048:x","6:Alt+W:Bob"]})");
     }
     ShortcutMap expected = defaults();
     expected.insert(CaptureAction::quickCopy, Shortcut(XKB_KEY_a, ctrl | alt));
@@ -233,9 +239,15 @@ TEST_F(ShortcutStoreTest, TheNumericFormIsReadOnceAndWrittenAsText)
     QFile file(dir.filePath("s.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonValue saved = QJsonDocument::fromJson(file.readAll()).object().value("shortcuts");
-    EXPECT_EQ(saved.toObject().toVariantMap(),
-              QVariantMap({{"1", "Ctrl+Alt+A"}, {"2", "Alt+KP_1"}, {"3", "Alt+Z"}, {"4", "Alt+X"}, {"5", "Alt+D"},
-                           {"6", "Alt+W"}, {"7", "Super+Shift+F5"}, {"8", "Super+space"}, {"9", "Alt+F"}}));
+    EXPECT_EQ(saved.toObject().toVariantMap(), QVariantMap({{"1", "Ctrl+Alt+A"},
+                                                            {"2", "Alt+KP_1"},
+                                                            {"3", "Alt+Z"},
+                                                            {"4", "Alt+X"},
+                                                            {"5", "Alt+D"},
+                                                            {"6", "Alt+W"},
+                                                            {"7", "Super+Shift+F5"},
+                                                            {"8", "Super+space"},
+                                                            {"9", "Alt+F"}}));
     QSettings reopened(dir.filePath("s.json"), Settings::jsonFormat());
     EXPECT_EQ(reopened.value("dismissedShortcutConflicts").toStringList(),
               QStringList({"1:Ctrl+Alt+A:sxhkd", "6:Alt+W:Bob", "9:Alt+F:Zed: editor"}));

@@ -77,13 +77,20 @@ TEST(Shortcut, StandardApplicationShortcutsAreRefused)
         const Keymap *keymap;
         bool standard;
     } cases[] = {
-        {XKB_KEY_q, ctrl, &us, true},         {XKB_KEY_w, ctrl, &us, true},
-        {XKB_KEY_c, ctrl, &us, true},         {XKB_KEY_v, ctrl, &us, true},
-        {XKB_KEY_x, ctrl, &us, true},         {XKB_KEY_a, ctrl, &us, true},
-        {XKB_KEY_z, ctrl, &us, true},         {XKB_KEY_h, ctrl, &us, true},
-        {XKB_KEY_m, ctrl, &us, true},         {XKB_KEY_comma, ctrl, &us, true},
-        {XKB_KEY_q, ctrl | shift, &us, false}, {XKB_KEY_q, alt, &us, false},
-        {XKB_KEY_s, ctrl, &us, false},        {XKB_KEY_a, ctrl, nullptr, true}, // by the letter it types
+        {XKB_KEY_q, ctrl, &us, true},
+        {XKB_KEY_w, ctrl, &us, true},
+        {XKB_KEY_c, ctrl, &us, true},
+        {XKB_KEY_v, ctrl, &us, true},
+        {XKB_KEY_x, ctrl, &us, true},
+        {XKB_KEY_a, ctrl, &us, true},
+        {XKB_KEY_z, ctrl, &us, true},
+        {XKB_KEY_h, ctrl, &us, true},
+        {XKB_KEY_m, ctrl, &us, true},
+        {XKB_KEY_comma, ctrl, &us, true},
+        {XKB_KEY_q, ctrl | shift, &us, false},
+        {XKB_KEY_q, alt, &us, false},
+        {XKB_KEY_s, ctrl, &us, false},
+        {XKB_KEY_a, ctrl, nullptr, true}, // by the letter it types
         {XKB_KEY_Cyrillic_shorti, ctrl, &ru, true}, // the US Q place
         {XKB_KEY_Cyrillic_be, ctrl, &ru, true}, // the US comma place
         {XKB_KEY_Cyrillic_ve, ctrl, &ru, false}, // the US D place
@@ -215,8 +222,9 @@ TEST(Shortcut, ShortcutLetterOnAnyLayout)
         int inputCode;
         std::optional<QString> letter;
     } cases[] = {
-        {"us", KEY_Z, "z"}, {"de", KEY_Y, "z"},   {"fr", KEY_Q, "a"},          {"gr", KEY_C, "c"}, {"fr", KEY_1, "1"},
-        {"ru", KEY_T, "t"}, {"us", KEY_KP0, "0"}, {"us", KEY_KP1, "1"}, {"us", KEY_F1, std::nullopt},
+        {"us", KEY_Z, "z"},   {"de", KEY_Y, "z"},   {"fr", KEY_Q, "a"},
+        {"gr", KEY_C, "c"},   {"fr", KEY_1, "1"},   {"ru", KEY_T, "t"},
+        {"us", KEY_KP0, "0"}, {"us", KEY_KP1, "1"}, {"us", KEY_F1, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.inputCode));
