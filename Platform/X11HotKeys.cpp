@@ -1,7 +1,7 @@
 #include "X11HotKeys.h"
 
 #include "Logging/Logging.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/Keymap.h"
 #include "X11Keyboard.h"
 #include "X11Reply.h"
 
@@ -37,21 +37,22 @@ X11HotKeys::~X11HotKeys()
 
 bool X11HotKeys::isAvailable() const { return m_connection != nullptr; }
 
-std::optional<X11HotKeys::Registration> X11HotKeys::resolve(quint32 keyCode, quint32 flags) const
+std::optional<X11HotKeys::Registration> X11HotKeys::resolve(quint32 keysym, Qt::KeyboardModifiers qtModifiers) const
 {
-    const std::optional<quint32> key = KeyCodeMap::xKeycode(keyCode);
-    if (!key)
+    const std::shared_ptr<const Keymap> keymap = m_keyboard.keymap();
+    const std::optional<quint32> key = keymap ? keymap->keyOfKeysym(keysym) : std::nullopt;
+    if (!key || *key > 255)
         return std::nullopt;
     uint16_t modifiers = 0;
-    if (flags & KeyCodeMap::shift)
+    if (qtModifiers & Qt::ShiftModifier)
         modifiers |= XCB_MOD_MASK_SHIFT;
-    if (flags & KeyCodeMap::command)
+    if (qtModifiers & Qt::ControlModifier)
         modifiers |= XCB_MOD_MASK_CONTROL;
-    if (flags & KeyCodeMap::option)
+    if (qtModifiers & Qt::AltModifier)
         modifiers |= m_keyboard.mask(X11Keyboard::alt);
-    if (flags & KeyCodeMap::control)
+    if (qtModifiers & Qt::MetaModifier)
         modifiers |= m_keyboard.mask(X11Keyboard::super);
-    return Registration{keyCode, flags, xcb_keycode_t(*key), modifiers, lockVariants(modifiers)};
+    return Registration{keysym, qtModifiers, xcb_keycode_t(*key), modifiers, lockVariants(modifiers)};
 }
 
 bool X11HotKeys::isGrabbedByOther(quint32 id, const Registration &r) const
@@ -125,9 +126,9 @@ bool X11HotKeys::grab(const Registration &r, uint8_t *error)
         xcb_ungrab_key(m_connection, r.key, s.root, s.modifiers);
     xcb_flush(m_connection);
     if (failure == badAccess)
-        qCWarning(lcPlatform) << "hot key" << r.keyCode << Qt::hex << r.flags << "is held by another client";
+        qCWarning(lcPlatform) << "hot key" << Qt::hex << r.keysym << r.qtModifiers << "is held by another client";
     else
-        qCWarning(lcPlatform) << "hot key" << r.keyCode << Qt::hex << r.flags << "refused, X error" << Qt::dec
+        qCWarning(lcPlatform) << "hot key" << Qt::hex << r.keysym << r.qtModifiers << "refused, X error" << Qt::dec
                               << failure;
     return false;
 }
@@ -140,14 +141,14 @@ void X11HotKeys::ungrab(const Registration &r)
     }
 }
 
-bool X11HotKeys::add(quint32 id, quint32 keyCode, quint32 flags)
+bool X11HotKeys::add(quint32 id, quint32 keysym, Qt::KeyboardModifiers modifiers)
 {
     remove(id);
     if (!m_connection)
         return false;
-    const std::optional<Registration> r = resolve(keyCode, flags);
+    const std::optional<Registration> r = resolve(keysym, modifiers);
     if (!r) {
-        qCWarning(lcPlatform) << "hot key" << keyCode << "has no X key code";
+        qCWarning(lcPlatform) << "hot key" << Qt::hex << keysym << "is on no key of the keyboard map";
         return false;
     }
     // Another id with the same combination already holds the grab; an X client's second grab of a
@@ -158,11 +159,11 @@ bool X11HotKeys::add(quint32 id, quint32 keyCode, quint32 flags)
     return true;
 }
 
-bool X11HotKeys::isTakenElsewhere(quint32 keyCode, quint32 flags)
+bool X11HotKeys::isTakenElsewhere(quint32 keysym, Qt::KeyboardModifiers modifiers)
 {
     if (!m_connection)
         return false;
-    const std::optional<Registration> r = resolve(keyCode, flags);
+    const std::optional<Registration> r = resolve(keysym, modifiers);
     if (!r)
         return false;
     // What we hold nobody else can.
@@ -193,7 +194,8 @@ void X11HotKeys::remove(quint32 id)
 
 void X11HotKeys::regrabAll()
 {
-    // The modifier bits may have moved: give up every grab as it was made, then grab again.
+    // The modifier bits or the key of a keysym may have moved: give up every grab as it was made,
+    // then grab again.
     const std::map<quint32, Registration> previous = m_registrations;
     for (const auto &[id, r] : previous) {
         ungrab(r);
@@ -201,7 +203,7 @@ void X11HotKeys::regrabAll()
     }
     m_held.clear();
     for (const auto &[id, r] : previous) {
-        if (!add(id, r.keyCode, r.flags))
+        if (!add(id, r.keysym, r.qtModifiers))
             qCWarning(lcPlatform) << "hot key" << id << "lost after a keyboard mapping change";
     }
 }

@@ -8,7 +8,6 @@
 #include "Editor/EditorSymbols.h"
 #include "Localization/Localization.h"
 #include "Shell/Symbols.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <QAction>
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -194,14 +194,13 @@ void EditorDesk::refresh()
 
 EditorDesk::KeyAction EditorDesk::keyAction(const QKeyEvent &event) const
 {
-    using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(event);
-    const quint32 mods = press.flags & KeyCodeMap::modifierMask;
+    const Qt::KeyboardModifiers mods = press.modifiers;
     const auto run = [](EditorCommand c) { return KeyAction{KeyAction::perform, c}; };
     const KeyAction consume{KeyAction::consume, std::nullopt};
 
     // Zoom works while typing too.
-    if (mods == ModifierFlag::command || mods == (ModifierFlag::command | ModifierFlag::shift)) {
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         switch (event.key()) {
         case Qt::Key_Equal:
         case Qt::Key_Plus: return KeyAction{KeyAction::zoom, std::nullopt, DeskViewport::Zoom::in};
@@ -216,7 +215,7 @@ EditorDesk::KeyAction EditorDesk::keyAction(const QKeyEvent &event) const
     }
     if (const std::optional<EditorKeyAction> shared = EditorKeys::shared(press, *m_canvas))
         return KeyAction{KeyAction::Kind(shared->kind), shared->command};
-    if (event.key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode)
+    if (event.key() == Qt::Key_Escape || press.keysym == XKB_KEY_Escape)
         return m_canvas->tool() ? KeyAction{KeyAction::leaveTool, std::nullopt} : run(EditorCommand::cancel);
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
         if (!it.value().matches(press))

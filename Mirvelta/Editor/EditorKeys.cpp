@@ -1,20 +1,18 @@
 #include "Editor/EditorKeys.h"
 
 #include "Editor/EditorCanvas.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
 
 namespace EditorKeys {
 
 std::optional<EditorKeyAction> shared(const KeyPress &press, const EditorCanvas &canvas)
 {
-    using KeyCodeMap::ModifierFlag;
-    const quint32 mods = press.flags & KeyCodeMap::modifierMask;
+    const Qt::KeyboardModifiers mods = press.modifiers;
     const std::optional<QString> letter = press.shortcutLetter();
     const auto run = [](EditorCommand c) { return EditorKeyAction{EditorKeyAction::perform, c}; };
     const EditorKeyAction pass{EditorKeyAction::pass, std::nullopt};
     if (canvas.isEditingText()) {
-        if (mods != ModifierFlag::command)
+        if (mods != Qt::ControlModifier)
             return pass;
         const bool empty = canvas.editingTextIsEmpty();
         if (letter == QLatin1String("s"))
@@ -25,9 +23,9 @@ std::optional<EditorKeyAction> shared(const KeyPress &press, const EditorCanvas 
             return run(EditorCommand::undo);
         return pass;
     }
-    if (mods == (ModifierFlag::command | ModifierFlag::shift))
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
         return letter == QLatin1String("s") ? run(EditorCommand::saveAs) : pass;
-    if (mods == ModifierFlag::command) {
+    if (mods == Qt::ControlModifier) {
         if (letter == QLatin1String("z"))
             return run(EditorCommand::undo);
         if (letter == QLatin1String("c"))
@@ -36,7 +34,7 @@ std::optional<EditorKeyAction> shared(const KeyPress &press, const EditorCanvas 
             return run(EditorCommand::saveAs);
         return pass;
     }
-    if (mods != 0)
+    if (mods != Qt::NoModifier)
         return pass;
     return std::nullopt;
 }

@@ -12,7 +12,6 @@
 #include "Logging/Logging.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionViews.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <cmath>
@@ -22,6 +21,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -252,7 +252,7 @@ EditorSession::KeyAction EditorSession::keyAction(const QKeyEvent &event) const
     const KeyAction consume{KeyAction::consume, std::nullopt};
     if (const std::optional<KeyAction> shared = EditorKeys::shared(press, *m_canvas))
         return *shared;
-    if (event.key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode)
+    if (event.key() == Qt::Key_Escape || press.keysym == XKB_KEY_Escape)
         return run(EditorCommand::cancel);
     if (event.isAutoRepeat())
         return consume;

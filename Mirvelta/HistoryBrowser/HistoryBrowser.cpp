@@ -6,7 +6,6 @@
 #include "HistoryBrowser/HistoryWindow.h"
 #include "Logging/Logging.h"
 #include "Shell/ScreenContaining.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <QApplication>
@@ -246,10 +245,9 @@ void HistoryBrowser::togglePreview()
 
 bool HistoryBrowser::handleKey(const QKeyEvent &event)
 {
-    using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(event);
-    // The keypad and function bits come with arrow keys; they are no modifiers here.
-    const quint32 modifiers = KeyCodeMap::flagsFromQt(event.modifiers()) & KeyCodeMap::modifierMask;
+    // The keypad bit comes with arrow keys; it is no modifier here.
+    const Qt::KeyboardModifiers modifiers = press.modifiers;
     const bool grid = m_model->layout() == HistoryLayout::grid;
     // The search field's editor, when it has the focus of its window.
     HistorySearchField *search = m_mainWindow ? m_mainWindow->searchField() : nullptr;
@@ -257,7 +255,7 @@ bool HistoryBrowser::handleKey(const QKeyEvent &event)
     // Keys of an input method's composition are its own.
     if (editor && search->isComposing())
         return false;
-    if (modifiers == 0) {
+    if (modifiers == Qt::NoModifier) {
         switch (event.key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: copySelected(); return true;
@@ -283,7 +281,7 @@ bool HistoryBrowser::handleKey(const QKeyEvent &event)
         default: return false;
         }
     }
-    if (modifiers != ModifierFlag::command)
+    if (modifiers != Qt::ControlModifier)
         return false;
     if (event.key() == Qt::Key_Backspace) {
         // With a query, it deletes the query's text up to the caret.

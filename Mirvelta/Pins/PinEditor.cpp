@@ -10,7 +10,6 @@
 #include "Logging/Logging.h"
 #include "Pins/PinSidePanel.h"
 #include "Shell/ScreenContaining.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <cmath>
@@ -20,12 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr quint32 returnKey = 36, keypadEnter = 76;
-
-} // namespace
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 PinEditor::PinEditor(QImage base, const std::vector<Annotation> &marks, QWidget *host, EditorKeyMap keys)
     : m_base(std::move(base))
@@ -88,7 +82,7 @@ PinEditor::PinEditor(QImage base, const std::vector<Annotation> &marks, QWidget 
     m_toolbar->onHover = [self](std::optional<ToolbarHint> hint, QRect over) {
         if (!self || !self->onHint)
             return;
-        self->onHint(hint, QRectF(self->m_toolbar->mapToGlobal(over.topLeft()), QSizeF(over.size())));
+        self->onHint(std::move(hint), QRectF(self->m_toolbar->mapToGlobal(over.topLeft()), QSizeF(over.size())));
     };
     m_properties->drive(m_canvas, [self] {
         if (self)
@@ -198,19 +192,18 @@ void PinEditor::perform(EditorCommand command)
 
 bool PinEditor::handleKey(const QKeyEvent &event)
 {
-    using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(event);
-    const quint32 mods = press.flags & KeyCodeMap::modifierMask;
+    const Qt::KeyboardModifiers mods = press.modifiers;
     const std::optional<QString> letter = press.shortcutLetter();
     const auto is = [&letter](const char *l) { return letter == QLatin1String(l); };
     if (m_canvas->isEditingText()) {
-        if (mods == ModifierFlag::command && is("z") && m_canvas->editingTextIsEmpty()) {
+        if (mods == Qt::ControlModifier && is("z") && m_canvas->editingTextIsEmpty()) {
             perform(EditorCommand::undo);
             return true;
         }
         return false;
     }
-    if (mods == ModifierFlag::command) {
+    if (mods == Qt::ControlModifier) {
         if (is("z")) {
             perform(EditorCommand::undo);
             return true;
@@ -224,11 +217,11 @@ bool PinEditor::handleKey(const QKeyEvent &event)
             return !finish(true);
         return false;
     }
-    if (mods == (ModifierFlag::command | ModifierFlag::shift))
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
         return is("s") ? !finish(true) : false;
-    if (mods != 0)
+    if (mods != Qt::NoModifier)
         return false;
-    if (event.key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode) {
+    if (event.key() == Qt::Key_Escape || press.keysym == XKB_KEY_Escape) {
         if (m_canvas->tool()) {
             m_canvas->setTool(std::nullopt);
             refresh();
@@ -237,8 +230,8 @@ bool PinEditor::handleKey(const QKeyEvent &event)
         }
         return true;
     }
-    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter || press.keyCode == returnKey
-        || press.keyCode == keypadEnter) {
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter || press.keysym == XKB_KEY_Return
+        || press.keysym == XKB_KEY_KP_Enter) {
         finish(true);
         return true;
     }

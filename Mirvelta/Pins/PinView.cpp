@@ -2,8 +2,8 @@
 
 #include "Localization/Localization.h"
 #include "Pins/PinWindow.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/KeyPress.h"
+#include "Shortcuts/UsKeyboard.h"
 #include "X11Focus.h"
 
 #include <QContextMenuEvent>
@@ -12,10 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
-
-constexpr quint32 keypadZero = 82;
 
 QPainterPath rounded(const QRectF &r, double radius)
 {
@@ -193,28 +192,27 @@ void PinView::wheelEvent(QWheelEvent *event)
 
 void PinView::keyPressEvent(QKeyEvent *event)
 {
-    using KeyCodeMap::ModifierFlag;
     const KeyPress press = KeyPress::fromEvent(*event);
-    const quint32 mods = press.flags & KeyCodeMap::modifierMask;
+    const Qt::KeyboardModifiers mods = press.modifiers;
     const std::optional<QString> letter = press.shortcutLetter();
     const auto is = [&letter](const char *l) { return letter == QLatin1String(l); };
-    if (mods == 0 && (event->key() == Qt::Key_Escape || press.keyCode == KeyCodeMap::escapeKeyCode)) {
+    if (mods == Qt::NoModifier && (event->key() == Qt::Key_Escape || press.keysym == XKB_KEY_Escape)) {
         m_owner.close();
         return;
     }
-    if (mods == ModifierFlag::command) {
+    if (mods == Qt::ControlModifier) {
         if (is("c"))
             return m_owner.copy();
         if (is("w"))
             return m_owner.close();
         if (is("s"))
             return m_owner.save();
-        if (is("0") || press.keyCode == keypadZero)
+        if (is("0") || UsKeyboard::keypadDigit(press.keycode) == 0)
             return m_owner.resetZoom();
         if (is("e"))
             return m_owner.beginEditing();
     }
-    if (mods == (ModifierFlag::command | ModifierFlag::shift) && is("s"))
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && is("s"))
         return m_owner.saveAs();
     QWidget::keyPressEvent(event);
 }

@@ -117,7 +117,7 @@ void ShortcutsPage::refresh()
         const QString display = routing.shortcut(row.action).display();
         // Modifiers held alone show as they are pressed; the combination is judged once a key
         // completes it.
-        const quint32 held = recording ? routing.recordingModifiers() : 0;
+        const Qt::KeyboardModifiers held = recording ? routing.recordingModifiers() : Qt::NoModifier;
         row.key->setText(!recording ? display
                          : held    ? Shortcut::modifierText(held) + QStringLiteral("…")
                                    : L("按下组合键…"));

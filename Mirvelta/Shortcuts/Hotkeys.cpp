@@ -1,6 +1,6 @@
 #include "Shortcuts/Hotkeys.h"
 
-#include "Shortcuts/KeyCodeMap.h"
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 Hotkeys::Hotkeys(GlobalHotKeys &system, std::function<void(CaptureAction)> onAction)
     : m_system(system), m_onAction(std::move(onAction))
@@ -16,7 +16,7 @@ bool Hotkeys::registerShortcut(const Shortcut &shortcut, CaptureAction action)
         return false;
     m_system.remove(quint32(action.rawValue()));
     m_registrations.remove(action);
-    if (!m_system.add(quint32(action.rawValue()), shortcut.keyCode(), shortcut.flags()))
+    if (!m_system.add(quint32(action.rawValue()), shortcut.keysym(), shortcut.modifiers()))
         return false;
     m_registrations.insert(action);
     return true;
@@ -35,7 +35,7 @@ bool Hotkeys::registerEscape()
         return true;
     if (m_tornDown || !m_system.isAvailable())
         return false;
-    m_escape = m_system.add(escapeId, KeyCodeMap::escapeKeyCode, 0);
+    m_escape = m_system.add(escapeId, XKB_KEY_Escape, Qt::NoModifier);
     return m_escape;
 }
 

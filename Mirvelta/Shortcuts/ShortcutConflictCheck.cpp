@@ -27,7 +27,7 @@ ShortcutConflictCheck::~ShortcutConflictCheck() = default;
 
 ShortcutConflictCheck::DesktopNames ShortcutConflictCheck::appDesktopNames()
 {
-    return [keymap = Keymap::current()]() -> QHash<KeyCombo, DesktopShortcut> {
+    return [keymap = Keymap::current()]() -> QHash<Shortcut, DesktopShortcut> {
         if (!keymap)
             return {};
         return DesktopShortcuts::combos(DesktopShortcutFiles::read(), *keymap);
@@ -59,18 +59,23 @@ void ShortcutConflictCheck::watchWindowList(bool on)
 void ShortcutConflictCheck::refresh()
 {
     const int generation = ++m_generation;
+    // Each shortcut as its key gives it in today's layout, the form the other holders' are read in.
     std::map<CaptureAction::Value, Shortcut> shortcuts;
+    const std::shared_ptr<const Keymap> keymap = Keymap::current();
     // The X server is the one that knows: a combination it refuses us is held by another client.
-    auto taken = std::make_shared<QSet<KeyCombo>>();
+    auto taken = std::make_shared<QSet<Shortcut>>();
     for (const CaptureAction action : CaptureAction::allCases()) {
         const Shortcut shortcut = m_currentShortcut(action);
-        shortcuts.emplace(action, shortcut);
-        if (m_hotKeys.isTakenElsewhere(shortcut.keyCode(), shortcut.flags()))
-            taken->insert(KeyCombo(shortcut.keyCode(), shortcut.carbonFlags()));
+        const Shortcut combo =
+            keymap ? Shortcut::onKeyboard(shortcut.keysym(), shortcut.modifiers(), *keymap).value_or(shortcut)
+                   : shortcut;
+        shortcuts.emplace(action, combo);
+        if (m_hotKeys.isTakenElsewhere(shortcut.keysym(), shortcut.modifiers()))
+            taken->insert(combo);
     }
     // Reading the desktop's files and settings can be slow; it never holds up the main thread.
     struct Found {
-        QHash<KeyCombo, DesktopShortcut> names;
+        QHash<Shortcut, DesktopShortcut> names;
         ShortcutConflicts::AppMap apps;
     };
     runTask(*QThreadPool::globalInstance(),
@@ -81,14 +86,14 @@ void ShortcutConflictCheck::refresh()
               [this, generation, shortcuts, taken](const Found &found) {
                   if (generation != m_generation)
                       return;
-                  const QHash<KeyCombo, DesktopShortcut> &names = found.names;
+                  const QHash<Shortcut, DesktopShortcut> &names = found.names;
                   ShortcutConflicts::SystemMap system;
-                  for (const KeyCombo &combo : *taken)
+                  for (const Shortcut &combo : *taken)
                       system.insert(combo, names.contains(combo) ? std::optional(names.value(combo)) : std::nullopt);
                   m_found.clear();
                   for (const auto &[action, shortcut] : shortcuts) {
-                      const QList<ShortcutConflict> conflicts = ShortcutConflicts::conflicts(
-                          KeyCombo(shortcut.keyCode(), shortcut.carbonFlags()), system, found.apps);
+                      const QList<ShortcutConflict> conflicts =
+                          ShortcutConflicts::conflicts(shortcut, system, found.apps);
                       if (!conflicts.isEmpty())
                           m_found.emplace(action, conflicts);
                   }
@@ -153,9 +158,5 @@ QSet<QString> &ShortcutConflictCheck::dismissed()
 QString ShortcutConflictCheck::dismissalKey(CaptureAction action, const ShortcutConflict &conflict) const
 {
     const Shortcut shortcut = m_currentShortcut(action);
-    return QStringLiteral("%1:%2:%3:%4")
-        .arg(action.rawValue())
-        .arg(shortcut.keyCode())
-        .arg(shortcut.carbonFlags())
-        .arg(conflict.name);
+    return QStringLiteral("%1:%2:%3").arg(action.rawValue()).arg(shortcut.text(), conflict.name);
 }

@@ -35,7 +35,7 @@ class ShortcutConflictCheck : public QObject {
 public:
     using Conflicts = std::map<CaptureAction::Value, QList<ShortcutConflict>>;
     // The desktops' named combinations; runs on a worker thread.
-    using DesktopNames = std::function<QHash<KeyCombo, DesktopShortcut>()>;
+    using DesktopNames = std::function<QHash<Shortcut, DesktopShortcut>()>;
     // Other programs' saved global shortcuts; runs on a worker thread.
     using AppNames = std::function<ShortcutConflicts::AppMap()>;
 

@@ -1,7 +1,6 @@
 #include "Shortcuts/ShortcutRecorder.h"
 
 #include "Logging/Logging.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -92,7 +91,7 @@ bool ShortcutRecorder::eventFilter(QObject *watched, QEvent *event)
     if (const Qt::KeyboardModifiers own = modifierOfKey(key->key())) {
         const Qt::KeyboardModifiers held = type == QEvent::KeyPress ? key->modifiers() | own : key->modifiers() & ~own;
         if (onModifiers)
-            onModifiers(KeyCodeMap::flagsFromQt(held));
+            onModifiers(held & KeyPress::combinationModifiers);
         return true;
     }
     if (type == QEvent::KeyRelease)

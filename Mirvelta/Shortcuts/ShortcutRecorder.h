@@ -27,8 +27,8 @@ public:
     // Whether the settings window holds the keyboard now.
     bool holdsKeyboard() const { return m_grabber != nullptr; }
 
-    // The modifiers held (stored modifier flags) after a modifier key went down or up.
-    std::function<void(quint32 flags)> onModifiers;
+    // The modifiers held after a modifier key went down or up.
+    std::function<void(Qt::KeyboardModifiers modifiers)> onModifiers;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

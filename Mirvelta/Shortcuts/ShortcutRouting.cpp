@@ -2,10 +2,11 @@
 
 #include "Geometry/CaptureTarget.h"
 #include "Localization/Localization.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/Keymap.h"
 #include "Shortcuts/ShortcutHost.h"
 
 #include <QApplication>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 ShortcutRouting::ShortcutRouting(ShortcutHost &host, ShortcutStore &store, GlobalHotKeys &system, QObject *parent)
     : QObject(parent)
@@ -18,7 +19,7 @@ ShortcutRouting::ShortcutRouting(ShortcutHost &host, ShortcutStore &store, Globa
                          applyRecordedShortcut(press, *m_recording);
                  })
 {
-    m_recorder.onModifiers = [this](quint32 flags) { setRecordingModifiers(flags); };
+    m_recorder.onModifiers = [this](Qt::KeyboardModifiers modifiers) { setRecordingModifiers(modifiers); };
     // Another application taking the focus ends a recording, as leaving the page does.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && m_recording)
@@ -119,8 +120,8 @@ void ShortcutRouting::beginRecording(CaptureAction action)
 
 void ShortcutRouting::applyRecordedShortcut(const KeyPress &press, CaptureAction action)
 {
-    setRecordingModifiers(0);
-    if (press.keyCode == KeyCodeMap::escapeKeyCode) {
+    setRecordingModifiers({});
+    if (press.keysym == XKB_KEY_Escape) {
         endRecording(true);
         return;
     }
@@ -129,12 +130,12 @@ void ShortcutRouting::applyRecordedShortcut(const KeyPress &press, CaptureAction
         setMessage(L("请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。"));
         return;
     }
-    if (recorded->isStandardAppShortcut()) {
+    if (recorded->isStandardAppShortcut(Keymap::current().get())) {
         setMessage(CaptureFailure(CaptureFailure::invalidShortcut).errorDescription());
         return;
     }
     for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it) {
-        if (it.key() != action && it.value().sameCombination(*recorded)) {
+        if (it.key() != action && it.value() == *recorded) {
             setMessage(L("这个组合键已用于 Mirvelta 的另一项操作。"));
             return;
         }
@@ -182,18 +183,18 @@ void ShortcutRouting::setRecording(std::optional<CaptureAction> action)
     if (m_recording == action)
         return;
     m_recording = action;
-    m_recordingModifiers = 0;
+    m_recordingModifiers = {};
     emit recordingChanged();
 }
 
-void ShortcutRouting::setRecordingModifiers(quint32 flags)
+void ShortcutRouting::setRecordingModifiers(Qt::KeyboardModifiers modifiers)
 {
-    flags &= KeyCodeMap::shift | KeyCodeMap::control | KeyCodeMap::option | KeyCodeMap::command;
+    modifiers &= KeyPress::combinationModifiers;
     if (!m_recording)
-        flags = 0;
-    if (m_recordingModifiers == flags)
+        modifiers = {};
+    if (m_recordingModifiers == modifiers)
         return;
-    m_recordingModifiers = flags;
+    m_recordingModifiers = modifiers;
     emit recordingChanged();
 }
 

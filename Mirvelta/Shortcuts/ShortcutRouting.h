@@ -33,8 +33,8 @@ public:
     std::optional<QString> unavailableNotice() const;
     // The action whose shortcut is being recorded.
     std::optional<CaptureAction> recording() const { return m_recording; }
-    // The modifiers (stored modifier flags) held alone while recording, shown until a key completes them.
-    quint32 recordingModifiers() const { return m_recordingModifiers; }
+    // The modifiers held alone while recording, shown until a key completes them.
+    Qt::KeyboardModifiers recordingModifiers() const { return m_recordingModifiers; }
     // Whether the settings window holds the keyboard for the recording.
     bool holdsKeyboard() const { return m_recorder.holdsKeyboard(); }
     // The notice under the shortcut list: why a recorded combination was refused, or the reset's.
@@ -65,7 +65,7 @@ signals:
 private:
     bool isBlockedByModal() const;
     void setRecording(std::optional<CaptureAction> action);
-    void setRecordingModifiers(quint32 flags);
+    void setRecordingModifiers(Qt::KeyboardModifiers modifiers);
     void setMessage(std::optional<QString> message);
 
     ShortcutHost &m_host;
@@ -75,6 +75,6 @@ private:
     ShortcutMap m_shortcuts;
     QSet<CaptureAction> m_unavailable;
     std::optional<CaptureAction> m_recording;
-    quint32 m_recordingModifiers = 0;
+    Qt::KeyboardModifiers m_recordingModifiers;
     std::optional<QString> m_message;
 };

@@ -4,40 +4,64 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Settings/Settings.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/NumericShortcutForm.h"
+#include "Shortcuts/ShortcutConflictCheck.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <QRegularExpression>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
 constexpr int currentDefaultsVersion = 2;
 
-using namespace KeyCodeMap;
-
 // An action's raw value read from a member name: decimal digits with an optional sign.
-std::optional<int> rawValueOf(const std::string &name)
+std::optional<int> rawValueOf(const QString &name)
 {
-    const QString text = QString::fromStdString(name);
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!integer.match(text).hasMatch())
+    if (!integer.match(name).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const int v = text.toInt(&ok);
+    const int v = name.toInt(&ok);
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-std::map<int, Shortcut> decodeStoredOrNothing(const QVariant &value)
+struct Stored {
+    std::map<int, Shortcut> shortcuts;
+    // They were read from the numeric form, which is written again as text.
+    bool numeric = false;
+    // The numeric form's names of the shortcuts, as dismissed conflicts give them.
+    std::map<int, QString> dismissalNames;
+};
+
+// The numeric form: JSON text of an object from raw value to key code, flags and label.
+Stored decodeNumeric(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
-        return {};
     const std::optional<nlohmann::json> root = CommandJson::parse(value.toByteArray());
     if (!root || !root->is_object())
         return {};
-    std::map<int, Shortcut> stored;
+    Stored stored;
     for (auto it = root->begin(); it != root->end(); ++it) {
+        const std::optional<int> raw = rawValueOf(QString::fromStdString(it.key()));
+        const std::optional<Shortcut> shortcut = NumericShortcutForm::decode(it.value());
+        if (!raw || !shortcut)
+            return {};
+        stored.shortcuts.insert_or_assign(*raw, *shortcut);
+        stored.dismissalNames.insert_or_assign(*raw, *NumericShortcutForm::dismissalName(it.value()));
+    }
+    stored.numeric = !stored.shortcuts.empty();
+    return stored;
+}
+
+// The text form: a dictionary from raw value to a shortcut's text.
+std::map<int, Shortcut> decodeText(const QVariantMap &map)
+{
+    std::map<int, Shortcut> stored;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const std::optional<int> raw = rawValueOf(it.key());
-        const std::optional<Shortcut> shortcut = Shortcut::fromJson(it.value());
+        const std::optional<Shortcut> shortcut =
+            it.value().typeId() == QMetaType::QString ? Shortcut::fromText(it.value().toString()) : std::nullopt;
         if (!raw || !shortcut)
             return {};
         stored.insert_or_assign(*raw, *shortcut);
@@ -47,18 +71,63 @@ std::map<int, Shortcut> decodeStoredOrNothing(const QVariant &value)
 
 // The stored map; empty when absent or when any part of it cannot be read, which the user is not
 // told about: the defaults stand in until the next save.
-std::map<int, Shortcut> decodeStored(const QVariant &value)
+Stored decodeStored(const QVariant &value)
 {
-    std::map<int, Shortcut> stored = decodeStoredOrNothing(value);
-    if (stored.empty() && value.isValid())
+    Stored stored;
+    if (value.typeId() == QMetaType::QVariantMap)
+        stored.shortcuts = decodeText(value.toMap());
+    else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        stored = decodeNumeric(value);
+    if (stored.shortcuts.empty() && value.isValid())
         qCWarning(lcSettings) << "stored shortcuts are unreadable; the defaults are used";
     return stored;
+}
+
+// Dismissed conflicts of older versions name their shortcut in the numeric form
+// ("1:0:2048:name"). A dismissal of the shortcut the action held then names it by its text; the
+// others were of shortcuts no action held any more, and go.
+void renameNumericDismissals(QSettings &preferences, const Stored &stored)
+{
+    const QString key = QLatin1String(ShortcutConflictCheck::dismissedKey);
+    const QVariant value = preferences.value(key);
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList)
+        return;
+    static const QRegularExpression numeric(QStringLiteral("^([0-9]+):([0-9]+:[0-9]+):(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    QStringList kept;
+    bool renamed = false;
+    for (const QString &dismissal : value.toStringList()) {
+        const QRegularExpressionMatch m = numeric.match(dismissal);
+        if (!m.hasMatch()) {
+            kept << dismissal;
+            continue;
+        }
+        renamed = true;
+        const int raw = m.captured(1).toInt();
+        const std::optional<CaptureAction> action = CaptureAction::fromRawValue(raw);
+        if (!action)
+            continue;
+        const auto held = stored.shortcuts.find(raw);
+        if (held != stored.shortcuts.end() && !stored.numeric)
+            continue;
+        const bool numericEntry = held != stored.shortcuts.end();
+        const QString name =
+            numericEntry ? stored.dismissalNames.at(raw) : NumericShortcutForm::defaultDismissalName(raw);
+        if (m.captured(2) != name)
+            continue;
+        const Shortcut shortcut = numericEntry ? held->second : ShortcutStore::defaultShortcut(*action);
+        kept << QStringLiteral("%1:%2:%3").arg(raw).arg(shortcut.text(), m.captured(3));
+    }
+    if (!renamed)
+        return;
+    kept.sort();
+    preferences.setValue(key, kept);
 }
 
 bool isTaken(const ShortcutMap &shortcuts, const Shortcut &combination)
 {
     for (const Shortcut &s : shortcuts) {
-        if (s.sameCombination(combination))
+        if (s == combination)
             return true;
     }
     return false;
@@ -69,10 +138,11 @@ Shortcut freeVariant(const ShortcutMap &shortcuts, const Shortcut &preferred)
 {
     if (!isTaken(shortcuts, preferred))
         return preferred;
-    const quint32 f = preferred.flags();
+    const Qt::KeyboardModifiers m = preferred.modifiers();
+    const Qt::KeyboardModifiers super = Qt::MetaModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
     QList<Shortcut> candidates;
-    for (quint32 flags : {f | control, f | shift, f | control | shift, f | command, quint32(shift | command)}) {
-        const Shortcut candidate(preferred.keyCode(), flags, preferred.key());
+    for (Qt::KeyboardModifiers modifiers : {m | super, m | shift, m | super | shift, m | ctrl, shift | ctrl}) {
+        const Shortcut candidate(preferred.keysym(), modifiers);
         if (candidate != preferred && !candidates.contains(candidate))
             candidates.append(candidate);
     }
@@ -87,29 +157,31 @@ Shortcut freeVariant(const ShortcutMap &shortcuts, const Shortcut &preferred)
 
 Shortcut ShortcutStore::defaultShortcut(CaptureAction action)
 {
+    const auto alt = [](quint32 keysym) { return Shortcut(keysym, Qt::AltModifier); };
     switch (action) {
-    case CaptureAction::quickCopy: return Shortcut(0, option, QStringLiteral("A"));
-    case CaptureAction::quickSave: return Shortcut(1, option, QStringLiteral("S"));
-    case CaptureAction::quickEdit: return Shortcut(3, option, QStringLiteral("F"));
-    case CaptureAction::quickPin: return Shortcut(2, option, QStringLiteral("D"));
-    case CaptureAction::quickText: return Shortcut(13, option, QStringLiteral("W"));
-    case CaptureAction::scrollCopy: return Shortcut(6, option, QStringLiteral("Z"));
-    case CaptureAction::scrollSave: return Shortcut(7, option, QStringLiteral("X"));
-    case CaptureAction::record: return Shortcut(15, option, QStringLiteral("R"));
-    case CaptureAction::history: return Shortcut(9, option, QStringLiteral("V"));
+    case CaptureAction::quickCopy: return alt(XKB_KEY_a);
+    case CaptureAction::quickSave: return alt(XKB_KEY_s);
+    case CaptureAction::quickEdit: return alt(XKB_KEY_f);
+    case CaptureAction::quickPin: return alt(XKB_KEY_d);
+    case CaptureAction::quickText: return alt(XKB_KEY_w);
+    case CaptureAction::scrollCopy: return alt(XKB_KEY_z);
+    case CaptureAction::scrollSave: return alt(XKB_KEY_x);
+    case CaptureAction::record: return alt(XKB_KEY_r);
+    case CaptureAction::history: return alt(XKB_KEY_v);
     }
     Q_UNREACHABLE();
 }
 
 Shortcut ShortcutStore::legacyDefaultShortcut(CaptureAction action)
 {
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     switch (action) {
-    case CaptureAction::quickCopy: return Shortcut(26, shift | command, QStringLiteral("7"));
-    case CaptureAction::quickSave: return Shortcut(28, shift | command, QStringLiteral("8"));
-    case CaptureAction::quickPin: return Shortcut(25, shift | command, QStringLiteral("9"));
-    case CaptureAction::quickText: return Shortcut(29, shift | command, QStringLiteral("0"));
-    case CaptureAction::scrollCopy: return Shortcut(26, option | shift | command, QStringLiteral("7"));
-    case CaptureAction::scrollSave: return Shortcut(28, option | shift | command, QStringLiteral("8"));
+    case CaptureAction::quickCopy: return Shortcut(XKB_KEY_7, ctrlShift);
+    case CaptureAction::quickSave: return Shortcut(XKB_KEY_8, ctrlShift);
+    case CaptureAction::quickPin: return Shortcut(XKB_KEY_9, ctrlShift);
+    case CaptureAction::quickText: return Shortcut(XKB_KEY_0, ctrlShift);
+    case CaptureAction::scrollCopy: return Shortcut(XKB_KEY_7, ctrlShift | Qt::AltModifier);
+    case CaptureAction::scrollSave: return Shortcut(XKB_KEY_8, ctrlShift | Qt::AltModifier);
     case CaptureAction::quickEdit:
     case CaptureAction::record:
     case CaptureAction::history: return defaultShortcut(action);
@@ -119,7 +191,9 @@ Shortcut ShortcutStore::legacyDefaultShortcut(CaptureAction action)
 
 ShortcutStore::LoadedShortcuts ShortcutStore::loadShortcuts()
 {
-    const std::map<int, Shortcut> stored = decodeStored(m_preferences.value(QLatin1String(shortcutsKey)));
+    const Stored read = decodeStored(m_preferences.value(QLatin1String(shortcutsKey)));
+    const std::map<int, Shortcut> &stored = read.shortcuts;
+    renameNumericDismissals(m_preferences, read);
     ShortcutMap result;
     for (CaptureAction action : CaptureAction::allCases()) {
         if (const auto it = stored.find(action.rawValue()); it != stored.end())
@@ -152,7 +226,7 @@ ShortcutStore::LoadedShortcuts ShortcutStore::loadShortcuts()
             reassignments.append(L("「%@」改用 %@", action.menuTitle(), given.display()));
     }
 
-    if (!stored.empty() && (qsizetype(stored.size()) != result.size() || !upgrades.isEmpty()))
+    if (!stored.empty() && (read.numeric || qsizetype(stored.size()) != result.size() || !upgrades.isEmpty()))
         saveShortcuts(result);
 
     LoadedShortcuts loaded{result, std::nullopt};
@@ -165,10 +239,10 @@ ShortcutStore::LoadedShortcuts ShortcutStore::loadShortcuts()
 
 void ShortcutStore::saveShortcuts(const ShortcutMap &shortcuts)
 {
-    nlohmann::json coded = nlohmann::json::object();
+    QVariantMap stored;
     for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it)
-        coded[std::to_string(it.key().rawValue())] = it.value().toJson();
-    m_preferences.setValue(QLatin1String(shortcutsKey), QString::fromUtf8(CommandJson::dump(coded)));
+        stored.insert(QString::number(it.key().rawValue()), it.value().text());
+    m_preferences.setValue(QLatin1String(shortcutsKey), stored);
 }
 
 ShortcutStore::LoadedEditorKeys ShortcutStore::loadEditorKeys()

@@ -11,8 +11,9 @@
 
 using ShortcutMap = QHash<CaptureAction, Shortcut>;
 
-// The global shortcuts of the capture actions and the editors' single keys, in the settings.
-// Loading repairs what it finds (old defaults, missing actions, keys bound twice) and reports what
+// The global shortcuts of the capture actions and the editors' single keys, in the settings; the
+// shortcuts as text a user can edit ("Alt+A"), which replaces the numeric form of older versions
+// when it is read. Loading repairs what it finds (old defaults, missing actions, keys bound twice) and reports what
 // it changed as one notice. Main thread only.
 class ShortcutStore {
 public:

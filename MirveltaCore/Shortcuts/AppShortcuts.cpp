@@ -14,9 +14,10 @@ using DesktopShortcuts::Keys;
 std::optional<Keys> plusKeys(QStringView text, bool metaIsSuper)
 {
     const QList<QStringView> parts = text.split(u'+');
-    Keys keys{0, 0};
+    Keys keys{0, {}};
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = DesktopShortcuts::modifierNamed(parts[i].trimmed(), metaIsSuper);
+        const std::optional<Qt::KeyboardModifier> modifier =
+            DesktopShortcuts::modifierNamed(parts[i].trimmed(), metaIsSuper);
         if (!modifier)
             return std::nullopt;
         keys.modifiers |= *modifier;
@@ -274,12 +275,13 @@ QList<AppShortcut> iniHotKeys(const QByteArray &ini, const QString &program, con
     return found;
 }
 
-QHash<KeyCombo, QStringList> combos(const QList<AppShortcut> &shortcuts, const Keymap &keymap)
+QHash<Shortcut, QStringList> combos(const QList<AppShortcut> &shortcuts, const Keymap &keymap)
 {
-    QHash<KeyCombo, QStringList> apps;
+    QHash<Shortcut, QStringList> apps;
     for (const AppShortcut &shortcut : shortcuts)
-        if (const std::optional<quint32> key = keymap.keyOfKeysym(shortcut.keys.keysym)) {
-            QStringList &names = apps[KeyCombo(*key, shortcut.keys.modifiers)];
+        if (const std::optional<Shortcut> combo =
+                Shortcut::onKeyboard(shortcut.keys.keysym, shortcut.keys.modifiers, keymap)) {
+            QStringList &names = apps[*combo];
             if (!names.contains(shortcut.program))
                 names << shortcut.program;
         }

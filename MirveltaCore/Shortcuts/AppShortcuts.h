@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Shortcuts/DesktopShortcuts.h"
-#include "Shortcuts/KeyCombo.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -56,8 +55,8 @@ QList<AppShortcut> kdeApplications(const QByteArray &kglobalshortcutsrc);
 // ("<Ctrl><Alt>H") or Qt's text ("meta+shift+v"), several separated by commas.
 QList<AppShortcut> iniHotKeys(const QByteArray &ini, const QString &program, const QRegularExpression &entry);
 
-// The application map: each combination on this keyboard map with the programs holding it, each
-// named once.
-QHash<KeyCombo, QStringList> combos(const QList<AppShortcut> &shortcuts, const Keymap &keymap);
+// The application map: each combination, as the keys of this keyboard map would be recorded, with
+// the programs holding it, each named once.
+QHash<Shortcut, QStringList> combos(const QList<AppShortcut> &shortcuts, const Keymap &keymap);
 
 } // namespace AppShortcuts

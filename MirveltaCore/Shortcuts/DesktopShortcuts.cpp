@@ -55,19 +55,19 @@ std::optional<quint32> keysymNamed(QStringView name)
     return sym;
 }
 
-std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper)
+std::optional<Qt::KeyboardModifier> modifierNamed(QStringView name, bool metaIsSuper)
 {
     const QString n = name.toString().toLower();
     if (n == u"shift" || n == u"shft" || n == u"s")
-        return KeyCombo::shift;
+        return Qt::ShiftModifier;
     if (n == u"ctrl" || n == u"control" || n == u"ctl" || n == u"primary" || n == u"c")
-        return KeyCombo::command;
+        return Qt::ControlModifier;
     if (n == u"alt" || n == u"mod1" || n == u"a")
-        return KeyCombo::option;
+        return Qt::AltModifier;
     if (n == u"super" || n == u"mod4" || n == u"logo" || n == u"w")
-        return KeyCombo::control;
+        return Qt::MetaModifier;
     if (n == u"meta" || n == u"m")
-        return metaIsSuper ? KeyCombo::control : KeyCombo::option;
+        return metaIsSuper ? Qt::MetaModifier : Qt::AltModifier;
     return std::nullopt; // Hyper, Mod2, Mod3, Mod5: no combination of ours uses them
 }
 
@@ -76,9 +76,9 @@ std::optional<Keys> openboxKey(QStringView text)
     const QList<QStringView> parts = text.trimmed().split(u'-');
     if (parts.isEmpty())
         return std::nullopt;
-    Keys keys{0, 0};
+    Keys keys{0, {}};
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = modifierNamed(parts[i], false);
+        const std::optional<Qt::KeyboardModifier> modifier = modifierNamed(parts[i], false);
         if (!modifier)
             return std::nullopt;
         keys.modifiers |= *modifier;
@@ -94,12 +94,12 @@ std::optional<Keys> openboxKey(QStringView text)
 std::optional<Keys> gtkAccelerator(QStringView text)
 {
     text = text.trimmed();
-    Keys keys{0, 0};
+    Keys keys{0, {}};
     while (text.startsWith(u'<')) {
         const qsizetype close = text.indexOf(u'>');
         if (close < 0)
             return std::nullopt;
-        const std::optional<quint32> modifier = modifierNamed(text.mid(1, close - 1), false);
+        const std::optional<Qt::KeyboardModifier> modifier = modifierNamed(text.mid(1, close - 1), false);
         if (!modifier)
             return std::nullopt;
         keys.modifiers |= *modifier;
@@ -115,13 +115,13 @@ std::optional<Keys> gtkAccelerator(QStringView text)
 std::optional<Keys> qtKeys(QStringView text)
 {
     text = text.trimmed();
-    Keys keys{0, 0};
+    Keys keys{0, {}};
     // Modifiers end with '+'; the key is what is left, which may itself be "+".
     for (;;) {
         const qsizetype plus = text.indexOf(u'+');
         if (plus <= 0 || plus == text.size() - 1)
             break;
-        const std::optional<quint32> modifier = modifierNamed(text.first(plus), true);
+        const std::optional<Qt::KeyboardModifier> modifier = modifierNamed(text.first(plus), true);
         if (!modifier)
             break;
         keys.modifiers |= *modifier;
@@ -314,13 +314,13 @@ QList<DesktopShortcut> xfce(const QByteArray &channel)
     return found;
 }
 
-QHash<KeyCombo, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap)
+QHash<Shortcut, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap)
 {
-    QHash<KeyCombo, DesktopShortcut> named;
+    QHash<Shortcut, DesktopShortcut> named;
     for (const DesktopShortcut &shortcut : shortcuts)
-        if (const std::optional<quint32> key = keymap.keyOfKeysym(shortcut.keysym))
-            if (const KeyCombo combo(*key, shortcut.modifiers); !named.contains(combo))
-                named.insert(combo, shortcut);
+        if (const std::optional<Shortcut> combo = Shortcut::onKeyboard(shortcut.keysym, shortcut.modifiers, keymap))
+            if (!named.contains(*combo))
+                named.insert(*combo, shortcut);
     return named;
 }
 

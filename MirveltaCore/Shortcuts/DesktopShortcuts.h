@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shortcuts/KeyCombo.h"
+#include "Shortcuts/Shortcut.h"
 
 #include <optional>
 #include <QByteArray>
@@ -16,7 +16,7 @@ struct DesktopShortcut {
     QString component; // "Openbox", "GNOME", "Xfce", or a KDE component's name
     QString action; // what the key does there
     quint32 keysym;
-    quint32 modifiers; // Carbon bits
+    Qt::KeyboardModifiers modifiers;
 
     bool operator==(const DesktopShortcut &) const = default;
 };
@@ -28,15 +28,15 @@ namespace DesktopShortcuts {
 
 struct Keys {
     quint32 keysym;
-    quint32 modifiers;
+    Qt::KeyboardModifiers modifiers;
     bool operator==(const Keys &) const = default;
 };
 
 // A keysym by its name, any case when no name matches exactly.
 std::optional<quint32> keysymNamed(QStringView name);
-// The stored modifier bit for a modifier as configurations write it; Meta is Alt's other name on the usual
+// Qt's modifier for a modifier as configurations write it; Meta is Alt's other name on the usual
 // maps, Super's in Qt's text.
-std::optional<quint32> modifierNamed(QStringView name, bool metaIsSuper);
+std::optional<Qt::KeyboardModifier> modifierNamed(QStringView name, bool metaIsSuper);
 
 // "W-S-e": openbox's modifiers (S, C, A, W, M, Mod1..Mod5) and a keysym name.
 std::optional<Keys> openboxKey(QStringView text);
@@ -64,8 +64,9 @@ QList<DesktopShortcut> kde(const QByteArray &kglobalshortcutsrc);
 // defaults.
 QList<DesktopShortcut> xfce(const QByteArray &channel);
 
-// The combinations on this keyboard map; the first shortcut of a combination names it.
-QHash<KeyCombo, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap);
+// The combinations as the keys of this keyboard map would be recorded; the first shortcut of a
+// combination names it.
+QHash<Shortcut, DesktopShortcut> combos(const QList<DesktopShortcut> &shortcuts, const Keymap &keymap);
 
 // The action as the user reads it: openbox's action names in the interface language, the
 // others as their configuration names them.

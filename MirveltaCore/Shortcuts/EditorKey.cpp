@@ -1,15 +1,12 @@
 #include "Shortcuts/EditorKey.h"
 
 #include "Localization/Localization.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/UsKeyboard.h"
 
 #include <QKeySequence>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
-
-constexpr quint32 spaceCode = 49;
-constexpr quint32 returnCode = 36;
-constexpr quint32 keypadEnterCode = 76;
 
 bool isLatinCapital(QChar c) { return c >= u'A' && c <= u'Z'; }
 
@@ -43,11 +40,6 @@ std::optional<EditorKey> EditorKey::fromStored(const QString &rawValue)
     return std::nullopt;
 }
 
-QList<quint32> EditorKey::digitCodes(int digit)
-{
-    return {KeyCodeMap::mainRowDigitCode(digit), KeyCodeMap::keypadDigitCode(digit)};
-}
-
 QString EditorKey::display() const
 {
     if (*this == space())
@@ -59,18 +51,17 @@ QString EditorKey::display() const
 
 bool EditorKey::matches(const KeyPress &press) const
 {
-    if (!press.keyCode)
-        return false;
-    const quint32 code = *press.keyCode;
     if (*this == space())
-        return code == spaceCode;
+        return press.keysym == XKB_KEY_space;
     if (*this == returnKey())
-        return code == returnCode || code == keypadEnterCode;
+        return press.keysym == XKB_KEY_Return || press.keysym == XKB_KEY_KP_Enter;
     const QChar c = m_rawValue.front();
-    if (c >= u'0' && c <= u'9')
-        return digitCodes(c.digitValue()).contains(code);
+    if (c >= u'0' && c <= u'9') {
+        const int digit = c.digitValue();
+        return UsKeyboard::mainRowDigit(press.keycode) == digit || UsKeyboard::keypadDigit(press.keycode) == digit;
+    }
     const QString typed = press.characters.toUpper();
     if (typed.size() == 1 && isLatinCapital(typed.front()))
         return typed.front() == c;
-    return KeyCodeMap::usLetterCode(c) == code;
+    return press.keycode != 0 && UsKeyboard::letterKey(c) == press.keycode;
 }

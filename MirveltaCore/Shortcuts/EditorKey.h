@@ -26,8 +26,6 @@ public:
     static const QList<EditorKey> &options();
     static EditorKey space();
     static EditorKey returnKey();
-    // The keys that type a digit: the main-row key and the keypad key.
-    static QList<quint32> digitCodes(int digit);
 
     bool operator==(const EditorKey &other) const = default;
 

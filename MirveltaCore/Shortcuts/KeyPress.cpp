@@ -1,53 +1,41 @@
 #include "Shortcuts/KeyPress.h"
 
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/UsKeyboard.h"
 
-#include <QHash>
 #include <QKeyEvent>
-
-namespace {
-
-// Key code to the lower-case letter or digit it types on the US layout.
-const QHash<quint32, QString> &usKeyLetters()
-{
-    static const QHash<quint32, QString> letters = [] {
-        QHash<quint32, QString> h;
-        for (char16_t c = u'A'; c <= u'Z'; ++c)
-            h.insert(*KeyCodeMap::usLetterCode(QChar(c)), QString(QChar(c)).toLower());
-        for (int d = 0; d <= 9; ++d)
-            h.insert(KeyCodeMap::mainRowDigitCode(d), QString::number(d));
-        h.insert(KeyCodeMap::keypadDigitCode(0), QStringLiteral("0"));
-        return h;
-    }();
-    return letters;
-}
-
-} // namespace
+#include <xkbcommon/xkbcommon.h>
 
 KeyPress KeyPress::fromEvent(const QKeyEvent &event, const Keymap *keymap)
 {
     KeyPress press;
-    press.keyCode = KeyCodeMap::macKeyCodeOfX(event.nativeScanCode());
-    press.flags = KeyCodeMap::flagsFromQt(event.modifiers());
+    press.keycode = event.nativeScanCode();
+    press.modifiers = event.modifiers() & combinationModifiers;
     press.isAutoRepeat = event.isAutoRepeat();
-    if (keymap && press.keyCode) {
-        press.characters = keymap->characters(*press.keyCode);
+    if (keymap && press.keycode) {
+        press.keysym = keymap->keysym(press.keycode);
+        press.characters = keymap->characters(press.keycode);
     } else {
+        // Qt's keysym has the modifiers applied; the lower case is what the letter key gives alone.
+        press.keysym = xkb_keysym_to_lower(event.nativeVirtualKey());
         const int key = event.key();
-        if (key >= 0x20 && key < 0x7f)
+        if (key >= 0x20 && key < 0x7f) {
             press.characters = QString(QChar(key)).toLower();
+            if (!press.keysym)
+                press.keysym = xkb_utf32_to_keysym(press.characters.front().unicode());
+        }
     }
     return press;
 }
 
 KeyPress KeyPress::fromEvent(const QKeyEvent &event) { return fromEvent(event, Keymap::current().get()); }
 
-KeyPress KeyPress::fromKey(quint32 keyCode, quint32 flags, const Keymap &keymap)
+KeyPress KeyPress::fromKey(quint32 keycode, Qt::KeyboardModifiers modifiers, const Keymap &keymap)
 {
     KeyPress press;
-    press.keyCode = keyCode;
-    press.flags = flags;
-    press.characters = keymap.characters(keyCode);
+    press.keycode = keycode;
+    press.modifiers = modifiers & combinationModifiers;
+    press.keysym = keymap.keysym(keycode);
+    press.characters = keymap.characters(keycode);
     return press;
 }
 
@@ -59,10 +47,9 @@ std::optional<QString> KeyPress::shortcutLetter() const
         if (c.unicode() < 0x80 && (c.isLetter() || (c >= u'0' && c <= u'9')))
             return typed;
     }
-    if (keyCode) {
-        const auto it = usKeyLetters().constFind(*keyCode);
-        if (it != usKeyLetters().cend())
-            return *it;
-    }
+    if (const std::optional<QChar> us = UsKeyboard::letterOrDigit(keycode))
+        return QString(*us);
+    if (UsKeyboard::keypadDigit(keycode) == 0)
+        return QStringLiteral("0");
     return std::nullopt;
 }

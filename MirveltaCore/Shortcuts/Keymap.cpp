@@ -1,7 +1,6 @@
 #include "Shortcuts/Keymap.h"
 
 #include "Logging/Logging.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <algorithm>
 #include <xkbcommon/xkbcommon.h>
@@ -54,21 +53,35 @@ std::shared_ptr<const Keymap> Keymap::withLayout(quint32 layout) const { return 
 
 std::optional<quint32> Keymap::keyOfKeysym(quint32 keysym) const
 {
+    if (const std::optional<quint32> key = keyOfKeysymIn(keysym, m_layout))
+        return key;
+    // A grab holds a key in every layout: one whose keysym only another layout has still works.
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts(m_keymap);
+    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+        if (layout == m_layout)
+            continue;
+        if (const std::optional<quint32> key = keyOfKeysymIn(keysym, layout))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<quint32> Keymap::keyOfKeysymIn(quint32 keysym, quint32 layoutIndex) const
+{
     std::optional<std::pair<xkb_level_index_t, quint32>> best;
     const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap);
     for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap); key <= last; ++key) {
         const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, key);
         if (layouts == 0)
             continue;
-        const xkb_layout_index_t layout = m_layout % layouts;
+        const xkb_layout_index_t layout = layoutIndex % layouts;
         const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, key, layout);
         for (xkb_level_index_t level = 0; level < levels && (!best || level < best->first); ++level) {
             const xkb_keysym_t *syms = nullptr;
             const int count = xkb_keymap_key_get_syms_by_level(m_keymap, key, layout, level, &syms);
             if (std::find(syms, syms + std::max(count, 0), keysym) == syms + std::max(count, 0))
                 continue;
-            if (const std::optional<quint32> mac = KeyCodeMap::macKeyCodeOfX(key))
-                best = {level, *mac};
+            best = {level, key};
             break;
         }
     }
@@ -77,33 +90,32 @@ std::optional<quint32> Keymap::keyOfKeysym(quint32 keysym) const
     return best->second;
 }
 
-QString Keymap::characters(quint32 macKeyCode) const
+quint32 Keymap::keysym(quint32 keycode) const
 {
-    const std::optional<quint32> key = KeyCodeMap::xKeycode(macKeyCode);
-    if (!key)
-        return {};
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, *key);
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, keycode);
     if (layouts == 0)
-        return {};
+        return XKB_KEY_NoSymbol;
     // A key with fewer layouts than the active one wraps round, as the server's default does.
     const xkb_layout_index_t layout = m_layout % layouts;
     const xkb_keysym_t *syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(m_keymap, *key, layout, 0, &syms) != 1)
-        return {};
+    if (xkb_keymap_key_get_syms_by_level(m_keymap, keycode, layout, 0, &syms) != 1)
+        return XKB_KEY_NoSymbol;
     const xkb_keysym_t sym = syms[0];
-    char32_t c = xkb_keysym_to_utf32(sym);
-    if (isKeypadKeysym(sym) && !isPrintable(c)) {
-        const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, *key, layout);
-        for (xkb_level_index_t level = 1; level < levels; ++level) {
-            if (xkb_keymap_key_get_syms_by_level(m_keymap, *key, layout, level, &syms) != 1)
-                continue;
-            const char32_t typed = xkb_keysym_to_utf32(syms[0]);
-            if (isKeypadKeysym(syms[0]) && isPrintable(typed)) {
-                c = typed;
-                break;
-            }
-        }
+    if (!isKeypadKeysym(sym) || isPrintable(xkb_keysym_to_utf32(sym)))
+        return sym;
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, keycode, layout);
+    for (xkb_level_index_t level = 1; level < levels; ++level) {
+        if (xkb_keymap_key_get_syms_by_level(m_keymap, keycode, layout, level, &syms) != 1)
+            continue;
+        if (isKeypadKeysym(syms[0]) && isPrintable(xkb_keysym_to_utf32(syms[0])))
+            return syms[0];
     }
+    return sym;
+}
+
+QString Keymap::characters(quint32 keycode) const
+{
+    const char32_t c = xkb_keysym_to_utf32(keysym(keycode));
     if (c == 0)
         return {};
     return QString::fromUcs4(&c, 1);

@@ -23,13 +23,15 @@ public:
     Keymap(const Keymap &) = delete;
     Keymap &operator=(const Keymap &) = delete;
 
-    // The character the key (a macOS virtual key code) types with no modifier held, in the active
-    // layout; keypad keys give the character they type with NumLock on. Empty when the key types
-    // none (function and navigation keys, dead keys) or the map does not have it.
-    QString characters(quint32 macKeyCode) const;
+    // The keysym the key (an X key code) gives with no modifier held, in the active layout; keypad
+    // keys give the one they have with NumLock on. XKB_KEY_NoSymbol when the map has none.
+    quint32 keysym(quint32 keycode) const;
+    // The character of keysym(): empty when the key types none (function and navigation keys, dead
+    // keys) or the map does not have it.
+    QString characters(quint32 keycode) const;
 
-    // The key (a macOS virtual key code) that gives the keysym in the active layout, at its lowest
-    // level; none when no key of the map does.
+    // The key (an X key code) that gives the keysym in the active layout, at its lowest level; else
+    // the first other layout's that has it; none when no key of the map does.
     std::optional<quint32> keyOfKeysym(quint32 keysym) const;
 
     quint32 layout() const { return m_layout; }
@@ -42,6 +44,7 @@ public:
 
 private:
     Keymap(xkb_keymap *keymap, quint32 layout);
+    std::optional<quint32> keyOfKeysymIn(quint32 keysym, quint32 layoutIndex) const;
 
     xkb_keymap *m_keymap;
     quint32 m_layout;

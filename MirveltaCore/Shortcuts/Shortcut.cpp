@@ -1,39 +1,61 @@
 #include "Shortcuts/Shortcut.h"
 
-#include "Commands/CommandJson.h"
 #include "Localization/Localization.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/UsKeyboard.h"
 
-#include <nlohmann/json.hpp>
+#include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
 struct NamedKey {
-    quint32 keyCode;
+    xkb_keysym_t keysym;
     const char16_t *label;
     Qt::Key qtKey;
 };
 
 // Keys shown by a name or glyph rather than by what they type.
 constexpr NamedKey namedKeys[] = {
-    {49, u"空格", Qt::Key_Space}, {48, u"⇥", Qt::Key_Tab},       {36, u"↩", Qt::Key_Return},
-    {76, u"⌤", Qt::Key_Enter},    {51, u"⌫", Qt::Key_Backspace}, {117, u"⌦", Qt::Key_Delete},
-    {126, u"↑", Qt::Key_Up},      {125, u"↓", Qt::Key_Down},     {123, u"←", Qt::Key_Left},
-    {124, u"→", Qt::Key_Right},   {115, u"↖", Qt::Key_Home},     {119, u"↘", Qt::Key_End},
-    {116, u"⇞", Qt::Key_PageUp},  {121, u"⇟", Qt::Key_PageDown}, {122, u"F1", Qt::Key_F1},
-    {120, u"F2", Qt::Key_F2},     {99, u"F3", Qt::Key_F3},       {118, u"F4", Qt::Key_F4},
-    {96, u"F5", Qt::Key_F5},      {97, u"F6", Qt::Key_F6},       {98, u"F7", Qt::Key_F7},
-    {100, u"F8", Qt::Key_F8},     {101, u"F9", Qt::Key_F9},      {109, u"F10", Qt::Key_F10},
-    {103, u"F11", Qt::Key_F11},   {111, u"F12", Qt::Key_F12},    {105, u"F13", Qt::Key_F13},
-    {107, u"F14", Qt::Key_F14},   {113, u"F15", Qt::Key_F15},    {106, u"F16", Qt::Key_F16},
-    {64, u"F17", Qt::Key_F17},    {79, u"F18", Qt::Key_F18},     {80, u"F19", Qt::Key_F19},
-    {90, u"F20", Qt::Key_F20},
+    {XKB_KEY_space, u"空格", Qt::Key_Space},
+    {XKB_KEY_Tab, u"⇥", Qt::Key_Tab},
+    {XKB_KEY_Return, u"↩", Qt::Key_Return},
+    {XKB_KEY_KP_Enter, u"⌤", Qt::Key_Enter},
+    {XKB_KEY_BackSpace, u"⌫", Qt::Key_Backspace},
+    {XKB_KEY_Delete, u"⌦", Qt::Key_Delete},
+    {XKB_KEY_Up, u"↑", Qt::Key_Up},
+    {XKB_KEY_Down, u"↓", Qt::Key_Down},
+    {XKB_KEY_Left, u"←", Qt::Key_Left},
+    {XKB_KEY_Right, u"→", Qt::Key_Right},
+    {XKB_KEY_Home, u"↖", Qt::Key_Home},
+    {XKB_KEY_End, u"↘", Qt::Key_End},
+    {XKB_KEY_Prior, u"⇞", Qt::Key_PageUp},
+    {XKB_KEY_Next, u"⇟", Qt::Key_PageDown},
+    {XKB_KEY_F1, u"F1", Qt::Key_F1},
+    {XKB_KEY_F2, u"F2", Qt::Key_F2},
+    {XKB_KEY_F3, u"F3", Qt::Key_F3},
+    {XKB_KEY_F4, u"F4", Qt::Key_F4},
+    {XKB_KEY_F5, u"F5", Qt::Key_F5},
+    {XKB_KEY_F6, u"F6", Qt::Key_F6},
+    {XKB_KEY_F7, u"F7", Qt::Key_F7},
+    {XKB_KEY_F8, u"F8", Qt::Key_F8},
+    {XKB_KEY_F9, u"F9", Qt::Key_F9},
+    {XKB_KEY_F10, u"F10", Qt::Key_F10},
+    {XKB_KEY_F11, u"F11", Qt::Key_F11},
+    {XKB_KEY_F12, u"F12", Qt::Key_F12},
+    {XKB_KEY_F13, u"F13", Qt::Key_F13},
+    {XKB_KEY_F14, u"F14", Qt::Key_F14},
+    {XKB_KEY_F15, u"F15", Qt::Key_F15},
+    {XKB_KEY_F16, u"F16", Qt::Key_F16},
+    {XKB_KEY_F17, u"F17", Qt::Key_F17},
+    {XKB_KEY_F18, u"F18", Qt::Key_F18},
+    {XKB_KEY_F19, u"F19", Qt::Key_F19},
+    {XKB_KEY_F20, u"F20", Qt::Key_F20},
 };
 
-const NamedKey *namedKeyOfCode(quint32 keyCode)
+const NamedKey *namedKeyOfKeysym(quint32 keysym)
 {
     for (const NamedKey &k : namedKeys) {
-        if (k.keyCode == keyCode)
+        if (k.keysym == keysym)
             return &k;
     }
     return nullptr;
@@ -48,15 +70,6 @@ const NamedKey *namedKeyOfLabel(const QString &label)
     return nullptr;
 }
 
-std::optional<QString> digitLabel(quint32 keyCode)
-{
-    for (int d = 0; d <= 9; ++d) {
-        if (KeyCodeMap::mainRowDigitCode(d) == keyCode)
-            return QString::number(d);
-    }
-    return std::nullopt;
-}
-
 bool isLabel(const QString &label)
 {
     const QList<uint> scalars = label.toUcs4();
@@ -66,121 +79,159 @@ bool isLabel(const QString &label)
     return first > 31 && !(first >= 0xE000 && first <= 0xF8FF);
 }
 
-// A whole number from 0 to `max`; fractions, negatives and other types are refused.
-std::optional<quint64> unsignedMember(const nlohmann::json &coded, const char *name, quint64 max)
+// A main-row digit key is its digit whatever the layout puts on it.
+quint32 keysymOfKey(quint32 keycode, quint32 keysym)
 {
-    const nlohmann::json *value = CommandJson::member(coded, name);
-    const std::optional<int64_t> n = value ? CommandJson::wholeNumber(*value) : std::nullopt;
-    if (!n || *n < 0 || quint64(*n) > max)
-        return std::nullopt;
-    return quint64(*n);
+    if (const std::optional<int> digit = UsKeyboard::mainRowDigit(keycode))
+        return XKB_KEY_0 + quint32(*digit);
+    return keysym;
 }
+
+constexpr Qt::KeyboardModifiers holdingModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
-Shortcut::Shortcut(quint32 keyCode, quint32 modifiers, const QString &key)
-    : m_keyCode(keyCode), m_flags(modifiers & KeyCodeMap::modifierMask), m_key(key)
+Shortcut::Shortcut(quint32 keysym, Qt::KeyboardModifiers modifiers)
+    : m_keysym(xkb_keysym_to_lower(keysym)), m_modifiers(modifiers & KeyPress::combinationModifiers)
 {}
 
 std::optional<Shortcut> Shortcut::fromKeyPress(const KeyPress &press)
 {
-    using namespace KeyCodeMap;
-    if ((press.flags & (control | option | command)) == 0 || !press.keyCode)
+    if (!(press.modifiers & holdingModifiers))
         return std::nullopt;
-    QString label;
-    if (const std::optional<QString> digit = digitLabel(*press.keyCode))
-        label = *digit;
-    else if (const NamedKey *named = namedKeyOfCode(*press.keyCode))
-        label = QString::fromUtf16(named->label);
-    else
-        label = press.characters.toUpper();
-    if (!isLabel(label))
+    const quint32 keysym = keysymOfKey(press.keycode, press.keysym);
+    if (keysym == XKB_KEY_NoSymbol)
         return std::nullopt;
-    return Shortcut(*press.keyCode, press.flags, label);
+    const Shortcut shortcut(keysym, press.modifiers);
+    if (shortcut.key().isEmpty())
+        return std::nullopt;
+    return shortcut;
 }
 
-bool Shortcut::isStandardAppShortcut() const
+std::optional<Shortcut> Shortcut::onKeyboard(quint32 keysym, Qt::KeyboardModifiers modifiers, const Keymap &keymap)
 {
-    if (m_flags != KeyCodeMap::command)
+    const std::optional<quint32> key = keymap.keyOfKeysym(keysym);
+    if (!key)
+        return std::nullopt;
+    const quint32 own = keysymOfKey(*key, keymap.keysym(*key));
+    return Shortcut(own == XKB_KEY_NoSymbol ? keysym : own, modifiers);
+}
+
+QString Shortcut::key() const
+{
+    if (m_keysym >= XKB_KEY_0 && m_keysym <= XKB_KEY_9)
+        return QString(QChar(u'0' + (m_keysym - XKB_KEY_0)));
+    if (const NamedKey *named = namedKeyOfKeysym(m_keysym))
+        return QString::fromUtf16(named->label);
+    const char32_t c = xkb_keysym_to_utf32(m_keysym);
+    const QString label = QString::fromUcs4(&c, 1).toUpper();
+    return isLabel(label) ? label : QString();
+}
+
+bool Shortcut::isStandardAppShortcut(const Keymap *keymap) const
+{
+    if (m_modifiers != Qt::ControlModifier)
         return false;
-    static const QList<quint32> codes{12, 13, 8, 9, 7, 0, 6, 4, 46, 43};
     static const QStringList labels{"Q", "W", "C", "V", "X", "A", "Z", "H", "M", ","};
-    return codes.contains(m_keyCode) || labels.contains(m_key);
+    if (labels.contains(key()))
+        return true;
+    const std::optional<quint32> place = keymap ? keymap->keyOfKeysym(m_keysym) : std::nullopt;
+    if (!place)
+        return false;
+    if (*place == quint32(KEY_COMMA + 8))
+        return true;
+    const std::optional<QChar> us = UsKeyboard::letterOrDigit(*place);
+    return us && labels.contains(QString(us->toUpper()));
 }
 
-quint32 Shortcut::carbonFlags() const
+QString Shortcut::modifierText(Qt::KeyboardModifiers modifiers)
 {
-    using namespace KeyCodeMap;
-    quint32 carbon = 0;
-    if (m_flags & control)
-        carbon |= 0x1000;
-    if (m_flags & option)
-        carbon |= 0x800;
-    if (m_flags & shift)
-        carbon |= 0x200;
-    if (m_flags & command)
-        carbon |= 0x100;
-    return carbon;
-}
-
-QString Shortcut::modifierText(quint32 flags)
-{
-    using namespace KeyCodeMap;
     QString text;
-    if (flags & control)
+    if (modifiers & Qt::MetaModifier)
         text += QStringLiteral("Super+");
-    if (flags & command)
+    if (modifiers & Qt::ControlModifier)
         text += QStringLiteral("Ctrl+");
-    if (flags & option)
+    if (modifiers & Qt::AltModifier)
         text += QStringLiteral("Alt+");
-    if (flags & shift)
+    if (modifiers & Qt::ShiftModifier)
         text += QStringLiteral("Shift+");
     return text;
 }
 
 QString Shortcut::display() const
 {
-    using namespace KeyCodeMap;
-    const QString text = modifierText(m_flags);
-    if (m_key == u"空格")
+    const QString text = modifierText(m_modifiers);
+    if (m_keysym == XKB_KEY_space)
         return text + L("空格");
-    if (const NamedKey *named = namedKeyOfLabel(m_key))
+    if (const NamedKey *named = namedKeyOfKeysym(m_keysym))
         return text + QKeySequence(named->qtKey).toString(QKeySequence::NativeText);
-    return text + m_key;
+    return text + key();
+}
+
+std::optional<quint32> Shortcut::keysymOfLabel(const QString &label)
+{
+    if (const NamedKey *named = namedKeyOfLabel(label))
+        return named->keysym;
+    const QList<uint> scalars = label.toLower().toUcs4();
+    if (scalars.size() != 1)
+        return std::nullopt;
+    const xkb_keysym_t keysym = xkb_utf32_to_keysym(scalars.front());
+    if (keysym == XKB_KEY_NoSymbol)
+        return std::nullopt;
+    return keysym;
 }
 
 std::optional<QKeySequence> Shortcut::menuKey() const
 {
-    std::optional<Qt::Key> key;
-    if (const NamedKey *named = namedKeyOfLabel(m_key)) {
-        key = named->qtKey;
-    } else if (m_key.size() > 1 && m_key.startsWith(u'F')) {
-        bool ok = false;
-        const int n = m_key.mid(1).toInt(&ok);
-        if (ok && n >= 1 && n <= 20)
-            key = Qt::Key(Qt::Key_F1 + n - 1);
-    } else if (const QList<uint> scalars = m_key.toUcs4(); scalars.size() == 1) {
-        key = Qt::Key(QChar::toUpper(char32_t(scalars.front())));
+    const QString label = key();
+    std::optional<Qt::Key> qtKey;
+    if (const NamedKey *named = namedKeyOfLabel(label)) {
+        qtKey = named->qtKey;
+    } else if (const QList<uint> scalars = label.toUcs4(); scalars.size() == 1) {
+        qtKey = Qt::Key(QChar::toUpper(char32_t(scalars.front())));
     }
-    if (!key)
+    if (!qtKey)
         return std::nullopt;
-    return QKeySequence(QKeyCombination(KeyCodeMap::qtModifiers(m_flags), *key));
+    return QKeySequence(QKeyCombination(m_modifiers, *qtKey));
 }
 
-nlohmann::json Shortcut::toJson() const
+QString Shortcut::text() const
 {
-    return nlohmann::json{{"keyCode", m_keyCode}, {"flags", m_flags}, {"key", m_key.toStdString()}};
+    if (m_keysym >= XKB_KEY_a && m_keysym <= XKB_KEY_z)
+        return modifierText(m_modifiers) + QChar(u'A' + (m_keysym - XKB_KEY_a));
+    char name[64];
+    if (xkb_keysym_get_name(m_keysym, name, sizeof name) <= 0)
+        return {};
+    return modifierText(m_modifiers) + QString::fromLatin1(name);
 }
 
-std::optional<Shortcut> Shortcut::fromJson(const nlohmann::json &coded)
+std::optional<Shortcut> Shortcut::fromText(QStringView text)
 {
-    if (!coded.is_object())
+    const QList<QStringView> parts = text.split(u'+');
+    Qt::KeyboardModifiers modifiers;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QStringView part = parts[i].trimmed();
+        if (part.compare(u"Super", Qt::CaseInsensitive) == 0)
+            modifiers |= Qt::MetaModifier;
+        else if (part.compare(u"Ctrl", Qt::CaseInsensitive) == 0)
+            modifiers |= Qt::ControlModifier;
+        else if (part.compare(u"Alt", Qt::CaseInsensitive) == 0)
+            modifiers |= Qt::AltModifier;
+        else if (part.compare(u"Shift", Qt::CaseInsensitive) == 0)
+            modifiers |= Qt::ShiftModifier;
+        else
+            return std::nullopt;
+    }
+    const QByteArray name = parts.back().trimmed().toLatin1();
+    if (name.isEmpty() || !(modifiers & holdingModifiers))
         return std::nullopt;
-    const std::optional<quint64> keyCode = unsignedMember(coded, "keyCode", 0xFFFFFFFFu);
-    const std::optional<quint64> flags = unsignedMember(coded, "flags", quint64(INT64_MAX));
-    const nlohmann::json *key = CommandJson::member(coded, "key");
-    if (!keyCode || !flags || !key || !key->is_string())
+    xkb_keysym_t keysym = xkb_keysym_from_name(name.constData(), XKB_KEYSYM_NO_FLAGS);
+    if (keysym == XKB_KEY_NoSymbol)
+        keysym = xkb_keysym_from_name(name.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
+    if (keysym == XKB_KEY_NoSymbol)
         return std::nullopt;
-    return Shortcut(quint32(*keyCode), quint32(*flags & KeyCodeMap::modifierMask),
-                    QString::fromStdString(key->get<std::string>()));
+    const Shortcut shortcut(keysym, modifiers);
+    if (shortcut.key().isEmpty())
+        return std::nullopt;
+    return shortcut;
 }

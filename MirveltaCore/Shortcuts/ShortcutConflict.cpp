@@ -32,7 +32,7 @@ QString ShortcutConflict::advice(const QList<ShortcutConflict> &conflicts)
 
 namespace ShortcutConflicts {
 
-QList<ShortcutConflict> conflicts(const KeyCombo &combo, const SystemMap &system, const AppMap &apps)
+QList<ShortcutConflict> conflicts(const Shortcut &combo, const SystemMap &system, const AppMap &apps)
 {
     QList<ShortcutConflict> found;
     if (const auto held = system.constFind(combo); held != system.cend())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Shortcuts/DesktopShortcuts.h"
-#include "Shortcuts/KeyCombo.h"
+#include "Shortcuts/Shortcut.h"
 
 #include <optional>
 #include <QHash>
@@ -38,11 +38,11 @@ namespace ShortcutConflicts {
 
 // Combinations held on the desktop, with the desktop's name for them where its configuration
 // gives one.
-using SystemMap = QHash<KeyCombo, std::optional<DesktopShortcut>>;
+using SystemMap = QHash<Shortcut, std::optional<DesktopShortcut>>;
 // Applications' combinations, with their names in the order found.
-using AppMap = QHash<KeyCombo, QStringList>;
+using AppMap = QHash<Shortcut, QStringList>;
 
 // The system's holder first, then the applications by name.
-QList<ShortcutConflict> conflicts(const KeyCombo &combo, const SystemMap &system, const AppMap &apps);
+QList<ShortcutConflict> conflicts(const Shortcut &combo, const SystemMap &system, const AppMap &apps);
 
 } // namespace ShortcutConflicts

@@ -6,9 +6,9 @@
 #include "Desk/DeskView.h"
 #include "Editor/CanvasTextField.h"
 #include "Editor/EditorCanvas.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -79,11 +79,10 @@ struct Desk {
 using Kind = EditorDesk::KeyAction::Kind;
 using A = EditorDesk::KeyAction;
 
-EditorDesk::KeyAction actionFor(Desk &d, Qt::Key k, Qt::KeyboardModifiers m, const QString &text, quint32 macCode = 0,
+EditorDesk::KeyAction actionFor(Desk &d, Qt::Key k, Qt::KeyboardModifiers m, const QString &text, int inputCode = 0,
                                 bool repeat = false)
 {
-    const quint32 x = macCode ? KeyCodeMap::xKeycode(macCode).value_or(0) : 0;
-    return d.desk->keyAction(QKeyEvent(QEvent::KeyPress, k, m, x, 0, 0, text, repeat));
+    return d.desk->keyAction(EditorTest::keyDown(k, m, text, inputCode, repeat));
 }
 
 QPushButton *button(QMessageBox *box, const QString &text)
@@ -104,43 +103,43 @@ TEST(EditorDesk, KeysRunCommandsZoomAndSwallowUnboundLetters)
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         QString text;
-        quint32 macCode;
+        int inputCode;
         bool repeat;
         EditorDesk::KeyAction expected;
     };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     const Case cases[] = {
-        {Qt::Key_Escape, {}, {}, 53, false, A{Kind::perform, EditorCommand::cancel}},
+        {Qt::Key_Escape, {}, {}, KEY_ESC, false, A{Kind::perform, EditorCommand::cancel}},
         {Qt::Key_Equal, ctrl, "=", 24, false, zoomBy(DeskViewport::Zoom::in)},
         {Qt::Key_Plus, ctrlShift, "+", 24, false, zoomBy(DeskViewport::Zoom::in)},
         {Qt::Key_Minus, ctrl, "-", 27, false, zoomBy(DeskViewport::Zoom::out)},
         {Qt::Key_0, ctrl, "0", 29, false, zoomBy(DeskViewport::Zoom::actual)},
-        {Qt::Key_9, ctrl, "9", 25, false, A{Kind::fit, std::nullopt}},
-        {Qt::Key_Z, ctrl, "z", 6, false, A{Kind::perform, EditorCommand::undo}},
-        {Qt::Key_C, ctrl, "c", 8, false, A{Kind::perform, EditorCommand::copyCommand}},
-        {Qt::Key_S, ctrl, "s", 1, false, A{Kind::perform, EditorCommand::saveAs}},
-        {Qt::Key_S, ctrlShift, "S", 1, false, A{Kind::perform, EditorCommand::saveAs}},
-        {Qt::Key_C, ctrlShift, "C", 8, false, A{Kind::pass, {}}},
-        {Qt::Key_X, ctrl, "x", 7, false, A{Kind::pass, {}}},
-        {Qt::Key_4, {}, "4", 21, false, A{Kind::perform, EditorCommand::arrow}},
-        {Qt::Key_4, {}, "4", 21, true, A{Kind::consume, {}}},
-        {Qt::Key_Return, {}, "\r", 36, false, A{Kind::perform, EditorCommand::copy}},
-        {Qt::Key_Q, {}, "q", 12, false, A{Kind::consume, {}}},
-        {Qt::Key_Q, Qt::ShiftModifier, "Q", 12, false, A{Kind::pass, {}}},
+        {Qt::Key_9, ctrl, "9", KEY_9, false, A{Kind::fit, std::nullopt}},
+        {Qt::Key_Z, ctrl, "z", KEY_Z, false, A{Kind::perform, EditorCommand::undo}},
+        {Qt::Key_C, ctrl, "c", KEY_C, false, A{Kind::perform, EditorCommand::copyCommand}},
+        {Qt::Key_S, ctrl, "s", KEY_S, false, A{Kind::perform, EditorCommand::saveAs}},
+        {Qt::Key_S, ctrlShift, "S", KEY_S, false, A{Kind::perform, EditorCommand::saveAs}},
+        {Qt::Key_C, ctrlShift, "C", KEY_C, false, A{Kind::pass, {}}},
+        {Qt::Key_X, ctrl, "x", KEY_X, false, A{Kind::pass, {}}},
+        {Qt::Key_4, {}, "4", KEY_4, false, A{Kind::perform, EditorCommand::arrow}},
+        {Qt::Key_4, {}, "4", KEY_4, true, A{Kind::consume, {}}},
+        {Qt::Key_Return, {}, "\r", KEY_ENTER, false, A{Kind::perform, EditorCommand::copy}},
+        {Qt::Key_Q, {}, "q", KEY_Q, false, A{Kind::consume, {}}},
+        {Qt::Key_Q, Qt::ShiftModifier, "Q", KEY_Q, false, A{Kind::pass, {}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(actionFor(d, c.key, c.mods, c.text, c.macCode, c.repeat), c.expected) << c.key << " " << c.mods;
+        EXPECT_EQ(actionFor(d, c.key, c.mods, c.text, c.inputCode, c.repeat), c.expected) << c.key << " " << c.mods;
 
     // In a tool, Escape puts the tool away; while typing, zoom still works and Escape is the field's.
     d.desk->perform(EditorCommand::text);
-    EXPECT_EQ(actionFor(d, Qt::Key_Escape, {}, {}, 53).kind, Kind::leaveTool);
+    EXPECT_EQ(actionFor(d, Qt::Key_Escape, {}, {}, KEY_ESC).kind, Kind::leaveTool);
     press(d.desk->canvas(), QPointF(50, 50));
     ASSERT_TRUE(d.desk->canvas()->isEditingText());
-    EXPECT_EQ(actionFor(d, Qt::Key_Escape, {}, {}, 53).kind, Kind::pass);
-    EXPECT_EQ(actionFor(d, Qt::Key_Equal, ctrl, "=", 24).kind, Kind::zoom);
-    EXPECT_EQ(actionFor(d, Qt::Key_C, ctrl, "c", 8).command, EditorCommand::copyCommand);
+    EXPECT_EQ(actionFor(d, Qt::Key_Escape, {}, {}, KEY_ESC).kind, Kind::pass);
+    EXPECT_EQ(actionFor(d, Qt::Key_Equal, ctrl, "=", KEY_EQUAL).kind, Kind::zoom);
+    EXPECT_EQ(actionFor(d, Qt::Key_C, ctrl, "c", KEY_C).command, EditorCommand::copyCommand);
     QTest::keyClicks(d.desk->canvas()->textField(), QStringLiteral("x"));
-    EXPECT_EQ(actionFor(d, Qt::Key_C, ctrl, "c", 8).kind, Kind::pass);
+    EXPECT_EQ(actionFor(d, Qt::Key_C, ctrl, "c", KEY_C).kind, Kind::pass);
 }
 
 TEST(EditorDesk, ToolKeysToggleAndTheLongPictureHasNoDeviceFrame)

@@ -8,9 +8,9 @@
 #include "EditorTestSupport.h"
 #include "Glass/GlassLabel.h"
 #include "Selection/OverlayWindow.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,7 +33,7 @@ struct Session {
         session = std::make_unique<EditorSession>(screen, region.translated(screen->geometry().topLeft()), action,
                                                   std::nullopt, EditorCommand::defaultKeys(), nullptr, std::nullopt,
                                                   [this](EditorSession *, EditorOutput o, std::optional<QImage> image) {
-                                                      outputs.push_back({o, image});
+                                                      outputs.push_back({o, std::move(image)});
                                                   });
         session->beep = [this] { ++beeps; };
         backdrop = filled(screen->geometry().size());
@@ -44,12 +44,10 @@ struct Session {
         session->show();
         session->setImage(backdrop.copy(session->canvas()->imageRect().toRect()), 1);
     }
-    // A key-down as X delivers it: the native scan code is the X key code.
-    bool key(Qt::Key k, Qt::KeyboardModifiers m = {}, const QString &text = {}, quint32 macCode = 0,
+    bool key(Qt::Key k, Qt::KeyboardModifiers m = {}, const QString &text = {}, int inputCode = 0,
              bool autoRepeat = false)
     {
-        const quint32 x = macCode ? KeyCodeMap::xKeycode(macCode).value_or(0) : 0;
-        QKeyEvent event(QEvent::KeyPress, k, m, x, 0, 0, text, autoRepeat);
+        QKeyEvent event = EditorTest::keyDown(k, m, text, inputCode, autoRepeat);
         QWidget *target = session->canvas()->isEditingText() ? static_cast<QWidget *>(session->canvas()->textField())
                                                              : session->canvas();
         QApplication::sendEvent(target, &event);
@@ -64,10 +62,9 @@ struct Session {
 using Kind = EditorSession::KeyAction::Kind;
 
 EditorSession::KeyAction actionFor(Session &s, Qt::Key k, Qt::KeyboardModifiers m, const QString &text,
-                                   quint32 macCode = 0, bool repeat = false)
+                                   int inputCode = 0, bool repeat = false)
 {
-    const quint32 x = macCode ? KeyCodeMap::xKeycode(macCode).value_or(0) : 0;
-    return s.session->keyAction(QKeyEvent(QEvent::KeyPress, k, m, x, 0, 0, text, repeat));
+    return s.session->keyAction(EditorTest::keyDown(k, m, text, inputCode, repeat));
 }
 
 } // namespace
@@ -80,31 +77,32 @@ TEST(EditorSession, KeysRunTheirCommandsAndSwallowTheRest)
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         QString text;
-        quint32 macCode;
+        int inputCode;
         bool repeat;
         EditorSession::KeyAction expected;
     };
     using A = EditorSession::KeyAction;
     const Case cases[] = {
-        {Qt::Key_Escape, {}, {}, 53, false, A{Kind::perform, EditorCommand::cancel}},
-        {Qt::Key_Escape, Qt::ShiftModifier, {}, 53, false, A{Kind::pass, {}}},
-        {Qt::Key_Z, Qt::ControlModifier, "z", 6, false, A{Kind::perform, EditorCommand::undo}},
-        {Qt::Key_C, Qt::ControlModifier, "c", 8, false, A{Kind::perform, EditorCommand::copyCommand}},
-        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "S", 1, false, A{Kind::perform, EditorCommand::saveAs}},
-        {Qt::Key_X, Qt::ControlModifier, "x", 7, false, A{Kind::pass, {}}},
-        {Qt::Key_4, {}, "4", 21, false, A{Kind::perform, EditorCommand::arrow}},
-        {Qt::Key_4, {}, "4", 21, true, A{Kind::consume, {}}},
-        {Qt::Key_Return, {}, "\r", 36, false, A{Kind::perform, EditorCommand::copy}},
-        {Qt::Key_Space, {}, " ", 49, false, A{Kind::perform, EditorCommand::saveFile}},
-        {Qt::Key_T, {}, "t", 17, false, A{Kind::perform, EditorCommand::pin}},
-        {Qt::Key_O, {}, "o", 31, false, A{Kind::perform, EditorCommand::ocr}},
-        {Qt::Key_F, {}, "f", 3, false, A{Kind::perform, EditorCommand::deviceFrame}},
-        {Qt::Key_B, {}, "b", 11, false, A{Kind::perform, EditorCommand::background}},
-        {Qt::Key_Q, {}, "q", 12, false, A{Kind::consume, {}}},
-        {Qt::Key_A, Qt::AltModifier, "a", 0, false, A{Kind::pass, {}}},
+        {Qt::Key_Escape, {}, {}, KEY_ESC, false, A{Kind::perform, EditorCommand::cancel}},
+        {Qt::Key_Escape, Qt::ShiftModifier, {}, KEY_ESC, false, A{Kind::pass, {}}},
+        {Qt::Key_Z, Qt::ControlModifier, "z", KEY_Z, false, A{Kind::perform, EditorCommand::undo}},
+        {Qt::Key_C, Qt::ControlModifier, "c", KEY_C, false, A{Kind::perform, EditorCommand::copyCommand}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "S", KEY_S, false,
+         A{Kind::perform, EditorCommand::saveAs}},
+        {Qt::Key_X, Qt::ControlModifier, "x", KEY_X, false, A{Kind::pass, {}}},
+        {Qt::Key_4, {}, "4", KEY_4, false, A{Kind::perform, EditorCommand::arrow}},
+        {Qt::Key_4, {}, "4", KEY_4, true, A{Kind::consume, {}}},
+        {Qt::Key_Return, {}, "\r", KEY_ENTER, false, A{Kind::perform, EditorCommand::copy}},
+        {Qt::Key_Space, {}, " ", KEY_SPACE, false, A{Kind::perform, EditorCommand::saveFile}},
+        {Qt::Key_T, {}, "t", KEY_T, false, A{Kind::perform, EditorCommand::pin}},
+        {Qt::Key_O, {}, "o", KEY_O, false, A{Kind::perform, EditorCommand::ocr}},
+        {Qt::Key_F, {}, "f", KEY_F, false, A{Kind::perform, EditorCommand::deviceFrame}},
+        {Qt::Key_B, {}, "b", KEY_B, false, A{Kind::perform, EditorCommand::background}},
+        {Qt::Key_Q, {}, "q", KEY_Q, false, A{Kind::consume, {}}},
+        {Qt::Key_A, Qt::AltModifier, "a", KEY_A, false, A{Kind::pass, {}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(actionFor(s, c.key, c.mods, c.text, c.macCode, c.repeat), c.expected) << c.key << " " << c.mods;
+        EXPECT_EQ(actionFor(s, c.key, c.mods, c.text, c.inputCode, c.repeat), c.expected) << c.key << " " << c.mods;
 }
 
 TEST(EditorSession, WhileTextIsTypedOnlyEmptyFieldsGiveCopyAndUndoBack)
@@ -114,15 +112,15 @@ TEST(EditorSession, WhileTextIsTypedOnlyEmptyFieldsGiveCopyAndUndoBack)
     s.session->perform(EditorCommand::text);
     press(s.session->canvas(), QPointF(150, 150));
     ASSERT_TRUE(s.session->canvas()->isEditingText());
-    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", 8).command, EditorCommand::copyCommand);
-    EXPECT_EQ(actionFor(s, Qt::Key_Escape, {}, {}, 53).kind, Kind::pass);
-    EXPECT_EQ(actionFor(s, Qt::Key_4, {}, "4", 21).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", KEY_C).command, EditorCommand::copyCommand);
+    EXPECT_EQ(actionFor(s, Qt::Key_Escape, {}, {}, KEY_ESC).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_4, {}, "4", KEY_4).kind, Kind::pass);
     QTest::keyClicks(s.session->canvas()->textField(), QStringLiteral("x"));
-    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", 8).kind, Kind::pass);
-    EXPECT_EQ(actionFor(s, Qt::Key_Z, Qt::ControlModifier, "z", 6).kind, Kind::pass);
-    EXPECT_EQ(actionFor(s, Qt::Key_S, Qt::ControlModifier, "s", 1).command, EditorCommand::saveAs);
+    EXPECT_EQ(actionFor(s, Qt::Key_C, Qt::ControlModifier, "c", KEY_C).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_Z, Qt::ControlModifier, "z", KEY_Z).kind, Kind::pass);
+    EXPECT_EQ(actionFor(s, Qt::Key_S, Qt::ControlModifier, "s", KEY_S).command, EditorCommand::saveAs);
     // Copy then keeps the text being typed as a mark.
-    s.key(Qt::Key_S, Qt::ControlModifier, "s", 1);
+    s.key(Qt::Key_S, Qt::ControlModifier, "s", KEY_S);
     ASSERT_EQ(s.outputs.size(), 1u);
     EXPECT_EQ(s.outputs[0].output, EditorOutput::saveAs);
     EXPECT_EQ(s.session->canvas()->annotations().size(), 1u);

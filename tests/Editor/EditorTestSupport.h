@@ -1,11 +1,25 @@
 #pragma once
-// Synthesized pointer events for the canvas, as a person's mouse gives them.
+// Synthesized pointer events for the canvas, as a person's mouse gives them, and key-downs as X
+// delivers them.
+#include "Shortcuts/Keymap.h"
+
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 namespace EditorTest {
+
+// The scan code is the X key code of the kernel's input code `inputCode` (KEY_A, ...; 0 for none),
+// the virtual key is the keysym that key has on the US layout.
+inline QKeyEvent keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text, int inputCode,
+                         bool autoRepeat)
+{
+    static const std::shared_ptr<const Keymap> us = Keymap::fromNames(QStringLiteral("us"));
+    const quint32 x = inputCode ? quint32(inputCode + 8) : 0;
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, x, x && us ? us->keysym(x) : 0, 0, text, autoRepeat);
+}
 
 inline ulong clock = 10000;
 

@@ -10,8 +10,10 @@
 #include "X11Keyboard.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 TEST(DesktopConflicts, OpenboxsOwnKeysAreNamed)
 {
@@ -20,13 +22,12 @@ TEST(DesktopConflicts, OpenboxsOwnKeysAreNamed)
     X11HotKeys hotKeys(keyboard);
     QTemporaryDir dir;
     QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
-    constexpr quint32 f4 = 118, keyS = 1;
     ShortcutMap shortcuts;
     for (const CaptureAction action : CaptureAction::allCases())
         shortcuts.insert(action, ShortcutStore::defaultShortcut(action));
-    shortcuts.insert(CaptureAction::quickSave, Shortcut(f4, KeyCodeMap::option, "F4"));
-    shortcuts.insert(CaptureAction::quickPin, Shortcut(keyS, KeyCodeMap::command | KeyCodeMap::option, "S"));
-    ForeignGrab helper(keyS, XCB_MOD_MASK_CONTROL | keyboard.mask(X11Keyboard::alt));
+    shortcuts.insert(CaptureAction::quickSave, Shortcut(XKB_KEY_F4, Qt::AltModifier));
+    shortcuts.insert(CaptureAction::quickPin, Shortcut(XKB_KEY_s, Qt::ControlModifier | Qt::AltModifier));
+    ForeignGrab helper(KEY_S, XCB_MOD_MASK_CONTROL | keyboard.mask(X11Keyboard::alt));
 
     ShortcutConflictCheck check(
         settings, hotKeys, [&](CaptureAction a) { return *shortcuts.constFind(a); },

@@ -9,13 +9,17 @@ using DesktopShortcuts::Keys;
 
 namespace {
 
-constexpr quint32 ctrl = KeyCombo::command, shift = KeyCombo::shift, alt = KeyCombo::option, super = KeyCombo::control;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier,
+                                super = Qt::MetaModifier, none = Qt::NoModifier;
 
 QStringList actions(const QList<DesktopShortcut> &shortcuts)
 {
     QStringList found;
     for (const DesktopShortcut &s : shortcuts)
-        found << QStringLiteral("%1/%2/%3/%4").arg(s.component, s.action).arg(s.keysym, 0, 16).arg(s.modifiers, 0, 16);
+        found << QStringLiteral("%1/%2/%3/%4")
+                     .arg(s.component, s.action)
+                     .arg(s.keysym, 0, 16)
+                     .arg(Shortcut::modifierText(s.modifiers));
     return found;
 }
 
@@ -30,7 +34,7 @@ TEST(DesktopShortcuts, EachDesktopsNotationOfKeys)
         {DesktopShortcuts::openboxKey, "S-A-Tab", Keys{XKB_KEY_Tab, shift | alt}},
         {DesktopShortcuts::openboxKey, "Mod4-space", Keys{XKB_KEY_space, super}},
         {DesktopShortcuts::openboxKey, "C-minus", Keys{XKB_KEY_minus, ctrl}},
-        {DesktopShortcuts::openboxKey, "Print", Keys{XKB_KEY_Print, 0}},
+        {DesktopShortcuts::openboxKey, "Print", Keys{XKB_KEY_Print, none}},
         {DesktopShortcuts::openboxKey, "H-x", std::nullopt},
         {DesktopShortcuts::openboxKey, "W-", std::nullopt},
         {DesktopShortcuts::openboxKey, "W-nosuchkey", std::nullopt},
@@ -46,7 +50,7 @@ TEST(DesktopShortcuts, EachDesktopsNotationOfKeys)
         {DesktopShortcuts::qtKeys, "Meta+E", Keys{XKB_KEY_e, super}},
         {DesktopShortcuts::qtKeys, "Ctrl++", Keys{XKB_KEY_plus, ctrl}},
         {DesktopShortcuts::qtKeys, "Ctrl+PgUp", Keys{XKB_KEY_Prior, ctrl}},
-        {DesktopShortcuts::qtKeys, "Print", Keys{XKB_KEY_Print, 0}},
+        {DesktopShortcuts::qtKeys, "Print", Keys{XKB_KEY_Print, none}},
         {DesktopShortcuts::qtKeys, "Ctrl+Nonsense", std::nullopt},
     };
     for (const auto &[parse, text, expected] : cases)
@@ -72,7 +76,7 @@ TEST(DesktopShortcuts, OpenboxKeybindsOfTheKeyboardWithTheirActions)
   <mouse><context name="Frame"><mousebind button="A-Left" action="Press"><action name="Move"/></mousebind></context></mouse>
 </openbox_config>)";
     EXPECT_EQ(actions(DesktopShortcuts::openbox(rc)),
-              QStringList({"Openbox/Close/ffc1/800", "Openbox/pcmanfm --new-win/65/1000", "Openbox//78/900"}));
+              QStringList({"Openbox/Close/ffc1/Alt+", "Openbox/pcmanfm --new-win/65/Super+", "Openbox//78/Ctrl+Alt+"}));
     EXPECT_TRUE(DesktopShortcuts::openbox(rc.left(rc.indexOf("<mouse>"))).isEmpty()); // cut off: none at all
     EXPECT_TRUE(DesktopShortcuts::openbox({}).isEmpty());
 }
@@ -88,8 +92,8 @@ TEST(DesktopShortcuts, GnomeSettingsListingsHoldingAccelerators)
                                "org.gnome.shell.keybindings toggle-overview ['disabled']\n"
                                "garbage\n";
     EXPECT_EQ(actions(DesktopShortcuts::gsettings(listing)),
-              QStringList({"GNOME/close/ffc1/800", "GNOME/switch-windows/ff09/1000", "GNOME/switch-windows/ff09/800",
-                           "GNOME/screensaver/6c/1000"}));
+              QStringList({"GNOME/close/ffc1/Alt+", "GNOME/switch-windows/ff09/Super+",
+                           "GNOME/switch-windows/ff09/Alt+", "GNOME/screensaver/6c/Super+"}));
 }
 
 TEST(DesktopShortcuts, KdeComponentsByTheirFriendlyNames)
@@ -104,9 +108,9 @@ TEST(DesktopShortcuts, KdeComponentsByTheirFriendlyNames)
                           "[services][org.kde.spectacle.desktop]\n"
                           "RectangularRegionScreenShot=Meta+Shift+Print,none,\n";
     EXPECT_EQ(actions(DesktopShortcuts::kde(rc)),
-              QStringList({"KWin/Close Window/ffc1/800", "KWin/Walk Through Windows/ff09/800",
-                           "KWin/Walk Through Windows/ff09/1000",
-                           "org.kde.spectacle.desktop/RectangularRegionScreenShot/ff61/1200"}));
+              QStringList({"KWin/Close Window/ffc1/Alt+", "KWin/Walk Through Windows/ff09/Alt+",
+                           "KWin/Walk Through Windows/ff09/Super+",
+                           "org.kde.spectacle.desktop/RectangularRegionScreenShot/ff61/Super+Shift+"}));
 }
 
 TEST(DesktopShortcuts, XfceCustomShortcutsReplaceTheDefaults)
@@ -129,11 +133,11 @@ TEST(DesktopShortcuts, XfceCustomShortcutsReplaceTheDefaults)
   </property>
 </channel>)";
     EXPECT_EQ(actions(DesktopShortcuts::xfce(channel)),
-              QStringList({"Xfce/exo-open --launch TerminalEmulator/74/900", "Xfce/close_window_key/ffc1/800"}));
+              QStringList({"Xfce/exo-open --launch TerminalEmulator/74/Ctrl+Alt+", "Xfce/close_window_key/ffc1/Alt+"}));
     EXPECT_TRUE(DesktopShortcuts::xfce(channel.chopped(12)).isEmpty());
 }
 
-// The key that types the keysym on this layout: on a German keyboard z is where US has Y.
+// The combination as the key that types the keysym on this layout would be recorded.
 TEST(DesktopShortcuts, CombosFollowTheLayoutAndTheFirstNameWins)
 {
     const auto us = Keymap::fromNames("us");
@@ -142,9 +146,11 @@ TEST(DesktopShortcuts, CombosFollowTheLayoutAndTheFirstNameWins)
     const QList<DesktopShortcut> shortcuts{{"Openbox", "first", XKB_KEY_z, super},
                                            {"Openbox", "second", XKB_KEY_z, super},
                                            {"Openbox", "unknown key", XKB_KEY_Cyrillic_a, super}};
-    constexpr quint32 usZ = 6, usY = 16;
     const auto onUs = DesktopShortcuts::combos(shortcuts, *us);
     ASSERT_EQ(onUs.size(), 1);
-    EXPECT_EQ(onUs.value(KeyCombo(usZ, super)).action, "first");
-    EXPECT_TRUE(DesktopShortcuts::combos(shortcuts, *de).contains(KeyCombo(usY, super)));
+    EXPECT_EQ(onUs.value(Shortcut(XKB_KEY_z, super), {{}, {}, 0, {}}).action, "first");
+    EXPECT_TRUE(DesktopShortcuts::combos(shortcuts, *de).contains(Shortcut(XKB_KEY_z, super)));
+    // Shift with the keysym of the key's second level is that key with Shift, as a recording gives it.
+    const auto shifted = DesktopShortcuts::combos({{"Openbox", "exclaim", XKB_KEY_exclam, shift | super}}, *us);
+    EXPECT_TRUE(shifted.contains(Shortcut(XKB_KEY_1, shift | super)));
 }

@@ -3,6 +3,7 @@
 #include "Shortcuts/EditorKeyBindings.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 namespace {
 
@@ -42,18 +43,20 @@ TEST(EditorKey, MatchesTheSameKeyOnAnyLayout)
 {
     const struct {
         const char *layout;
-        quint32 keyCode;
+        int inputCode;
         const char *key;
         bool matches;
     } cases[] = {
-        {"us", 18, "1", true},      {"us", 83, "1", true},      {"us", 19, "1", false},    {"fr", 18, "1", true},
-        {"us", 36, "return", true}, {"us", 76, "return", true}, {"us", 49, "space", true}, {"us", 48, "space", false},
-        {"us", 17, "T", true},      {"fr", 12, "A", true},      {"fr", 0, "A", false},     {"ru", 17, "T", true},
-        {"ru", 0, "T", false},      {"de", 6, "Y", true},       {"de", 16, "Y", false},    {"gr", 8, "C", true},
+        {"us", KEY_1, "1", true},         {"us", KEY_KP1, "1", true},        {"us", KEY_2, "1", false},
+        {"fr", KEY_1, "1", true},         {"us", KEY_ENTER, "return", true}, {"us", KEY_KPENTER, "return", true},
+        {"us", KEY_SPACE, "space", true}, {"us", KEY_TAB, "space", false},   {"us", KEY_T, "T", true},
+        {"fr", KEY_Q, "A", true},         {"fr", KEY_A, "A", false},         {"ru", KEY_T, "T", true},
+        {"ru", KEY_A, "T", false},        {"de", KEY_Z, "Y", true},          {"de", KEY_Y, "Y", false},
+        {"gr", KEY_C, "C", true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keyCode) + " " + c.key);
-        EXPECT_EQ(key(c.key).matches(press(c.layout, c.keyCode)), c.matches);
+        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.inputCode) + " " + c.key);
+        EXPECT_EQ(key(c.key).matches(press(c.layout, c.inputCode)), c.matches);
     }
 }
 

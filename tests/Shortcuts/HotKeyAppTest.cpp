@@ -4,12 +4,12 @@
 #include "OtherClients.h"
 #include "Selection/SelectionOverlay.h"
 #include "Shell/AppController.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -17,8 +17,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
-
-using namespace KeyCodeMap;
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -37,7 +36,7 @@ protected:
         ShortcutMap stored;
         for (CaptureAction a : CaptureAction::allCases())
             stored.insert(a, ShortcutStore::defaultShortcut(a));
-        stored.insert(CaptureAction::quickCopy, Shortcut(0, command | option, QStringLiteral("A")));
+        stored.insert(CaptureAction::quickCopy, Shortcut(XKB_KEY_a, Qt::ControlModifier | Qt::AltModifier));
         controller->shortcutStore().saveShortcuts(stored);
     }
     void TearDown() override
@@ -135,8 +134,8 @@ TEST_F(HotKeyApp, EscapeCancelsAnOverlayThatDoesNotHoldTheKeyboard)
 TEST_F(HotKeyApp, ACombinationAnotherClientHoldsIsReportedAndLeftOffTheMenu)
 {
     const Shortcut save = ShortcutStore::defaultShortcut(CaptureAction::quickSave);
-    ASSERT_EQ(save.flags(), option);
-    ForeignGrab held(save.keyCode(), XCB_MOD_MASK_1);
+    ASSERT_EQ(save, Shortcut(XKB_KEY_s, Qt::AltModifier));
+    ForeignGrab held(KEY_S, XCB_MOD_MASK_1);
     ASSERT_NO_FATAL_FAILURE(launch());
 
     EXPECT_EQ(controller->shortcuts().unavailableShortcuts(), QSet<CaptureAction>{CaptureAction::quickSave});

@@ -1,12 +1,13 @@
 #include "Shortcuts/Hotkeys.h"
 #include "FakeGlobalHotKeys.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
-
-using namespace KeyCodeMap;
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
+
+const Shortcut altA(XKB_KEY_a, Qt::AltModifier), altS(XKB_KEY_s, Qt::AltModifier), altD(XKB_KEY_d, Qt::AltModifier);
+const Shortcut escape(XKB_KEY_Escape, Qt::NoModifier);
 
 class HotkeysTest : public ::testing::Test {
 protected:
@@ -26,30 +27,30 @@ protected:
 
 TEST_F(HotkeysTest, RegisteringAnActionAgainReplacesItsKey)
 {
-    ASSERT_TRUE(hotkeys->registerShortcut(Shortcut(0, option, "A"), CaptureAction::quickCopy));
-    ASSERT_TRUE(hotkeys->registerShortcut(Shortcut(1, option, "S"), CaptureAction::quickCopy));
-    EXPECT_FALSE(system.press(0, option));
-    EXPECT_TRUE(system.press(1, option));
+    ASSERT_TRUE(hotkeys->registerShortcut(altA, CaptureAction::quickCopy));
+    ASSERT_TRUE(hotkeys->registerShortcut(altS, CaptureAction::quickCopy));
+    EXPECT_FALSE(system.press(altA));
+    EXPECT_TRUE(system.press(altS));
     EXPECT_EQ(actions, QList<CaptureAction>{CaptureAction::quickCopy});
 }
 
 TEST_F(HotkeysTest, ARefusedCombinationLeavesTheActionWithoutAKey)
 {
-    system.heldElsewhere.insert({1, option});
-    ASSERT_TRUE(hotkeys->registerShortcut(Shortcut(0, option, "A"), CaptureAction::quickCopy));
-    EXPECT_FALSE(hotkeys->registerShortcut(Shortcut(1, option, "S"), CaptureAction::quickCopy));
-    EXPECT_FALSE(system.press(0, option));
-    EXPECT_TRUE(hotkeys->registerShortcut(Shortcut(2, option, "D"), CaptureAction::quickPin));
+    system.heldElsewhere.insert(altS);
+    ASSERT_TRUE(hotkeys->registerShortcut(altA, CaptureAction::quickCopy));
+    EXPECT_FALSE(hotkeys->registerShortcut(altS, CaptureAction::quickCopy));
+    EXPECT_FALSE(system.press(altA));
+    EXPECT_TRUE(hotkeys->registerShortcut(altD, CaptureAction::quickPin));
 }
 
 TEST_F(HotkeysTest, EscapeOutlivesUnregisterAll)
 {
-    ASSERT_TRUE(hotkeys->registerShortcut(Shortcut(0, option, "A"), CaptureAction::quickCopy));
+    ASSERT_TRUE(hotkeys->registerShortcut(altA, CaptureAction::quickCopy));
     ASSERT_TRUE(hotkeys->registerEscape());
-    EXPECT_EQ(system.combinationOf(Hotkeys::escapeId), FakeGlobalHotKeys::Combination(53, 0));
+    EXPECT_EQ(system.combinationOf(Hotkeys::escapeId), escape);
     hotkeys->unregisterAll();
-    EXPECT_FALSE(system.press(0, option));
-    EXPECT_TRUE(system.press(53, 0));
+    EXPECT_FALSE(system.press(altA));
+    EXPECT_TRUE(system.press(escape));
     EXPECT_EQ(escapes, 1);
     EXPECT_TRUE(actions.isEmpty());
 }
@@ -62,7 +63,7 @@ TEST_F(HotkeysTest, EscapeIsRegisteredOnce)
     EXPECT_TRUE(hotkeys->isEscapeRegistered());
     hotkeys->unregisterEscape();
     EXPECT_FALSE(hotkeys->isEscapeRegistered());
-    EXPECT_FALSE(system.press(53, 0));
+    EXPECT_FALSE(system.press(escape));
 }
 
 TEST_F(HotkeysTest, AnUnknownIdentifierIsNotHandled)
@@ -75,7 +76,7 @@ TEST_F(HotkeysTest, AnUnknownIdentifierIsNotHandled)
 
 TEST_F(HotkeysTest, NothingArrivesAfterTheOwnerIsGone)
 {
-    ASSERT_TRUE(hotkeys->registerShortcut(Shortcut(0, option, "A"), CaptureAction::quickCopy));
+    ASSERT_TRUE(hotkeys->registerShortcut(altA, CaptureAction::quickCopy));
     hotkeys.reset();
     EXPECT_TRUE(system.registered.empty());
     EXPECT_FALSE(system.onPressed);
@@ -84,7 +85,7 @@ TEST_F(HotkeysTest, NothingArrivesAfterTheOwnerIsGone)
 TEST_F(HotkeysTest, WithoutHotKeysEveryRegistrationFails)
 {
     system.available = false;
-    EXPECT_FALSE(hotkeys->registerShortcut(Shortcut(0, option, "A"), CaptureAction::quickCopy));
+    EXPECT_FALSE(hotkeys->registerShortcut(altA, CaptureAction::quickCopy));
     EXPECT_FALSE(hotkeys->registerEscape());
     EXPECT_FALSE(hotkeys->isEscapeRegistered());
 }

@@ -19,7 +19,8 @@ inline const Keymap &layout(const QString &name)
     return *keymap;
 }
 
-inline KeyPress press(const QString &layoutName, quint32 keyCode, quint32 flags = 0)
+// The key with the kernel's input code `inputCode` (KEY_A, ...) pressed on the layout.
+inline KeyPress press(const QString &layoutName, int inputCode, Qt::KeyboardModifiers modifiers = {})
 {
-    return KeyPress::fromKey(keyCode, flags, layout(layoutName));
+    return KeyPress::fromKey(quint32(inputCode + 8), modifiers, layout(layoutName));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Shortcuts/KeyCodeMap.h"
 #include "X11Reply.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +8,16 @@
 #include <QString>
 #include <xcb/xcb.h>
 
-// Another X client's passive grab on the root window, held for the life of the object.
+// Another X client's passive grab on the root window, held for the life of the object, of the key
+// with the kernel's input code `inputCode` (KEY_A, ...).
 class ForeignGrab {
 public:
-    ForeignGrab(quint32 keyCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
+    ForeignGrab(int inputCode, uint16_t modifiers) : m_connection(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const X11Error error(
-            xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers,
-                                                                 xcb_keycode_t(*KeyCodeMap::xKeycode(keyCode)),
-                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        const X11Error error(xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, screen->root, modifiers, xcb_keycode_t(inputCode + 8),
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
         EXPECT_FALSE(error);
     }
     ~ForeignGrab() { xcb_disconnect(m_connection); }

@@ -5,7 +5,6 @@
 #include "Shortcuts/ShortcutStore.h"
 
 #include "Localization/Localization.h"
-#include "Shortcuts/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
 #include <QSemaphore>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -31,12 +31,7 @@ protected:
             settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names,
             [this] { return apps; });
     }
-    void holdElsewhere(CaptureAction action)
-    {
-        const Shortcut s = *shortcuts.constFind(action);
-        hotKeys.heldElsewhere.insert({s.keyCode(), s.flags()});
-    }
-    static KeyCombo comboOf(const Shortcut &s) { return KeyCombo(s.keyCode(), s.carbonFlags()); }
+    void holdElsewhere(CaptureAction action) { hotKeys.heldElsewhere.insert(*shortcuts.constFind(action)); }
     static void waitFor(ShortcutConflictCheck &check)
     {
         QSignalSpy changed(&check, &ShortcutConflictCheck::changed);
@@ -47,7 +42,7 @@ protected:
     QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
     FakeGlobalHotKeys hotKeys;
     ShortcutMap shortcuts;
-    QHash<KeyCombo, DesktopShortcut> desktop;
+    QHash<Shortcut, DesktopShortcut> desktop;
     ShortcutConflicts::AppMap apps;
 };
 
@@ -57,10 +52,10 @@ TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopS
 {
     holdElsewhere(CaptureAction::quickCopy);
     holdElsewhere(CaptureAction::quickSave);
-    const DesktopShortcut close{"Openbox", "Close", 0, 0};
-    desktop.insert(comboOf(*shortcuts.constFind(CaptureAction::quickCopy)), close);
+    const DesktopShortcut close{"Openbox", "Close", 0, {}};
+    desktop.insert(*shortcuts.constFind(CaptureAction::quickCopy), close);
     // Named by the desktop but free on the server: the desktop does not hold it now.
-    desktop.insert(comboOf(*shortcuts.constFind(CaptureAction::quickPin)), close);
+    desktop.insert(*shortcuts.constFind(CaptureAction::quickPin), close);
     auto c = check();
     c->refresh();
     waitFor(*c);
@@ -72,12 +67,12 @@ TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopS
     EXPECT_FALSE(c->notice(CaptureAction::quickPin));
 
     // Desktop conflicts are not dismissed, but the dismissals are written all the same.
-    settings.setValue(ShortcutConflictCheck::dismissedKey, QStringList{"9:1:2:Zed", "1:0:2048:Bob"});
+    settings.setValue(ShortcutConflictCheck::dismissedKey, QStringList{"9:Alt+V:Zed", "1:Alt+A:Bob"});
     QSignalSpy changed(c.get(), &ShortcutConflictCheck::changed);
     c->dismiss(CaptureAction::quickCopy);
     EXPECT_TRUE(c->notice(CaptureAction::quickCopy));
     EXPECT_EQ(settings.value(ShortcutConflictCheck::dismissedKey).toStringList(),
-              QStringList({"1:0:2048:Bob", "9:1:2:Zed"}));
+              QStringList({"1:Alt+A:Bob", "9:Alt+V:Zed"}));
     EXPECT_EQ(changed.count(), 0); // nothing shown changed
 }
 
@@ -86,9 +81,9 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
 {
     auto release = std::make_shared<QSemaphore>();
     auto calls = std::make_shared<std::atomic<int>>(0);
-    const DesktopShortcut stale{"Openbox", "stale", 0, 0}, fresh{"Openbox", "fresh", 0, 0};
-    const KeyCombo copy = comboOf(*shortcuts.constFind(CaptureAction::quickCopy));
-    auto c = check([=]() -> QHash<KeyCombo, DesktopShortcut> {
+    const DesktopShortcut stale{"Openbox", "stale", 0, {}}, fresh{"Openbox", "fresh", 0, {}};
+    const Shortcut copy = *shortcuts.constFind(CaptureAction::quickCopy);
+    auto c = check([=]() -> QHash<Shortcut, DesktopShortcut> {
         if (++*calls == 1) {
             release->acquire();
             return {{copy, stale}};
@@ -119,8 +114,8 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
 TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
 {
     const Shortcut copy = *shortcuts.constFind(CaptureAction::quickCopy);
-    const Shortcut other(1, KeyCodeMap::command | KeyCodeMap::option, QStringLiteral("S"));
-    apps = {{comboOf(copy), {"sxhkd", "CopyQ"}}, {comboOf(other), {"CopyQ"}}};
+    const Shortcut other(XKB_KEY_s, Qt::ControlModifier | Qt::AltModifier);
+    apps = {{copy, {"sxhkd", "CopyQ"}}, {other, {"CopyQ"}}};
     holdElsewhere(CaptureAction::quickCopy);
     auto c = check();
     c->refresh();
@@ -134,10 +129,7 @@ TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
 
     c->dismiss(CaptureAction::quickCopy);
     EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary, L("与 %@ 冲突", unnamed));
-    const QString prefix = QStringLiteral("%1:%2:%3:")
-                               .arg(CaptureAction(CaptureAction::quickCopy).rawValue())
-                               .arg(copy.keyCode())
-                               .arg(copy.carbonFlags());
+    const QString prefix = QStringLiteral("%1:Alt+A:").arg(CaptureAction(CaptureAction::quickCopy).rawValue());
     EXPECT_EQ(settings.value(ShortcutConflictCheck::dismissedKey).toStringList(),
               QStringList({prefix + "CopyQ", prefix + "sxhkd"}));
 
@@ -146,7 +138,7 @@ TEST_F(ShortcutConflictCheckTest, ProgramsSavedShortcutsAreDismissedPerShortcut)
         shortcuts.insert(CaptureAction::quickCopy, shortcut);
         c->refresh();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
+            [&, shown = shown] {
                 const std::optional<ConflictNotice> notice = c->notice(CaptureAction::quickCopy);
                 return (notice && notice->canDismiss) == shown;
             },

@@ -2,19 +2,20 @@
 // shortcut holds the keyboard, so a combination another client grabbed reaches it, and lets go on
 // every way out; a program's saved configuration that names our key shows as a conflict that
 // "忽略" dismisses, and a window opening elsewhere makes the page look again.
-#include "OtherClients.h"
 #include "Geometry/CaptureTarget.h"
+#include "OtherClients.h"
+#include "Selection/SelectionOverlay.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
 #include "Shell/AppController.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/ShortcutConflictCheck.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,14 +23,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-using namespace KeyCodeMap;
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
 bool xdotool(const QStringList &arguments) { return QProcess::execute("xdotool", arguments) == 0; }
-
-constexpr quint32 keyA = 0, keyS = 1, keyZ = 6;
 
 class ShortcutPageRoad : public ::testing::Test {
 protected:
@@ -51,8 +49,8 @@ protected:
         ShortcutMap stored;
         for (CaptureAction a : CaptureAction::allCases())
             stored.insert(a, ShortcutStore::defaultShortcut(a));
-        stored.insert(CaptureAction::quickCopy, Shortcut(keyA, command | option, QStringLiteral("A")));
-        stored.insert(CaptureAction::quickSave, Shortcut(keyS, command | option, QStringLiteral("S")));
+        stored.insert(CaptureAction::quickCopy, Shortcut(XKB_KEY_a, Qt::ControlModifier | Qt::AltModifier));
+        stored.insert(CaptureAction::quickSave, Shortcut(XKB_KEY_s, Qt::ControlModifier | Qt::AltModifier));
         controller->shortcutStore().saveShortcuts(stored);
         controller->applicationDidFinishLaunching({});
     }
@@ -117,7 +115,7 @@ protected:
 
 TEST_F(ShortcutPageRoad, RecordingHoldsTheKeyboardSoAGrabbedCombinationIsRefused)
 {
-    ForeignGrab held(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    ForeignGrab held(KEY_Z, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
     ASSERT_TRUE(startRecording(CaptureAction::quickPin));
     QPushButton *key = keyButton(CaptureAction::quickPin);
 
@@ -143,6 +141,27 @@ TEST_F(ShortcutPageRoad, RecordingHoldsTheKeyboardSoAGrabbedCombinationIsRefused
     EXPECT_TRUE(stoppedRecording());
     EXPECT_EQ(controller->shortcuts().shortcut(CaptureAction::quickPin),
               ShortcutStore::defaultShortcut(CaptureAction::quickPin));
+}
+
+// Real keys make the shortcut, which shows on the page, is kept as its text, and starts the capture
+// while another application is active.
+TEST_F(ShortcutPageRoad, ARecordedShortcutShowsIsKeptAsTextAndStartsItsCapture)
+{
+    ASSERT_TRUE(startRecording(CaptureAction::quickPin));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    ASSERT_TRUE(stoppedRecording());
+    EXPECT_FALSE(controller->shortcuts().shortcutMessage());
+    EXPECT_EQ(keyButton(CaptureAction::quickPin)->text(), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(controller->preferences().value(ShortcutStore::shortcutsKey).toMap().value("5"),
+              QStringLiteral("Ctrl+Alt+J"));
+
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", xlogo->window()}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    SelectionOverlay *overlay = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (overlay = controller->activeSession().selection()) && overlay->isShown(); }, 10000));
+    overlay->finish(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->activeSession().isIdle(); }, 5000));
 }
 
 TEST_F(ShortcutPageRoad, EveryWayOutOfARecordingLetsGoOfTheKeyboard)
@@ -174,12 +193,9 @@ TEST_F(ShortcutPageRoad, AProgramsSavedShortcutShowsAsAConflictThatIgnoreDismiss
 
     ASSERT_TRUE(click(line->findChild<QPushButton *>("ignoreConflict")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 5000));
-    const Shortcut copy = controller->shortcuts().shortcut(CaptureAction::quickCopy);
-    EXPECT_EQ(controller->preferences().value(ShortcutConflictCheck::dismissedKey).toStringList(),
-              QStringList{QStringLiteral("%1:%2:%3:sxhkd")
-                              .arg(CaptureAction(CaptureAction::quickCopy).rawValue())
-                              .arg(copy.keyCode())
-                              .arg(copy.carbonFlags())});
+    EXPECT_EQ(
+        controller->preferences().value(ShortcutConflictCheck::dismissedKey).toStringList(),
+        QStringList{QStringLiteral("%1:Ctrl+Alt+A:sxhkd").arg(CaptureAction(CaptureAction::quickCopy).rawValue())});
 
     // The program takes another of our keys; a window opening anywhere makes the open page look again.
     writeSavedShortcuts("ctrl + alt + a\n\tsomething\nctrl + alt + s\n\tother\n");

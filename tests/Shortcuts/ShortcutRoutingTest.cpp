@@ -3,19 +3,21 @@
 #include "Geometry/CaptureTarget.h"
 #include "Layouts.h"
 #include "Settings/Settings.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/ShortcutHost.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
-
-using namespace KeyCodeMap;
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
+
+const Shortcut none(0, {});
+const Shortcut escape(XKB_KEY_Escape, Qt::NoModifier);
 
 class FakeHost : public ShortcutHost {
 public:
@@ -74,10 +76,12 @@ protected:
     }
     void TearDown() override { Keymap::setCurrent(nullptr); }
 
-    // A key-down as the X server reports it: the native scan code is the X key code.
-    static void sendKey(QWidget &target, quint32 keyCode, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
+    // A key-down as the X server reports it: the native scan code is the X key code, the kernel's
+    // input code plus 8.
+    static void sendKey(QWidget &target, int inputCode, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
     {
-        QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, modifiers, *xKeycode(keyCode), 0, 0, QString(), autoRepeat);
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, modifiers, quint32(inputCode + 8), 0, 0, QString(),
+                        autoRepeat);
         QApplication::sendEvent(&target, &event);
     }
     int actionHotKeys() const
@@ -123,7 +127,7 @@ TEST_F(ShortcutRoutingTest, APressGoesWhereTheStateSays)
         host.phase = c.phase;
         host.historyOpen = c.historyOpen;
         const Shortcut s = routing.shortcut(c.action);
-        ASSERT_TRUE(system.press(s.keyCode(), s.flags()));
+        ASSERT_TRUE(system.press(s));
         EXPECT_EQ(host.calls, QStringList{c.call}) << c.call;
     }
 }
@@ -153,7 +157,7 @@ TEST_F(ShortcutRoutingTest, PressesAreIgnoredWhileSomethingElseHasTheUser)
 
 TEST_F(ShortcutRoutingTest, RefreshPublishesTheKeysThatCouldNotBeRegistered)
 {
-    system.heldElsewhere.insert({1, option});
+    system.heldElsewhere.insert(Shortcut(XKB_KEY_s, Qt::AltModifier));
     const int before = host.refreshes;
     routing.refreshShortcuts();
     EXPECT_EQ(routing.unavailableShortcuts(), QSet<CaptureAction>{CaptureAction::quickSave});
@@ -169,55 +173,54 @@ TEST_F(ShortcutRoutingTest, RefreshPublishesTheKeysThatCouldNotBeRegistered)
 
 TEST_F(ShortcutRoutingTest, RecordingJudgesEachKeyUntilOneIsAccepted)
 {
-    system.heldElsewhere.insert({40, option});
+    system.heldElsewhere.insert(Shortcut(XKB_KEY_k, Qt::AltModifier));
     routing.beginRecording(CaptureAction::quickCopy);
     ASSERT_EQ(routing.recording(), CaptureAction::quickCopy);
     EXPECT_EQ(actionHotKeys(), 0);
 
     const struct {
-        quint32 keyCode;
+        int inputCode;
         Qt::KeyboardModifiers modifiers;
         QString message;
     } refused[] = {
-        {1, Qt::NoModifier, "请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。"},
-        {1, Qt::ShiftModifier, "请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。"},
-        {12, Qt::ControlModifier, invalidShortcut()}, // Ctrl+Q
-        {1, Qt::AltModifier, "这个组合键已用于 Mirvelta 的另一项操作。"}, // quick save's Alt+S
-        {40, Qt::AltModifier, invalidShortcut()}, // held by another client
+        {KEY_S, Qt::NoModifier, "请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。"},
+        {KEY_S, Qt::ShiftModifier, "请至少使用 Ctrl、Alt 或 Super 中的一个修饰键。"},
+        {KEY_Q, Qt::ControlModifier, invalidShortcut()}, // Ctrl+Q
+        {KEY_S, Qt::AltModifier, "这个组合键已用于 Mirvelta 的另一项操作。"}, // quick save's Alt+S
+        {KEY_K, Qt::AltModifier, invalidShortcut()}, // held by another client
     };
     for (const auto &r : refused) {
-        sendKey(settings, r.keyCode, r.modifiers);
+        sendKey(settings, r.inputCode, r.modifiers);
         EXPECT_EQ(routing.shortcutMessage(), r.message);
         EXPECT_EQ(routing.recording(), CaptureAction::quickCopy);
     }
-    sendKey(settings, 38, Qt::AltModifier, true); // a repeat is swallowed unjudged
+    sendKey(settings, KEY_J, Qt::AltModifier, true); // a repeat is swallowed unjudged
     EXPECT_EQ(routing.shortcutMessage(), invalidShortcut());
     EXPECT_EQ(settings.presses, 0);
 
-    sendKey(settings, 38, Qt::AltModifier | Qt::MetaModifier);
+    sendKey(settings, KEY_J, Qt::AltModifier | Qt::MetaModifier);
     EXPECT_FALSE(routing.recording());
     EXPECT_FALSE(routing.shortcutMessage());
-    const Shortcut recorded(38, option | control, "J");
-    EXPECT_EQ(routing.shortcuts().value(CaptureAction::quickCopy, Shortcut(0, 0, "")), recorded);
-    EXPECT_EQ(system.combinationOf(1), FakeGlobalHotKeys::Combination(38, option | control));
+    const Shortcut recorded(XKB_KEY_j, Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_EQ(routing.shortcuts().value(CaptureAction::quickCopy, none), recorded);
+    EXPECT_EQ(system.combinationOf(1), recorded);
     EXPECT_EQ(actionHotKeys(), 9);
-    EXPECT_EQ(ShortcutStore(preferences).loadShortcuts().shortcuts.value(CaptureAction::quickCopy, Shortcut(0, 0, "")),
-              recorded);
+    EXPECT_EQ(ShortcutStore(preferences).loadShortcuts().shortcuts.value(CaptureAction::quickCopy, none), recorded);
 }
 
 TEST_F(ShortcutRoutingTest, EscapeEndsARecordingWithTheShortcutsAsTheyWere)
 {
     routing.beginRecording(CaptureAction::quickCopy);
-    sendKey(settings, 53, Qt::ControlModifier);
+    sendKey(settings, KEY_ESC, Qt::ControlModifier);
     EXPECT_FALSE(routing.recording());
     EXPECT_EQ(actionHotKeys(), 9);
-    EXPECT_EQ(system.combinationOf(1), FakeGlobalHotKeys::Combination(0, option));
+    EXPECT_EQ(system.combinationOf(1), ShortcutStore::defaultShortcut(CaptureAction::quickCopy));
 }
 
 TEST_F(ShortcutRoutingTest, KeysInOtherWindowsPassWhileRecording)
 {
     routing.beginRecording(CaptureAction::quickCopy);
-    sendKey(elsewhere, 38, Qt::AltModifier);
+    sendKey(elsewhere, KEY_J, Qt::AltModifier);
     EXPECT_EQ(elsewhere.presses, 1);
     EXPECT_EQ(routing.recording(), CaptureAction::quickCopy);
 
@@ -227,7 +230,7 @@ TEST_F(ShortcutRoutingTest, KeysInOtherWindowsPassWhileRecording)
     EXPECT_TRUE(override.isAccepted()); // no menu shortcut fires in the settings window
 
     routing.endRecording(true);
-    sendKey(settings, 38, Qt::AltModifier);
+    sendKey(settings, KEY_J, Qt::AltModifier);
     EXPECT_EQ(settings.presses, 1);
 }
 
@@ -259,8 +262,8 @@ TEST_F(ShortcutRoutingTest, RecordingDoesNotStartWhileTheUserIsBusy)
 
 TEST_F(ShortcutRoutingTest, ResetWithADefaultHeldElsewhere)
 {
-    routing.setShortcuts({{CaptureAction::quickCopy, Shortcut(38, option, "J")}});
-    system.heldElsewhere.insert({0, option});
+    routing.setShortcuts({{CaptureAction::quickCopy, Shortcut(XKB_KEY_j, Qt::AltModifier)}});
+    system.heldElsewhere.insert(ShortcutStore::defaultShortcut(CaptureAction::quickCopy));
     routing.beginRecording(CaptureAction::quickSave);
     routing.resetShortcuts();
     EXPECT_FALSE(routing.recording());
@@ -281,10 +284,10 @@ TEST_F(ShortcutRoutingTest, EscapeCancelsUnlessAnAlertIsOpen)
 {
     int cancels = 0;
     ASSERT_TRUE(routing.registerEscape([&] { ++cancels; }));
-    system.press(53, 0);
+    system.press(escape);
     host.depth = 1;
-    system.press(53, 0);
+    system.press(escape);
     EXPECT_EQ(cancels, 1);
     routing.unregisterEscape();
-    EXPECT_FALSE(system.press(53, 0));
+    EXPECT_FALSE(system.press(escape));
 }

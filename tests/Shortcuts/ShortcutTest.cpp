@@ -1,159 +1,233 @@
 #include "Shortcuts/Shortcut.h"
 #include "Layouts.h"
-#include "Shortcuts/KeyCodeMap.h"
+#include "Shortcuts/NumericShortcutForm.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <nlohmann/json.hpp>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
-using namespace KeyCodeMap;
+namespace {
 
-TEST(Shortcut, LabelsFromAKeyPressOnUsAndGermanLayouts)
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
+                                super = Qt::MetaModifier;
+
+} // namespace
+
+TEST(Shortcut, LabelsAndTextFromAKeyPressOnUsAndGermanLayouts)
 {
     const struct {
         const char *layout;
-        quint32 keyCode;
-        quint32 flags;
+        int inputCode;
+        Qt::KeyboardModifiers modifiers;
         std::optional<QString> label;
+        const char *text;
     } cases[] = {
-        {"us", 0, option, "A"},
-        {"us", 0, control, "A"},
-        {"us", 0, command, "A"},
-        {"us", 0, shift, std::nullopt}, // Shift alone is no shortcut
-        {"us", 0, 0, std::nullopt},
-        {"us", 18, option, "1"},
-        {"de", 18, option | shift, "1"}, // digits keep their label under Shift and on any layout
-        {"fr", 18, option, "1"}, // the key types & on AZERTY
-        {"us", 83, option, "1"}, // keypad 1: the character it types
-        {"us", 49, option, "空格"},
-        {"us", 122, command, "F1"},
-        {"us", 126, control, "↑"},
-        {"us", 53, command, std::nullopt}, // Escape
-        {"us", 114, command, std::nullopt}, // Help (Insert) types nothing
-        {"us", 71, command, std::nullopt}, // Clear (NumLock)
-        {"de", 6, option, "Y"}, // the US Z position
-        {"de", 16, option, "Z"},
-        {"de", 41, option, "Ö"},
-        {"us", 41, option, ";"},
-        {"fr", 12, option, "A"}, // the US Q position
-        {"ru", 17, option, "\u0415"}, // Cyrillic Ie
+        {"us", KEY_A, alt, "A", "Alt+A"},
+        {"us", KEY_A, super, "A", "Super+A"},
+        {"us", KEY_A, ctrl, "A", "Ctrl+A"},
+        {"us", KEY_A, shift, std::nullopt, ""}, // Shift alone is no shortcut
+        {"us", KEY_A, {}, std::nullopt, ""},
+        {"us", KEY_1, alt, "1", "Alt+1"},
+        {"de", KEY_1, alt | shift, "1", "Alt+Shift+1"}, // digits keep their label under Shift and on any layout
+        {"fr", KEY_1, alt, "1", "Alt+1"}, // the key types & on AZERTY
+        {"us", KEY_KP1, alt, "1", "Alt+KP_1"}, // keypad 1: the character it types
+        {"us", KEY_SPACE, alt, "空格", "Alt+space"},
+        {"us", KEY_F1, ctrl, "F1", "Ctrl+F1"},
+        {"us", KEY_UP, super, "↑", "Super+Up"},
+        {"us", KEY_ESC, ctrl, std::nullopt, ""},
+        {"us", KEY_INSERT, ctrl, std::nullopt, ""}, // types nothing
+        {"us", KEY_NUMLOCK, ctrl, std::nullopt, ""},
+        {"de", KEY_Z, alt, "Y", "Alt+Y"}, // the US Z place
+        {"de", KEY_Y, alt, "Z", "Alt+Z"},
+        {"de", KEY_SEMICOLON, alt, "Ö", "Alt+odiaeresis"},
+        {"us", KEY_SEMICOLON, alt, ";", "Alt+semicolon"},
+        {"fr", KEY_Q, alt, "A", "Alt+A"}, // the US Q place
+        {"ru", KEY_T, alt, "\u0415", "Alt+Cyrillic_ie"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keyCode));
-        const std::optional<Shortcut> s = Shortcut::fromKeyPress(press(c.layout, c.keyCode, c.flags));
+        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.inputCode));
+        const std::optional<Shortcut> s = Shortcut::fromKeyPress(press(c.layout, c.inputCode, c.modifiers));
         ASSERT_EQ(s.has_value(), c.label.has_value());
         if (s) {
             EXPECT_EQ(s->key(), *c.label);
-            EXPECT_EQ(s->keyCode(), c.keyCode);
-            EXPECT_EQ(s->flags(), c.flags);
+            EXPECT_EQ(s->modifiers(), c.modifiers);
+            EXPECT_EQ(s->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(Shortcut::fromText(s->text()), s);
         }
     }
 }
 
 TEST(Shortcut, KeepsOnlyTheFourModifiers)
 {
-    const std::optional<Shortcut> s = Shortcut::fromKeyPress(press("us", 0, capsLock | function | numericPad | option));
+    const std::optional<Shortcut> s =
+        Shortcut::fromKeyPress(press("us", KEY_A, alt | Qt::KeypadModifier | Qt::GroupSwitchModifier));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->flags(), quint32(option));
-    EXPECT_EQ(Shortcut(0, 0xFFFFFFFF, "A").flags(), modifierMask);
+    EXPECT_EQ(s->modifiers(), alt);
+    EXPECT_EQ(Shortcut(XKB_KEY_a, Qt::KeyboardModifiers::fromInt(-1)).modifiers(), ctrl | alt | shift | super);
+    EXPECT_EQ(Shortcut(XKB_KEY_A, alt), Shortcut(XKB_KEY_a, alt)); // a letter is its key
 }
 
 TEST(Shortcut, StandardApplicationShortcutsAreRefused)
 {
+    const Keymap &us = layout("us"), &ru = layout("ru");
     const struct {
-        quint32 keyCode;
-        quint32 flags;
-        const char *label;
+        quint32 keysym;
+        Qt::KeyboardModifiers modifiers;
+        const Keymap *keymap;
         bool standard;
     } cases[] = {
-        {12, command, "Q", true}, {13, command, "W", true}, {8, command, "C", true},           {9, command, "V", true},
-        {7, command, "X", true},  {0, command, "A", true},  {6, command, "Z", true},           {4, command, "H", true},
-        {46, command, "M", true}, {43, command, ",", true}, {12, command | shift, "Q", false}, {12, option, "Q", false},
-        {1, command, "S", false}, {12, command, "A", true}, // AZERTY: the key that types a is Ctrl+A there
-        {16, command, "Z", true}, // QWERTZ: Ctrl+Z is undo where z is typed
+        {XKB_KEY_q, ctrl, &us, true},
+        {XKB_KEY_w, ctrl, &us, true},
+        {XKB_KEY_c, ctrl, &us, true},
+        {XKB_KEY_v, ctrl, &us, true},
+        {XKB_KEY_x, ctrl, &us, true},
+        {XKB_KEY_a, ctrl, &us, true},
+        {XKB_KEY_z, ctrl, &us, true},
+        {XKB_KEY_h, ctrl, &us, true},
+        {XKB_KEY_m, ctrl, &us, true},
+        {XKB_KEY_comma, ctrl, &us, true},
+        {XKB_KEY_q, ctrl | shift, &us, false},
+        {XKB_KEY_q, alt, &us, false},
+        {XKB_KEY_s, ctrl, &us, false},
+        {XKB_KEY_a, ctrl, nullptr, true}, // by the letter it types
+        {XKB_KEY_Cyrillic_shorti, ctrl, &ru, true}, // the US Q place
+        {XKB_KEY_Cyrillic_be, ctrl, &ru, true}, // the US comma place
+        {XKB_KEY_Cyrillic_ve, ctrl, &ru, false}, // the US D place
+        {XKB_KEY_Cyrillic_shorti, ctrl, nullptr, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(Shortcut(c.keyCode, c.flags, c.label).isStandardAppShortcut(), c.standard);
+        SCOPED_TRACE(std::to_string(c.keysym));
+        EXPECT_EQ(Shortcut(c.keysym, c.modifiers).isStandardAppShortcut(c.keymap), c.standard);
     }
 }
 
-TEST(Shortcut, DisplayAndCarbonModifiers)
+TEST(Shortcut, DisplayAndText)
 {
     const struct {
         Shortcut shortcut;
         const char *display;
-        quint32 carbon;
+        const char *text;
     } cases[] = {
-        {Shortcut(1, option, "S"), "Alt+S", 0x800},
-        {Shortcut(96, control | shift, "F5"), "Super+Shift+F5", 0x1200},
-        {Shortcut(26, shift | command, "7"), "Ctrl+Shift+7", 0x300},
-        {Shortcut(0, control | option | shift | command, "A"), "Super+Ctrl+Alt+Shift+A", 0x1B00},
-        {Shortcut(49, option, "空格"), "Alt+空格", 0x800},
-        {Shortcut(126, option, "↑"), "Alt+Up", 0x800},
-        {Shortcut(116, option, "⇞"), "Alt+PgUp", 0x800},
-        {Shortcut(36, command, "↩"), "Ctrl+Return", 0x100},
+        {Shortcut(XKB_KEY_s, alt), "Alt+S", "Alt+S"},
+        {Shortcut(XKB_KEY_F5, super | shift), "Super+Shift+F5", "Super+Shift+F5"},
+        {Shortcut(XKB_KEY_7, shift | ctrl), "Ctrl+Shift+7", "Ctrl+Shift+7"},
+        {Shortcut(XKB_KEY_a, super | ctrl | alt | shift), "Super+Ctrl+Alt+Shift+A", "Super+Ctrl+Alt+Shift+A"},
+        {Shortcut(XKB_KEY_space, alt), "Alt+空格", "Alt+space"},
+        {Shortcut(XKB_KEY_Up, alt), "Alt+Up", "Alt+Up"},
+        {Shortcut(XKB_KEY_Prior, alt), "Alt+PgUp", "Alt+Prior"},
+        {Shortcut(XKB_KEY_Return, ctrl), "Ctrl+Return", "Ctrl+Return"},
+        {Shortcut(XKB_KEY_KP_Enter, ctrl), "Ctrl+Enter", "Ctrl+KP_Enter"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.shortcut.display(), QString::fromUtf8(c.display));
-        EXPECT_EQ(c.shortcut.carbonFlags(), c.carbon) << c.display;
+        EXPECT_EQ(c.shortcut.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(Shortcut::fromText(c.shortcut.text()), c.shortcut) << c.text;
+    }
+}
+
+TEST(Shortcut, TextAsAUserMightWriteIt)
+{
+    EXPECT_EQ(Shortcut::fromText(u"ctrl+alt+a"), Shortcut(XKB_KEY_a, ctrl | alt));
+    EXPECT_EQ(Shortcut::fromText(u" Super + Return "), Shortcut(XKB_KEY_Return, super));
+    EXPECT_EQ(Shortcut::fromText(u"Alt+Odiaeresis"), Shortcut(XKB_KEY_odiaeresis, alt));
+    EXPECT_EQ(Shortcut::fromText(u"Shift+Alt+f12"), Shortcut(XKB_KEY_F12, alt | shift));
+    for (const char16_t *bad : {u"", u"A", u"Shift+A", u"Alt+", u"Alt++", u"+A", u"Alt+NoSuchKey", u"Hyper+A",
+                                u"Alt+Escape", u"Alt+A+B", u"Alt+Insert", u"Alt+\u00e4"}) {
+        EXPECT_FALSE(Shortcut::fromText(bad)) << QString::fromUtf16(bad).toStdString();
     }
 }
 
 TEST(Shortcut, MenuKeyEquivalents)
 {
     const struct {
-        const char *label;
+        quint32 keysym;
         std::optional<QKeySequence> key;
     } cases[] = {
-        {"F13", QKeySequence(Qt::ALT | Qt::Key_F13)},
-        {"F20", QKeySequence(Qt::ALT | Qt::Key_F20)},
-        {"F21", std::nullopt},
-        {"Fx", std::nullopt},
-        {"A", QKeySequence(Qt::ALT | Qt::Key_A)},
-        {"↑", QKeySequence(Qt::ALT | Qt::Key_Up)},
-        {"⇟", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
-        {"空格", QKeySequence(Qt::ALT | Qt::Key_Space)},
-        {"⌤", QKeySequence(Qt::ALT | Qt::Key_Enter)},
-        {"⌫", QKeySequence(Qt::ALT | Qt::Key_Backspace)},
-        {"Ö", QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(u'Ö')))},
+        {XKB_KEY_F13, QKeySequence(Qt::ALT | Qt::Key_F13)},
+        {XKB_KEY_F20, QKeySequence(Qt::ALT | Qt::Key_F20)},
+        {XKB_KEY_Escape, std::nullopt},
+        {XKB_KEY_a, QKeySequence(Qt::ALT | Qt::Key_A)},
+        {XKB_KEY_Up, QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {XKB_KEY_Next, QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+        {XKB_KEY_space, QKeySequence(Qt::ALT | Qt::Key_Space)},
+        {XKB_KEY_KP_Enter, QKeySequence(Qt::ALT | Qt::Key_Enter)},
+        {XKB_KEY_BackSpace, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {XKB_KEY_odiaeresis, QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(u'Ö')))},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(Shortcut(0, option, QString::fromUtf8(c.label)).menuKey(), c.key);
+        SCOPED_TRACE(c.keysym);
+        EXPECT_EQ(Shortcut(c.keysym, alt).menuKey(), c.key);
     }
 }
 
-TEST(Shortcut, CodedForm)
+TEST(Shortcut, TheNumericFormOfOlderVersions)
 {
-    const Shortcut s(0, option, "A");
-    EXPECT_EQ(s.toJson(), nlohmann::json::parse(R"({"keyCode":0,"flags":524288,"key":"A"})"));
-    EXPECT_EQ(Shortcut::fromJson(s.toJson()), s);
+    const struct {
+        const char *coded;
+        std::optional<Shortcut> shortcut;
+    } cases[] = {
+        {R"({"keyCode":0,"flags":524288,"key":"A"})", Shortcut(XKB_KEY_a, alt)},
+        {R"({"keyCode":26,"flags":1179648,"key":"7"})", Shortcut(XKB_KEY_7, ctrl | shift)},
+        {R"({"keyCode":96,"flags":393216,"key":"F5"})", Shortcut(XKB_KEY_F5, super | shift)},
+        {R"({"keyCode":49,"flags":524288,"key":"空格"})", Shortcut(XKB_KEY_space, alt)},
+        {R"({"keyCode":126,"flags":524288,"key":"↑"})", Shortcut(XKB_KEY_Up, alt)},
+        {R"({"keyCode":83,"flags":524288,"key":"1"})", Shortcut(XKB_KEY_KP_1, alt)}, // keypad 1
+        {R"({"keyCode":76,"flags":524288,"key":"⌤"})", Shortcut(XKB_KEY_KP_Enter, alt)},
+        {R"({"keyCode":41,"flags":524288,"key":"Ö"})", Shortcut(XKB_KEY_odiaeresis, alt)},
+        {R"({"keyCode":17,"flags":524288,"key":"Е"})", Shortcut(XKB_KEY_Cyrillic_ie, alt)},
+        {R"({"keyCode":0,"flags":8912896,"key":"A"})", Shortcut(XKB_KEY_a, alt)}, // Function dropped
+        {R"({"keyCode":0,"flags":524288})", std::nullopt},
+        {R"({"keyCode":0,"key":"A"})", std::nullopt},
+        {R"({"flags":524288,"key":"A"})", std::nullopt},
+        {R"({"keyCode":"0","flags":524288,"key":"A"})", std::nullopt},
+        {R"({"keyCode":-1,"flags":524288,"key":"A"})", std::nullopt},
+        {R"({"keyCode":0.5,"flags":524288,"key":"A"})", std::nullopt},
+        {R"({"keyCode":0,"flags":524288,"key":7})", std::nullopt},
+        {R"({"keyCode":0,"flags":524288,"key":null})", std::nullopt},
+        {R"({"keyCode":0,"flags":524288,"key":"AB"})", std::nullopt},
+        {R"([0,524288,"A"])", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumericShortcutForm::decode(nlohmann::json::parse(c.coded)), c.shortcut) << c.coded;
+}
 
-    for (const char *bad :
-         {R"({"keyCode":0,"flags":524288})", R"({"keyCode":0,"key":"A"})", R"({"flags":524288,"key":"A"})",
-          R"({"keyCode":"0","flags":524288,"key":"A"})", R"({"keyCode":-1,"flags":524288,"key":"A"})",
-          R"({"keyCode":0.5,"flags":524288,"key":"A"})", R"({"keyCode":0,"flags":524288,"key":7})",
-          R"({"keyCode":0,"flags":524288,"key":null})", R"([0,524288,"A"])"}) {
-        EXPECT_FALSE(Shortcut::fromJson(nlohmann::json::parse(bad))) << bad;
+TEST(Shortcut, AnotherProgramsKeysAsTheyWouldBeRecorded)
+{
+    const Keymap &us = layout("us");
+    const std::shared_ptr<const Keymap> russianActive = Keymap::fromNames("us,ru")->withLayout(1);
+    ASSERT_TRUE(russianActive);
+    const struct {
+        quint32 keysym;
+        const Keymap *keymap;
+        std::optional<Shortcut> recorded;
+    } cases[] = {
+        {XKB_KEY_A, &us, Shortcut(XKB_KEY_a, ctrl)},
+        {XKB_KEY_exclam, &us, Shortcut(XKB_KEY_1, ctrl)}, // on the 1 key
+        {XKB_KEY_KP_End, &us, Shortcut(XKB_KEY_KP_1, ctrl)},
+        {XKB_KEY_Cyrillic_ef, &us, std::nullopt},
+        {XKB_KEY_a, russianActive.get(), Shortcut(XKB_KEY_Cyrillic_ef, ctrl)}, // the key of another layout
+        {XKB_KEY_1, &layout("fr"), Shortcut(XKB_KEY_1, ctrl)}, // the key types & there
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keysym);
+        EXPECT_EQ(Shortcut::onKeyboard(c.keysym, ctrl, *c.keymap), c.recorded);
     }
-    const std::optional<Shortcut> extraBits =
-        Shortcut::fromJson(nlohmann::json::parse(R"({"keyCode":0,"flags":8912896,"key":"A"})"));
-    ASSERT_TRUE(extraBits);
-    EXPECT_EQ(extraBits->flags(), quint32(option)); // Function and Option stored: only Option kept
 }
 
 TEST(Shortcut, ShortcutLetterOnAnyLayout)
 {
     const struct {
         const char *layout;
-        quint32 keyCode;
+        int inputCode;
         std::optional<QString> letter;
     } cases[] = {
-        {"us", 6, "z"},  {"de", 16, "z"}, {"fr", 12, "a"},           {"gr", 8, "c"}, {"fr", 18, "1"}, {"ru", 17, "t"},
-        {"us", 82, "0"}, {"us", 83, "1"}, {"us", 122, std::nullopt},
+        {"us", KEY_Z, "z"},   {"de", KEY_Y, "z"},   {"fr", KEY_Q, "a"},
+        {"gr", KEY_C, "c"},   {"fr", KEY_1, "1"},   {"ru", KEY_T, "t"},
+        {"us", KEY_KP0, "0"}, {"us", KEY_KP1, "1"}, {"us", KEY_F1, std::nullopt},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keyCode));
-        EXPECT_EQ(press(c.layout, c.keyCode, command).shortcutLetter(), c.letter);
+        SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.inputCode));
+        EXPECT_EQ(press(c.layout, c.inputCode, ctrl).shortcutLetter(), c.letter);
     }
 }

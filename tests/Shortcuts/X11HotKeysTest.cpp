@@ -1,21 +1,20 @@
 #include "X11HotKeys.h"
 #include "OtherClients.h"
-#include "Shortcuts/KeyCodeMap.h"
 #include "Shortcuts/Keymap.h"
 #include "X11Keyboard.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
-
-using namespace KeyCodeMap;
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
-constexpr quint32 keyA = 0, keyB = 11, keyM = 46;
-constexpr quint32 ctrlAlt = command | option;
+constexpr quint32 keyA = XKB_KEY_a, keyB = XKB_KEY_b, keyM = XKB_KEY_m, keyS = XKB_KEY_s;
+constexpr Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier, alt = Qt::AltModifier;
 constexpr quint32 marker = 900;
 
 bool run(const QString &program, const QStringList &arguments) { return QProcess::execute(program, arguments) == 0; }
@@ -23,7 +22,7 @@ bool run(const QString &program, const QStringList &arguments) { return QProcess
 // Turns lock keys on for the life of the object.
 class LocksOn {
 public:
-    explicit LocksOn(const QStringList &keys) : m_keys(keys)
+    explicit LocksOn(QStringList keys) : m_keys(std::move(keys))
     {
         EXPECT_TRUE(run("xdotool", QStringList{"key"} + m_keys));
     }
@@ -109,9 +108,9 @@ TEST_F(X11HotKeysTest, FiresWithTheLockKeysOn)
 TEST_F(X11HotKeysTest, ACombinationAnotherClientHoldsIsRefused)
 {
     {
-        ForeignGrab held(keyB, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
+        ForeignGrab held(KEY_B, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
         EXPECT_FALSE(hotkeys->add(2, keyB, ctrlAlt));
-        EXPECT_TRUE(hotkeys->add(3, keyB, option)); // another combination of the same key
+        EXPECT_TRUE(hotkeys->add(3, keyB, alt)); // another combination of the same key
         EXPECT_TRUE(pressesOf({"ctrl+alt+b"}).isEmpty());
     }
     EXPECT_TRUE(hotkeys->add(2, keyB, ctrlAlt)); // given up with the client
@@ -149,11 +148,22 @@ TEST_F(X11HotKeysTest, GrabsFollowAModifierMapChange)
 TEST_F(X11HotKeysTest, KeyLabelsFollowTheServersLayout)
 {
     ASSERT_TRUE(Keymap::current());
-    EXPECT_EQ(Keymap::current()->characters(6), "z");
+    EXPECT_EQ(Keymap::current()->characters(KEY_Z + 8), "z");
     waitForKeyboardChange("setxkbmap", {"de"});
-    EXPECT_EQ(Keymap::current()->characters(6), "y");
+    EXPECT_EQ(Keymap::current()->characters(KEY_Z + 8), "y");
     waitForKeyboardChange("setxkbmap", {"us"});
-    EXPECT_EQ(Keymap::current()->characters(6), "z");
+    EXPECT_EQ(Keymap::current()->characters(KEY_Z + 8), "z");
+}
+
+// A hot key is its keysym: a new keyboard map puts the grab on the key that now types it.
+TEST_F(X11HotKeysTest, AGrabMovesWithItsKeysymToANewLayout)
+{
+    ASSERT_TRUE(hotkeys->add(1, XKB_KEY_z, ctrlAlt));
+    waitForKeyboardChange("setxkbmap", {"de"});
+    EXPECT_EQ(pressesOf({"ctrl+alt+z"}), QList<quint32>{1}); // the key of the US Y
+    EXPECT_TRUE(pressesOf({"ctrl+alt+y"}).isEmpty());
+    waitForKeyboardChange("setxkbmap", {"us"});
+    EXPECT_EQ(pressesOf({"ctrl+alt+z"}), QList<quint32>{1});
 }
 
 TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
@@ -187,7 +197,7 @@ TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
         pressed.clear();
         xcb_key_press_event_t event{};
         event.response_type = e.type;
-        event.detail = xcb_keycode_t(*xKeycode(keyA));
+        event.detail = xcb_keycode_t(KEY_A + 8);
         event.time = e.time;
         event.root = root;
         event.event = e.window ? e.window : root;
@@ -201,11 +211,10 @@ TEST_F(X11HotKeysTest, OnlyRealPressesCountAndAHeldKeyFiresOnce)
 
 TEST_F(X11HotKeysTest, ATrialGrabFindsAnotherClientsCombinationAndGivesItBack)
 {
-    constexpr quint32 keyS = 1;
     {
-        ForeignGrab held(keyS, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
+        ForeignGrab held(KEY_S, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt));
         EXPECT_TRUE(hotkeys->isTakenElsewhere(keyS, ctrlAlt));
-        EXPECT_FALSE(hotkeys->isTakenElsewhere(keyS, option));
+        EXPECT_FALSE(hotkeys->isTakenElsewhere(keyS, alt));
     }
     // Free once the server has seen the other client go.
     QDeadlineTimer serverSawIt(2000);
@@ -213,5 +222,5 @@ TEST_F(X11HotKeysTest, ATrialGrabFindsAnotherClientsCombinationAndGivesItBack)
         QCoreApplication::processEvents();
     EXPECT_FALSE(hotkeys->isTakenElsewhere(keyS, ctrlAlt));
     EXPECT_FALSE(hotkeys->isTakenElsewhere(keyM, ctrlAlt)); // our own
-    ForeignGrab after(keyS, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt)); // the trial let it go
+    ForeignGrab after(KEY_S, XCB_MOD_MASK_CONTROL | keyboard->mask(X11Keyboard::alt)); // the trial let it go
 }
