@@ -280,7 +280,9 @@ void HistoryBrowserModel::loadSelectedImage()
         }
         if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
-        image.setDevicePixelRatio(scale);
+        // The store's images come at their scale already; setting it again would copy the image.
+        if (image.devicePixelRatio() != scale)
+            image.setDevicePixelRatio(scale);
         self->m_selectedImage = SelectedImage{id, image};
         emit self->selectedImageChanged();
     });

@@ -4,10 +4,11 @@
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryPaint.h"
-#include "HistoryBrowser/HistoryThumbnailLoader.h"
+#include "HistoryBrowser/HistoryTilePictures.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
+#include <cmath>
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -21,13 +22,19 @@ namespace {
 const QColor mint = QColor::fromRgbF(0.36f, 0.79f, 0.65f);
 constexpr double edgeFade = 0.035;
 
+// Pictures drawn from device pixels stay sharp only on whole device pixels.
+QPointF onPixels(QPointF point, qreal ratio)
+{
+    return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
+}
+
 } // namespace
 
 HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_keep(std::move(model))
     , m_model(*m_keep)
-    , m_thumbnails(new HistoryThumbnailLoader(m_model.store(), this))
+    , m_pictures(new HistoryTilePictures(m_model.store(), this))
     , m_scroll(new QVariantAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
@@ -50,7 +57,11 @@ HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWi
         if (m_model.selectedID())
             scrollToSelection(false);
     });
-    connect(m_thumbnails, &HistoryThumbnailLoader::loaded, viewport(), qOverload<>(&QWidget::update));
+    // A picture loaded ahead for a tile out of view waits for the frame that shows it.
+    connect(m_pictures, &HistoryTilePictures::loaded, this, [this](const QUuid &id) {
+        if (m_captionsAsked.contains(id))
+            viewport()->update();
+    });
     HistoryItemView::installAccessibility();
     connect(&m_model, &HistoryBrowserModel::hoverChanged, viewport(), qOverload<>(&QWidget::update));
     relayout();
@@ -179,14 +190,53 @@ void HistoryGridView::paintEvent(QPaintEvent *)
     paintTiles(m_layer);
     QPainter fade(&m_layer);
     fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient edges(0, 0, 0, viewport()->height());
+    const int height = viewport()->height();
+    QLinearGradient edges(0, 0, 0, height);
     edges.setColorAt(0, Qt::transparent);
     edges.setColorAt(edgeFade, Qt::black);
     edges.setColorAt(1 - edgeFade, Qt::black);
     edges.setColorAt(1, Qt::transparent);
-    fade.fillRect(QRect(QPoint(), viewport()->size()), edges);
+    // Between the two fades the gradient is opaque and changes nothing.
+    const int band = int(std::ceil(height * edgeFade)) + 1;
+    fade.fillRect(QRect(0, 0, viewport()->width(), band), edges);
+    fade.fillRect(QRect(0, height - band, viewport()->width(), band), edges);
     fade.end();
     QPainter(viewport()).drawImage(0, 0, m_layer);
+}
+
+void HistoryGridView::makeTileParts(qreal ratio)
+{
+    if (m_partsRatio == ratio)
+        return;
+    m_partsRatio = ratio;
+    const QRectF block(QPointF(), QSizeF(HistoryGridGeometry::columnWidth, HistoryGridGeometry::pictureHeight));
+    for (int look = 0; look < 3; ++look) {
+        const bool selected = look == 2;
+        const bool hovering = look == 1;
+        QImage &part = m_blocks[look];
+        part = QImage((block.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, selected || hovering ? 31 : 15));
+        painter.drawRoundedRect(block, 10, 10);
+        painter.setBrush(Qt::NoBrush);
+        if (selected)
+            painter.setPen(QPen(mint, 2.5));
+        else
+            painter.setPen(QPen(QColor(255, 255, 255, hovering ? 66 : 26), 1));
+        const double inset = selected ? 1.25 : 0.5;
+        painter.drawRoundedRect(block.adjusted(inset, inset, -inset, -inset), 10, 10);
+    }
+    m_star = QImage((QSizeF(20, 20) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_star.setDevicePixelRatio(ratio);
+    m_star.fill(Qt::transparent);
+    QPainter star(&m_star);
+    star.setRenderHint(QPainter::Antialiasing);
+    HistoryPaint::starBadge(star, QRectF(0, 0, 20, 20), 10, QColor(0, 0, 0, 153));
+    m_captions.clear();
 }
 
 void HistoryGridView::paintTiles(QImage &layer)
@@ -196,10 +246,15 @@ void HistoryGridView::paintTiles(QImage &layer)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
     painter.translate(0, -offset);
-    m_thumbnails->beginPass();
+    makeTileParts(layer.devicePixelRatio());
+    m_pictures->beginPass();
+    m_captionsAsked.clear();
     const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
-    const auto [first, end] = m_geometry->daysIn(offset, offset + viewport()->height());
-    const QRectF visible(0, offset, viewport()->width(), viewport()->height());
+    const double height = viewport()->height();
+    const QRectF visible(0, offset, viewport()->width(), height);
+    // A screen above and below is loaded ahead, so tiles scrolled to show their pictures at once.
+    const QRectF near = visible.adjusted(0, -height, 0, height);
+    const auto [first, end] = m_geometry->daysIn(near.top(), near.bottom());
     QFont title = font();
     title.setPixelSize(15);
     title.setWeight(QFont::DemiBold);
@@ -219,75 +274,100 @@ void HistoryGridView::paintTiles(QImage &layer)
                              QString::number(days[d].entries.size()));
         }
         const QList<HistoryEntry> &entries = days[d].entries;
-        for (qsizetype p = 0; p < entries.size(); ++p) {
+        // Only the rows that meet the band, found from the day's first tile.
+        const qsizetype columns = m_geometry->columnCount();
+        const double rowHeight = HistoryGridGeometry::tileHeight + HistoryGridGeometry::rowGap;
+        const double dayTop = m_geometry->tileRect(d, 0).top();
+        const qsizetype firstRow = std::max<qsizetype>(0, qsizetype(std::floor((near.top() - dayTop) / rowHeight)));
+        for (qsizetype p = firstRow * columns; p < entries.size(); ++p) {
             const QRectF tile = m_geometry->tileRect(d, p);
-            if (tile.top() > visible.bottom())
+            if (tile.top() > near.bottom())
                 break;
             if (tile.intersects(visible))
                 paintTile(painter, entries[p], tile);
+            else if (tile.intersects(near))
+                m_pictures->picture(entries[p].id, pictureSize(entries[p]), layer.devicePixelRatio());
         }
     }
-    // Tiles out of view let their pictures go.
-    m_thumbnails->endPass();
+    // Tiles far out of view let their pictures go.
+    m_pictures->endPass();
+    for (auto it = m_captions.begin(); it != m_captions.end();)
+        it = m_captionsAsked.contains(it.key()) ? std::next(it) : m_captions.erase(it);
+}
+
+QSizeF HistoryGridView::pictureSize(const HistoryEntry &entry)
+{
+    return HistoryGridGeometry::thumbnailSize(entry.pixelWidth, entry.pixelHeight, entry.scale);
 }
 
 void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, const QRectF &tile)
 {
+    const qreal ratio = m_partsRatio;
     const bool selected = m_model.selectedID() == entry.id;
     const bool hovering = m_model.hover() == entry.id;
     const QRectF block(tile.topLeft(), QSizeF(HistoryGridGeometry::columnWidth, HistoryGridGeometry::pictureHeight));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, selected || hovering ? 31 : 15));
-    painter.drawRoundedRect(block, 10, 10);
+    const double scrolled = verticalScrollBar()->value();
+    // The painter is translated by the scroll offset: whole device pixels of the layer are
+    // whole pixels of the content shifted by it.
+    const auto place = [&](QPointF at) { return onPixels(at - QPointF(0, scrolled), ratio) + QPointF(0, scrolled); };
+    painter.drawImage(place(block.topLeft()), m_blocks[selected ? 2 : hovering ? 1 : 0]);
 
-    const QSizeF size = HistoryGridGeometry::thumbnailSize(entry.pixelWidth, entry.pixelHeight, entry.scale);
+    const QSizeF size = pictureSize(entry);
     QRectF picture(QPointF(), size);
     picture.moveCenter(block.center());
-    const QImage thumbnail = m_thumbnails->thumbnail(entry.id);
-    QPainterPath clip;
-    clip.addRoundedRect(picture, 4, 4);
-    if (thumbnail.isNull()) {
+    const QImage shaped = m_pictures->picture(entry.id, size, ratio);
+    if (shaped.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(picture, 4, 4);
         painter.fillPath(clip, QColor(255, 255, 255, 20));
     } else {
-        painter.save();
-        painter.setClipPath(clip);
-        painter.drawImage(picture, thumbnail);
-        painter.restore();
-        painter.setPen(QPen(QColor(255, 255, 255, 20), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(clip);
-        m_model.cardFrames.insert(entry.id, picture.translated(0, -verticalScrollBar()->value()));
+        const QPointF at = place(picture.topLeft() - QPointF(HistoryTilePictures::margin, HistoryTilePictures::margin));
+        painter.drawImage(at, shaped);
+        m_model.cardFrames.insert(entry.id,
+                                  QRectF(at + QPointF(HistoryTilePictures::margin, HistoryTilePictures::margin), size)
+                                      .translated(0, -scrolled));
     }
     if (entry.starred)
-        HistoryPaint::starBadge(painter, QRectF(block.right() - 6 - 20, block.top() + 6, 20, 20), 10,
-                                QColor(0, 0, 0, 153));
-    painter.setBrush(Qt::NoBrush);
-    if (selected)
-        painter.setPen(QPen(mint, 2.5));
-    else
-        painter.setPen(QPen(QColor(255, 255, 255, hovering ? 66 : 26), 1));
-    const double inset = selected ? 1.25 : 0.5;
-    painter.drawRoundedRect(block.adjusted(inset, inset, -inset, -inset), 10, 10);
+        painter.drawImage(place(QPointF(block.right() - 6 - 20, block.top() + 6)), m_star);
+    painter.drawImage(place(QPointF(block.left(), block.bottom() + HistoryGridGeometry::captionGap)),
+                      caption(entry, selected));
+}
 
-    QRectF caption(block.left() + 2, block.bottom() + HistoryGridGeometry::captionGap, block.width() - 4,
-                   HistoryGridGeometry::captionHeight);
+// The row under a tile: the app's icon and name, and the time; drawn once while the tile stays near.
+QImage HistoryGridView::caption(const HistoryEntry &entry, bool selected)
+{
+    m_captionsAsked.insert(entry.id);
+    if (const auto it = m_captions.constFind(entry.id); it != m_captions.constEnd() && it->selected == selected)
+        return it->image;
+    const qreal ratio = m_partsRatio;
+    const QSizeF size(HistoryGridGeometry::columnWidth, HistoryGridGeometry::captionHeight);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRectF row(2, 0, size.width() - 4, size.height());
     QFont small = font();
     small.setPixelSize(12);
     small.setWeight(QFont::Medium);
     painter.setFont(small);
     const QIcon icon = m_model.appIcon(entry.bundleID);
     if (!icon.isNull()) {
-        icon.paint(&painter, QRectF(caption.left(), caption.center().y() - 7.5, 15, 15).toRect());
-        caption.setLeft(caption.left() + 21);
+        icon.paint(&painter, QRectF(row.left(), row.center().y() - 7.5, 15, 15).toRect());
+        row.setLeft(row.left() + 21);
     }
     const QString time = HistoryBrowserModel::timeTitle(entry.dateTime());
     const double timeWidth = painter.fontMetrics().horizontalAdvance(time);
     painter.setPen(QColor(255, 255, 255, 128));
-    painter.drawText(caption, Qt::AlignRight | Qt::AlignVCenter, time);
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, time);
     painter.setPen(QColor(255, 255, 255, selected ? 242 : 191));
     const QString name = painter.fontMetrics().elidedText(entry.appName.value_or(L("截图")), Qt::ElideRight,
-                                                          int(caption.width() - timeWidth - 4));
-    painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, name);
+                                                          int(row.width() - timeWidth - 4));
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.end();
+    m_captions.insert(entry.id, {image, selected});
+    return image;
 }
 
 void HistoryGridView::mousePressEvent(QMouseEvent *event)
@@ -343,4 +423,4 @@ void HistoryGridView::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-qsizetype HistoryGridView::heldThumbnails() const { return m_thumbnails->held(); }
+qsizetype HistoryGridView::heldThumbnails() const { return m_pictures->held(); }

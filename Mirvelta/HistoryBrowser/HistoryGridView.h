@@ -13,7 +13,7 @@
 #include <QUuid>
 
 class HistoryBrowserModel;
-class HistoryThumbnailLoader;
+class HistoryTilePictures;
 class QVariantAnimation;
 struct HistoryEntry;
 
@@ -26,7 +26,7 @@ public:
 
     // The tile of a capture, in viewport coordinates; empty when the capture is not shown.
     QRectF tileRect(const QUuid &id) const;
-    // Thumbnails held for the tiles in view (the rest are the store's to cache).
+    // Pictures held for the tiles on screen and near it.
     qsizetype heldThumbnails() const;
     QList<Item> items() const override;
     void pressItem(const QUuid &id) override;
@@ -50,14 +50,28 @@ private:
     std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
     void paintTiles(QImage &layer);
     void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
+    // The parts every tile shares, drawn once for the screen's pixel ratio: the picture block in its
+    // three looks (plain, hovered, selected) and the star badge.
+    void makeTileParts(qreal ratio);
+    QImage caption(const HistoryEntry &entry, bool selected);
+    static QSizeF pictureSize(const HistoryEntry &entry);
 
     // Held, so the grid can still paint while its window fades out after the browser closed.
     std::shared_ptr<HistoryBrowserModel> m_keep;
     HistoryBrowserModel &m_model;
     std::unique_ptr<HistoryGridGeometry> m_geometry;
-    HistoryThumbnailLoader *m_thumbnails;
+    HistoryTilePictures *m_pictures;
     QVariantAnimation *m_scroll;
     HistoryPress m_press;
     QImage m_layer; // the tiles before their edges fade
+    qreal m_partsRatio = 0;
+    QImage m_blocks[3];
+    QImage m_star;
+    struct Caption {
+        QImage image;
+        bool selected;
+    };
+    QHash<QUuid, Caption> m_captions; // for the tiles in view
+    QSet<QUuid> m_captionsAsked; // the tiles the last frame showed
     bool m_centring = false; // shown, and not yet moved or scrolled by the user
 };
