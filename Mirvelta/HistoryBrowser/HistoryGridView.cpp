@@ -177,31 +177,75 @@ std::optional<HistoryEntry> HistoryGridView::entryAt(QPointF viewportPoint) cons
     return m_model.gridSections()[place->day].entries[place->position];
 }
 
-// The grid is painted into a layer whose top and bottom 3.5 % then fade out, so tiles slide in
-// and out of view softly over whatever lies behind the browser.
+// The tiles' top and bottom 3.5 % fade out, so tiles slide in and out of view softly over whatever
+// lies behind the browser. Between the two fades the tiles are drawn straight to the screen; each
+// fade is drawn into a band of its own first.
 void HistoryGridView::paintEvent(QPaintEvent *)
 {
     const qreal ratio = viewport()->devicePixelRatioF();
-    if (m_layer.size() != viewport()->size() * ratio) {
-        m_layer = QImage(viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(ratio);
-    }
-    m_layer.fill(Qt::transparent);
-    paintTiles(m_layer);
-    QPainter fade(&m_layer);
-    fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const int width = viewport()->width();
     const int height = viewport()->height();
+    const int band = std::min(int(std::ceil(height * edgeFade)) + 1, height / 2);
+    makeTileParts(ratio);
+    m_pictures->beginPass();
+    m_captionsAsked.clear();
+    QPainter screen(viewport());
+    screen.setClipRect(QRect(0, band, width, height - 2 * band));
+    paintTiles(screen, QRectF(0, band, width, height - 2 * band));
+    screen.setClipping(false);
     QLinearGradient edges(0, 0, 0, height);
     edges.setColorAt(0, Qt::transparent);
     edges.setColorAt(edgeFade, Qt::black);
     edges.setColorAt(1 - edgeFade, Qt::black);
     edges.setColorAt(1, Qt::transparent);
-    // Between the two fades the gradient is opaque and changes nothing.
-    const int band = int(std::ceil(height * edgeFade)) + 1;
-    fade.fillRect(QRect(0, 0, viewport()->width(), band), edges);
-    fade.fillRect(QRect(0, height - band, viewport()->width(), band), edges);
-    fade.end();
-    QPainter(viewport()).drawImage(0, 0, m_layer);
+    for (const int top : {0, height - band}) {
+        if (m_band.size() != QSize(width, band) * ratio) {
+            m_band = QImage(QSize(width, band) * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_band.setDevicePixelRatio(ratio);
+        }
+        m_band.fill(Qt::transparent);
+        QPainter layer(&m_band);
+        layer.translate(0, -top);
+        paintTiles(layer, QRectF(0, top, width, band));
+        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layer.fillRect(QRect(0, top, width, band), edges);
+        layer.end();
+        screen.drawImage(0, top, m_band);
+    }
+    screen.end();
+    // A screen above and below is loaded ahead, so tiles scrolled into view show their pictures at once.
+    const double offset = verticalScrollBar()->value();
+    const QRectF visible(0, offset, width, height);
+    const QRectF near = visible.adjusted(0, -height, 0, height);
+    forTiles(near, [&](const HistoryEntry &entry, const QRectF &tile) {
+        if (!tile.intersects(visible))
+            m_pictures->picture(entry.id, pictureSize(entry), ratio);
+    });
+    // Tiles far out of view let their pictures go.
+    m_pictures->endPass();
+    for (auto it = m_captions.begin(); it != m_captions.end();)
+        it = m_captionsAsked.contains(it.key()) ? std::next(it) : m_captions.erase(it);
+}
+
+void HistoryGridView::forTiles(const QRectF &area, const std::function<void(const HistoryEntry &, const QRectF &)> &visit) const
+{
+    const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
+    const auto [first, end] = m_geometry->daysIn(area.top(), area.bottom());
+    const qsizetype columns = m_geometry->columnCount();
+    const double rowHeight = HistoryGridGeometry::tileHeight + HistoryGridGeometry::rowGap;
+    for (qsizetype d = first; d < end; ++d) {
+        const QList<HistoryEntry> &entries = days[d].entries;
+        // Only the rows that meet the area, found from the day's first tile.
+        const double dayTop = m_geometry->tileRect(d, 0).top();
+        const qsizetype firstRow = std::max<qsizetype>(0, qsizetype(std::floor((area.top() - dayTop) / rowHeight)));
+        for (qsizetype p = firstRow * columns; p < entries.size(); ++p) {
+            const QRectF tile = m_geometry->tileRect(d, p);
+            if (tile.top() > area.bottom())
+                break;
+            if (tile.intersects(area))
+                visit(entries[p], tile);
+        }
+    }
 }
 
 void HistoryGridView::makeTileParts(qreal ratio)
@@ -239,22 +283,18 @@ void HistoryGridView::makeTileParts(qreal ratio)
     m_captions.clear();
 }
 
-void HistoryGridView::paintTiles(QImage &layer)
+// Paints the headers and tiles that meet `area` (in viewport coordinates) with `painter`, which
+// draws in viewport coordinates.
+void HistoryGridView::paintTiles(QPainter &painter, const QRectF &area)
 {
-    QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
+    painter.save();
     painter.translate(0, -offset);
-    makeTileParts(layer.devicePixelRatio());
-    m_pictures->beginPass();
-    m_captionsAsked.clear();
+    const QRectF visible = area.translated(0, offset);
     const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
-    const double height = viewport()->height();
-    const QRectF visible(0, offset, viewport()->width(), height);
-    // A screen above and below is loaded ahead, so tiles scrolled to show their pictures at once.
-    const QRectF near = visible.adjusted(0, -height, 0, height);
-    const auto [first, end] = m_geometry->daysIn(near.top(), near.bottom());
+    const auto [first, end] = m_geometry->daysIn(visible.top(), visible.bottom());
     QFont title = font();
     title.setPixelSize(15);
     title.setWeight(QFont::DemiBold);
@@ -263,36 +303,19 @@ void HistoryGridView::paintTiles(QImage &layer)
     count.setWeight(QFont::Medium);
     for (qsizetype d = first; d < end; ++d) {
         const QRectF head = m_geometry->headerRect(d);
-        if (head.intersects(visible)) {
-            painter.setFont(title);
-            painter.setPen(Qt::white);
-            QRectF used;
-            painter.drawText(head, Qt::AlignLeft | Qt::AlignBottom, days[d].title, &used);
-            painter.setFont(count);
-            painter.setPen(QColor(255, 255, 255, 115));
-            painter.drawText(head.adjusted(used.width() + 8, 0, 0, -2), Qt::AlignLeft | Qt::AlignBottom,
-                             QString::number(days[d].entries.size()));
-        }
-        const QList<HistoryEntry> &entries = days[d].entries;
-        // Only the rows that meet the band, found from the day's first tile.
-        const qsizetype columns = m_geometry->columnCount();
-        const double rowHeight = HistoryGridGeometry::tileHeight + HistoryGridGeometry::rowGap;
-        const double dayTop = m_geometry->tileRect(d, 0).top();
-        const qsizetype firstRow = std::max<qsizetype>(0, qsizetype(std::floor((near.top() - dayTop) / rowHeight)));
-        for (qsizetype p = firstRow * columns; p < entries.size(); ++p) {
-            const QRectF tile = m_geometry->tileRect(d, p);
-            if (tile.top() > near.bottom())
-                break;
-            if (tile.intersects(visible))
-                paintTile(painter, entries[p], tile);
-            else if (tile.intersects(near))
-                m_pictures->picture(entries[p].id, pictureSize(entries[p]), layer.devicePixelRatio());
-        }
+        if (!head.intersects(visible))
+            continue;
+        painter.setFont(title);
+        painter.setPen(Qt::white);
+        QRectF used;
+        painter.drawText(head, Qt::AlignLeft | Qt::AlignBottom, days[d].title, &used);
+        painter.setFont(count);
+        painter.setPen(QColor(255, 255, 255, 115));
+        painter.drawText(head.adjusted(used.width() + 8, 0, 0, -2), Qt::AlignLeft | Qt::AlignBottom,
+                         QString::number(days[d].entries.size()));
     }
-    // Tiles far out of view let their pictures go.
-    m_pictures->endPass();
-    for (auto it = m_captions.begin(); it != m_captions.end();)
-        it = m_captionsAsked.contains(it.key()) ? std::next(it) : m_captions.erase(it);
+    forTiles(visible, [&](const HistoryEntry &entry, const QRectF &tile) { paintTile(painter, entry, tile); });
+    painter.restore();
 }
 
 QSizeF HistoryGridView::pictureSize(const HistoryEntry &entry)

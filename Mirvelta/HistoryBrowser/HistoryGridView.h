@@ -5,6 +5,7 @@
 #include "HistoryBrowser/HistoryItemView.h"
 #include "HistoryBrowser/HistoryPress.h"
 
+#include <functional>
 #include <memory>
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -17,8 +18,8 @@ class HistoryTilePictures;
 class QVariantAnimation;
 struct HistoryEntry;
 
-// The grid layout: day sections of tiles, newest first. Only the tiles in view are painted, and
-// only their thumbnails are asked of the store, which loads them off the main thread.
+// The grid layout: day sections of tiles, newest first. Only the tiles in view are painted; their
+// pictures, and those of the tiles a screen around, are made off the main thread and held here.
 class HistoryGridView : public QAbstractScrollArea, public HistoryItemView {
     Q_OBJECT
 public:
@@ -48,7 +49,9 @@ private:
     void relayout();
     void scrollToSelection(bool centred);
     std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
-    void paintTiles(QImage &layer);
+    void paintTiles(class QPainter &painter, const QRectF &area);
+    // Calls `visit` for each tile that meets `area` of the content, in reading order.
+    void forTiles(const QRectF &area, const std::function<void(const HistoryEntry &, const QRectF &)> &visit) const;
     void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
     // The parts every tile shares, drawn once for the screen's pixel ratio: the picture block in its
     // three looks (plain, hovered, selected) and the star badge.
@@ -63,7 +66,7 @@ private:
     HistoryTilePictures *m_pictures;
     QVariantAnimation *m_scroll;
     HistoryPress m_press;
-    QImage m_layer; // the tiles before their edges fade
+    QImage m_band; // the tiles of one fading edge, before they fade
     qreal m_partsRatio = 0;
     QImage m_blocks[3];
     QImage m_star;

@@ -46,7 +46,7 @@ QImage HistoryTilePictures::picture(const QUuid &id, QSizeF size, qreal ratio)
     if (const auto it = m_held.constFind(id); it != m_held.constEnd() && it->size == size && it->ratio == ratio)
         return it->image;
     if (const QImage cached = m_store.cachedThumbnail(id); !cached.isNull()) {
-        const QImage made = shape(cached, size, ratio);
+        QImage made = shape(cached, size, ratio);
         m_held.insert(id, {made, size, ratio});
         return made;
     }

@@ -39,10 +39,10 @@ QLabel *text(const QString &content, int pixels, QFont::Weight weight, int alpha
 
 } // namespace
 
-HistoryWindow::HistoryWindow(const std::shared_ptr<HistoryBrowserModel> &model, QScreen *screen, bool isMain,
+HistoryWindow::HistoryWindow(std::shared_ptr<HistoryBrowserModel> model, QScreen *screen, bool isMain,
                              std::function<void()> onBackdrop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
-    , m_model(model)
+    , m_model(std::move(model))
     , m_onBackdrop(std::move(onBackdrop))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -4,7 +4,7 @@
 // step in the grid (from the event to the painted frame), and the memory while the grid is scrolled
 // from the newest capture to the oldest. Arguments: the number of captures (5,000) and the layout
 // ("grid", or "carousel", which skips the wheel and the scrolling).
-// `--seed <folder> <count>` only writes such a history into <folder>, for the app to open.
+// `--seed <folder> <count>` only writes such a history into <folder>, for the app or a later run to open.
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryGridView.h"
 #include "HistorySeed.h"
@@ -145,10 +145,11 @@ void type(QWidget *editor, int key, const QString &text)
 
 int main(int argc, char **argv)
 {
+    // The shape of every history here: see below.
     if (argc == 4 && QByteArray(argv[1]) == "--seed") {
         QCoreApplication core(argc, argv);
         seed(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
-             SeedShape{QSize(480, 300), 8, 8, 300});
+             SeedShape{QSize(480, 300), 8, 8, 300, true});
         return 0;
     }
     QApplication app(argc, argv);
@@ -156,9 +157,14 @@ int main(int argc, char **argv)
     const bool carousel = argc > 2 && QByteArray(argv[2]) == "carousel";
     QTemporaryDir root;
     // Real thumbnail sizes, full-size images for the newest few, eight apps, a capture every
-    // five minutes (5,000 span 17 days).
-    seed(root.filePath("History"), count, SeedShape{QSize(480, 300), 8, 8, 300});
-    HistoryStore store(30, {root.filePath("History"),
+    // five minutes (5,000 span 17 days). Writing 50,000 takes minutes: BENCH_HISTORY names a
+    // folder that `--seed` wrote before, to be used as it is.
+    QString history = qEnvironmentVariable("BENCH_HISTORY");
+    if (history.isEmpty()) {
+        history = root.filePath("History");
+        seed(history, count, SeedShape{QSize(480, 300), 8, 8, 300, true});
+    }
+    HistoryStore store(30, {history,
                             root.filePath("Drag"),
                             {},
                             [](const QImage &) { return QtFuture::makeReadyFuture(QString()); },

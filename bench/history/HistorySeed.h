@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@ struct SeedShape {
     int fullSizeImages = 0; // the newest this many get a 2880 × 1800 image
     int apps = 1;
     int secondsApart = 30;
+    // Marks the texts as whole, so no recognition runs over the backlog while a bench measures.
+    bool textComplete = false;
 };
 
 inline void seed(const QString &historyFolder, int count, const SeedShape &shape = {})
@@ -39,9 +42,11 @@ inline void seed(const QString &historyFolder, int count, const SeedShape &shape
     const QByteArray thumbnailPng = HistoryStore::png(small, 1);
     QList<HistoryEntry> entries;
     const auto now = std::chrono::system_clock::now();
+    // Plain writes: a bench's history needs no crash safety, and syncing 100,000 files takes minutes.
     const auto put = [](const QString &path, const QByteArray &bytes) {
-        if (const FileToolkit::Status written = FileToolkit::writeAtomically(path, bytes); !written)
-            qFatal("could not seed %s: %s", qPrintable(path), qPrintable(written.description()));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("could not seed %s: %s", qPrintable(path), qPrintable(file.errorString()));
     };
     for (int i = 0; i < count; ++i) {
         HistoryEntry e;
@@ -55,6 +60,7 @@ inline void seed(const QString &historyFolder, int count, const SeedShape &shape
         e.pixelHeight = 1800;
         e.starred = true;
         e.text = QStringLiteral("第 %1 张截图里识别出的文字，用来搜索").arg(i);
+        e.textComplete = shape.textComplete;
         put(historyFolder + u'/' + HistoryId::canonical(e.id) + ".png", i < shape.fullSizeImages ? fullPng : png);
         put(historyFolder + u'/' + HistoryId::canonical(e.id) + "-thumb.png", thumbnailPng);
         entries << e;
