@@ -112,6 +112,10 @@ public:
     QImage thumbnail(const QUuid &id);
     // Off the main thread; rebuilds a missing thumbnail file from the image. Null when missing.
     QFuture<QImage> loadThumbnail(const QUuid &id);
+    // The same, handed through `shape` on the worker (to the size a view draws it at) and not
+    // cached here: the caller holds what it shows. Cancelling the future before it runs skips it.
+    QFuture<QImage> loadThumbnail(const QUuid &id, std::function<QImage(const QImage &)> shape);
+    // The full image, its device pixel ratio the capture's scale.
     QFuture<QImage> image(const QUuid &id);
     QFuture<QByteArray> pngData(const QUuid &id) const;
     // Frees the full images (the browser closed).
@@ -148,6 +152,8 @@ private:
 
     // Null when the file is missing (a thumbnail not yet made) or cannot be decoded.
     static QImage readImage(const QString &path);
+    // The thumbnail file, else one made from the image (and written back when `rebuilds`).
+    static QImage readThumbnail(const QString &thumbnailFile, const QString &imageFile, bool rebuilds);
     void cacheThumbnail(const QUuid &id, const QImage &image);
     Recognizer defaultRecognizer();
     enum class TextOutcome { read, failed, abandoned };

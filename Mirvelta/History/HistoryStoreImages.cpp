@@ -31,31 +31,50 @@ QImage HistoryStore::thumbnail(const QUuid &id)
     return image;
 }
 
+QImage HistoryStore::readThumbnail(const QString &thumbnailFile, const QString &imageFile, bool rebuilds)
+{
+    QImage small = readImage(thumbnailFile);
+    if (!small.isNull())
+        return small;
+    small = thumbnail(readImage(imageFile), 480);
+    const QByteArray bytes = png(small, 1);
+    if (!rebuilds || bytes.isEmpty())
+        return small;
+    if (const FileToolkit::Status saved = FileToolkit::writeAtomically(thumbnailFile, bytes); !saved)
+        qCWarning(lcHistory) << "could not write the thumbnail" << thumbnailFile << saved;
+    return small;
+}
+
 QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
 {
     if (auto cached = m_thumbnails.object(id))
         return QtFuture::makeReadyFuture(*cached);
     const int generation = m_cacheGeneration;
-    const bool rebuilds = ownsFolder();
-    return QtConcurrent::run(
-               &m_work,
-               [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id), rebuilds] {
-                   QImage small = readImage(thumbnailFile);
-                   if (!small.isNull())
-                       return small;
-                   small = thumbnail(readImage(imageFile), 480);
-                   const QByteArray bytes = png(small, 1);
-                   if (!rebuilds || bytes.isEmpty())
-                       return small;
-                   if (const FileToolkit::Status saved = FileToolkit::writeAtomically(thumbnailFile, bytes); !saved)
-                       qCWarning(lcHistory) << "could not write the thumbnail" << thumbnailFile << saved;
-                   return small;
-               })
+    return QtConcurrent::run(&m_work,
+                             [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id), rebuilds = ownsFolder()] {
+                                 return readThumbnail(thumbnailFile, imageFile, rebuilds);
+                             })
         .then(this, [this, id, generation](const QImage &small) {
             if (!small.isNull() && generation == m_cacheGeneration && indexOf(id) >= 0)
                 cacheThumbnail(id, small);
             return small;
         });
+}
+
+QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id, std::function<QImage(const QImage &)> shape)
+{
+    if (auto cached = m_thumbnails.object(id))
+        return QtConcurrent::run(&m_work, [small = *cached, shape = std::move(shape)] { return shape(small); });
+    return QtConcurrent::run(&m_work, [thumbnailFile = thumbnailPath(id), imageFile = imagePath(id),
+                                       rebuilds = ownsFolder(), shape = std::move(shape)] {
+        // Each worker decodes into the same buffer, so scrolling through thousands of thumbnails
+        // leaves no trail of freed ones in its memory; only the shaped picture is new.
+        thread_local QImage decoded;
+        if (QImageReader reader(thumbnailFile); reader.read(&decoded))
+            return shape(decoded);
+        const QImage small = readThumbnail(thumbnailFile, imageFile, rebuilds);
+        return small.isNull() ? small : shape(small);
+    });
 }
 
 QFuture<QImage> HistoryStore::image(const QUuid &id)
@@ -64,8 +83,15 @@ QFuture<QImage> HistoryStore::image(const QUuid &id)
         return QtFuture::makeReadyFuture(*cached);
     const int generation = m_cacheGeneration;
     m_imageReads.removeIf([](const QFuture<QImage> &read) { return read.isFinished(); });
-    const QFuture<QImage> read =
-        QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id)] { return readImage(file); });
+    // Made at the capture's scale here, where the image is still unshared: setting it later would copy it.
+    const qsizetype at = indexOf(id);
+    const double scale = at >= 0 ? std::max(m_entries[at].scale, 0.1) : 1.0;
+    const QFuture<QImage> read = QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id), scale] {
+        QImage full = readImage(file);
+        if (!full.isNull())
+            full.setDevicePixelRatio(scale);
+        return full;
+    });
     m_imageReads.append(read);
     // The read's continuation starts on its worker after the read counts as finished, so a store
     // that waited for it may be going: Qt 6.4 would post to it anyway. The app is the context.

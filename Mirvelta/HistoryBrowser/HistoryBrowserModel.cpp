@@ -280,7 +280,9 @@ void HistoryBrowserModel::loadSelectedImage()
         }
         if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
-        image.setDevicePixelRatio(scale);
+        // The store's images come at their scale already; setting it again would copy the image.
+        if (image.devicePixelRatio() != scale)
+            image.setDevicePixelRatio(scale);
         self->m_selectedImage = SelectedImage{id, image};
         emit self->selectedImageChanged();
     });
@@ -310,7 +312,7 @@ QIcon HistoryBrowserModel::appIcon(const std::optional<QString> &bundleID)
         return *it;
     // The id comes from the index file: only a plain name may reach the icon lookup.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    const QIcon icon = plain.match(*bundleID).hasMatch() ? m_environment.findIcon(*bundleID) : QIcon();
+    QIcon icon = plain.match(*bundleID).hasMatch() ? m_environment.findIcon(*bundleID) : QIcon();
     m_icons.insert(*bundleID, icon);
     return icon;
 }

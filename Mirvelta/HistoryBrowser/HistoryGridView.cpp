@@ -4,10 +4,11 @@
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryPaint.h"
-#include "HistoryBrowser/HistoryThumbnailLoader.h"
+#include "HistoryBrowser/HistoryTilePictures.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
+#include <cmath>
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -21,13 +22,19 @@ namespace {
 const QColor mint = QColor::fromRgbF(0.36f, 0.79f, 0.65f);
 constexpr double edgeFade = 0.035;
 
+// Pictures drawn from device pixels stay sharp only on whole device pixels.
+QPointF onPixels(QPointF point, qreal ratio)
+{
+    return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
+}
+
 } // namespace
 
 HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_keep(std::move(model))
     , m_model(*m_keep)
-    , m_thumbnails(new HistoryThumbnailLoader(m_model.store(), this))
+    , m_pictures(new HistoryTilePictures(m_model.store(), this))
     , m_scroll(new QVariantAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
@@ -50,7 +57,11 @@ HistoryGridView::HistoryGridView(std::shared_ptr<HistoryBrowserModel> model, QWi
         if (m_model.selectedID())
             scrollToSelection(false);
     });
-    connect(m_thumbnails, &HistoryThumbnailLoader::loaded, viewport(), qOverload<>(&QWidget::update));
+    // A picture loaded ahead for a tile out of view waits for the frame that shows it.
+    connect(m_pictures, &HistoryTilePictures::loaded, this, [this](const QUuid &id) {
+        if (m_captionsAsked.contains(id))
+            viewport()->update();
+    });
     HistoryItemView::installAccessibility();
     connect(&m_model, &HistoryBrowserModel::hoverChanged, viewport(), qOverload<>(&QWidget::update));
     relayout();
@@ -166,40 +177,124 @@ std::optional<HistoryEntry> HistoryGridView::entryAt(QPointF viewportPoint) cons
     return m_model.gridSections()[place->day].entries[place->position];
 }
 
-// The grid is painted into a layer whose top and bottom 3.5 % then fade out, so tiles slide in
-// and out of view softly over whatever lies behind the browser.
+// The tiles' top and bottom 3.5 % fade out, so tiles slide in and out of view softly over whatever
+// lies behind the browser. Between the two fades the tiles are drawn straight to the screen; each
+// fade is drawn into a band of its own first.
 void HistoryGridView::paintEvent(QPaintEvent *)
 {
     const qreal ratio = viewport()->devicePixelRatioF();
-    if (m_layer.size() != viewport()->size() * ratio) {
-        m_layer = QImage(viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(ratio);
-    }
-    m_layer.fill(Qt::transparent);
-    paintTiles(m_layer);
-    QPainter fade(&m_layer);
-    fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient edges(0, 0, 0, viewport()->height());
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const int band = std::min(int(std::ceil(height * edgeFade)) + 1, height / 2);
+    makeTileParts(ratio);
+    m_pictures->beginPass();
+    m_captionsAsked.clear();
+    QPainter screen(viewport());
+    screen.setClipRect(QRect(0, band, width, height - 2 * band));
+    paintTiles(screen, QRectF(0, band, width, height - 2 * band));
+    screen.setClipping(false);
+    QLinearGradient edges(0, 0, 0, height);
     edges.setColorAt(0, Qt::transparent);
     edges.setColorAt(edgeFade, Qt::black);
     edges.setColorAt(1 - edgeFade, Qt::black);
     edges.setColorAt(1, Qt::transparent);
-    fade.fillRect(QRect(QPoint(), viewport()->size()), edges);
-    fade.end();
-    QPainter(viewport()).drawImage(0, 0, m_layer);
+    for (const int top : {0, height - band}) {
+        if (m_band.size() != QSize(width, band) * ratio) {
+            m_band = QImage(QSize(width, band) * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_band.setDevicePixelRatio(ratio);
+        }
+        m_band.fill(Qt::transparent);
+        QPainter layer(&m_band);
+        layer.translate(0, -top);
+        paintTiles(layer, QRectF(0, top, width, band));
+        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layer.fillRect(QRect(0, top, width, band), edges);
+        layer.end();
+        screen.drawImage(0, top, m_band);
+    }
+    screen.end();
+    // A screen above and below is loaded ahead, so tiles scrolled into view show their pictures at once.
+    const double offset = verticalScrollBar()->value();
+    const QRectF visible(0, offset, width, height);
+    const QRectF near = visible.adjusted(0, -height, 0, height);
+    forTiles(near, [&](const HistoryEntry &entry, const QRectF &tile) {
+        if (!tile.intersects(visible))
+            m_pictures->picture(entry.id, pictureSize(entry), ratio);
+    });
+    // Tiles far out of view let their pictures go.
+    m_pictures->endPass();
+    for (auto it = m_captions.begin(); it != m_captions.end();)
+        it = m_captionsAsked.contains(it.key()) ? std::next(it) : m_captions.erase(it);
 }
 
-void HistoryGridView::paintTiles(QImage &layer)
+void HistoryGridView::forTiles(const QRectF &area, const std::function<void(const HistoryEntry &, const QRectF &)> &visit) const
 {
-    QPainter painter(&layer);
+    const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
+    const auto [first, end] = m_geometry->daysIn(area.top(), area.bottom());
+    const qsizetype columns = m_geometry->columnCount();
+    const double rowHeight = HistoryGridGeometry::tileHeight + HistoryGridGeometry::rowGap;
+    for (qsizetype d = first; d < end; ++d) {
+        const QList<HistoryEntry> &entries = days[d].entries;
+        // Only the rows that meet the area, found from the day's first tile.
+        const double dayTop = m_geometry->tileRect(d, 0).top();
+        const qsizetype firstRow = std::max<qsizetype>(0, qsizetype(std::floor((area.top() - dayTop) / rowHeight)));
+        for (qsizetype p = firstRow * columns; p < entries.size(); ++p) {
+            const QRectF tile = m_geometry->tileRect(d, p);
+            if (tile.top() > area.bottom())
+                break;
+            if (tile.intersects(area))
+                visit(entries[p], tile);
+        }
+    }
+}
+
+void HistoryGridView::makeTileParts(qreal ratio)
+{
+    if (m_partsRatio == ratio)
+        return;
+    m_partsRatio = ratio;
+    const QRectF block(QPointF(), QSizeF(HistoryGridGeometry::columnWidth, HistoryGridGeometry::pictureHeight));
+    for (int look = 0; look < 3; ++look) {
+        const bool selected = look == 2;
+        const bool hovering = look == 1;
+        QImage &part = m_blocks[look];
+        part = QImage((block.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, selected || hovering ? 31 : 15));
+        painter.drawRoundedRect(block, 10, 10);
+        painter.setBrush(Qt::NoBrush);
+        if (selected)
+            painter.setPen(QPen(mint, 2.5));
+        else
+            painter.setPen(QPen(QColor(255, 255, 255, hovering ? 66 : 26), 1));
+        const double inset = selected ? 1.25 : 0.5;
+        painter.drawRoundedRect(block.adjusted(inset, inset, -inset, -inset), 10, 10);
+    }
+    m_star = QImage((QSizeF(20, 20) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_star.setDevicePixelRatio(ratio);
+    m_star.fill(Qt::transparent);
+    QPainter star(&m_star);
+    star.setRenderHint(QPainter::Antialiasing);
+    HistoryPaint::starBadge(star, QRectF(0, 0, 20, 20), 10, QColor(0, 0, 0, 153));
+    m_captions.clear();
+}
+
+// Paints the headers and tiles that meet `area` (in viewport coordinates) with `painter`, which
+// draws in viewport coordinates.
+void HistoryGridView::paintTiles(QPainter &painter, const QRectF &area)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
+    painter.save();
     painter.translate(0, -offset);
-    m_thumbnails->beginPass();
+    const QRectF visible = area.translated(0, offset);
     const QList<HistoryBrowserModel::Day> &days = m_model.gridSections();
-    const auto [first, end] = m_geometry->daysIn(offset, offset + viewport()->height());
-    const QRectF visible(0, offset, viewport()->width(), viewport()->height());
+    const auto [first, end] = m_geometry->daysIn(visible.top(), visible.bottom());
     QFont title = font();
     title.setPixelSize(15);
     title.setWeight(QFont::DemiBold);
@@ -208,86 +303,94 @@ void HistoryGridView::paintTiles(QImage &layer)
     count.setWeight(QFont::Medium);
     for (qsizetype d = first; d < end; ++d) {
         const QRectF head = m_geometry->headerRect(d);
-        if (head.intersects(visible)) {
-            painter.setFont(title);
-            painter.setPen(Qt::white);
-            QRectF used;
-            painter.drawText(head, Qt::AlignLeft | Qt::AlignBottom, days[d].title, &used);
-            painter.setFont(count);
-            painter.setPen(QColor(255, 255, 255, 115));
-            painter.drawText(head.adjusted(used.width() + 8, 0, 0, -2), Qt::AlignLeft | Qt::AlignBottom,
-                             QString::number(days[d].entries.size()));
-        }
-        const QList<HistoryEntry> &entries = days[d].entries;
-        for (qsizetype p = 0; p < entries.size(); ++p) {
-            const QRectF tile = m_geometry->tileRect(d, p);
-            if (tile.top() > visible.bottom())
-                break;
-            if (tile.intersects(visible))
-                paintTile(painter, entries[p], tile);
-        }
+        if (!head.intersects(visible))
+            continue;
+        painter.setFont(title);
+        painter.setPen(Qt::white);
+        QRectF used;
+        painter.drawText(head, Qt::AlignLeft | Qt::AlignBottom, days[d].title, &used);
+        painter.setFont(count);
+        painter.setPen(QColor(255, 255, 255, 115));
+        painter.drawText(head.adjusted(used.width() + 8, 0, 0, -2), Qt::AlignLeft | Qt::AlignBottom,
+                         QString::number(days[d].entries.size()));
     }
-    // Tiles out of view let their pictures go.
-    m_thumbnails->endPass();
+    forTiles(visible, [&](const HistoryEntry &entry, const QRectF &tile) { paintTile(painter, entry, tile); });
+    painter.restore();
+}
+
+QSizeF HistoryGridView::pictureSize(const HistoryEntry &entry)
+{
+    return HistoryGridGeometry::thumbnailSize(entry.pixelWidth, entry.pixelHeight, entry.scale);
 }
 
 void HistoryGridView::paintTile(QPainter &painter, const HistoryEntry &entry, const QRectF &tile)
 {
+    const qreal ratio = m_partsRatio;
     const bool selected = m_model.selectedID() == entry.id;
     const bool hovering = m_model.hover() == entry.id;
     const QRectF block(tile.topLeft(), QSizeF(HistoryGridGeometry::columnWidth, HistoryGridGeometry::pictureHeight));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, selected || hovering ? 31 : 15));
-    painter.drawRoundedRect(block, 10, 10);
+    const double scrolled = verticalScrollBar()->value();
+    // The painter is translated by the scroll offset: whole device pixels of the layer are
+    // whole pixels of the content shifted by it.
+    const auto place = [&](QPointF at) { return onPixels(at - QPointF(0, scrolled), ratio) + QPointF(0, scrolled); };
+    painter.drawImage(place(block.topLeft()), m_blocks[selected ? 2 : hovering ? 1 : 0]);
 
-    const QSizeF size = HistoryGridGeometry::thumbnailSize(entry.pixelWidth, entry.pixelHeight, entry.scale);
+    const QSizeF size = pictureSize(entry);
     QRectF picture(QPointF(), size);
     picture.moveCenter(block.center());
-    const QImage thumbnail = m_thumbnails->thumbnail(entry.id);
-    QPainterPath clip;
-    clip.addRoundedRect(picture, 4, 4);
-    if (thumbnail.isNull()) {
+    const QImage shaped = m_pictures->picture(entry.id, size, ratio);
+    if (shaped.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(picture, 4, 4);
         painter.fillPath(clip, QColor(255, 255, 255, 20));
     } else {
-        painter.save();
-        painter.setClipPath(clip);
-        painter.drawImage(picture, thumbnail);
-        painter.restore();
-        painter.setPen(QPen(QColor(255, 255, 255, 20), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(clip);
-        m_model.cardFrames.insert(entry.id, picture.translated(0, -verticalScrollBar()->value()));
+        const QPointF at = place(picture.topLeft() - QPointF(HistoryTilePictures::margin, HistoryTilePictures::margin));
+        painter.drawImage(at, shaped);
+        m_model.cardFrames.insert(entry.id,
+                                  QRectF(at + QPointF(HistoryTilePictures::margin, HistoryTilePictures::margin), size)
+                                      .translated(0, -scrolled));
     }
     if (entry.starred)
-        HistoryPaint::starBadge(painter, QRectF(block.right() - 6 - 20, block.top() + 6, 20, 20), 10,
-                                QColor(0, 0, 0, 153));
-    painter.setBrush(Qt::NoBrush);
-    if (selected)
-        painter.setPen(QPen(mint, 2.5));
-    else
-        painter.setPen(QPen(QColor(255, 255, 255, hovering ? 66 : 26), 1));
-    const double inset = selected ? 1.25 : 0.5;
-    painter.drawRoundedRect(block.adjusted(inset, inset, -inset, -inset), 10, 10);
+        painter.drawImage(place(QPointF(block.right() - 6 - 20, block.top() + 6)), m_star);
+    painter.drawImage(place(QPointF(block.left(), block.bottom() + HistoryGridGeometry::captionGap)),
+                      caption(entry, selected));
+}
 
-    QRectF caption(block.left() + 2, block.bottom() + HistoryGridGeometry::captionGap, block.width() - 4,
-                   HistoryGridGeometry::captionHeight);
+// The row under a tile: the app's icon and name, and the time; drawn once while the tile stays near.
+QImage HistoryGridView::caption(const HistoryEntry &entry, bool selected)
+{
+    m_captionsAsked.insert(entry.id);
+    if (const auto it = m_captions.constFind(entry.id); it != m_captions.constEnd() && it->selected == selected)
+        return it->image;
+    const qreal ratio = m_partsRatio;
+    const QSizeF size(HistoryGridGeometry::columnWidth, HistoryGridGeometry::captionHeight);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRectF row(2, 0, size.width() - 4, size.height());
     QFont small = font();
     small.setPixelSize(12);
     small.setWeight(QFont::Medium);
     painter.setFont(small);
     const QIcon icon = m_model.appIcon(entry.bundleID);
     if (!icon.isNull()) {
-        icon.paint(&painter, QRectF(caption.left(), caption.center().y() - 7.5, 15, 15).toRect());
-        caption.setLeft(caption.left() + 21);
+        icon.paint(&painter, QRectF(row.left(), row.center().y() - 7.5, 15, 15).toRect());
+        row.setLeft(row.left() + 21);
     }
     const QString time = HistoryBrowserModel::timeTitle(entry.dateTime());
     const double timeWidth = painter.fontMetrics().horizontalAdvance(time);
     painter.setPen(QColor(255, 255, 255, 128));
-    painter.drawText(caption, Qt::AlignRight | Qt::AlignVCenter, time);
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, time);
     painter.setPen(QColor(255, 255, 255, selected ? 242 : 191));
     const QString name = painter.fontMetrics().elidedText(entry.appName.value_or(L("截图")), Qt::ElideRight,
-                                                          int(caption.width() - timeWidth - 4));
-    painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, name);
+                                                          int(row.width() - timeWidth - 4));
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.end();
+    m_captions.insert(entry.id, {image, selected});
+    return image;
 }
 
 void HistoryGridView::mousePressEvent(QMouseEvent *event)
@@ -343,4 +446,4 @@ void HistoryGridView::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-qsizetype HistoryGridView::heldThumbnails() const { return m_thumbnails->held(); }
+qsizetype HistoryGridView::heldThumbnails() const { return m_pictures->held(); }

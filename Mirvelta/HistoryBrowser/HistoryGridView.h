@@ -5,6 +5,7 @@
 #include "HistoryBrowser/HistoryItemView.h"
 #include "HistoryBrowser/HistoryPress.h"
 
+#include <functional>
 #include <memory>
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -13,12 +14,12 @@
 #include <QUuid>
 
 class HistoryBrowserModel;
-class HistoryThumbnailLoader;
+class HistoryTilePictures;
 class QVariantAnimation;
 struct HistoryEntry;
 
-// The grid layout: day sections of tiles, newest first. Only the tiles in view are painted, and
-// only their thumbnails are asked of the store, which loads them off the main thread.
+// The grid layout: day sections of tiles, newest first. Only the tiles in view are painted; their
+// pictures, and those of the tiles a screen around, are made off the main thread and held here.
 class HistoryGridView : public QAbstractScrollArea, public HistoryItemView {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
 
     // The tile of a capture, in viewport coordinates; empty when the capture is not shown.
     QRectF tileRect(const QUuid &id) const;
-    // Thumbnails held for the tiles in view (the rest are the store's to cache).
+    // Pictures held for the tiles on screen and near it.
     qsizetype heldThumbnails() const;
     QList<Item> items() const override;
     void pressItem(const QUuid &id) override;
@@ -48,16 +49,32 @@ private:
     void relayout();
     void scrollToSelection(bool centred);
     std::optional<HistoryEntry> entryAt(QPointF viewportPoint) const;
-    void paintTiles(QImage &layer);
+    void paintTiles(class QPainter &painter, const QRectF &area);
+    // Calls `visit` for each tile that meets `area` of the content, in reading order.
+    void forTiles(const QRectF &area, const std::function<void(const HistoryEntry &, const QRectF &)> &visit) const;
     void paintTile(class QPainter &painter, const HistoryEntry &entry, const QRectF &tile);
+    // The parts every tile shares, drawn once for the screen's pixel ratio: the picture block in its
+    // three looks (plain, hovered, selected) and the star badge.
+    void makeTileParts(qreal ratio);
+    QImage caption(const HistoryEntry &entry, bool selected);
+    static QSizeF pictureSize(const HistoryEntry &entry);
 
     // Held, so the grid can still paint while its window fades out after the browser closed.
     std::shared_ptr<HistoryBrowserModel> m_keep;
     HistoryBrowserModel &m_model;
     std::unique_ptr<HistoryGridGeometry> m_geometry;
-    HistoryThumbnailLoader *m_thumbnails;
+    HistoryTilePictures *m_pictures;
     QVariantAnimation *m_scroll;
     HistoryPress m_press;
-    QImage m_layer; // the tiles before their edges fade
+    QImage m_band; // the tiles of one fading edge, before they fade
+    qreal m_partsRatio = 0;
+    QImage m_blocks[3];
+    QImage m_star;
+    struct Caption {
+        QImage image;
+        bool selected;
+    };
+    QHash<QUuid, Caption> m_captions; // for the tiles in view
+    QSet<QUuid> m_captionsAsked; // the tiles the last frame showed
     bool m_centring = false; // shown, and not yet moved or scrolled by the user
 };

@@ -39,10 +39,10 @@ QLabel *text(const QString &content, int pixels, QFont::Weight weight, int alpha
 
 } // namespace
 
-HistoryWindow::HistoryWindow(const std::shared_ptr<HistoryBrowserModel> &model, QScreen *screen, bool isMain,
+HistoryWindow::HistoryWindow(std::shared_ptr<HistoryBrowserModel> model, QScreen *screen, bool isMain,
                              std::function<void()> onBackdrop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
-    , m_model(model)
+    , m_model(std::move(model))
     , m_onBackdrop(std::move(onBackdrop))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -127,7 +127,11 @@ void HistoryWindow::buildColumn(QScreen *screen)
     m_preview->setGeometry(rect());
 
     connect(&model, &HistoryBrowserModel::shownChanged, this, &HistoryWindow::syncBody);
-    connect(&model, &HistoryBrowserModel::layoutChanged, this, &HistoryWindow::syncBody);
+    connect(&model, &HistoryBrowserModel::layoutChanged, this, [this] {
+        syncBody();
+        // The backdrop is darker behind the grid.
+        update();
+    });
     connect(&model, &HistoryBrowserModel::filterChanged, this, &HistoryWindow::syncBody);
     connect(&model, &HistoryBrowserModel::selectionChanged, this, &HistoryWindow::syncDetails);
     syncBody();
@@ -154,7 +158,6 @@ void HistoryWindow::syncBody()
     m_strip->setVisible(carousel);
     m_hints->setVisible(grid || carousel);
     syncDetails();
-    update();
 }
 
 void HistoryWindow::syncDetails()

@@ -27,7 +27,7 @@ class QVBoxLayout;
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    HistoryWindow(const std::shared_ptr<HistoryBrowserModel> &model, QScreen *screen, bool isMain,
+    HistoryWindow(std::shared_ptr<HistoryBrowserModel> model, QScreen *screen, bool isMain,
                   std::function<void()> onBackdrop);
 
     bool isMain() const { return m_grid != nullptr; }
