@@ -176,32 +176,14 @@ QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(con
     return out;
 }
 
-// Whether two readings of a line hold mostly the same ideographs once both are written in one
-// script: then they differ in their forms rather than in what was read.
-bool sameButForForms(const QString &simplified, const QString &traditional)
-{
-    auto ideographsOf = [](const QString &text) {
-        QList<uint> out = inScript(text, ChineseScript::simplified).toUcs4();
-        out.removeIf([](uint c) { return !isCJK(char32_t(c)) || isCJKPunctuationOrFullWidth(char32_t(c)); });
-        return out;
-    };
-    const QList<uint> s = ideographsOf(simplified), t = ideographsOf(traditional);
-    if (s.isEmpty() || s.size() != t.size())
-        return false;
-    qsizetype same = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        same += s[i] == t[i];
-    return 2 * same > s.size();
-}
-
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
 
-// How much surer the Traditional reading must be, per line, when nothing else can tell.
+// How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
-// Confidence points by which one model's reading of a line counts fully for its script in the
-// page's vote, and by which the other script's reading must be surer to be taken instead.
+// Confidence points by which the other script's reading of a line must be surer to be taken
+// instead of the reading in the line's script.
 constexpr double kSurerReading = 10;
 
 // A line whose own evidence (see lineScript: a character its model could only have seen in the
@@ -209,37 +191,13 @@ constexpr double kSurerReading = 10;
 // when it holds such a character: confidences alone turned lines of plain pages.
 constexpr double kStrongLine = 2;
 
-// The most one line's words can weigh in the page's vote.
-constexpr double kMostWordsOfALine = 2;
-
-// What one line read in both scripts says of the page's script, below 0 for Simplified: what its
-// ink looks like, which model was surer of its form of each word, and which was surer of the line
-// where the readings hold the two forms. Each part is bounded, so that no one line outweighs the
-// others.
-double voteOfLine(const QImage &grey, const Piece &simplified, double confidenceS, const LineScript &own,
-                  const QString &traditional, double confidenceT)
-{
-    const QRectF &b = simplified.box;
-    const QRect box =
-        QRectF(b.left() * grey.width(), b.top() * grey.height(), b.width() * grey.width(), b.height() * grey.height())
-            .toAlignedRect();
-    double vote = looksTraditional(grey, box, simplified.text, traditional)
-                  + std::clamp(own.surer, -kMostWordsOfALine, kMostWordsOfALine);
-    // Only where both read the same characters in their own forms: a line one model took for
-    // Latin noise, or misread, says nothing of its script.
-    const double surer = confidenceT - confidenceS;
-    if (std::abs(surer) > kConfidenceMargin
-        && (scriptEvidence(simplified.text).simplified > 0 || scriptEvidence(traditional).traditional > 0)
-        && sameButForForms(simplified.text, traditional))
-        vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
-    return vote;
-}
-
-// Each Chinese line in the script of the page, voted over its lines; both readings weigh alike,
-// whichever was made first, and the confidences alone decide only when nothing else tells. A line
-// with strong evidence of its own keeps its script; a line that the other script's model read
-// clearly better (or read as Chinese where this one saw none) takes that reading, written in its
-// script.
+// Each Chinese line in the script the page's ink shows: the Traditional reading of the lines
+// that hold Chinese when, over the page, their ink looks more like it than like the Simplified one;
+// the readings' confidences decide only when the ink cannot tell, as the engine reads either
+// script's glyphs as its own with like confidence. A line with strong evidence of its own keeps
+// its script; a line that the other script's model read clearly better (or read as Chinese where
+// this one saw none) takes that reading, written in its script, so no line comes out in the other
+// script for want of a reading.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
@@ -247,20 +205,21 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     if (chinese.isEmpty())
         return out;
     const QImage grey = greyPage(image);
+    const double w = grey.width(), h = grey.height();
     double votes = 0, confidenceS = 0, confidenceT = 0;
     QList<LineScript> evidence;
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const Piece &s = simplified.pieces.at(i);
         const QString &t = traditional.pieces.at(k).text;
-        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
+        const QRect box =
+            QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
         evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
-        const double vote = voteOfLine(grey, s, cs, evidence.last(), t, ct);
-        qCDebug(lcRecognition).noquote() << "script vote" << vote << "crossed" << evidence.last().crossed << s.text
-                                         << cs << "|" << t << ct;
-        votes += vote;
-        confidenceS += cs;
-        confidenceT += ct;
+        const double looks = looksTraditional(grey, box, s.text, t);
+        qCDebug(lcRecognition).noquote() << "looks Traditional" << looks << s.text << "|" << t;
+        votes += looks;
+        confidenceS += simplified.confidences.value(i);
+        confidenceT += traditional.confidences.value(k);
     }
     const bool isTraditional =
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());

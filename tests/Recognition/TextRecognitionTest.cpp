@@ -247,10 +247,10 @@ TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
               QStringList({"会议", "發表會", "会议", "会议"}));
 }
 
-TEST(TextRecognition, ThePageIsVotedByItsLinesAndEachLineTakesTheBetterReadingInThePagesScript)
+TEST(TextRecognition, EachLineTakesTheBetterReadingWrittenInThePagesScript)
 {
-    // Lines the ink cannot judge (a digit in each): the readings' confidences vote, one bounded
-    // vote per line.
+    // Lines the ink cannot judge (a digit in each), so the readings' confidences tell the page's
+    // script.
     struct Case {
         const char *name;
         double simplifiedConfidence, traditionalConfidence;
