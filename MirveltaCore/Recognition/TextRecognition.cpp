@@ -176,28 +176,28 @@ QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(con
     return out;
 }
 
-qsizetype ideographs(const QString &text)
-{
-    const QList<uint> scalars = text.toUcs4();
-    return std::count_if(scalars.begin(), scalars.end(),
-                         [](uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); });
-}
-
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
 
 // How much surer the Traditional reading must be, per line, when the ink cannot tell.
 constexpr double kConfidenceMargin = 3;
 
+// Confidence points by which the other script's reading of a line must be surer to be taken
+// instead of the reading in the line's script.
+constexpr double kSurerReading = 10;
+
 // A line whose own evidence (see lineScript: a character its model could only have seen in the
 // ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script,
 // when it holds such a character: confidences alone turned lines of plain pages.
 constexpr double kStrongLine = 2;
 
-// The first reading of each line in the script its pixels show: the Traditional reading of the
-// lines that hold Chinese when, over the page, their ink looks more like it than like the
-// Simplified one; the readings' confidences decide when the ink cannot tell, and for the lines
-// that read alike in both scripts. A line with strong evidence of its own keeps its script.
+// Each Chinese line in the script the page's ink shows: the Traditional reading of the lines
+// that hold Chinese when, over the page, their ink looks more like it than like the Simplified one;
+// the readings' confidences decide only when the ink cannot tell, as the engine reads either
+// script's glyphs as its own with like confidence. A line with strong evidence of its own keeps
+// its script; a line that the other script's model read clearly better (or read as Chinese where
+// this one saw none) takes that reading, written in its script, so no line comes out in the other
+// script for want of a reading.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
@@ -207,45 +207,42 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     const QImage grey = greyPage(image);
     const double w = grey.width(), h = grey.height();
     double votes = 0, confidenceS = 0, confidenceT = 0;
+    QList<LineScript> evidence;
     for (qsizetype k = 0; k < chinese.size(); ++k) {
-        const Piece &s = simplified.pieces.at(chinese.at(k));
-        const QString t = traditional.pieces.value(k).text;
+        const qsizetype i = chinese.at(k);
+        const Piece &s = simplified.pieces.at(i);
+        const QString &t = traditional.pieces.at(k).text;
         const QRect box =
             QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
-        const double vote = looksTraditional(grey, box, s.text, t);
-        votes += vote;
-        confidenceS += simplified.confidences.value(chinese.at(k));
+        evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
+        const double looks = looksTraditional(grey, box, s.text, t);
+        qCDebug(lcRecognition).noquote() << "looks Traditional" << looks << s.text << "|" << t;
+        votes += looks;
+        confidenceS += simplified.confidences.value(i);
         confidenceT += traditional.confidences.value(k);
     }
-    // The engine reads either script's glyphs as its own script with like confidence, so the
-    // confidences only break a tie, and only by a clear margin.
     const bool isTraditional =
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
-        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.value(k).text;
+        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.at(k).text;
         // A line whose two readings show its script strongly keeps it, so that one wrong vote of
         // the page does not turn every line.
-        const LineScript own = lineScript(s, simplified.words.value(i), t, traditional.words.value(k));
+        const LineScript &own = evidence.at(k);
         const double lineVote = own.surer + 2 * own.crossed;
-        bool takesTraditional =
+        const bool takesTraditional =
             own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
-        // A line whose readings show no character of either script alone, and as many Chinese
-        // characters, reads the same in both: the surer reading of it is kept, whichever the
-        // page's script.
-        ScriptEvidence evidence = scriptEvidence(s);
-        evidence += scriptEvidence(t);
-        if (evidence.simplified + evidence.traditional == 0 && ideographs(s) == ideographs(t)) {
-            const double confidenceOfS = simplified.confidences.value(i),
-                         confidenceOfT = traditional.confidences.value(k);
-            if (isTraditional && confidenceOfS > confidenceOfT + kConfidenceMargin)
-                takesTraditional = false;
-            else if (!isTraditional && confidenceOfT > confidenceOfS + kConfidenceMargin)
-                takesTraditional = true;
-        }
         const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(k);
-        out[i].text =
-            takesTraditional ? takingSurerWords(t, wordsOfT, s, wordsOfS) : takingSurerWords(s, wordsOfS, t, wordsOfT);
+        const QString readingS = takingSurerWords(s, wordsOfS, t, wordsOfT),
+                      readingT = takingSurerWords(t, wordsOfT, s, wordsOfS);
+        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
+        const QString &mine = takesTraditional ? readingT : readingS, &other = takesTraditional ? readingS : readingT;
+        const double confidenceOfMine = takesTraditional ? ct : cs, confidenceOfOther = takesTraditional ? cs : ct;
+        const bool otherIsBetter =
+            hasCJK(other) && (!hasCJK(mine) || confidenceOfOther > confidenceOfMine + kSurerReading);
+        out[i].text = otherIsBetter
+                          ? inScript(other, takesTraditional ? ChineseScript::traditional : ChineseScript::simplified)
+                          : mine;
     }
     return out;
 }

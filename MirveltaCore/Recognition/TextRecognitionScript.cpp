@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSet>
+#include <SimpleConverter.hpp>
 
 namespace TextRecognition {
 namespace {
@@ -59,7 +60,19 @@ QSet<char32_t> convertedAway(const char *file)
 
 const ScriptTables &tables()
 {
-    static const ScriptTables t{convertedAway("STCharacters.ocd2"), convertedAway("TSCharacters.ocd2")};
+    static const ScriptTables t = [] {
+        ScriptTables out{convertedAway("STCharacters.ocd2"), convertedAway("TSCharacters.ocd2")};
+        // Taiwan's forms keep some characters the general tables convert (群 stays 群, not 羣).
+        auto keptBy = [](ChineseScript other) {
+            return [other](char32_t c) {
+                const QString one = QString::fromUcs4(&c, 1);
+                return inScript(one, other) == one;
+            };
+        };
+        out.simplifiedOnly.removeIf(keptBy(ChineseScript::traditional));
+        out.traditionalOnly.removeIf(keptBy(ChineseScript::simplified));
+        return out;
+    }();
     return t;
 }
 
@@ -178,7 +191,7 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
     out.crossed = double(scriptEvidence(simplified).traditional) - double(scriptEvidence(traditional).simplified);
     auto textOf = [](const QString &text, const Word &w) {
         return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length)
-                                                                                : QString();
+                                                                                 : QString();
     };
     for (const Word &s : wordsOfSimplified) {
         if (scriptEvidence(textOf(simplified, s)).simplified == 0)
@@ -197,6 +210,31 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
         out.surer += std::clamp((match->confidence - s.confidence) / kSurerFormMargin, -1.0, 1.0);
     }
     return out;
+}
+
+QString inScript(const QString &text, ChineseScript script)
+{
+    using Converter = std::unique_ptr<opencc::SimpleConverter>;
+    auto load = [](const char *file) -> Converter {
+        try {
+            return std::make_unique<opencc::SimpleConverter>(std::string(OPENCC_DATA_DIR "/") + file);
+        } catch (const std::exception &e) {
+            qCWarning(lcRecognition) << "cannot load the script conversion" << file << e.what();
+            return nullptr;
+        }
+    };
+    static const Converter toTraditional = load("s2tw.json"), toSimplified = load("tw2s.json");
+    const opencc::SimpleConverter *converter = script == ChineseScript::traditional  ? toTraditional.get()
+                                               : script == ChineseScript::simplified ? toSimplified.get()
+                                                                                     : nullptr;
+    if (!converter || text.isEmpty())
+        return text;
+    try {
+        return QString::fromStdString(converter->Convert(text.toStdString()));
+    } catch (const std::exception &e) {
+        qCWarning(lcRecognition) << "cannot convert a reading to the page's script" << e.what();
+        return text;
+    }
 }
 
 ScriptEvidence scriptEvidence(const QString &text)

@@ -31,6 +31,10 @@ struct ScriptEvidence {
 
 ScriptEvidence scriptEvidence(const QString &text);
 
+// `text` in the forms of `script` (Taiwan forms for Traditional), word by word as OpenCC converts;
+// unchanged for `unknown` or when the conversion tables cannot be loaded.
+QString inScript(const QString &text, ChineseScript script);
+
 // What two readings of one line, by the Simplified model and by the Traditional model, say of the
 // script of its ink; above 0 for Traditional, below for Simplified. Neither depends on which model
 // read first.

@@ -107,7 +107,7 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
 
 // Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
 // them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
-// 25.9 % character error, the right script on 11 pages.
+// 25.2 % character error, the right script on 11 pages.
 TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
 {
     requireFonts();

@@ -167,6 +167,24 @@ TEST(ScriptEvidence, CountsCharactersWrittenInOnlyOneScript)
     EXPECT_EQ(e.traditional, 2);
     EXPECT_EQ(e.verdict(), ChineseScript::traditional);
     EXPECT_EQ(scriptEvidence("后台").verdict(), ChineseScript::unknown);
+    // Taiwan's forms keep 群, which the general tables turn into 羣.
+    EXPECT_EQ(scriptEvidence("家庭群").verdict(), ChineseScript::unknown);
+}
+
+TEST(ScriptEvidence, ReadingsAreWrittenInEitherScript)
+{
+    struct Case {
+        QString text;
+        ChineseScript script;
+        QString expected;
+    } cases[] = {
+        {"发表会 v2.0", ChineseScript::traditional, "發表會 v2.0"},
+        {"發表會 v2.0", ChineseScript::simplified, "发表会 v2.0"},
+        {"家庭群", ChineseScript::traditional, "家庭群"},
+        {"发表会", ChineseScript::unknown, "发表会"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(inScript(c.text, c.script), c.expected) << qPrintable(c.text);
 }
 
 } // namespace
@@ -197,6 +215,7 @@ TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
         EXPECT_DOUBLE_EQ(got.surer, c.expected.surer) << c.name;
     }
     // Words that do not cover the same place are no pair.
-    const LineScript apart = lineScript("会议", {Word{0, 2, box, 60}}, "會議", {Word{0, 2, box.translated(0.3, 0), 95}});
+    const LineScript apart =
+        lineScript("会议", {Word{0, 2, box, 60}}, "會議", {Word{0, 2, box.translated(0.3, 0), 95}});
     EXPECT_DOUBLE_EQ(apart.surer, 0);
 }

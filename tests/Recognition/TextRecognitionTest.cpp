@@ -23,6 +23,7 @@ public:
     std::map<Languages, Pieces> readings;
     std::map<Languages, RecognitionError> failures;
     std::map<Languages, double> confidence; // of each piece read, 90 unless set
+    std::map<QString, double> confidenceOf; // of the pieces with this text, before `confidence`
     std::optional<Languages> holds; // the pass that waits
     std::function<void(Languages)> afterRead; // runs as a pass finishes
 
@@ -68,9 +69,10 @@ public:
                     if (p.box == line)
                         piece = p;
             reading.pieces.append(piece);
-            reading.confidences.append(piece.text.isEmpty()          ? -1
-                                       : confidence.count(languages) ? confidence[languages]
-                                                                     : 90);
+            reading.confidences.append(piece.text.isEmpty()             ? -1
+                                       : confidenceOf.count(piece.text) ? confidenceOf.at(piece.text)
+                                       : confidence.count(languages)    ? confidence[languages]
+                                                                        : 90);
         }
         return reading;
     }
@@ -243,6 +245,52 @@ TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
     engine.confidence[Languages::traditionalEnglish] = 80;
     EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'),
               QStringList({"会议", "發表會", "会议", "会议"}));
+}
+
+TEST(TextRecognition, EachLineTakesTheBetterReadingWrittenInThePagesScript)
+{
+    // Lines the ink cannot judge (a digit in each), so the readings' confidences tell the page's
+    // script.
+    struct Case {
+        const char *name;
+        double simplifiedConfidence, traditionalConfidence;
+        std::map<QString, double> confidenceOf;
+        QStringList simplified, traditional, expected;
+    } cases[] = {
+        {"one line much surer in Simplified does not turn a Traditional page",
+         80,
+         95,
+         {{"发布4", 99}},
+         {"会议1", "报表2", "设置3", "发布4"},
+         {"會議1", "報表2", "設置3", "發布4"},
+         {"會議1", "報表2", "設置3", "發布4"}},
+        {"a line the page's model read as Latin noise takes the other reading in the page's script",
+         80,
+         95,
+         {},
+         {"会议1", "报表2", "设置3", "显示4"},
+         {"會議1", "報表2", "設置3", "NER4"},
+         {"會議1", "報表2", "設置3", "顯示4"}},
+        {"a line the other model read far surer takes its reading in the page's script",
+         95,
+         80,
+         {{"發布4", 99}, {"发市4", 70}},
+         {"会议1", "报表2", "设置3", "发市4"},
+         {"會議1", "報表2", "設置3", "發布4"},
+         {"会议1", "报表2", "设置3", "发布4"}},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        for (qsizetype i = 0; i < c.simplified.size(); ++i) {
+            engine.readings[Languages::simplifiedEnglish].push_back(at(0.1 + 0.2 * double(i), c.simplified[i]));
+            engine.readings[Languages::traditionalEnglish].push_back(at(0.1 + 0.2 * double(i), c.traditional[i]));
+        }
+        engine.confidence[Languages::simplifiedEnglish] = c.simplifiedConfidence;
+        engine.confidence[Languages::traditionalEnglish] = c.traditionalConfidence;
+        engine.confidenceOf = c.confidenceOf;
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'), c.expected)
+            << c.name;
+    }
 }
 
 TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
