@@ -46,8 +46,9 @@ private:
     std::optional<QByteArray> m_saved;
 };
 
-// A temporary root with the XDG folders below it (config, data, cache, state, and a private runtime
-// folder), so nothing a test writes reaches another test's settings, history or socket.
+// A temporary root with a home and the XDG folders below it (config, data, cache, state, and a
+// private runtime folder), so nothing a test writes reaches the user's or another test's settings,
+// history or socket.
 // `environment()` points a child process there; with `thisProcess` this process follows them too,
 // for the life of the object.
 class PrivateXdg {
@@ -78,7 +79,8 @@ public:
     }
 
 private:
-    static constexpr std::array<std::pair<const char *, const char *>, 5> folders{{
+    static constexpr std::array<std::pair<const char *, const char *>, 6> folders{{
+        {"HOME", "home"},
         {"XDG_CONFIG_HOME", "config"},
         {"XDG_DATA_HOME", "data"},
         {"XDG_CACHE_HOME", "cache"},

@@ -58,7 +58,6 @@ void selectRegion(int row)
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
 }
 
@@ -230,7 +229,6 @@ TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
     ASSERT_NO_FATAL_FAILURE(scene.start("1.5"));
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(QPoint(151, 151), QPoint(651, 451));
     const QSize screenSize = QGuiApplication::primaryScreen()->size();
     std::optional<QRegion> shape;
