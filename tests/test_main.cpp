@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     // Whoever runs the tests and however, every test and every app it starts has a home and XDG
     // folders of its own: nothing reaches the user's settings, history or sockets.
     const PrivateXdg user(PrivateXdg::thisProcess);
+    const ScopedEnv home("HOME", user.home());
     // The app run from the build folder would ask to be installed, and the question would cover
     // the screen and hold the input of every road test.
     const ScopedEnv noInstallOffer("MIRVELTA_NO_INSTALL_OFFER", "1");

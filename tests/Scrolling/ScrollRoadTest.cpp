@@ -231,8 +231,14 @@ TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
     dragPointer(QPoint(151, 151), QPoint(651, 451));
     const QSize screenSize = QGuiApplication::primaryScreen()->size();
+    // The overlay, a whole unshaped window of that size, may still be going.
     std::optional<QRegion> shape;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shape = shapeOfWindowSized(screenSize)).has_value(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shape = shapeOfWindowSized(screenSize);
+            return shape && *shape != QRegion(QRect(QPoint(0, 0), screenSize));
+        },
+        10000))
         << "no shaped mask";
     QTest::qWait(800);
     const QRegion hole = QRegion(QRect(QPoint(0, 0), screenSize)) - *shape;
