@@ -46,16 +46,18 @@ private:
     std::optional<QByteArray> m_saved;
 };
 
-// A temporary root with the XDG folders below it (config, data, cache, state, and a private runtime
-// folder), so nothing a test writes reaches another test's settings, history or socket.
-// `environment()` points a child process there; with `thisProcess` this process follows them too,
-// for the life of the object.
+// A temporary root with a home and the XDG folders below it (config, data, cache, state, and a
+// private runtime folder), so nothing a test writes reaches the user's or another test's settings,
+// history or socket.
+// `environment()` points a child process there; with `thisProcess` this process follows the XDG
+// folders too, for the life of the object (its HOME stays: a test that needs one sets it).
 class PrivateXdg {
 public:
     enum Scope { childrenOnly, thisProcess };
 
     explicit PrivateXdg(Scope scope = childrenOnly)
     {
+        QDir().mkpath(home());
         for (const auto &[variable, folder] : folders) {
             QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
             if (scope == thisProcess)
@@ -66,12 +68,14 @@ public:
 
     QString path() const { return m_root.path(); }
     QString filePath(const QString &relative) const { return m_root.filePath(relative); }
+    QString home() const { return filePath(QStringLiteral("home")); }
     QString config() const { return filePath(QStringLiteral("config")); }
     QString data() const { return filePath(QStringLiteral("data")); }
     QString runtime() const { return filePath(QStringLiteral("runtime")); }
 
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const
     {
+        base.insert(QStringLiteral("HOME"), home());
         for (const auto &[variable, folder] : folders)
             base.insert(QString::fromLatin1(variable), filePath(QString::fromLatin1(folder)));
         return base;

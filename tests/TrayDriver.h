@@ -3,17 +3,21 @@
 #include "TestEnvironment.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <xcb/xcb.h>
 
 namespace TrayDriver {
 
@@ -35,8 +39,8 @@ inline bool trayPanelShown()
     return run("xwininfo", {"-root", "-tree"}).contains(QByteArrayLiteral("(\"panel\" \"trayer\")"));
 }
 
-// The app's icon as embedded in the tray: its centre on the root window.
-inline std::optional<QPoint> trayIconCentre()
+// The app's icon as embedded in the tray, on the root window.
+inline std::optional<QRect> trayIconFrame()
 {
     static const QRegularExpression line(
         QStringLiteral(
@@ -45,7 +49,44 @@ inline std::optional<QPoint> trayIconCentre()
     const auto m = line.match(QString::fromUtf8(run("xwininfo", {"-root", "-tree"})));
     if (!m.hasMatch())
         return std::nullopt;
-    return QPoint(m.captured(3).toInt() + m.captured(1).toInt() / 2, m.captured(4).toInt() + m.captured(2).toInt() / 2);
+    return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+inline std::optional<QPoint> trayIconCentre()
+{
+    const std::optional<QRect> icon = trayIconFrame();
+    if (!icon)
+        return std::nullopt;
+    return icon->topLeft() + QPoint(icon->width() / 2, icon->height() / 2);
+}
+
+// Whether some client holds the keyboard, as a menu or the overlay does once it takes keys. Asked
+// with a grab on a window that is never mapped: the server answers "already grabbed" before it
+// looks at the window, and otherwise refuses it as unviewable, so asking takes the keyboard from
+// nobody.
+inline bool keyboardHeld()
+{
+    static xcb_connection_t *const x = xcb_connect(nullptr, nullptr);
+    static const xcb_window_t unmapped = [] {
+        const xcb_window_t w = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, w, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root, 0, 0, 1,
+                          1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    }();
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+        xcb_grab_keyboard_reply(
+            x, xcb_grab_keyboard(x, 0, unmapped, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+        &std::free);
+    if (!reply) {
+        ADD_FAILURE() << "the X server did not answer a keyboard grab";
+        return false;
+    }
+    if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+        xcb_flush(x);
+        ADD_FAILURE() << "the probe took the keyboard";
+    }
+    return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 inline qsizetype visibleAppWindows()
@@ -149,10 +190,13 @@ inline QRect geometryOf(const QString &window)
     return r;
 }
 
-// Whether one of the app's windows covers the whole screen, as the selection overlay does: pins
-// and menus are app windows too, so a count of them cannot tell the overlay has come.
+// Whether the selection overlay is up and takes input: one of the app's windows covers the whole
+// screen (pins and menus are app windows too, so a count of them cannot tell the overlay has come)
+// and the keyboard is held, which the overlay does once it is revealed.
 inline bool overlayShown()
 {
+    if (!keyboardHeld())
+        return false;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -209,7 +253,7 @@ inline void openMenuAndPress(const QStringList &keys)
     }
     ASSERT_TRUE(popped) << "no menu popped up";
     // The menu is mapped a moment before it holds the keyboard; keys typed in between are lost.
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor(keyboardHeld, 5000)) << "the menu never took the keyboard";
     xdotool(QStringList{"key"} + keys);
 }
 

@@ -25,9 +25,9 @@ QString dataFolder()
            + QLatin1String(dataFolderName);
 }
 
-QString socketDirectory()
+QString socketDirectory(const QString &loginRoot)
 {
-    if (const auto runtime = FileToolkit::xdgRuntimeFolder()) {
+    if (const auto runtime = FileToolkit::xdgRuntimeFolder(loginRoot)) {
         QString dir = *runtime + QLatin1Char('/') + QLatin1String(socketFolderName);
         if ((dir + QLatin1String("/cmd.sock")).toUtf8().size() <= maxSocketPathBytes)
             return dir;

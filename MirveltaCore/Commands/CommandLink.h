@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Files/FileToolkit.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -27,9 +29,10 @@ inline constexpr double replyTimeout = 120;
 // $XDG_DATA_HOME/Mirvelta: the stores' shared data folder.
 QString dataFolder();
 
-// $XDG_RUNTIME_DIR/mirvelta while the socket path fits the address, else ~/.mirvelta.
+// <runtime folder>/mirvelta while the socket path fits the address, else ~/.mirvelta; the runtime
+// folder is $XDG_RUNTIME_DIR, else the login session's below `loginRoot`.
 // Only named here: the server creates the directory and checks its owner and mode.
-QString socketDirectory();
+QString socketDirectory(const QString &loginRoot = QString::fromLatin1(FileToolkit::loginRuntimeRoot));
 QString socketPath();
 QString tokenPath();
 QString lockPath();

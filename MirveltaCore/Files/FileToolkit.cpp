@@ -125,12 +125,12 @@ QString homeFolder()
     return {};
 }
 
-std::optional<QString> xdgRuntimeFolder()
+std::optional<QString> xdgRuntimeFolder(const QString &loginRoot)
 {
     // A relative runtime folder is invalid by the base-directory rules and is ignored.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.startsWith(u'/') || !QFileInfo(runtime).isDir())
-        return loginRuntimeFolder();
+        return loginRuntimeFolder(loginRoot);
     return QDir::cleanPath(runtime);
 }
 

@@ -76,13 +76,15 @@ enum class Existing { replace, keep, replaceFile };
 
 // $HOME, else this user's entry in the password database.
 QString homeFolder();
+// Where the session manager makes each user's runtime folder.
+inline constexpr char loginRuntimeRoot[] = "/run/user";
 // $XDG_RUNTIME_DIR, cleaned, when it is an absolute path to an existing folder; without it, the
-// login session's own runtime folder (see loginRuntimeFolder).
-std::optional<QString> xdgRuntimeFolder();
+// login session's own runtime folder below `loginRoot` (see loginRuntimeFolder).
+std::optional<QString> xdgRuntimeFolder(const QString &loginRoot = QString::fromLatin1(loginRuntimeRoot));
 // <root>/<uid> when it is a real folder of ours with mode 0700: what the session manager makes for
 // XDG_RUNTIME_DIR. Programs started with a bare environment (MCP clients do this) find the same
 // folder as the app that way.
-std::optional<QString> loginRuntimeFolder(const QString &root = QStringLiteral("/run/user"));
+std::optional<QString> loginRuntimeFolder(const QString &root = QString::fromLatin1(loginRuntimeRoot));
 // The per-user runtime folder: $XDG_RUNTIME_DIR, else ~/.mirvelta; never a shared /tmp name.
 QString runtimeFolder();
 // The app's state folder: $XDG_STATE_HOME/Mirvelta, else ~/.local/state/Mirvelta.

@@ -70,8 +70,7 @@ public:
     // Drags the region once the overlay covers the screen.
     void dragRegion(const QRect &dragged = ::dragged)
     {
-        ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() >= 2; }, 10000)) << "no overlay";
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
         dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
     }
     // The editor opens on the selection; its key sends the capture on.

@@ -1,4 +1,5 @@
 // The real app with commands allowed, driven by the real tool on the private X server.
+#include "../TrayDriver.h"
 #include "Files/PrivateDevice.h"
 #include "TestEnvironment.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -102,7 +104,13 @@ TEST_F(CommandEndToEnd, ToolListsCapturesAndServesMCP)
     const QImage screen =
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), screen.size());
-    EXPECT_TRUE(shot == screen) << "the capture differs from the screen";
+    // Where the X server runs a tray host, the app's icon there flashes for each capture.
+    const QRect icon = TrayDriver::trayIconFrame().value_or(QRect());
+    const auto outsideIcon = [&](QImage image) {
+        QPainter(&image).fillRect(icon, Qt::black);
+        return image;
+    };
+    EXPECT_TRUE(outsideIcon(shot) == outsideIcon(screen)) << "the capture differs from the screen";
 
     // Dressed: larger than the screen, with the screen's pixels in the middle, exact on the backdrop
     // alone and scaled into the drawn device with both.
@@ -119,7 +127,7 @@ TEST_F(CommandEndToEnd, ToolListsCapturesAndServesMCP)
     int differing = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            if ((!frame.contains(x, y) || client.contains(x, y))
+            if ((!frame.contains(x, y) || client.contains(x, y)) && !icon.contains(x, y)
                 && dressed.pixel(x + margin.width(), y + margin.height()) != screen.pixel(x, y))
                 ++differing;
     EXPECT_EQ(differing, 0);

@@ -64,19 +64,29 @@ TEST(CommandLink, SocketDirectoryFallbacks)
 {
     ScopedEnv home("HOME", "/home/u");
     QTemporaryDir root;
+    // The login sessions' runtime folders, where this user has none yet.
+    const QString logins = root.filePath("logins");
+    ASSERT_TRUE(QDir().mkdir(logins));
     const QString plainFile = root.filePath("file");
     ASSERT_TRUE(QFile(plainFile).open(QIODevice::WriteOnly));
     const QByteArray missing = QFile::encodeName(root.filePath("gone")), file = QFile::encodeName(plainFile);
     for (const char *runtime : {(const char *)nullptr, "", "relative/dir", missing.constData(), file.constData()}) {
         ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-        EXPECT_EQ(CommandLink::socketDirectory(), "/home/u/.mirvelta") << (runtime ? runtime : "(unset)");
+        EXPECT_EQ(CommandLink::socketDirectory(logins), "/home/u/.mirvelta") << (runtime ? runtime : "(unset)");
     }
     // Without HOME the password database names the home directory; never a shared /tmp name.
     ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv noHome("HOME", nullptr);
-    const passwd *pw = getpwuid(getuid());
-    ASSERT_TRUE(pw);
-    EXPECT_EQ(CommandLink::socketDirectory(), QString::fromLocal8Bit(pw->pw_dir) + "/.mirvelta");
+    {
+        ScopedEnv noHome("HOME", nullptr);
+        const passwd *pw = getpwuid(getuid());
+        ASSERT_TRUE(pw);
+        EXPECT_EQ(CommandLink::socketDirectory(logins), QString::fromLocal8Bit(pw->pw_dir) + "/.mirvelta");
+    }
+    // Once the login session has made this user's runtime folder, the socket goes there.
+    const QString mine = logins + "/" + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(mine));
+    ASSERT_TRUE(QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(CommandLink::socketDirectory(logins), mine + "/mirvelta");
 }
 
 TEST(CommandLink, DataFolder)

@@ -68,7 +68,6 @@ TEST_F(DeskRoad, ADeskOpensOnTheRegionAMarkIsCopiedAndAnUncopiedOneMakesClosingA
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::edit, {"Return"}))); // 截图并编辑
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(dragged.topLeft(), dragged.bottomRight() + QPoint(1, 1));
     QStringList desks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(desks = windowsNamed(QStringLiteral("编辑台"))).isEmpty(); }, 10000))

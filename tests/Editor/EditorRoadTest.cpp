@@ -97,7 +97,6 @@ protected:
             keys << "Down";
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
         ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-        QTest::qWait(300);
         dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
         QTest::qWait(400);
     }

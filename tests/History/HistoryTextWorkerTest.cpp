@@ -98,11 +98,12 @@ TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
         QString program;
         QStringList arguments;
     };
+    // The sleeps are exec'd: a shell's own child would outlive the kill and hold the test's output open.
     const Case cases[] = {
         {"exits", shell, {"-c", "exit 3"}},
         {"crashes", shell, {"-c", "kill -SEGV $$"}},
         {"cannot start", QStringLiteral("/nonexistent/reader"), {}},
-        {"answers nonsense", shell, {"-c", "printf 'this is no answer'; sleep 20"}},
+        {"answers nonsense", shell, {"-c", "printf 'this is no answer'; exec sleep 20"}},
     };
     for (const Case &c : cases) {
         HistoryTextWorker worker(c.program, c.arguments);
@@ -115,7 +116,7 @@ TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
 
 TEST(HistoryTextWorker, StopCancelsAReadTheChildNeverAnswers)
 {
-    HistoryTextWorker worker(QStringLiteral("/bin/sh"), {"-c", "sleep 20"});
+    HistoryTextWorker worker(QStringLiteral("/bin/sh"), {"-c", "exec sleep 20"});
     const QFuture<QString> reading = worker.read(words());
     QTest::qWait(200);
     EXPECT_FALSE(reading.isFinished());

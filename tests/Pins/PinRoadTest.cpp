@@ -69,12 +69,11 @@ TEST_F(PinRoad, APinnedRegionFloatsMovesZoomsCopiesAndStaysOutOfCaptures)
 
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
 
     QString pin;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(pin = pinWindow()).isEmpty(); }, 10000)) << "no pin";
-    QTest::qWait(300);
+    (void)QTest::qWaitFor([&] { return geometryOf(pin) == dragged; }, 5000);
     EXPECT_EQ(geometryOf(pin), dragged);
     const QImage shown = grab(pin);
     ASSERT_EQ(shown.size(), dragged.size());
@@ -153,8 +152,6 @@ void pinRegion(const QRect &r)
     const qsizetype before = pinFrames().size();
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::pin, {"Return"}))); // 截图并钉住
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    // On a loaded machine the overlay takes the pointer a while after it shows.
-    QTest::qWait(600);
     dragPointer(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinFrames().size() == before + 1; }, 10000)) << "no pin";
 }

@@ -123,7 +123,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::record, {"Return"})));
         ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-        QTest::qWait(300);
         dragPointer(area.topLeft(), area.bottomRight());
         ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";
         QTest::qWait(300);

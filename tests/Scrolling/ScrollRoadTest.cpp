@@ -58,7 +58,6 @@ void selectRegion(int row)
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
 }
 
@@ -230,11 +229,16 @@ TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
     ASSERT_NO_FATAL_FAILURE(scene.start("1.5"));
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::scrollCopy, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer(QPoint(151, 151), QPoint(651, 451));
     const QSize screenSize = QGuiApplication::primaryScreen()->size();
+    // The overlay, a whole unshaped window of that size, may still be going.
     std::optional<QRegion> shape;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shape = shapeOfWindowSized(screenSize)).has_value(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shape = shapeOfWindowSized(screenSize);
+            return shape && *shape != QRegion(QRect(QPoint(0, 0), screenSize));
+        },
+        10000))
         << "no shaped mask";
     QTest::qWait(800);
     const QRegion hole = QRegion(QRect(QPoint(0, 0), screenSize)) - *shape;

@@ -247,9 +247,8 @@ TEST_F(SettingsLaunch, AFormatAndFolderChosenInTheWindowAreWhereTheNextSaveGoes)
     closeSettingsWindow();
     ASSERT_TRUE(QTest::qWaitFor([] { return !settingsWindowShown(); }, 5000));
 
-    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::save, {"Return"}))); // 截图并保存
+    ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::save, {"Return"}))); // 截图并保存
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
-    QTest::qWait(300);
     dragPointer({200, 200}, {400, 320});
     QTest::qWait(400);
     xdotool({"key", "space"});
@@ -276,7 +275,7 @@ TEST_F(SettingsLaunch, EnglishChosenInTheWindowRelaunchesTheAppWithAnEnglishMenu
 
     // English is the list's last entry.
     click(settingsWindow(), at.at("language"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor(keyboardHeld, 5000)) << "the language list did not open";
     xdotool({"key", "End", "Return"});
     QString question;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(question = windowNamed("^Restart Mirvelta")).isEmpty(); }, 10000))

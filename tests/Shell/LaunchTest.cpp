@@ -56,18 +56,19 @@ TEST_F(Launch, TrayIconMenuAndSignalsQuitCleanly)
     }
 }
 
-// A second launch reaches the running app, which comes forward with its menu, and exits at once.
+// A second launch reaches the running app, which comes forward, and exits at once.
 TEST_F(Launch, ASecondLaunchHandsOverToTheFirst)
 {
     startApp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trayIconCentre().has_value(); }, 10000));
+    const qsizetype shown = visibleAppWindows();
     QProcess second;
     startMirvelta(second, xdg);
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
-    // The first shows its menu: Escape closes it, and the quit row still ends the app cleanly.
-    QTest::qWait(300);
+    // The first comes forward with a window: Escape closes it, and a signal still ends the app cleanly.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > shown; }, 5000)) << "the first did not come forward";
     QProcess::execute("xdotool", {"key", "Escape"});
     ::kill(pid_t(app.processId()), SIGTERM);
     expectCleanExit();
