@@ -58,7 +58,7 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
     entry.date = HistoryEntry::referenceSeconds(m_now());
     if (app) {
         entry.appName = app->name;
-        entry.bundleID = app->bundleID;
+        entry.bundleID = app->windowClass;
     }
     entry.region = region;
     entry.pixelWidth = image.width();

@@ -67,16 +67,16 @@ struct WindowCandidate {
     QString title;
     QRectF bounds;
     QString app;
-    std::optional<QString> bundleID;
+    std::optional<QString> windowClass;
     double alpha = 1;
 
     WindowCandidate(uint32_t id, QString title, QRectF bounds, QString app = {},
-                    std::optional<QString> bundleID = std::nullopt, double alpha = 1)
+                    std::optional<QString> windowClass = std::nullopt, double alpha = 1)
         : id(id)
         , title(std::move(title))
         , bounds(bounds)
         , app(std::move(app))
-        , bundleID(std::move(bundleID))
+        , windowClass(std::move(windowClass))
         , alpha(alpha)
     {}
     bool operator==(const WindowCandidate &) const = default;
