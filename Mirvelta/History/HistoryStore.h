@@ -130,7 +130,6 @@ public:
 
 signals:
     void entriesChanged();
-    void pendingWritesFinished();
 
 private:
     void prepareFolder();

@@ -14,12 +14,12 @@
 #include "Recording/RecordingsFolder.h"
 #include "Shell/Toast.h"
 #include "Shell/WorkPools.h"
+#include "Threads/BoundedWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
-#include <QThread>
 
 // What the flow keeps of the one recording session beside its phase.
 struct RecordingFlow::Run : RecordingSession {
@@ -38,15 +38,10 @@ struct RecordingFlow::StartTask {
 
 namespace {
 
-// Blocks until the work is done or the deadline passes; false when it was not done.
+// False when the work was still running as the deadline passed.
 template <typename T> bool waitFor(const QFuture<T> &work, QDeadlineTimer deadline)
 {
-    while (work.isValid() && !work.isFinished()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return BoundedWait::block(deadline, [&work] { return !work.isValid() || work.isFinished(); });
 }
 
 bool isWriterFailure(const std::exception_ptr &error)
