@@ -471,7 +471,11 @@ void RecordingFlow::keep(const RecordedClip &clip, const QString &folder)
 {
     const QString movie = clip.path;
     m_lastWork = runTask(WorkPools::output(), [movie, folder] {
-                     return KeptRecording::keep(movie, folder);
+                     const QString name = KeptRecording::fileName(QDateTime::currentDateTime());
+                     const std::optional<QString> kept = KeptRecording::keep(movie, folder, name);
+                     if (!kept)
+                         throw RecordingFailure(RecordingFailure::writerFailed);
+                     return *kept;
                  }).then(this, [this](QFuture<QString> kept) {
         try {
             const QString file = kept.result();
