@@ -56,9 +56,9 @@ struct WindowInfo {
     std::optional<qint64> pid; // only for clients on this host
     QString title;
     QString app;
-    std::optional<QString> bundleID;
+    std::optional<QString> windowClass;
 
-    bool hasOwner() const { return pid.has_value() || bundleID.has_value(); }
+    bool hasOwner() const { return pid.has_value() || windowClass.has_value(); }
 };
 
 } // namespace WindowServerRecords

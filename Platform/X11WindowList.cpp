@@ -287,7 +287,7 @@ QList<WindowInfo> list(X11Connection &x, std::optional<qint64> process)
             const QString cls = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
             if (!cls.isEmpty()) {
                 w.app = cls;
-                w.bundleID = cls;
+                w.windowClass = cls;
             }
         }
         if (w.app.isEmpty() && w.pid)

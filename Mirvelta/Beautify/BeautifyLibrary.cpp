@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const warningSymbol = "exclamationmark.triangle";
+const char *const warningSymbol = "triangle-alert";
 
 QFuture<void> ready() { return QtFuture::makeReadyFuture(); }
 

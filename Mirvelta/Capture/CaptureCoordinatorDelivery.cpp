@@ -5,6 +5,7 @@
 #include "Capture/Dressing.h"
 #include "History/HistoryStore.h"
 #include "Localization/Localization.h"
+#include "Localization/UserFacingError.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "Output/OutputFolder.h"
@@ -16,13 +17,6 @@
 namespace {
 
 QFuture<void> done() { return QtFuture::makeReadyFuture(); }
-
-QString messageOf(const std::exception &error)
-{
-    if (auto *failure = dynamic_cast<const CaptureFailure *>(&error))
-        return failure->errorDescription();
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -130,7 +124,7 @@ QFuture<void> CaptureCoordinator::keepAfterFailedDelivery(const ReadyShot &shot,
 {
     // A capture that could not be delivered is not dropped: a failed save goes to the clipboard
     // instead, and either way the user is offered Save As.
-    const QString reason = messageOf(error);
+    const QString reason = UserFacingError::messageOf(error);
     QFuture<bool> kept = QtFuture::makeReadyFuture(false);
     if (action.saves()) {
         kept = ImageOutput::copy(shot.image, scale).then(this, [](QFuture<QByteArray> f) {

@@ -535,8 +535,8 @@ QList<WindowCandidate> windowCandidates()
             continue;
         if (w.layer >= WindowLayer::dock) {
             const bool chrome = w.type == WindowInfo::dock || w.type == WindowInfo::desktop
-                                || (w.bundleID && systemChrome().contains(w.bundleID->toLower()));
-            if (w.layer >= WindowLayer::screenSaver || !w.bundleID || w.bundleID->isEmpty() || chrome
+                                || (w.windowClass && systemChrome().contains(w.windowClass->toLower()));
+            if (w.layer >= WindowLayer::screenSaver || !w.windowClass || w.windowClass->isEmpty() || chrome
                 || bounds.width() < 120 || bounds.height() < 80)
                 continue;
             const bool coversDisplay = std::any_of(displays.begin(), displays.end(), [&](const DisplayInfo &d) {
@@ -571,7 +571,7 @@ QList<WindowCandidate> windowCandidates()
             continue;
         const QString title = a.window.title.trimmed();
         candidates.append(WindowCandidate(a.window.id, title.isEmpty() ? a.window.app : title, a.bounds, a.window.app,
-                                          a.window.bundleID, a.window.alpha));
+                                          a.window.windowClass, a.window.alpha));
     }
     return candidates;
 }

@@ -30,7 +30,7 @@ std::optional<QString> CommandAppHost::saveFolder() { return m_controller.folder
 
 QList<CommandScreen> CommandAppHost::screens()
 {
-    // The primary screen is display 1, as the main display is on the other desktop systems.
+    // Display 1 is the primary screen (RandR's primary output), wherever it lies.
     QList<QScreen *> ordered = QGuiApplication::screens();
     if (QScreen *primary = QGuiApplication::primaryScreen(); primary && ordered.removeOne(primary))
         ordered.prepend(primary);

@@ -60,7 +60,7 @@ std::vector<WindowInfo> windowInfos(const QList<WindowCandidate> &candidates, co
                 break;
             }
         }
-        windows.push_back(WindowInfo{c.id, c.app, c.bundleID, c.title, c.bounds.x(), c.bounds.y(), c.bounds.width(),
+        windows.push_back(WindowInfo{c.id, c.app, c.windowClass, c.title, c.bounds.x(), c.bounds.y(), c.bounds.width(),
                                      c.bounds.height(), display});
     }
     return windows;

@@ -5,7 +5,6 @@
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
-#include "Editor/EditorSymbols.h"
 #include "Localization/Localization.h"
 #include "Shell/Symbols.h"
 #include "Shortcuts/KeyPress.h"
@@ -33,7 +32,7 @@ bool isTool(EditorCommand command) { return int(command) <= int(EditorCommand::h
 
 QAction *EditorDesk::addCommand(EditorCommand command, const QString &symbol, bool checkable)
 {
-    QAction *a = m_toolbar->addAction(Symbols::icon(EditorSymbols::iconName(symbol)), command.title());
+    QAction *a = m_toolbar->addAction(Symbols::icon(symbol), command.title());
     a->setToolTip(tip(command));
     a->setCheckable(checkable);
     m_actions.insert(int(command), a);
@@ -57,8 +56,7 @@ void EditorDesk::buildToolbar()
     m_toolbar->addSeparator();
     m_tools = new QActionGroup(this);
     m_tools->setExclusive(true);
-    m_selectAction =
-        m_toolbar->addAction(Symbols::icon(EditorSymbols::iconName(QStringLiteral("cursorarrow"))), L("选择"));
+    m_selectAction = m_toolbar->addAction(Symbols::icon(QStringLiteral("mouse-pointer")), L("选择"));
     m_selectAction->setToolTip(L("选择（Esc）"));
     m_selectAction->setCheckable(true);
     m_tools->addAction(m_selectAction);

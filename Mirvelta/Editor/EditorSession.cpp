@@ -5,7 +5,6 @@
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
-#include "Editor/EditorSymbols.h"
 #include "Editor/EditorToolbar.h"
 #include "Glass/GlassLabel.h"
 #include "Localization/Localization.h"
@@ -333,7 +332,7 @@ void EditorSession::canvasCancel()
     } else if (m_canvas->annotations().empty()) {
         perform(EditorCommand::cancel);
     } else if (!m_canvas->tool()) {
-        flash(L("已有标注，右键不会丢弃；按 Esc 放弃截图"), QStringLiteral("hand.raised"));
+        flash(L("已有标注，右键不会丢弃；按 Esc 放弃截图"), QStringLiteral("hand"));
     } else {
         m_canvas->setTool(std::nullopt);
         refreshToolbar();
@@ -435,7 +434,7 @@ void EditorSession::flash(const QString &text, const std::optional<QString> &sym
     if (m_finished)
         return;
     m_notice->setText(text);
-    m_notice->setSymbol(symbol ? std::optional(EditorSymbols::iconName(*symbol)) : std::nullopt);
+    m_notice->setSymbol(symbol);
     const QSize size = m_notice->fit(360);
     const QRectF area = barArea();
     QRectF bars = m_toolbar->geometry();

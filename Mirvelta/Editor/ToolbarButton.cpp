@@ -1,7 +1,6 @@
 #include "Editor/ToolbarButton.h"
 
 #include "Capture/ShotStyle.h"
-#include "Editor/EditorSymbols.h"
 #include "Shell/Symbols.h"
 
 #include <QEvent>
@@ -19,8 +18,8 @@ QColor white(double a) { return QColor::fromRgbF(1, 1, 1, float(a)); }
 
 } // namespace
 
-ToolbarButton::ToolbarButton(const QString &symbol, const QString &label, Role role, QWidget *parent)
-    : QAbstractButton(parent), m_icon(EditorSymbols::iconName(symbol)), m_role(role)
+ToolbarButton::ToolbarButton(QString symbol, const QString &label, Role role, QWidget *parent)
+    : QAbstractButton(parent), m_icon(std::move(symbol)), m_role(role)
 {
     setFixedSize(32, 32);
     setAccessibleName(label);
@@ -32,7 +31,7 @@ ToolbarButton::ToolbarButton(const QString &symbol, const QString &label, Role r
 
 void ToolbarButton::setSymbol(const QString &symbol)
 {
-    m_icon = EditorSymbols::iconName(symbol);
+    m_icon = symbol;
     update();
 }
 

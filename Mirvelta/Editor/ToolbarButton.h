@@ -11,8 +11,8 @@ class ToolbarButton : public QAbstractButton {
 public:
     enum class Role { plain, primary, destructive };
 
-    // `symbol` by the command table's names; an unknown one shows the fallback symbol.
-    ToolbarButton(const QString &symbol, const QString &label, Role role, QWidget *parent = nullptr);
+    // `symbol` is the icon set's name; an unknown one shows the fallback symbol.
+    ToolbarButton(QString symbol, const QString &label, Role role, QWidget *parent = nullptr);
 
     bool isActive() const { return m_active; }
     void setActive(bool on);

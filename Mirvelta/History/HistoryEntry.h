@@ -18,7 +18,7 @@ struct HistoryEntry {
     // Seconds since 2001-01-01 00:00:00 UTC, as the index stores it.
     double date = 0;
     std::optional<QString> appName;
-    std::optional<QString> bundleID;
+    std::optional<QString> bundleID; // the window class, under the index file's key
     // Where the capture lay on screen, in points; none when it had no place on screen.
     std::optional<QRectF> region;
     qint64 pixelWidth = 0;

@@ -23,7 +23,7 @@ class QMimeData;
 // The application a capture came from, as the history records it.
 struct HistoryApp {
     std::optional<QString> name;
-    std::optional<QString> bundleID;
+    std::optional<QString> windowClass;
 };
 
 // The one history of delivered captures: the entry list, the files in the history folder
@@ -134,7 +134,6 @@ public:
 
 signals:
     void entriesChanged();
-    void pendingWritesFinished();
 
 private:
     void prepareFolder();

@@ -7,10 +7,10 @@
 
 #include "History/HistoryTextWorker.h"
 #include "Logging/Logging.h"
+#include "Threads/BoundedWait.h"
 
 #include <malloc.h>
 #include <QFutureWatcher>
-#include <QThread>
 
 // The whole paragraph text, read by a child process at idle priority.
 HistoryStore::Recognizer HistoryStore::defaultRecognizer()
@@ -43,12 +43,9 @@ bool HistoryStore::stopRecognition(QDeadlineTimer deadline)
     m_backlog.clear();
     if (m_textWorker)
         m_textWorker->stop(); // cancels the reading it was doing
-    while (!m_recognition.isFinished()) {
-        if (deadline.hasExpired()) {
-            qCWarning(lcHistory) << "quitting while a text recognition still runs";
-            return false;
-        }
-        QThread::msleep(5);
+    if (!BoundedWait::block(deadline, [this] { return m_recognition.isFinished(); })) {
+        qCWarning(lcHistory) << "quitting while a text recognition still runs";
+        return false;
     }
     return true;
 }

@@ -3,12 +3,11 @@
 
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
+#include "Threads/BoundedWait.h"
 
 #include <cmath>
 #include <QColorSpace>
-#include <QEventLoop>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QTimer>
 
 namespace {
 
@@ -58,7 +57,7 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
     entry.date = HistoryEntry::referenceSeconds(m_now());
     if (app) {
         entry.appName = app->name;
-        entry.bundleID = app->bundleID;
+        entry.bundleID = app->windowClass;
     }
     entry.region = region;
     entry.pixelWidth = image.width();
@@ -95,8 +94,7 @@ void HistoryStore::add(const QImage &image, const QByteArray &png, double scale,
                 cacheThumbnail(entry.id, written.thumbnail);
             insert(entry);
         }
-        if (--m_pendingWrites == 0)
-            emit pendingWritesFinished();
+        --m_pendingWrites;
     });
 }
 
@@ -160,26 +158,15 @@ bool HistoryStore::flush(QDeadlineTimer deadline)
         m_saveScheduled = false;
         writeIndex(m_entries);
     }
-    const int msecs = deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime()));
-    const bool done = m_writer->waitForDone(msecs);
+    const bool done = m_writer->waitForDone(BoundedWait::msecsLeft(deadline));
     m_writerAbandoned = !done;
     return done;
 }
 
 bool HistoryStore::waitForPendingWrites(QDeadlineTimer deadline)
 {
-    if (m_pendingWrites == 0)
-        return true;
     // The adds finish on this thread, so the wait runs the event loop rather than blocking it.
-    QEventLoop loop;
-    connect(this, &HistoryStore::pendingWritesFinished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (!deadline.isForever())
-        timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return m_pendingWrites == 0;
+    return BoundedWait::runEvents(deadline, [this] { return m_pendingWrites == 0; });
 }
 
 void HistoryStore::setStarred(bool starred, const QUuid &id)

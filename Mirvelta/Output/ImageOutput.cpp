@@ -5,22 +5,20 @@
 #include "Localization/Localization.h"
 #include "Localization/SystemErrorText.h"
 #include "Shell/WorkPools.h"
+#include "Threads/BoundedWait.h"
 
 #include <atomic>
 #include <cerrno>
 #include <functional>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
 
 using FileToolkit::Existing;
@@ -44,19 +42,13 @@ void writePending(const PendingFile &file, const QString &shownAs)
 // Saves under way. Each counts from its start until the continuations its result set off on the GUI
 // thread have run: the count drops in an event posted after them.
 std::atomic<int> runningSaves{0};
-QPointer<QEventLoop> waitingForSaves; // GUI thread
 
 template <typename Work> auto runSave(Work work)
 {
     ++runningSaves;
     return runTask(ImageOutput::queue(), std::move(work), [] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                if (--runningSaves == 0 && waitingForSaves)
-                    waitingForSaves->quit();
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { --runningSaves; }, Qt::QueuedConnection);
     });
 }
 
@@ -147,18 +139,7 @@ QFuture<Saved> save(const QImage &image, double scale, const QString &folder, bo
 
 bool waitForSaves(QDeadlineTimer deadline)
 {
-    if (runningSaves == 0)
-        return true;
-    QEventLoop loop;
-    waitingForSaves = &loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (!deadline.isForever())
-        timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    waitingForSaves.clear();
-    return runningSaves == 0;
+    return BoundedWait::runEvents(deadline, [] { return runningSaves == 0; });
 }
 
 SaveAsTarget saveAsTarget(const QString &chosen, ImageFormat format, QSize pixels)

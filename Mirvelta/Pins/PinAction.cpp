@@ -13,16 +13,14 @@ Look look(PinAction action)
         return Look{QString::fromLatin1(symbol), ToolbarHint{label, std::move(keys)}, role};
     };
     switch (action) {
-    case PinAction::edit: return make("pencil.and.scribble", L("编辑"), {QStringLiteral("Ctrl+E")});
-    case PinAction::copy: return make("doc.on.doc", L("拷贝"), {QStringLiteral("Ctrl+C")});
-    case PinAction::saveAs:
-        return make("square.and.arrow.down.on.square", L("另存为…"), {QStringLiteral("Ctrl+Shift+S")});
-    case PinAction::actualSize: return make("1.magnifyingglass", L("恢复原始大小"), {QStringLiteral("Ctrl+0")});
-    case PinAction::arrangeRows: return make("rectangle.split.2x1", L("横向整理钉图"), {});
-    case PinAction::arrangeColumns: return make("rectangle.split.1x2", L("纵向整理钉图"), {});
-    case PinAction::close: return make("xmark", L("关闭钉图"), {QStringLiteral("Esc")}, Role::destructive);
-    case PinAction::save:
-        return make("square.and.arrow.down", L("保存并关闭"), {QStringLiteral("Ctrl+S")}, Role::primary);
+    case PinAction::edit: return make("pencil-line", L("编辑"), {QStringLiteral("Ctrl+E")});
+    case PinAction::copy: return make("copy", L("拷贝"), {QStringLiteral("Ctrl+C")});
+    case PinAction::saveAs: return make("save-all", L("另存为…"), {QStringLiteral("Ctrl+Shift+S")});
+    case PinAction::actualSize: return make("search", L("恢复原始大小"), {QStringLiteral("Ctrl+0")});
+    case PinAction::arrangeRows: return make("columns-2", L("横向整理钉图"), {});
+    case PinAction::arrangeColumns: return make("rows-2", L("纵向整理钉图"), {});
+    case PinAction::close: return make("x", L("关闭钉图"), {QStringLiteral("Esc")}, Role::destructive);
+    case PinAction::save: return make("square-arrow-down", L("保存并关闭"), {QStringLiteral("Ctrl+S")}, Role::primary);
     }
     return {};
 }

@@ -43,7 +43,7 @@ PinEditor::PinEditor(QImage base, const std::vector<Annotation> &marks, QWidget 
     for (EditorCommand c : {EditorCommand::pin, EditorCommand::ocr, EditorCommand::scroll, EditorCommand::deviceFrame,
                             EditorCommand::background, EditorCommand::saveAs, EditorCommand::saveFile})
         m_toolbar->setOffered(c, false);
-    m_toolbar->relabel(EditorCommand::copy, QStringLiteral("checkmark"), ToolbarHint{L("完成"), {QStringLiteral("↩")}});
+    m_toolbar->relabel(EditorCommand::copy, QStringLiteral("check"), ToolbarHint{L("完成"), {QStringLiteral("↩")}});
     m_properties = new EditorProperties;
     auto *stack = new QVBoxLayout(m_panel.get());
     stack->setContentsMargins(0, 0, 0, 0);

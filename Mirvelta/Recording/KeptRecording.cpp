@@ -3,7 +3,6 @@
 #include "Files/FileToolkit.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
-#include "Recording/RecordingFailure.h"
 
 namespace KeptRecording {
 
@@ -13,13 +12,12 @@ QString fileName(const QDateTime &date)
            + QStringLiteral(".mov");
 }
 
-QString keep(const QString &movie, const QString &folder, const QDateTime &date)
+std::optional<QString> keep(const QString &movie, const QString &folder, const QString &name)
 {
     QString placed;
-    if (const FileToolkit::Status moved = FileToolkit::placeUnderFreeName(movie, folder, fileName(date), placed);
-        !moved) {
-        qCWarning(lcRecording) << "could not move the recording into" << folder << moved;
-        throw RecordingFailure(RecordingFailure::writerFailed);
+    if (const FileToolkit::Status moved = FileToolkit::placeUnderFreeName(movie, folder, name, placed); !moved) {
+        qCWarning(lcRecording) << "cannot move the movie into" << folder << "as" << name << moved;
+        return std::nullopt;
     }
     return placed;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <QDateTime>
 #include <QString>
 
-// A finished raw movie moved from the recordings folder (emptied at every launch) into the user's
-// save folder, never replacing a file there.
+// A finished movie (a raw recording, an export) moved out of its temporary place into a folder of
+// the user's, never replacing a file there.
 namespace KeptRecording {
 
-// "录屏 yyyy-MM-dd HH.mm.ss.mov" (translated).
+// "录屏 yyyy-MM-dd HH.mm.ss.mov" (translated): a kept raw recording's name.
 QString fileName(const QDateTime &date);
-// The movie's new path. Throws RecordingFailure(writerFailed) when it cannot be moved; the movie
-// is left where it was then. Blocking: off the GUI thread.
-QString keep(const QString &movie, const QString &folder, const QDateTime &date = QDateTime::currentDateTime());
+// Moves `movie` into `folder` as `name`; a taken name gets a space and 8 random characters before
+// its extension. The final path, or nothing (logged) when the move fails, and the movie is left
+// where it was. Blocking: off the GUI thread.
+std::optional<QString> keep(const QString &movie, const QString &folder, const QString &name);
 
 } // namespace KeptRecording

@@ -14,12 +14,12 @@
 #include "Recording/RecordingsFolder.h"
 #include "Shell/Toast.h"
 #include "Shell/WorkPools.h"
+#include "Threads/BoundedWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
-#include <QThread>
 
 // What the flow keeps of the one recording session beside its phase.
 struct RecordingFlow::Run : RecordingSession {
@@ -38,15 +38,10 @@ struct RecordingFlow::StartTask {
 
 namespace {
 
-// Blocks until the work is done or the deadline passes; false when it was not done.
+// False when the work was still running as the deadline passed.
 template <typename T> bool waitFor(const QFuture<T> &work, QDeadlineTimer deadline)
 {
-    while (work.isValid() && !work.isFinished()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return BoundedWait::block(deadline, [&work] { return !work.isValid() || work.isFinished(); });
 }
 
 bool isWriterFailure(const std::exception_ptr &error)
@@ -476,7 +471,11 @@ void RecordingFlow::keep(const RecordedClip &clip, const QString &folder)
 {
     const QString movie = clip.path;
     m_lastWork = runTask(WorkPools::output(), [movie, folder] {
-                     return KeptRecording::keep(movie, folder);
+                     const QString name = KeptRecording::fileName(QDateTime::currentDateTime());
+                     const std::optional<QString> kept = KeptRecording::keep(movie, folder, name);
+                     if (!kept)
+                         throw RecordingFailure(RecordingFailure::writerFailed);
+                     return *kept;
                  }).then(this, [this](QFuture<QString> kept) {
         try {
             const QString file = kept.result();

@@ -6,6 +6,7 @@
 #include "Localization/Localization.h"
 #include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
+#include "Recording/KeptRecording.h"
 #include "Recording/RecordingFailure.h"
 #include "RecordingExport/RecordingRenderer.h"
 
@@ -245,8 +246,8 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
                     return finishExport(task, cannotSave(destination, moved));
                 placed = destination;
             } else {
-                placed = MovieExport::placeInFolder(task->temporary, QFileInfo(destination).absolutePath(),
-                                                    QFileInfo(destination).fileName());
+                placed = KeptRecording::keep(task->temporary, QFileInfo(destination).absolutePath(),
+                                             QFileInfo(destination).fileName());
             }
             if (!placed)
                 return finishExport(task, RecordingFailure(RecordingFailure::exportFailed).errorDescription());

@@ -1,12 +1,10 @@
 #include "RecordingEditor/RecordingEditors.h"
 
 #include "Logging/Logging.h"
+#include "Threads/BoundedWait.h"
 
 #include <algorithm>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QTimer>
 
 RecordingEditors::RecordingEditors(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
 
@@ -73,16 +71,7 @@ bool RecordingEditors::terminate(QDeadlineTimer deadline, bool keepUnfinished)
         window->closeWithoutAsking();
     // An export ends on this thread (its last step is queued here), so the wait runs the event loop.
     for (const QFuture<void> &work : exports) {
-        if (work.isFinished())
-            continue;
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        if (!deadline.isForever())
-            QTimer::singleShot(std::max<qint64>(0, deadline.remainingTime()), &loop, &QEventLoop::quit);
-        watcher.setFuture(work);
-        loop.exec();
-        if (!work.isFinished()) {
+        if (!BoundedWait::runEvents(deadline, [&work] { return work.isFinished(); })) {
             qCWarning(lcRecording) << "quitting before a recording export had stopped";
             return false;
         }

@@ -135,7 +135,7 @@ void SelectionOverlay::show()
         auto *panel = new OverlayWindow(screen);
         const QRect frame = screen->geometry();
         const QRect visible = screen->availableGeometry();
-        // The menu bar's and the dock's room, should a panel or dock reserve it.
+        // The room a desktop panel reserves at the top or the bottom, should one do so.
         const double top = std::max(0, visible.top() - frame.top());
         const double bottom = std::max(0, (frame.y() + frame.height()) - (visible.y() + visible.height()));
         auto *surface = new SelectionSurface(frame.size(), m_action, top, bottom, panel);

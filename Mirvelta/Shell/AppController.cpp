@@ -8,13 +8,13 @@
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
+#include "Localization/UserFacingError.h"
 #include "Logging/Logging.h"
 #include "LogindInhibitor.h"
 #include "Output/ImageOutput.h"
 #include "Pins/PinList.h"
 #include "Pins/PinPlacement.h"
 #include "Recognition/TextRecognition.h"
-#include "Recording/RecordingFailure.h"
 #include "Recording/RecordingFlow.h"
 #include "Recording/RecordingRecovery.h"
 #include "RecordingEditor/RecordingEditors.h"
@@ -695,13 +695,7 @@ void AppController::trigger(MenuAction action, std::optional<CaptureAction> tag)
 
 QFuture<void> AppController::showError(const std::exception &error)
 {
-    if (auto *failure = dynamic_cast<const CaptureFailure *>(&error))
-        return showError(failure->errorDescription());
-    if (auto *failure = dynamic_cast<const RecordingFailure *>(&error))
-        return showError(failure->errorDescription());
-    if (auto *failure = dynamic_cast<const RecognitionError *>(&error))
-        return showError(failure->errorDescription());
-    return showError(QString::fromUtf8(error.what()));
+    return showError(UserFacingError::messageOf(error));
 }
 
 QFuture<void> AppController::showError(const QString &message)

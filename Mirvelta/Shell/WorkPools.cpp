@@ -2,10 +2,10 @@
 
 #include "Files/TemporaryRecord.h"
 #include "Logging/Logging.h"
+#include "Threads/BoundedWait.h"
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <QThread>
 #include <thread>
 #include <unistd.h>
@@ -73,8 +73,7 @@ bool shutDown(QDeadlineTimer deadline)
     quitDeadline = deadline;
     bool finished = true;
     for (QThreadPool *pool : {&capture(), &encoding(), &output()}) {
-        const qint64 left = deadline.remainingTime(); // -1: no deadline
-        if (!pool->waitForDone(int(std::min<qint64>(left, std::numeric_limits<int>::max())))) {
+        if (!pool->waitForDone(BoundedWait::msecsLeft(deadline))) {
             qCWarning(lcShell) << pool->objectName() << "still works at quit; left to the process's exit";
             finished = false;
         }

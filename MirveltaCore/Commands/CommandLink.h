@@ -8,12 +8,10 @@
 #include <QString>
 #include <vector>
 
-// What both ends of the command link agree on: identifiers, folders, the socket directory and its
+// What both ends of the command link agree on: folders, the socket directory and its
 // files, the token format. Nothing is cached; every path is recomputed from the environment.
 namespace CommandLink {
 
-inline constexpr char bundleID[] = "app.mirvelta.mac";
-inline constexpr char cliSigningIdentifier[] = "app.mirvelta.mac.cli";
 inline constexpr char dataFolderName[] = "Mirvelta";
 // The socket folder's name inside the runtime folder.
 inline constexpr char socketFolderName[] = "mirvelta";

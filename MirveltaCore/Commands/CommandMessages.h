@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <QString>
 
-// The English command replies whose original wording names the other desktop system, worded once
-// for Linux. Handlers and their tests both read them from here.
+// The English command replies that speak of the desktop and its screens, worded once. Handlers and
+// their tests both read them from here.
 namespace CommandMessages {
 
 // The desktop refused to let us capture the screen.

@@ -50,7 +50,7 @@ inline std::span<const char *const> wireNames(CommandRequest::Command)
 struct WindowInfo {
     uint32_t id = 0;
     QString app;
-    std::optional<QString> bundleID;
+    std::optional<QString> bundleID; // the window class, under the name the tool and its peers read
     QString title;
     double x = 0;
     double y = 0;

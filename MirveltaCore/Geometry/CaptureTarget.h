@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Localization/UserFacingError.h"
+
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <QRectF>
 #include <QString>
@@ -34,7 +35,7 @@ struct CaptureTarget {
 
 // The app-wide user-facing capture error. The message is looked up each time it is read, so it
 // follows the interface language in force when it is shown.
-class CaptureFailure : public std::exception {
+class CaptureFailure : public UserFacingError {
 public:
     enum Kind {
         displayGone,
@@ -49,7 +50,7 @@ public:
 
     CaptureFailure(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
-    QString errorDescription() const;
+    QString errorDescription() const override;
     const char *what() const noexcept override;
     bool operator==(const CaptureFailure &o) const { return m_kind == o.m_kind; }
     bool operator==(Kind k) const { return m_kind == k; }
@@ -67,16 +68,16 @@ struct WindowCandidate {
     QString title;
     QRectF bounds;
     QString app;
-    std::optional<QString> bundleID;
+    std::optional<QString> windowClass;
     double alpha = 1;
 
     WindowCandidate(uint32_t id, QString title, QRectF bounds, QString app = {},
-                    std::optional<QString> bundleID = std::nullopt, double alpha = 1)
+                    std::optional<QString> windowClass = std::nullopt, double alpha = 1)
         : id(id)
         , title(std::move(title))
         , bounds(bounds)
         , app(std::move(app))
-        , bundleID(std::move(bundleID))
+        , windowClass(std::move(windowClass))
         , alpha(alpha)
     {}
     bool operator==(const WindowCandidate &) const = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Localization/UserFacingError.h"
 #include "Recognition/TextRecognitionPiece.h"
 
 #include <exception>
@@ -9,7 +10,7 @@
 
 // A recognition that could not be made: the language data cannot be loaded, or the engine failed.
 // Never stands for "no text"; an image without text is an empty result.
-class RecognitionError : public std::exception {
+class RecognitionError : public UserFacingError {
 public:
     enum Kind { languageUnavailable, engineFailed };
 
@@ -18,7 +19,7 @@ public:
     Kind kind() const { return m_kind; }
     QString detail() const { return m_detail; }
     // The user-facing message in the interface language.
-    QString errorDescription() const;
+    QString errorDescription() const override;
     // English, for the command protocol and logs.
     const char *what() const noexcept override { return m_what.c_str(); }
 

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <exception>
+#include "Localization/UserFacingError.h"
+
 #include <QString>
 
 // The failures of recording, rendering and exporting, each with one sentence for the user.
-class RecordingFailure : public std::exception {
+class RecordingFailure : public UserFacingError {
 public:
     enum Kind { exportFailed, writerFailed, tooShort, nothingRecorded };
 
     RecordingFailure(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
     // Looked up when read, so it follows the interface language.
-    QString errorDescription() const;
+    QString errorDescription() const override;
     const char *what() const noexcept override;
     bool operator==(const RecordingFailure &o) const { return m_kind == o.m_kind; }
     bool operator==(Kind k) const { return m_kind == k; }

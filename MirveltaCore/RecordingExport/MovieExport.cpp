@@ -1,6 +1,5 @@
 #include "RecordingExport/MovieExport.h"
 
-#include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "Recording/RecordingFailure.h"
 #include "RecordingExport/FrameConversion.h"
@@ -574,16 +573,4 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         discard();
         throw;
     }
-}
-
-std::optional<QString> MovieExport::placeInFolder(const QString &temporary, const QString &folder,
-                                                  const QString &fileName)
-{
-    QString placed;
-    if (const FileToolkit::Status moved = FileToolkit::placeUnderFreeName(temporary, folder, fileName, placed);
-        !moved) {
-        qCWarning(lcRecording) << "export: cannot move the movie into" << folder << "as" << fileName << moved;
-        return std::nullopt;
-    }
-    return placed;
 }

@@ -42,11 +42,6 @@ public:
     // encoder can be measured on its own. Throws RecordingFailure(exportFailed).
     static FrameConversion::Codec openVideoEncoder(QSize size, bool hevc, bool globalHeader);
 
-    // Moves a finished temporary into `folder` as `fileName`, never over an existing file: a taken
-    // name gets a space and 8 random characters before its extension. The final path, or nothing
-    // (logged) when the move fails.
-    static std::optional<QString> placeInFolder(const QString &temporary, const QString &folder,
-                                                const QString &fileName);
 
 private:
     std::atomic<int> m_done{0};

@@ -129,20 +129,20 @@ TEST_F(CaptureEngineRules, CandidateRules)
         {"dock layer without identifier",
          [](WindowInfo &x) {
              x.layer = WindowLayer::dock;
-             x.bundleID.reset();
+             x.windowClass.reset();
          },
          false},
         {"dock layer with an empty identifier",
          [](WindowInfo &x) {
              x.layer = WindowLayer::dock;
-             x.bundleID = QString();
+             x.windowClass = QString();
          },
          false},
-        {"normal layer without identifier", [](WindowInfo &x) { x.bundleID.reset(); }, true},
+        {"normal layer without identifier", [](WindowInfo &x) { x.windowClass.reset(); }, true},
         {"desktop panel",
          [](WindowInfo &x) {
              x.layer = WindowLayer::dock;
-             x.bundleID = QStringLiteral("Plasmashell");
+             x.windowClass = QStringLiteral("Plasmashell");
          },
          false},
         {"dock window",
@@ -155,7 +155,7 @@ TEST_F(CaptureEngineRules, CandidateRules)
         {"no owner",
          [](WindowInfo &x) {
              x.pid.reset();
-             x.bundleID.reset();
+             x.windowClass.reset();
          },
          false},
         {"off screen", [](WindowInfo &x) { x.onScreen = false; }, false},

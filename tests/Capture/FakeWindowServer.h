@@ -120,7 +120,7 @@ inline WindowInfo fakeWindow(uint32_t id, QRect pixels, int layer = WindowLayer:
     w.onScreen = true;
     w.pid = 4242;
     w.app = QStringLiteral("Other");
-    w.bundleID = QStringLiteral("Other");
+    w.windowClass = QStringLiteral("Other");
     w.title = QStringLiteral("Window %1").arg(id);
     return w;
 }

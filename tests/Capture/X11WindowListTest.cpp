@@ -50,7 +50,7 @@ TEST_F(X11WindowList, DecoratedWindowIsListedWithItsFrame)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->title, QStringLiteral("Report"));
     EXPECT_EQ(c->app, QStringLiteral("Report"));
-    EXPECT_EQ(c->bundleID, QStringLiteral("Report"));
+    EXPECT_EQ(c->windowClass, QStringLiteral("Report"));
     EXPECT_EQ(c->alpha, 1.0);
     // The frame holds the client and the window manager's title bar above it.
     const QRect client = clientGeometry(window.id());

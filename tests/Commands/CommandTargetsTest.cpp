@@ -19,8 +19,8 @@ std::vector<WindowInfo> windowsOf(
     std::initializer_list<std::tuple<uint32_t, QString, std::optional<QString>, QString>> list)
 {
     QList<WindowCandidate> candidates;
-    for (const auto &[id, app, bundle, title] : list)
-        candidates << WindowCandidate(id, title, QRectF(10, 10, 100, 100), app, bundle);
+    for (const auto &[id, app, windowClass, title] : list)
+        candidates << WindowCandidate(id, title, QRectF(10, 10, 100, 100), app, windowClass);
     return windowInfos(candidates, screens);
 }
 
@@ -99,7 +99,7 @@ TEST(CommandTargetsTest, WindowPath)
         return resolveWindow(r, windows).window->id;
     };
     EXPECT_EQ(pick("notes", std::nullopt), 200u); // exact name wins over Sticky Notes
-    EXPECT_EQ(pick("COM.EXAMPLE.NOTES", std::nullopt), 200u); // bundle id in any case
+    EXPECT_EQ(pick("COM.EXAMPLE.NOTES", std::nullopt), 200u); // window class in any case
     EXPECT_EQ(pick("stick", std::nullopt), 100u); // part of a name, when nothing is exact
     EXPECT_EQ(pick(std::nullopt, "4711"), 4711u); // an id first
     EXPECT_EQ(pick("Preview", "4711"), 500u); // no such id there: the title

@@ -6,6 +6,7 @@
 #include "Editor/EditorToolbar.h"
 #include "Editor/ToolbarButton.h"
 #include "Editor/ToolTip.h"
+#include "Pins/PinAction.h"
 #include "Pins/PinBar.h"
 #include "Pins/PinEditor.h"
 #include "Pins/PinHead.h"
@@ -14,6 +15,7 @@
 #include "Pins/PinRing.h"
 #include "Pins/PinView.h"
 #include "Pins/PinWindow.h"
+#include "Shell/Symbols.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -303,4 +305,10 @@ TEST(PinHeadArt, DrawnOncePerScaleOfTheScreen)
     EXPECT_GT(ball.red(), 150);
     EXPECT_LT(ball.green(), 120);
     EXPECT_EQ(head.art().pixelColor(2, 2).alpha(), 0);
+}
+
+TEST(PinActionLooks, EveryActionNamesAnIconOfTheSet)
+{
+    for (PinAction action : PinActions::ringOrder())
+        EXPECT_TRUE(Symbols::isKnown(PinActions::look(action).symbol)) << PinActions::look(action).symbol.toStdString();
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -165,27 +164,3 @@ TEST_F(MovieExportTest, UnreadableSourceFailsAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(movie));
 }
 
-TEST(MovieExportPlacing, ATakenNameGetsASuffixAndNothingIsReplaced)
-{
-    QTemporaryDir folder;
-    auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write(QStringLiteral("Recording.mp4"), "old");
-    write(QStringLiteral(".temp.mp4"), "new");
-    const auto placed =
-        MovieExport::placeInFolder(folder.filePath(QStringLiteral(".temp.mp4")), folder.path(), "Recording.mp4");
-    ASSERT_TRUE(placed);
-    EXPECT_TRUE(QFileInfo(*placed).fileName().contains(QRegularExpression("^Recording [0-9A-F]{8}\\.mp4$")))
-        << placed->toStdString();
-    QFile old(folder.filePath(QStringLiteral("Recording.mp4")));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "old");
-    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".temp.mp4"))));
-
-    write(QStringLiteral(".second.mp4"), "x");
-    EXPECT_EQ(MovieExport::placeInFolder(folder.filePath(QStringLiteral(".second.mp4")), folder.path(), "Free.mp4"),
-              folder.filePath(QStringLiteral("Free.mp4")));
-}

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -518,18 +519,45 @@ TEST(KeptRecordingTest, AMovieNeverReplacesAFileInTheSaveFolder)
         f.write(bytes);
         return f.fileName();
     };
-    const QString first = KeptRecording::keep(movie("first"), folder.path(), date);
-    const QString second = KeptRecording::keep(movie("second"), folder.path(), date);
-    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("录屏 2026-12-17 11.05.09.mov"));
-    EXPECT_NE(first, second);
-    QFile kept(first);
+    const QString name = KeptRecording::fileName(date);
+    const std::optional<QString> first = KeptRecording::keep(movie("first"), folder.path(), name);
+    const std::optional<QString> second = KeptRecording::keep(movie("second"), folder.path(), name);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("录屏 2026-12-17 11.05.09.mov"));
+    EXPECT_NE(*first, *second);
+    QFile kept(*first);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArrayLiteral("first"));
     EXPECT_TRUE(QDir(raw.path()).isEmpty());
 
     const QString left = movie("left");
-    EXPECT_THROW(KeptRecording::keep(left, folder.filePath("missing"), date), RecordingFailure);
+    EXPECT_FALSE(KeptRecording::keep(left, folder.filePath("missing"), name));
     EXPECT_TRUE(QFile::exists(left));
+}
+
+TEST(KeptRecordingTest, ATakenNameGetsASuffixAndNothingIsReplaced)
+{
+    QTemporaryDir folder;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("Recording.mp4"), "old");
+    write(QStringLiteral(".temp.mp4"), "new");
+    const auto placed =
+        KeptRecording::keep(folder.filePath(QStringLiteral(".temp.mp4")), folder.path(), "Recording.mp4");
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(QFileInfo(*placed).fileName().contains(QRegularExpression("^Recording [0-9A-F]{8}\\.mp4$")))
+        << placed->toStdString();
+    QFile old(folder.filePath(QStringLiteral("Recording.mp4")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".temp.mp4"))));
+
+    write(QStringLiteral(".second.mp4"), "x");
+    EXPECT_EQ(KeptRecording::keep(folder.filePath(QStringLiteral(".second.mp4")), folder.path(), "Free.mp4"),
+              folder.filePath(QStringLiteral("Free.mp4")));
 }
 
 } // namespace
