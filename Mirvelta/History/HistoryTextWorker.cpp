@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -207,11 +208,26 @@ void HistoryTextWorker::stop()
     m_pending.clear();
 }
 
+std::unique_ptr<TextRecognition::TesseractEngine> HistoryTextWorker::makeEngine()
+{
+    // A Chinese set's engine holds 45 to 60 MiB, and a page is read in up to four such sets one
+    // after another: kept, they add up to more than everything else the reading needs; started
+    // again, each costs 0.1 to 0.3 s of the several seconds a full page takes.
+    using TextRecognition::TesseractEngine;
+    return std::make_unique<TesseractEngine>(QString(), std::chrono::minutes(1), std::chrono::seconds(20),
+                                             TesseractEngine::Keeping::oneSet);
+}
+
 int HistoryTextWorker::serve()
 {
+    // Blocks from 128 KiB up (pictures, the network's buffers) are mapped on their own and go back
+    // to the system when freed. glibc raises that limit after the first large block is freed, and
+    // then keeps such blocks in the heap, where the holes they leave beside the engines made the
+    // peak grow from page to page (142 MiB after 18 pages; 127 MiB from the first with this).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Every line in every script, however long the page: the text is for finding the capture
     // again, and a line left out is a capture never found by it.
-    TextRecognition::Engine &engine = TextRecognition::TesseractEngine::shared();
+    const std::unique_ptr<TextRecognition::TesseractEngine> engine = makeEngine();
     // Answers go out on a private copy of standard output; anything a library prints goes to errors.
     const int out = ::dup(STDOUT_FILENO);
     if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
@@ -250,7 +266,7 @@ int HistoryTextWorker::serve()
         bool sent = false;
         try {
             QFuture<QString> reading =
-                TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true, engine);
+                TextRecognition::recognize(image, QImageIOHandler::TransformationNone, true, *engine);
             image = QImage();
             reading.waitForFinished();
             sent = reading.resultCount() > 0 ? answer(out, 0, reading.result().toUtf8())

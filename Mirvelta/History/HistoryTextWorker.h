@@ -12,6 +12,9 @@
 #include <QTimer>
 
 class QProcess;
+namespace TextRecognition {
+class TesseractEngine;
+}
 
 // Reads the history's search text in a child process of this program: the engines, their libraries
 // and the reading's peak memory live there, and the child ends once it has been idle a while, so
@@ -45,6 +48,9 @@ public:
 
     // The child's main: answers requests on standard input until it closes. Returns the exit code.
     static int serve();
+    // The recogniser the child reads with: it keeps one language set's engine started at a time,
+    // so that the child's peak memory holds one Chinese engine rather than all of them.
+    static std::unique_ptr<TextRecognition::TesseractEngine> makeEngine();
 
 private:
     void start();

@@ -79,6 +79,7 @@ struct TesseractEngine::Pool {
     QString dataPath;
     std::chrono::milliseconds idleLimit{};
     std::chrono::milliseconds backgroundIdleLimit{};
+    Keeping keeping = Keeping::everySet;
     mutable std::mutex mutex;
     Engines idle;
     bool closed = false;
@@ -118,15 +119,31 @@ struct TesseractEngine::Pool {
 
     std::unique_ptr<tesseract::TessBaseAPI> acquire(Languages languages)
     {
+        std::unique_ptr<tesseract::TessBaseAPI> kept;
+        std::vector<std::unique_ptr<tesseract::TessBaseAPI>> others;
         {
             std::lock_guard lock(mutex);
+            for (auto &[set, engines] : idle) {
+                if (keeping != Keeping::oneSet || set == languages)
+                    continue;
+                for (auto &api : engines)
+                    others.push_back(std::move(api));
+                engines.clear();
+            }
             auto &engines = idle[languages];
             if (!engines.empty()) {
-                auto api = std::move(engines.back());
+                kept = std::move(engines.back());
                 engines.pop_back();
-                return api;
             }
         }
+        if (!others.empty()) {
+            // Their memory goes back to the system, as in reap, before this set's engine runs.
+            others.clear();
+            tesseract::TessBaseAPI::ClearPersistentCache();
+            malloc_trim(0);
+        }
+        if (kept)
+            return kept;
         // The library's progress notes ("Detected 12 diacritics") go to a global log file setting;
         // set it once, before any engine starts, since engines read it from other threads.
         static std::once_flag quiet;
@@ -183,12 +200,13 @@ struct TesseractEngine::Pool {
 };
 
 TesseractEngine::TesseractEngine(QString dataPath, std::chrono::milliseconds idleLimit,
-                                 std::chrono::milliseconds backgroundIdleLimit)
+                                 std::chrono::milliseconds backgroundIdleLimit, Keeping keeping)
     : m_pool(std::make_unique<Pool>())
 {
     m_pool->dataPath = std::move(dataPath);
     m_pool->idleLimit = idleLimit;
     m_pool->backgroundIdleLimit = std::min(backgroundIdleLimit, idleLimit);
+    m_pool->keeping = keeping;
 }
 
 int TesseractEngine::idleEngines() const

@@ -1,11 +1,13 @@
 // The history's text reader in its child process: the real child reads a picture's text and ends
-// once idle, reads a whole screen of text to its last line with every thread at idle priority; a
-// child that dies, cannot start or answers nonsense fails the read, and stopping cancels a read the
-// child never answers, all without hanging.
+// once idle, reads a whole screen of text to its last line with every thread at idle priority, and
+// reads with an engine that keeps one language set started at a time; a child that dies, cannot
+// start or answers nonsense fails the read, and stopping cancels a read the child never answers,
+// all without hanging.
 #include "History/HistoryTextWorker.h"
 
 #include "History/HistoryEntry.h"
 #include "HistoryTextPage.h"
+#include "Recognition/TextRecognition.h"
 
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
@@ -88,6 +90,28 @@ TEST(HistoryTextWorker, AWholeScreenOfTextIsReadToItsLastLineAtIdlePriority)
     EXPECT_TRUE(entry.matches(QStringLiteral("Line 43"))) << entry.text->toStdString();
     // Top to bottom.
     EXPECT_LT(entry.text->indexOf(QStringLiteral("Line 1:")), entry.text->indexOf(QStringLiteral("kiwi")));
+}
+
+// Its peak memory is the bench's to measure; what keeps it low is that the engines of one
+// language set at most stay started, while the text is still read in full.
+TEST(HistoryTextWorker, TheChildsReadingKeepsOneEngineStarted)
+{
+    QImage page(900, 160, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(30, 60, QStringLiteral("季度报告列出了三月的数字"));
+        painter.drawText(30, 130, QStringLiteral("Mirvelta reads 2026"));
+    }
+    const std::unique_ptr<TextRecognition::TesseractEngine> engine = HistoryTextWorker::makeEngine();
+    const QString text = TextRecognition::recognize(page, QImageIOHandler::TransformationNone, true, *engine).result();
+    EXPECT_TRUE(text.contains(QStringLiteral("季度报告"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("reads 2026"))) << text.toStdString();
+    EXPECT_EQ(engine->idleEngines(), 1) << "the engines of several language sets stayed started";
 }
 
 TEST(HistoryTextWorker, AChildThatFailsFailsTheRead)
