@@ -94,8 +94,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (arg == "--child" && i + 1 < argc) {
-            const QString spec = QString::fromLocal8Bit(argv[++i]);
-            children.emplace_back(spec.section(u'=', 0, 0), spec.section(u'=', 1));
+            const QString named = QString::fromLocal8Bit(argv[++i]);
+            children.emplace_back(named.section(u'=', 0, 0), named.section(u'=', 1));
         } else if (arg == "--scene" && i + 1 < argc) {
             only << argv[++i];
         } else if (arg == "--no-foreground") {
