@@ -6,7 +6,8 @@
 #include <optional>
 
 // The form shortcuts were stored in before they were stored as text: an object with exactly
-// "keyCode", "flags" and "key", holding a macOS key code, macOS modifier bits and the key's label.
+// "keyCode", "flags" and "key": a key number of the app's former fixed key table (not an X key
+// code), a modifier bit mask of that numbering, and the key's label.
 // Read once when the settings still have it, then written again as text.
 namespace NumericShortcutForm {
 
