@@ -124,6 +124,29 @@ std::optional<double> pngResolution(QIODevice &device)
     return std::nullopt;
 }
 
+// libpng allocates a chunk's declared length before reading it, so a few hundred bytes could
+// ask for two gigabytes. A chunk that runs past the end of the file fails the decoding anyway;
+// refuse it first.
+bool pngChunksFitFile(QIODevice &device)
+{
+    const qint64 size = device.size();
+    qint64 at = 8;
+    for (int chunks = 0; chunks < 1000000; ++chunks) {
+        if (at + 8 > size || !device.seek(at))
+            return true; // what is left is too short for a chunk: the decoder judges it
+        const QByteArray head = device.read(8);
+        if (head.size() < 8)
+            return true;
+        const uint32_t length = bigEndian32(head.constData());
+        if (length > 0x7fffffffu || at + 12 + qint64(length) > size)
+            return false;
+        if (head.mid(4, 4) == "IEND")
+            return true;
+        at += 12 + qint64(length);
+    }
+    return false; // no picture needs a million chunks
+}
+
 std::optional<double> jfifResolution(const QByteArray &head)
 {
     // SOI, then an APP0 segment "JFIF\0" with version, units and densities.
@@ -185,6 +208,14 @@ Loaded decode(QIODevice &device, const QString &path)
     if (format.isEmpty() || !isAllowedFormat(format)) {
         qCInfo(lcCommands) << "refused an image file in format" << format;
         throw ImageFileError::unreadable(path);
+    }
+    if (format == "png") {
+        const bool fits = pngChunksFitFile(device);
+        device.seek(0);
+        if (!fits) {
+            qCInfo(lcCommands) << "refused a PNG file whose chunks claim more than the file holds";
+            throw ImageFileError::unreadable(path);
+        }
     }
     // The header's size, before anything is decoded.
     const QSize claimed = reader.size();
