@@ -52,12 +52,19 @@ void expectLanguageUnavailable(const QString &dataPath, const QImage &image, con
 // next request.
 TEST(TesseractEngine, IdleEnginesEndAfterTheLimitAndStartAgainOnDemand)
 {
-    // Long enough that the engines are still there when the result arrives, on a busy machine too;
-    // a foreground request, since a lowered background thread can wait that long before it ends.
-    TesseractEngine engine({}, std::chrono::milliseconds(1500));
+    // A foreground request, since a lowered background thread can wait longer than the limit
+    // before it ends.
+    constexpr std::chrono::milliseconds limit(3000);
+    TesseractEngine engine({}, limit);
     for (int round = 0; round < 2; ++round) {
+        QElapsedTimer asked;
+        asked.start();
         EXPECT_EQ(recognize(chineseLine(), QImageIOHandler::TransformationNone, false, engine).result(), "识别文字");
-        EXPECT_GT(engine.idleEngines(), 0) << round;
+        // The limit runs from when the engine came back, which is after it was asked; on a machine
+        // so busy that the whole round took longer, the engine may rightly be gone already.
+        const int kept = engine.idleEngines();
+        if (asked.elapsed() < limit.count())
+            EXPECT_GT(kept, 0) << round;
         QElapsedTimer idle;
         idle.start();
         while (engine.idleEngines() > 0 && idle.elapsed() < 10000)
