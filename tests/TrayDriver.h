@@ -9,6 +9,7 @@
 #include <optional>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPoint>
 #include <QProcess>
@@ -94,6 +95,43 @@ inline qsizetype visibleAppWindows()
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
         .size();
+}
+
+// What the screen shows in `area` now.
+inline QImage screenPixels(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Waits until `area` has stopped changing: three looks 50 ms apart alike.
+inline bool screenSettles(const QRect &area, int timeoutMs = 10000)
+{
+    QImage last = screenPixels(area);
+    int alike = 0;
+    return QTest::qWaitFor(
+        [&] {
+            QImage now = screenPixels(area);
+            alike = now == last ? alike + 1 : 0;
+            last = std::move(now);
+            return alike >= 3;
+        },
+        timeoutMs);
+}
+
+// Waits until `area` shows something other than `before`, then until it stops changing, as when a
+// panel has come up and finished fading in: a loaded machine takes longer, never a fixed time.
+inline bool screenChangesAndSettles(const QRect &area, const QImage &before, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([&] { return screenPixels(area) != before; }, timeoutMs) && screenSettles(area, timeoutMs);
+}
+
+// The window that has the input focus, as the window manager set it.
+inline QString activeWindow()
+{
+    return QString::fromUtf8(run("xdotool", {"getactivewindow"})).trimmed();
 }
 
 // A tray host for the life of the object; the app finds its host at start, so the host comes first.

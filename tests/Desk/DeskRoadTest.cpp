@@ -72,7 +72,8 @@ TEST_F(DeskRoad, ADeskOpensOnTheRegionAMarkIsCopiedAndAnUncopiedOneMakesClosingA
     QStringList desks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(desks = windowsNamed(QStringLiteral("编辑台"))).isEmpty(); }, 10000))
         << "no desk opened";
-    QTest::qWait(500);
+    // Keys go to the desk once the window manager has given it the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == desks.first(); }, 10000)) << "the desk has no focus";
     const QRect window = geometryOf(desks.first());
     ASSERT_GE(window.width(), 960);
 
@@ -96,10 +97,11 @@ TEST_F(DeskRoad, ADeskOpensOnTheRegionAMarkIsCopiedAndAnUncopiedOneMakesClosingA
     dragPointer(middle + QPoint(-30, -30), middle + QPoint(30, 0));
     key("Escape");
     key("Escape");
-    QTest::qWait(300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowsNamed(QStringLiteral("编辑台")).size() >= 2; }, 5000))
         << "closing did not ask";
     key("Escape"); // 取消
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([] { return windowsNamed(QStringLiteral("编辑台")).size() == 1; }, 5000))
+        << "the question stayed up or the desk closed";
+    QTest::qWait(300); // and the desk stays
     EXPECT_EQ(windowsNamed(QStringLiteral("编辑台")).size(), 1);
 }

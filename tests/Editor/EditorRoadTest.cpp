@@ -97,8 +97,10 @@ protected:
             keys << "Down";
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(keys << "Return"));
         ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QImage selecting = screenPixels(screen);
         dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-        QTest::qWait(400);
+        ASSERT_TRUE(screenChangesAndSettles(screen, selecting)) << "the editor did not come up";
     }
     void key(const char *name)
     {
@@ -173,7 +175,7 @@ TEST_F(EditorRoad, EscapeThrowsTheCaptureAway)
     dragPointer(QPoint(240, 230), QPoint(340, 290));
     key("Escape");
     ASSERT_TRUE(QTest::qWaitFor([] { return visibleAppWindows() <= 1; }, 5000)) << "the editor stayed up";
-    QTest::qWait(500);
+    QTest::qWait(500); // nothing may arrive late either
     EXPECT_FALSE(clipboardTargets().contains("image/png"));
     EXPECT_TRUE(QDir(saved.path()).entryList(QDir::Files).isEmpty());
 }
@@ -182,8 +184,9 @@ TEST_F(EditorRoad, TextTypedUnderTheKeyboardGrabIsKept)
 {
     ASSERT_NO_FATAL_FAILURE(selectRegion(MenuRow::copy));
     key("7"); // the text tool
+    const QImage before = screenPixels(dragged);
     xdotool({"mousemove", "230", "260", "click", "1"});
-    QTest::qWait(300);
+    ASSERT_TRUE(screenChangesAndSettles(dragged, before)) << "no text field";
     xdotool({"type", "--delay", "60", "Hi"});
     key("Return"); // ends the typing
     key("Return"); // copies

@@ -188,15 +188,17 @@ TEST_F(PinRoad, TheRingCopiesAPinAndAnEditShowsItsMark)
 
     // Ctrl+E on the lowest pin, a rectangle dragged on it, Return: the mark is in the pin's pixels.
     const QRect middle = c;
+    const QString lowest = windowAt(middle);
     xdotool({"mousemove", QString::number(middle.center().x()), QString::number(middle.center().y()), "click", "1"});
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == lowest; }, 5000)) << "the pin took no focus";
     xdotool({"key", "ctrl+e"});
     ASSERT_TRUE(QTest::qWaitFor([] { return !panel("pinEditorBar").isEmpty(); }, 5000)) << "no editor";
     dragPointer(middle.topLeft() + QPoint(20, 20), middle.topLeft() + QPoint(100, 80));
     xdotool({"key", "Return"});
     ASSERT_TRUE(QTest::qWaitFor([] { return panel("pinEditorBar").isEmpty(); }, 5000)) << "the edit did not end";
     xdotool({"mousemove", "1000", "900"});
-    QTest::qWait(300);
+    // The pin's hover look fades once the pointer leaves.
+    ASSERT_TRUE(screenSettles(middle));
     const QString marked = windowAt(middle);
     ASSERT_FALSE(marked.isEmpty()) << "the pin moved: " << describe(pinFrames()).toStdString();
     const QImage edited = grab(marked);
