@@ -227,7 +227,7 @@ TEST_F(SettingsLaunch, AFormatAndFolderChosenInTheWindowAreWhereTheNextSaveGoes)
     // no control under the pointer takes the turns.
     xdotool({"mousemove", "--window", window, QString::number(SettingsWindow::sidebarWidth + 15), "300", "click",
              "--repeat", "40", "--delay", "5", "5"});
-    QTest::qWait(300);
+    ASSERT_TRUE(screenSettles(geometryOf(window)));
 
     click(window, at.at("format-jpeg"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return settingsFile(xdg).contains(R"("imageFormat": "jpeg")"); }, 5000))
@@ -249,8 +249,10 @@ TEST_F(SettingsLaunch, AFormatAndFolderChosenInTheWindowAreWhereTheNextSaveGoes)
 
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(TrayDriver::MenuRow::save, {"Return"}))); // 截图并保存
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage selecting = screenPixels(screen);
     dragPointer({200, 200}, {400, 320});
-    QTest::qWait(400);
+    ASSERT_TRUE(screenChangesAndSettles(screen, selecting)) << "the editor did not come up";
     xdotool({"key", "space"});
     QStringList saved;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(saved = QDir(after.path()).entryList(QDir::Files)).isEmpty(); }, 10000))
@@ -337,7 +339,7 @@ void turnWheelOverPage(const QString &window, QSize size, int button)
 QImage screenPicture(const QString &window, QSize size)
 {
     xdotool({"mousemove", "--window", window, QString::number(size.width() + 40), "10"});
-    QTest::qWait(300);
+    EXPECT_TRUE(screenSettles(geometryOf(window)));
     return QImage::fromData(run("import", {"-window", "root", "png:-"}));
 }
 
@@ -366,19 +368,19 @@ TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
     for (SettingsPage page : SettingsPage::allCases()) {
         SCOPED_TRACE(page.title().toStdString());
         click(window, rows.at(int(page)));
-        QTest::qWait(500);
+        ASSERT_TRUE(screenSettles(geometryOf(window)));
         const QByteArray before = settingsFile(xdg);
         const QImage top = screenPicture(window, size);
         ASSERT_FALSE(top.isNull());
         turnWheelOverPage(window, size, 5);
-        QTest::qWait(300);
+        ASSERT_TRUE(screenSettles(geometryOf(window)));
         EXPECT_EQ(settingsFile(xdg), before);
         // The turns reached the page: the long pages moved.
         if (page == SettingsPage::general || page == SettingsPage::beautify) {
             EXPECT_NE(screenPicture(window, size), top);
         }
         turnWheelOverPage(window, size, 4);
-        QTest::qWait(300);
+        ASSERT_TRUE(screenSettles(geometryOf(window)));
         EXPECT_EQ(settingsFile(xdg), before);
     }
 }
@@ -412,7 +414,7 @@ TEST_F(SettingsLaunch, ASwitchThatCannotBeSavedSaysSoOnceAndShowsWhatIsStored)
     ASSERT_NO_FATAL_FAILURE(start(app, {"--settings"}));
     ASSERT_TRUE(QTest::qWaitFor(settingsWindowShown, 10000));
     const QString window = settingsWindow();
-    QTest::qWait(500);
+    ASSERT_TRUE(screenSettles(geometryOf(window)));
     QTemporaryDir scratch;
     const QPoint centre = at.at("playsCaptureSound");
     const QRect switchArea(centre - QPoint(24, 12), QSize(48, 24));
@@ -426,16 +428,16 @@ TEST_F(SettingsLaunch, ASwitchThatCannotBeSavedSaysSoOnceAndShowsWhatIsStored)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(told = windowNamed(toldPattern)).isEmpty(); }, 5000))
         << "no notice that names the file and the reason";
     xdotool({"mousemove", "--window", window, "5", "5"});
-    QTest::qWait(300);
+    EXPECT_TRUE(screenSettles(geometryOf(window)));
     EXPECT_EQ(windowArea(window, switchArea, scratch), before) << "the switch does not show the stored value";
     EXPECT_EQ(settingsFile(xdg), stored);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowNamed(toldPattern).isEmpty(); }, 10000));
     click(window, centre);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // long enough for a second notice to show, were there one
     EXPECT_TRUE(windowNamed(toldPattern).isEmpty()) << "told twice";
     xdotool({"mousemove", "--window", window, "5", "5"});
-    QTest::qWait(300);
+    EXPECT_TRUE(screenSettles(geometryOf(window)));
     EXPECT_EQ(windowArea(window, switchArea, scratch), before);
     stopMirvelta(app);
 }
@@ -555,20 +557,20 @@ TEST_F(SettingsLaunch, SwitchingToAnotherProgramEndsAShortcutRecording)
     xdotool({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())});
     // 快捷键 in the sidebar, then the copy shortcut's key.
     click(window, at.at(page));
-    QTest::qWait(300);
+    ASSERT_TRUE(screenSettles(geometryOf(window)));
     const QJsonValue before = storedShortcuts(xdg);
     click(window, at.at("key-1"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor(keyboardHeld, 5000)) << "the recording did not start";
     QProcess other;
     other.start("xlogo", {"-geometry", "200x200+100+100"});
     ASSERT_TRUE(other.waitForStarted());
     QString logo;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(logo = windowNamed("^xlogo$")).isEmpty(); }, 5000));
     xdotool({"windowactivate", "--sync", logo});
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !keyboardHeld(); }, 5000)) << "the recording kept the keyboard";
     xdotool({"windowactivate", "--sync", window});
     xdotool({"key", "ctrl+alt+k"});
-    QTest::qWait(500);
+    QTest::qWait(500); // time for the keys to be taken, were the recording still on
     other.kill();
     other.waitForFinished();
     EXPECT_EQ(storedShortcuts(xdg), before) << "the keys typed after coming back became the shortcut";
