@@ -53,12 +53,57 @@ void startPage(QProcess &helper)
     ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAllStandardOutput().contains("ready"); }, 10000));
 }
 
-// Picks `row` of the status menu, then drags the region once the overlay covers the screen.
-void selectRegion(int row)
+// Picks `row` of the status menu, then drags the region once the overlay covers the screen; with
+// `inEditor`, waits for the editor that then opens on it.
+void selectRegion(int row, bool inEditor = false)
 {
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(row, {"Return"})));
     ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage selecting = screenPixels(screen);
     dragPointer(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    if (inEditor) {
+        ASSERT_TRUE(screenChangesAndSettles(screen, selecting)) << "the editor did not come up";
+    }
+}
+
+// The shape of our window `size` pixels big, as the server has it; nullopt when there is none.
+std::optional<QRegion> shapeOfWindowSized(QSize size)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::optional<QRegion> shape;
+    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        const auto window = xcb_window_t(id.toUInt());
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const bool fits = g && QSize(g->width, g->height) == size;
+        std::free(g);
+        if (!fits)
+            continue;
+        xcb_shape_get_rectangles_reply_t *r =
+            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        if (r) {
+            QRegion kept;
+            const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(r);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+                kept += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            shape = kept;
+        }
+        std::free(r);
+    }
+    xcb_disconnect(c);
+    return shape;
+}
+
+// The shape of the screen-sized mask once it has a hole cut in it.
+std::optional<QRegion> maskWithAHole()
+{
+    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    const std::optional<QRegion> shape = shapeOfWindowSized(screenSize);
+    if (shape && *shape != QRegion(QRect(QPoint(0, 0), screenSize)))
+        return shape;
+    return std::nullopt;
 }
 
 // Presses the finish button of the controls around `points` (the region in points, `scale` pixels
@@ -116,18 +161,17 @@ TEST(ScrollRoad, AScrolledPageIsCopiedAsOnePictureAndClicksInsideAreKeptFromIt)
         ASSERT_NO_FATAL_FAILURE(scene.start());
         QProcess &helper = scene.helper;
 
-        ASSERT_NO_FATAL_FAILURE(selectRegion(road.row));
-        if (!road.editorKeys.isEmpty()) {
-            QTest::qWait(800); // the editor takes the keyboard
+        ASSERT_NO_FATAL_FAILURE(selectRegion(road.row, !road.editorKeys.isEmpty()));
+        if (!road.editorKeys.isEmpty())
             xdotool(QStringList{"key"} + road.editorKeys);
-        }
-        // The controls come up and the first frames are read.
-        QTest::qWait(1200);
+        // The mask with the region's hole is up once the capture has started.
+        ASSERT_TRUE(QTest::qWaitFor([] { return maskWithAHole().has_value(); }, 10000))
+            << "the capture did not start";
 
         // Every button but the wheel's is kept from the page: Back and Forward would leave it.
         for (const int button : {1, 2, 8, 9})
             clickAt(region.center(), button);
-        QTest::qWait(400);
+        QTest::qWait(400); // time for a click to reach the page, were one let through
         EXPECT_FALSE(helper.readAllStandardOutput().contains("press")) << "a click inside the region reached the page";
 
         const int steps = 5;
@@ -164,7 +208,8 @@ TEST(ScrollRoad, ARightClickOnTheMaskOrInTheRegionCancels)
         SCOPED_TRACE(at.x());
         ASSERT_NO_FATAL_FAILURE(selectRegion(TrayDriver::MenuRow::scrollCopy));
         ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() > idle; }, 10000)) << "no controls";
-        QTest::qWait(600);
+        ASSERT_TRUE(QTest::qWaitFor([] { return maskWithAHole().has_value(); }, 10000))
+            << "the mask is not up";
         clickAt(at, 3);
         EXPECT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == idle; }, 5000)) << "the controls stayed";
         QTest::qWait(300);
@@ -192,35 +237,6 @@ TEST(ScrollRoad, TheMaskOutlivesTheRightPressThatEndsTheCapture)
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller.activeSession().isIdle(); }, 5000));
 }
 
-// The shape of our window `size` pixels big, as the server has it; nullopt when there is none.
-std::optional<QRegion> shapeOfWindowSized(QSize size)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    std::optional<QRegion> shape;
-    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        const auto window = xcb_window_t(id.toUInt());
-        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        const bool fits = g && QSize(g->width, g->height) == size;
-        std::free(g);
-        if (!fits)
-            continue;
-        xcb_shape_get_rectangles_reply_t *r =
-            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
-        if (r) {
-            QRegion kept;
-            const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(r);
-            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
-                kept += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-            shape = kept;
-        }
-        std::free(r);
-    }
-    xcb_disconnect(c);
-    return shape;
-}
-
 // On a screen of 1.5 pixels a point, a region dragged out on odd pixels: the mask's hole is the
 // region to the pixel, so the picture taken is exactly what shows through it.
 TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
@@ -233,14 +249,9 @@ TEST(ScrollRoad, TheMaskLeavesOpenExactlyTheRegionTaken)
     const QSize screenSize = QGuiApplication::primaryScreen()->size();
     // The overlay, a whole unshaped window of that size, may still be going.
     std::optional<QRegion> shape;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            shape = shapeOfWindowSized(screenSize);
-            return shape && *shape != QRegion(QRect(QPoint(0, 0), screenSize));
-        },
-        10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shape = maskWithAHole()).has_value(); }, 10000))
         << "no shaped mask";
-    QTest::qWait(800);
+    ASSERT_TRUE(screenSettles(QRect(QPoint(0, 0), screenSize))) << "the overlay did not finish going";
     const QRegion hole = QRegion(QRect(QPoint(0, 0), screenSize)) - *shape;
     ASSERT_EQ(hole.rectCount(), 1);
     const QRect open = hole.boundingRect();
