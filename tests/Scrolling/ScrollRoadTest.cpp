@@ -100,7 +100,7 @@ std::optional<QRegion> shapeOfWindowSized(QSize size)
 std::optional<QRegion> maskWithAHole()
 {
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
-    const std::optional<QRegion> shape = shapeOfWindowSized(screenSize);
+    std::optional<QRegion> shape = shapeOfWindowSized(screenSize);
     if (shape && *shape != QRegion(QRect(QPoint(0, 0), screenSize)))
         return shape;
     return std::nullopt;
