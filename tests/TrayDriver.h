@@ -90,12 +90,13 @@ inline bool keyboardHeld()
     return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
-inline qsizetype visibleAppWindows()
+inline QStringList appWindows()
 {
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-        .size();
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+inline qsizetype visibleAppWindows() { return appWindows().size(); }
 
 // What the screen shows in `area` now.
 inline QImage screenPixels(const QRect &area)
@@ -132,6 +133,14 @@ inline bool screenChangesAndSettles(const QRect &area, const QImage &before, int
 inline QString activeWindow()
 {
     return QString::fromUtf8(run("xdotool", {"getactivewindow"})).trimmed();
+}
+
+// Whether one of the app's windows that were not up among `before` has the input focus, as a
+// question that has come up and takes keys.
+inline bool aNewAppWindowHasTheFocus(const QStringList &before)
+{
+    const QString active = activeWindow();
+    return !active.isEmpty() && !before.contains(active) && appWindows().contains(active);
 }
 
 // A tray host for the life of the object; the app finds its host at start, so the host comes first.

@@ -108,7 +108,7 @@ protected:
         // The recorder's summary of each recording is read from the app's log.
         ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg, QProcess::SeparateChannels));
         ASSERT_TRUE(QTest::qWaitFor([] { return trayIconCentre().has_value(); }, 10000)) << "no tray icon";
-        QTest::qWait(300);
+        ASSERT_TRUE(screenSettles(QGuiApplication::primaryScreen()->geometry()));
         launchWindows = visibleAppWindows();
     }
     void TearDown() override
@@ -125,17 +125,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
         dragPointer(area.topLeft(), area.bottomRight());
         ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";
-        QTest::qWait(300);
+        ASSERT_TRUE(screenSettles(barFrame().value_or(QRect())));
     }
     // 退出 Mirvelta is the menu's last row; the question comes up as one more window, and its
     // default answer is 退出.
     void quitConfirmingTheQuestion()
     {
-        const qsizetype before = visibleAppWindows();
+        const QStringList before = appWindows();
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress({"Up", "Return"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == before + 1; }, 5000)) << "no question";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == before.size() + 1; }, 5000)) << "no question";
         EXPECT_EQ(app.state(), QProcess::Running);
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aNewAppWindowHasTheFocus(before); }, 5000))
+            << "the question has no focus";
         xdotool({"key", "Return"});
         ASSERT_TRUE(app.waitForFinished(8000)) << "the app did not quit";
     }
@@ -161,10 +162,12 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([] { return !trayIconCentre(); }, 5000));
         appLog();
+        const QStringList before = appWindows();
         ASSERT_NO_FATAL_FAILURE(startMirvelta(app, xdg, QProcess::SeparateChannels));
         ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAppWindows() == launchWindows + 1; }, 15000))
             << "no recording offered back";
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aNewAppWindowHasTheFocus(before); }, 5000))
+            << "the offer has no focus";
     }
 
     ScopedEnv logging{"QT_LOGGING_RULES", "mirvelta.recording.info=true"};
@@ -211,7 +214,7 @@ TEST_F(RecordingRoad, PressesOnTheBarAreNotRecordedAsClicks)
     ASSERT_NO_FATAL_FAILURE(openMenuAndPress(
         downTo(MenuRow::wholeScreen, QStringList{"Right"} + downTo(MenuRow::wholeScreenRecord, {"Return"}))));
     ASSERT_TRUE(QTest::qWaitFor(barShown, 10000)) << "no recording bar";
-    QTest::qWait(300);
+    ASSERT_TRUE(screenSettles(barFrame().value_or(QRect())));
     const std::optional<QRect> ready = barFrame();
     ASSERT_NO_FATAL_FAILURE(clickLastButton());
     // The bar takes its recording look (time and stop) once the recorder runs.
@@ -242,13 +245,16 @@ TEST_F(RecordingRoad, TheDashedLineAndTheBandOutsideItMoveTheArea)
         SCOPED_TRACE(outside);
         const QPoint from(area.left() - outside, y);
         dragPointer(from, from + QPoint(30, 20));
-        QTest::qWait(300);
         const bool moves = outside > 0;
-        EXPECT_EQ(borderCorner(), moves ? std::optional(*start + QPoint(30, 20)) : start);
-        if (moves)
+        if (moves) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return borderCorner() == *start + QPoint(30, 20); }, 5000))
+                << "the area did not move";
             dragPointer(from + QPoint(30, 20), from);
-        QTest::qWait(300);
-        ASSERT_EQ(borderCorner(), start);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return borderCorner() == start; }, 5000)) << "the area did not move back";
+        } else {
+            QTest::qWait(300); // time for the area to move, were it to
+            ASSERT_EQ(borderCorner(), start);
+        }
     }
 }
 
