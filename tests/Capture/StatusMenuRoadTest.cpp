@@ -71,14 +71,19 @@ public:
     void dragRegion(const QRect &dragged = ::dragged)
     {
         ASSERT_TRUE(QTest::qWaitFor(overlayShown, 10000)) << "no overlay";
+        selecting = screenPixels(QGuiApplication::primaryScreen()->geometry());
         dragPointer(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()));
     }
     // The editor opens on the selection; its key sends the capture on.
     void sendFromEditor(const char *key)
     {
-        QTest::qWait(400);
+        ASSERT_TRUE(screenChangesAndSettles(QGuiApplication::primaryScreen()->geometry(), selecting))
+            << "the editor did not come up";
         xdotool({"key", key});
     }
+
+    // The screen while the region was being chosen.
+    QImage selecting;
 
     TrayHost tray;
     PrivateXdg xdg;
@@ -218,13 +223,20 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
         SCOPED_TRACE(click ? "Alt+click" : "Alt+Return");
         run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
         const qsizetype pins = pinsShown();
+        const QStringList before = appWindows();
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::recent, {"Right"})));
-        QTest::qWait(300);
+        // The menu and its submenu.
+        const auto opened = [&] {
+            const QStringList now = appWindows();
+            return std::count_if(now.begin(), now.end(), [&](const QString &w) { return !before.contains(w); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened() >= 2; }, 5000)) << "no submenu";
         const auto [submenu, frame] = leftmostMenu();
         ASSERT_FALSE(submenu.isEmpty()) << "no submenu";
+        ASSERT_TRUE(screenSettles(frame));
+        const QImage plain = screenPixels(frame);
         xdotool({"keydown", "alt"});
-        // Longer than the rows take to follow the key.
-        QTest::qWait(300);
+        ASSERT_TRUE(screenChangesAndSettles(frame, plain)) << "the rows did not follow the key";
         const bool openWithAlt = windows({"--class", "Mirvelta"}).contains(submenu);
         if (click)
             xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.top() + 40), "click", "1"});
