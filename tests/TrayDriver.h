@@ -129,17 +129,18 @@ inline bool screenChangesAndSettles(const QRect &area, const QImage &before, int
     return QTest::qWaitFor([&] { return screenPixels(area) != before; }, timeoutMs) && screenSettles(area, timeoutMs);
 }
 
-// The window that has the input focus, as the window manager set it.
-inline QString activeWindow()
+// The top-level window that has the keyboard focus, as the X server has it: with or without a
+// window manager.
+inline QString focusedWindow()
 {
-    return QString::fromUtf8(run("xdotool", {"getactivewindow"})).trimmed();
+    return QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed();
 }
 
 // Whether one of the app's windows that were not up among `before` has the input focus, as a
 // question that has come up and takes keys.
 inline bool aNewAppWindowHasTheFocus(const QStringList &before)
 {
-    const QString active = activeWindow();
+    const QString active = focusedWindow();
     return !active.isEmpty() && !before.contains(active) && appWindows().contains(active);
 }
 

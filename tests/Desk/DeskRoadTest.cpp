@@ -73,7 +73,7 @@ TEST_F(DeskRoad, ADeskOpensOnTheRegionAMarkIsCopiedAndAnUncopiedOneMakesClosingA
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(desks = windowsNamed(QStringLiteral("编辑台"))).isEmpty(); }, 10000))
         << "no desk opened";
     // Keys go to the desk once the window manager has given it the focus.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == desks.first(); }, 10000)) << "the desk has no focus";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow() == desks.first(); }, 10000)) << "the desk has no focus";
     const QRect window = geometryOf(desks.first());
     ASSERT_GE(window.width(), 960);
 

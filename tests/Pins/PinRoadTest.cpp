@@ -190,7 +190,7 @@ TEST_F(PinRoad, TheRingCopiesAPinAndAnEditShowsItsMark)
     const QRect middle = c;
     const QString lowest = windowAt(middle);
     xdotool({"mousemove", QString::number(middle.center().x()), QString::number(middle.center().y()), "click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == lowest; }, 5000)) << "the pin took no focus";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow() == lowest; }, 5000)) << "the pin took no focus";
     xdotool({"key", "ctrl+e"});
     ASSERT_TRUE(QTest::qWaitFor([] { return !panel("pinEditorBar").isEmpty(); }, 5000)) << "no editor";
     dragPointer(middle.topLeft() + QPoint(20, 20), middle.topLeft() + QPoint(100, 80));
