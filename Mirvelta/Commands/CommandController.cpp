@@ -13,8 +13,6 @@ void AppController::updateCommandServer() { m_commands->updateCommandServer(); }
 
 void AppController::stopCommandServer() { m_commands->stopServer(); }
 
-void AppController::refreshCommandTool() { m_commandTool->refresh(); }
-
 void AppController::linkCommandToolAtLaunch()
 {
     if (m_settings->allowsCommands())
@@ -22,5 +20,3 @@ void AppController::linkCommandToolAtLaunch()
     else
         m_commandTool->refresh();
 }
-
-void AppController::copyMCPConfiguration() { m_commandTool->copyMCPConfiguration(*m_toast); }
