@@ -141,7 +141,6 @@ public:
     StatusMenuState statusMenuState() const;
     void setStatusShowsRecording(bool on);
     void flashCommandCapture();
-    bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
 
     // "关于 Mirvelta": the version and the licence notes.
