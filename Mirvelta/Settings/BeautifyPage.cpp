@@ -7,9 +7,11 @@
 #include "Beautify/DeviceColor.h"
 #include "Beautify/MacBookModel.h"
 #include "Capture/Dressing.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Logging/Logging.h"
+#include "Settings/AppSettings.h"
 #include "Settings/BackgroundTile.h"
 #include "Settings/CheckerBackground.h"
 #include "Settings/SettingsController.h"
@@ -19,8 +21,6 @@
 #include "Settings/Swatch.h"
 #include "Settings/SwitchButton.h"
 #include "Settings/TileGridLayout.h"
-#include "Shell/AppSettings.h"
-#include "Shell/Symbols.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

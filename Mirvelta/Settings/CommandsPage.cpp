@@ -1,14 +1,14 @@
 #include "Settings/CommandsPage.h"
 
-#include "Capture/ShotStyle.h"
 #include "Commands/CommandTool.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassCard.h"
+#include "Glass/Toast.h"
+#include "Settings/AppSettings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SwitchButton.h"
-#include "Shell/AppSettings.h"
-#include "Shell/Toast.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

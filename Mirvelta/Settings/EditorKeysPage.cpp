@@ -1,6 +1,6 @@
 #include "Settings/EditorKeysPage.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassCard.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"

@@ -1,6 +1,8 @@
 #include "Settings/SettingsWindow.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/AppIcon.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Logging/Logging.h"
 #include "Settings/BeautifyPage.h"
@@ -11,8 +13,6 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/ShortcutsPage.h"
-#include "Shell/AppIcon.h"
-#include "Shell/Symbols.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

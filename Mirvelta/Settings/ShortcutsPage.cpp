@@ -1,11 +1,11 @@
 #include "Settings/ShortcutsPage.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/ShortcutRouting.h"
 
 #include <QHBoxLayout>

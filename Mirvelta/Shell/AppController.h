@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Capture/ActiveSession.h"
 #include "Capture/CaptureAction.h"
 #include "Capture/CaptureCoordinator.h"
 #include "Commands/CommandTool.h"
+#include "Glass/Toast.h"
 #include "Localization/Localization.h"
 #include "Output/OutputFolder.h"
 #include "Recording/Recorder.h"
 #include "Scrolling/ScrollFlow.h"
-#include "Shell/ActiveSession.h"
-#include "Shell/AppSettings.h"
+#include "Settings/AppSettings.h"
 #include "Shell/StatusItem.h"
 #include "Shell/StatusMenu.h"
-#include "Shell/Toast.h"
 #include "Shortcuts/EditorCommand.h"
 
 #include <chrono>
@@ -180,7 +180,7 @@ private:
     void loadShortcuts();
     void updateEscapeHotKey();
     void updateMainMenuActions();
-    // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
+    // The command members (AppControllerCommands.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     // The tool's link is made unasked only when nothing is at its path and commands are allowed.
     void linkCommandToolAtLaunch();

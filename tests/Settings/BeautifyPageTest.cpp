@@ -2,14 +2,14 @@
 // end, the preview card waits with a progress bar, and the tiles, swatches and checkerboard as drawn.
 #include "Beautify/BackgroundImage.h"
 #include "Beautify/BeautifyPreviewStore.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "FakeSettingsHost.h"
 #include "Settings/BackgroundTile.h"
 #include "Settings/CheckerBackground.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/Swatch.h"
-#include "FakeSettingsHost.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

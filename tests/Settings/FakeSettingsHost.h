@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Commands/CommandTool.h"
+#include "Glass/Toast.h"
 #include "History/HistoryStore.h"
 #include "Output/OutputFolder.h"
+#include "Settings/AppSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsWindow.h"
-#include "Shell/AppSettings.h"
-#include "Shell/Toast.h"
 #include "Shortcuts/FakeGlobalHotKeys.h"
 #include "Shortcuts/ShortcutHost.h"
 #include "Shortcuts/ShortcutRouting.h"

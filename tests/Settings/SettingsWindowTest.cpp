@@ -2,10 +2,10 @@
 // shows its setting and writes it back, and the window's arithmetic; what the pages ask of the
 // whole app (alerts, the history browser, the command tool) over the real controller.
 #include "Settings/SettingsWindow.h"
-#include "FakeSettingsHost.h"
-#include "Capture/ShotStyle.h"
 #include "Commands/CommandTool.h"
 #include "Commands/CommandToolLink.h"
+#include "Common/ShotStyle.h"
+#include "FakeSettingsHost.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"

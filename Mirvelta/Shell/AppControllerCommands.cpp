@@ -1,7 +1,7 @@
 // The controller's command members: the dispatch it owns and the server switch.
-#include "Commands/CommandAppHost.h"
 #include "Commands/CommandDispatch.h"
 #include "Shell/AppController.h"
+#include "Shell/CommandAppHost.h"
 
 void AppController::createCommands()
 {

@@ -1,15 +1,15 @@
-#include "Commands/CommandAppHost.h"
+#include "Shell/CommandAppHost.h"
 
 #include "Capture/Dressing.h"
+#include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "Pins/PinList.h"
 #include "ScreenAccess.h"
+#include "Settings/AppSettings.h"
 #include "Shell/AppController.h"
-#include "Shell/AppSettings.h"
-#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Shell/LoginItem.h"
+#include "Settings/LoginItem.h"
 #include "Settings/Settings.h"
 #include "TestEnvironment.h"
 

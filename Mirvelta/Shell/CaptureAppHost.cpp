@@ -1,4 +1,4 @@
-#include "Capture/CaptureAppHost.h"
+#include "Shell/CaptureAppHost.h"
 
 #include "HistoryBrowser/HistoryActions.h"
 #include "Pins/PinList.h"
