@@ -1,9 +1,9 @@
 #include "Beautify/BeautifyLibrary.h"
 
 #include "Commands/ImageFileLoader.h"
+#include "Common/WorkPools.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 
 #include <QSet>
 

@@ -1,14 +1,14 @@
 // Starts, busy tasks and the direct screenshot.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Common/ScreenContaining.h"
+#include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
+#include "Glass/Toast.h"
 #include "Logging/Logging.h"
 #include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
 #include "Selection/SelectionResult.h"
-#include "Shell/ScreenContaining.h"
-#include "Shell/Toast.h"
-#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <QApplication>

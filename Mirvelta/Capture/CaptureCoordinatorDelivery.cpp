@@ -3,13 +3,13 @@
 #include "Capture/CaptureCoordinator.h"
 
 #include "Capture/Dressing.h"
+#include "Glass/Toast.h"
 #include "History/HistoryStore.h"
 #include "Localization/Localization.h"
 #include "Localization/UserFacingError.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
 #include "Output/OutputFolder.h"
-#include "Shell/Toast.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -4,13 +4,13 @@
 #include "Capture/CaptureCoordinator.h"
 
 #include "Capture/Dressing.h"
+#include "Common/ScreenContaining.h"
+#include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
 #include "Editor/EditorSession.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
-#include "Shell/ScreenContaining.h"
-#include "Shell/WorkPools.h"
 
 #include <cmath>
 #include <QCoreApplication>

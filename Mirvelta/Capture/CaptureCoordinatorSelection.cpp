@@ -1,9 +1,9 @@
 // The roads that begin with the selection overlay, and the picture of a finished selection.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Common/WorkPools.h"
 #include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
-#include "Shell/WorkPools.h"
 
 #include <algorithm>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The text road: a selection's text, recognised and copied.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Glass/Toast.h"
 #include "Localization/Localization.h"
 #include "Output/ImageOutput.h"
 #include "Recognition/TextRecognition.h"
-#include "Shell/Toast.h"
 #include "TextWindow/RecognizedTextWindow.h"
 
 int CaptureCoordinator::copiedLineCount(const QString &text)

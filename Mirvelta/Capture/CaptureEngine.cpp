@@ -1,9 +1,9 @@
 #include "Capture/CaptureEngine.h"
 
+#include "Common/WorkPools.h"
 #include "Geometry/ScreenGeometry.h"
 #include "Logging/Logging.h"
 #include "ScreenAccess.h"
-#include "Shell/WorkPools.h"
 #include "WindowServer.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Beautify/BeautifyStyle.h"
+#include "Capture/ActiveSession.h"
 #include "Output/ImageFormat.h"
-#include "Shell/ActiveSession.h"
 #include "Shortcuts/EditorCommand.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 #include "Capture/Dressing.h"
 
 #include "Beautify/Beautifier.h"
+#include "Common/WorkPools.h"
 #include "MachineProbe.h"
-#include "Shell/WorkPools.h"
 
 namespace Dressing {
 

@@ -4,8 +4,8 @@
 
 #include "Commands/CommandError.h"
 #include "Commands/CommandMessages.h"
+#include "Common/WorkPools.h"
 #include "Output/ImageOutput.h"
-#include "Shell/WorkPools.h"
 
 namespace {
 

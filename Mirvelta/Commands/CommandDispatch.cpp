@@ -3,10 +3,10 @@
 #include "Commands/CommandError.h"
 #include "Commands/CommandJson.h"
 #include "Commands/CommandMessages.h"
+#include "Common/WorkPools.h"
 #include "Localization/Localization.h"
 #include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 
 #include <QPointer>
 

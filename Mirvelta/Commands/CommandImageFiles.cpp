@@ -9,9 +9,9 @@
 #include "Commands/ImageEditParser.h"
 #include "Commands/ImageFileLoader.h"
 #include "Commands/ImagePath.h"
+#include "Common/WorkPools.h"
 #include "Output/ImageOutput.h"
 #include "Recognition/TextRecognition.h"
-#include "Shell/WorkPools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Commands/CommandPeer.h"
 #include "Commands/McpConfiguration.h"
+#include "Glass/Toast.h"
 #include "Localization/Localization.h"
-#include "Shell/Toast.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // The desk's toolbar, its one command dispatch and its keys.
 #include "Desk/EditorDesk.h"
 
+#include "Common/Symbols.h"
 #include "Desk/DeskView.h"
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 #include "Desk/EditorDesk.h"
 
 #include "Annotation/AnnotationRenderer.h"
+#include "Common/WorkPools.h"
 #include "Desk/DeskView.h"
 #include "Desk/LookItem.h"
 #include "Editor/EditorCanvas.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 
 #include <cmath>
 #include <QGraphicsPathItem>

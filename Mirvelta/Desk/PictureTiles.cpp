@@ -1,7 +1,7 @@
 #include "Desk/PictureTiles.h"
 
+#include "Common/WorkPools.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Editor/DotButton.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <QPainter>
 

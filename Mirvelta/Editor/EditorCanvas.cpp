@@ -3,7 +3,7 @@
 
 #include "Annotation/AnnotationRenderer.h"
 #include "Annotation/AnnotationStyle.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Editor/CanvasTextField.h"
 #include "Localization/Localization.h"
 #include "Selection/SelectionDrawing.h"

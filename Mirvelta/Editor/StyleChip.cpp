@@ -1,6 +1,6 @@
 #include "Editor/StyleChip.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Localization/Localization.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Editor/ToolTip.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassSurface.h"
 
 #include <QHBoxLayout>

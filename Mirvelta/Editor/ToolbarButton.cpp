@@ -1,7 +1,7 @@
 #include "Editor/ToolbarButton.h"
 
-#include "Capture/ShotStyle.h"
-#include "Shell/Symbols.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 
 #include <QEvent>
 #include <QPainter>

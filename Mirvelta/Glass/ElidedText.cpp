@@ -1,6 +1,6 @@
 #include "Glass/ElidedText.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <cmath>
 #include <QFontMetricsF>

@@ -2,9 +2,9 @@
 
 #include "Glass/ElidedText.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassSurface.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QFontMetricsF>

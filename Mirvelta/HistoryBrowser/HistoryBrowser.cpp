@@ -1,11 +1,11 @@
 #include "HistoryBrowser/HistoryBrowser.h"
 
+#include "Common/ScreenContaining.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryFlight.h"
 #include "HistoryBrowser/HistorySearchField.h"
 #include "HistoryBrowser/HistoryWindow.h"
 #include "Logging/Logging.h"
-#include "Shell/ScreenContaining.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <QApplication>

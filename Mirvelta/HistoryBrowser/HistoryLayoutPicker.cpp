@@ -1,10 +1,10 @@
 #include "HistoryBrowser/HistoryLayoutPicker.h"
 
+#include "Common/Symbols.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryPaint.h"
 #include "HistoryBrowser/HistorySearchField.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "HistoryBrowser/HistorySearchField.h"
 
+#include "Common/Symbols.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryPaint.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QInputMethodEvent>

@@ -1,12 +1,12 @@
 #include "HistoryBrowser/HistoryStage.h"
 
+#include "Common/Symbols.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryBrowser.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryPaint.h"
 #include "HistoryBrowser/HistoryThumbnailLoader.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QMouseEvent>

@@ -1,5 +1,6 @@
 #include "HistoryBrowser/HistoryWindow.h"
 
+#include "Common/Symbols.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryFilters.h"
 #include "HistoryBrowser/HistoryGridView.h"
@@ -10,7 +11,6 @@
 #include "HistoryBrowser/HistoryStage.h"
 #include "HistoryBrowser/HistoryStrip.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 #include "X11Focus.h"
 
 #include <QGraphicsOpacityEffect>

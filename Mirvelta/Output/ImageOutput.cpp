@@ -1,10 +1,10 @@
 #include "Output/ImageOutput.h"
 
+#include "Common/WorkPools.h"
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Localization/Localization.h"
 #include "Localization/SystemErrorText.h"
-#include "Shell/WorkPools.h"
 #include "Threads/BoundedWait.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "Output/ImageOutput.h"
 
+#include "Common/WorkPools.h"
 #include "Geometry/CaptureTarget.h"
 #include "Output/ClipboardImage.h"
-#include "Shell/WorkPools.h"
 
 #include <QBuffer>
 

@@ -3,13 +3,13 @@
 #include "Annotation/AnnotationRenderer.h"
 #include "Annotation/EditorTool.h"
 #include "Annotation/RedactStyle.h"
+#include "Common/ScreenContaining.h"
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorProperties.h"
 #include "Editor/EditorToolbar.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Pins/PinSidePanel.h"
-#include "Shell/ScreenContaining.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <cmath>

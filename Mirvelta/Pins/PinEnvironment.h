@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Common/OneShotTimer.h"
 #include "DesktopMotion.h"
-#include "Shell/OneShotTimer.h"
 #include "X11WindowPlace.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "Pins/PinList.h"
 
+#include "Common/ScreenContaining.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Pins/PinLayout.h"
 #include "Pins/PinWindow.h"
-#include "Shell/ScreenContaining.h"
 
 #include <QApplication>
 #include <QGuiApplication>

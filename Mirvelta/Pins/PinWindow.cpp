@@ -1,5 +1,6 @@
 #include "Pins/PinWindow.h"
 
+#include "Common/ScreenContaining.h"
 #include "Logging/Logging.h"
 #include "Pins/PinBar.h"
 #include "Pins/PinChrome.h"
@@ -8,7 +9,6 @@
 #include "Pins/PinHint.h"
 #include "Pins/PinRing.h"
 #include "Pins/PinView.h"
-#include "Shell/ScreenContaining.h"
 #include "X11WindowHints.h"
 
 #include <cmath>

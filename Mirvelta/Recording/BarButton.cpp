@@ -1,7 +1,7 @@
 #include "Recording/BarButton.h"
 
-#include "Capture/ShotStyle.h"
-#include "Shell/Symbols.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 
 #include <cmath>
 #include <QEnterEvent>

@@ -1,5 +1,6 @@
 #include "Recording/LiveRecorder.h"
 
+#include "Common/WorkPools.h"
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "MovieWriter.h"
@@ -8,7 +9,6 @@
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingsFolder.h"
 #include "ScreenRecorder.h"
-#include "Shell/WorkPools.h"
 
 namespace {
 

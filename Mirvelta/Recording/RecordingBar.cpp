@@ -1,6 +1,6 @@
 #include "Recording/RecordingBar.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassSurface.h"
 #include "Localization/Localization.h"
 #include "Recording/BarButton.h"

@@ -1,7 +1,9 @@
 #include "Recording/RecordingFlow.h"
 
 #include "Capture/CaptureHost.h"
+#include "Common/WorkPools.h"
 #include "Files/FileToolkit.h"
+#include "Glass/Toast.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "LogindInhibitor.h"
@@ -12,8 +14,6 @@
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingOptions.h"
 #include "Recording/RecordingsFolder.h"
-#include "Shell/Toast.h"
-#include "Shell/WorkPools.h"
 #include "Threads/BoundedWait.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Capture/ActiveSession.h"
 #include "Recording/Recorder.h"
 #include "Selection/SelectionResult.h"
-#include "Shell/ActiveSession.h"
 
 #include <exception>
 #include <functional>

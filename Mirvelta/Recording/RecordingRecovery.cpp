@@ -1,11 +1,11 @@
 #include "Recording/RecordingRecovery.h"
 
+#include "Common/WorkPools.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "MovieFile.h"
 #include "Recording/ClipDescription.h"
 #include "Recording/RecordingsFolder.h"
-#include "Shell/WorkPools.h"
 
 #include <QPushButton>
 

@@ -1,18 +1,18 @@
 #include "RecordingEditor/RecordingEditorView.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
-#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/PlayerSurface.h"
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingTimeline.h"
+#include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/TimelineClock.h"
 #include "RecordingEditor/TimelineColors.h"
 #include "Settings/SettingsViews.h"
-#include "Shell/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

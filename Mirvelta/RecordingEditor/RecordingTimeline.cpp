@@ -2,11 +2,11 @@
 
 #include "RecordingEditor/TimelineAccessibility.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/TimelineClock.h"
 #include "RecordingEditor/TimelineColors.h"
-#include "Shell/Symbols.h"
 
 #include <QAccessible>
 #include <QHelpEvent>

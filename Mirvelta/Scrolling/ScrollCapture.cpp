@@ -1,7 +1,7 @@
 #include "Scrolling/ScrollCapture.h"
 
+#include "Common/WorkPools.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 
 #include <atomic>
 #include <optional>

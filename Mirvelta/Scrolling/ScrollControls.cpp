@@ -1,6 +1,7 @@
 #include "Scrolling/ScrollControls.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Editor/ToolbarButton.h"
 #include "Editor/ToolbarParts.h"
 #include "Glass/ElidedText.h"
@@ -11,7 +12,6 @@
 #include "Scrolling/ScrollMask.h"
 #include "Scrolling/ScrollPlacement.h"
 #include "Selection/OverlayWindow.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/EditorCommand.h"
 
 #include <QGuiApplication>

@@ -3,13 +3,13 @@
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureHost.h"
 #include "Capture/Dressing.h"
+#include "Glass/Toast.h"
 #include "History/HistoryStore.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Scrolling/ScreenFrameSource.h"
 #include "Scrolling/ScrollPlacement.h"
 #include "Scrolling/ScrollSession.h"
-#include "Shell/Toast.h"
 #include "X11Displays.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Selection/Loupe.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Selection/SelectionDrawing.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <cmath>
 #include <QFontMetricsF>

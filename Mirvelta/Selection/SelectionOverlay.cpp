@@ -1,14 +1,14 @@
 #include "Selection/SelectionOverlay.h"
 
-#include "Shell/ScreenContaining.h"
+#include "Common/ScreenContaining.h"
 
+#include "Common/WorkPools.h"
 #include "Geometry/ScreenGeometry.h"
 #include "Selection/LoupeRefresh.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionLog.h"
 #include "Selection/SelectionSurface.h"
 #include "Selection/SelectionViews.h"
-#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 #include "X11LivePatch.h"
 

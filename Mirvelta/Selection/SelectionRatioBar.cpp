@@ -1,6 +1,6 @@
 #include "Selection/SelectionRatioBar.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassSurface.h"
 #include "Localization/Localization.h"
 

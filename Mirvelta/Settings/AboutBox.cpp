@@ -1,8 +1,8 @@
 #include "Settings/AboutBox.h"
 
+#include "Common/AppIcon.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
-#include "Shell/AppIcon.h"
 
 #include <QFile>
 #include <QMessageBox>

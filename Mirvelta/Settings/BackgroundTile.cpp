@@ -1,7 +1,7 @@
 #include "Settings/BackgroundTile.h"
 
 #include "Beautify/BeautifyPreviewStore.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Effects/ImageFx.h"
 #include "Localization/Localization.h"
 

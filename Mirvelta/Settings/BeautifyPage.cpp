@@ -7,19 +7,20 @@
 #include "Beautify/DeviceColor.h"
 #include "Beautify/MacBookModel.h"
 #include "Capture/Dressing.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Logging/Logging.h"
+#include "Settings/AppSettings.h"
 #include "Settings/BackgroundTile.h"
 #include "Settings/CheckerBackground.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/Swatch.h"
 #include "Settings/SwitchButton.h"
 #include "Settings/TileGridLayout.h"
-#include "Shell/AppController.h"
-#include "Shell/Symbols.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -90,8 +91,8 @@ QWidget *labelledRow(const QString &label, QWidget *control)
 
 } // namespace
 
-BeautifyPage::BeautifyPage(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent), m_app(app), m_settings(settings)
+BeautifyPage::BeautifyPage(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_host(host), m_settings(settings)
 {
     auto *root = new QVBoxLayout(this);
     root->setSpacing(0);
@@ -127,7 +128,7 @@ BeautifyPage::BeautifyPage(AppController &app, SettingsController &settings, QWi
 
     BeautifyLibrary &library = settings.beautifyLibrary();
     BeautifyPreviewStore &store = BeautifyPreviewStore::shared();
-    connect(&app.settings(), &AppSettings::beautifyChanged, this, [this] {
+    connect(&host.settings(), &AppSettings::beautifyChanged, this, [this] {
         refresh();
         renderPreview();
     });
@@ -185,14 +186,14 @@ QWidget *BeautifyPage::buildBackdrop()
     top->addWidget(segmented(m_padding, {{L("小"), 0}, {L("中"), 1}, {L("大"), 2}}, L("边距")));
     rows->addLayout(top);
     connect(m_kind, &QButtonGroup::idClicked, this, [this](int id) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         style.backgroundKind = BackgroundKind(id);
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
     connect(m_padding, &QButtonGroup::idClicked, this, [this](int id) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         style.padding = id;
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
 
     m_swatches = new QWidget;
@@ -207,9 +208,9 @@ QWidget *BeautifyPage::buildBackdrop()
         swatch->setObjectName(QStringLiteral("color-") + preset.id);
         const QString id = preset.id;
         connect(swatch, &QAbstractButton::clicked, this, [this, id] {
-            BeautifyStyle style = m_app.settings().beautify();
+            BeautifyStyle style = m_host.settings().beautify();
             style.colorID = id;
-            m_app.settings().setBeautify(style);
+            m_host.settings().setBeautify(style);
         });
         m_colorSwatches.append(swatch);
         sh->addWidget(swatch);
@@ -223,9 +224,9 @@ QWidget *BeautifyPage::buildBackdrop()
     m_backgroundOn = new SwitchButton(L("截图背景"));
     m_backgroundOn->setObjectName(QStringLiteral("backgroundOn"));
     connect(m_backgroundOn, &QAbstractButton::toggled, this, [this](bool on) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         style.backgroundOn = on;
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
     return section(sectionHeading(L("截图背景"), QStringLiteral("image"), m_backgroundOn), m_backdropCard);
 }
@@ -243,10 +244,10 @@ QWidget *BeautifyPage::buildFrame()
     m_frameChoice->setAccessibleName(L("外壳"));
     m_frameChoice->setFixedWidth(170);
     connect(m_frameChoice, &QComboBox::activated, this, [this](int index) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         const QString value = m_frameChoice->itemData(index).toString();
         style.frameImageID = value == QLatin1String("builtin") ? std::nullopt : std::optional<QString>(value);
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
     fh->addWidget(m_frameChoice);
     auto *import = new QPushButton(L("导入…"));
@@ -260,7 +261,7 @@ QWidget *BeautifyPage::buildFrame()
     m_removeFrame->setAccessibleName(L("移除外框"));
     GlassStyle::glassButton(m_removeFrame);
     connect(m_removeFrame, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> id = m_app.settings().beautify().frameImageID)
+        if (const std::optional<QString> id = m_host.settings().beautify().frameImageID)
             m_settings.beautifyLibrary().removeFrameImage(*id);
     });
     fh->addWidget(m_removeFrame);
@@ -289,10 +290,10 @@ QWidget *BeautifyPage::buildFrame()
     for (const MacBookModel &model : MacBookModel::catalog())
         m_model->addItem(model.name, model.id);
     connect(m_model, &QComboBox::activated, this, [this](int index) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         const QString id = m_model->itemData(index).toString();
         style.modelID = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
     m_detected = text(Dressing::detectedMac().label, 12, true, false);
     auto *colours = new QWidget;
@@ -309,9 +310,9 @@ QWidget *BeautifyPage::buildFrame()
         swatch->setToolTip(DeviceColors::name(colour));
         swatch->setAccessibleName(DeviceColors::name(colour));
         connect(swatch, &QAbstractButton::clicked, this, [this, colour] {
-            BeautifyStyle style = m_app.settings().beautify();
+            BeautifyStyle style = m_host.settings().beautify();
             style.deviceColor = colour;
-            m_app.settings().setBeautify(style);
+            m_host.settings().setBeautify(style);
         });
         m_deviceSwatches.append(swatch);
         ch->addWidget(swatch);
@@ -327,9 +328,9 @@ QWidget *BeautifyPage::buildFrame()
     m_frameOn = new SwitchButton(L("带壳截图"));
     m_frameOn->setObjectName(QStringLiteral("frameOn"));
     connect(m_frameOn, &QAbstractButton::toggled, this, [this](bool on) {
-        BeautifyStyle style = m_app.settings().beautify();
+        BeautifyStyle style = m_host.settings().beautify();
         style.frameOn = on;
-        m_app.settings().setBeautify(style);
+        m_host.settings().setBeautify(style);
     });
     return section(sectionHeading(L("带壳截图"), QStringLiteral("laptop"), m_frameOn), m_frameCard);
 }
@@ -349,9 +350,9 @@ void BeautifyPage::rebuildTiles()
         const QString id = image.id;
         auto *tile = new BackgroundTile(image);
         connect(tile, &QAbstractButton::clicked, this, [this, id] {
-            BeautifyStyle style = m_app.settings().beautify();
+            BeautifyStyle style = m_host.settings().beautify();
             style.imageID = id;
-            m_app.settings().setBeautify(style);
+            m_host.settings().setBeautify(style);
         });
         if (!image.isBuiltIn())
             tile->menu = [this, image](QMenu &menu) {
@@ -385,7 +386,7 @@ void BeautifyPage::refresh()
 {
     if (!m_frameOn)
         return;
-    const BeautifyStyle style = m_app.settings().beautify();
+    const BeautifyStyle style = m_host.settings().beautify();
     {
         const QSignalBlocker a(m_backgroundOn), b(m_frameOn);
         m_backgroundOn->setChecked(style.backgroundOn);
@@ -439,7 +440,7 @@ void BeautifyPage::hideEvent(QHideEvent *event)
 
 void BeautifyPage::renderPreview()
 {
-    const BeautifyStyle style = m_app.settings().beautify();
+    const BeautifyStyle style = m_host.settings().beautify();
     BeautifyPreviewStore::shared().render(style, Dressing::macModel(style));
 }
 

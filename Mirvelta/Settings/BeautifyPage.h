@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -24,7 +24,7 @@ class BeautifyPage : public QWidget {
 public:
     static constexpr int tileMinWidth = 70;
 
-    BeautifyPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    BeautifyPage(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
     ~BeautifyPage() override;
 
     void refresh();
@@ -42,7 +42,7 @@ private:
     void renderPreview();
     void updatePreview();
 
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     QLabel *m_preview = nullptr;
     QProgressBar *m_progress = nullptr;

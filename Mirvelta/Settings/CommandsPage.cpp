@@ -1,12 +1,14 @@
 #include "Settings/CommandsPage.h"
 
-#include "Capture/ShotStyle.h"
 #include "Commands/CommandTool.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassCard.h"
+#include "Glass/Toast.h"
+#include "Settings/AppSettings.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SwitchButton.h"
-#include "Shell/AppController.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -17,8 +19,8 @@
 
 using namespace SettingsViews;
 
-CommandsPage::CommandsPage(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent), m_app(app), m_settings(settings)
+CommandsPage::CommandsPage(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_host(host), m_settings(settings)
 {
     auto *page = new QVBoxLayout(this);
     page->setSpacing(0);
@@ -28,7 +30,7 @@ CommandsPage::CommandsPage(AppController &app, SettingsController &settings, QWi
     const QString allowTitle = L("允许命令行和 AI Agent 使用 Mirvelta");
     m_allow = new SwitchButton(allowTitle);
     m_allow->setObjectName(QStringLiteral("allowsCommands"));
-    connect(m_allow, &QAbstractButton::toggled, this, [this](bool on) { m_app.settings().setAllowsCommands(on); });
+    connect(m_allow, &QAbstractButton::toggled, this, [this](bool on) { m_host.settings().setAllowsCommands(on); });
     rows->addWidget(row(QString(), allowTitle, nullptr, m_allow));
     rows->addWidget(divider());
 
@@ -45,7 +47,7 @@ CommandsPage::CommandsPage(AppController &app, SettingsController &settings, QWi
     rows->addWidget(divider());
     m_copy = new QPushButton(L("拷贝配置"));
     m_copy->setObjectName(QStringLiteral("copyMCP"));
-    connect(m_copy, &QPushButton::clicked, this, [this] { m_app.copyMCPConfiguration(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { m_host.commandTool().copyMCPConfiguration(m_host.toast()); });
     rows->addWidget(commandRow(QStringLiteral("MCP"),
                                text(L("让 Claude、Cursor 等 AI Agent 直接截图和识别文字"), 11.5, true), m_copy));
     page->addWidget(card);
@@ -74,8 +76,8 @@ CommandsPage::CommandsPage(AppController &app, SettingsController &settings, QWi
     page->addWidget(section(sectionHeading(L("例如"), QStringLiteral("text-align-start")), examples));
     page->addStretch(1);
 
-    connect(&app.settings(), &AppSettings::allowsCommandsChanged, this, &CommandsPage::refresh);
-    connect(&app.commandTool(), &CommandTool::isInstalledChanged, this, &CommandsPage::refresh);
+    connect(&host.settings(), &AppSettings::allowsCommandsChanged, this, &CommandsPage::refresh);
+    connect(&host.commandTool(), &CommandTool::isInstalledChanged, this, &CommandsPage::refresh);
     refresh();
 }
 
@@ -83,18 +85,18 @@ void CommandsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A link added or removed while the window was closed.
-    m_app.refreshCommandTool();
+    m_host.commandTool().refresh();
     refresh();
 }
 
 void CommandsPage::refresh()
 {
-    const bool allowed = m_app.settings().allowsCommands();
+    const bool allowed = m_host.settings().allowsCommands();
     {
         const QSignalBlocker block(m_allow);
         m_allow->setChecked(allowed);
     }
-    const bool installed = m_app.commandTool().isInstalled();
+    const bool installed = m_host.commandTool().isInstalled();
     m_toolDetail->setText(installed ? L("已安装，可在终端里使用 mirvelta 命令")
                                     : L("安装后可在终端里使用 mirvelta 命令"));
     m_install->setText(installed ? L("重新安装…") : L("安装…"));

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QLabel;
 class QPushButton;
 class SettingsController;
@@ -13,7 +13,7 @@ class SwitchButton;
 class CommandsPage : public QWidget {
     Q_OBJECT
 public:
-    CommandsPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    CommandsPage(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
 
     void refresh();
 
@@ -21,7 +21,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     SwitchButton *m_allow = nullptr;
     QLabel *m_toolDetail = nullptr;

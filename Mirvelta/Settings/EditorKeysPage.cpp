@@ -1,11 +1,11 @@
 #include "Settings/EditorKeysPage.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Glass/GlassCard.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/ShrinkingLabel.h"
-#include "Shell/AppController.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,8 +16,8 @@
 
 using namespace SettingsViews;
 
-EditorKeysPage::EditorKeysPage(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent), m_app(app), m_settings(settings)
+EditorKeysPage::EditorKeysPage(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_host(host), m_settings(settings)
 {
     auto *page = new QVBoxLayout(this);
     page->setSpacing(0);
@@ -37,7 +37,7 @@ EditorKeysPage::EditorKeysPage(AppController &app, SettingsController &settings,
     hint->setContentsMargins(GlassCard::shadowMargin, 0, GlassCard::shadowMargin, 0);
     page->addWidget(hint);
     page->addStretch(1);
-    connect(&app, &AppController::editorKeysChanged, this, &EditorKeysPage::refresh);
+    connect(&settings, &SettingsController::editorKeysChanged, this, &EditorKeysPage::refresh);
     refresh();
 }
 
@@ -62,7 +62,7 @@ QWidget *EditorKeysPage::column(const QList<EditorCommand> &commands)
         h->addWidget(title, 1);
         h->addSpacing(4);
         QWidget *control;
-        if (m_app.editorKeys().contains(command)) {
+        if (m_host.editorKeys().contains(command)) {
             auto *picker = new QComboBox;
             picker->setObjectName(QStringLiteral("key-") + command.rawValue());
             picker->setAccessibleName(L("%@快捷键", command.title()));
@@ -94,7 +94,7 @@ QWidget *EditorKeysPage::column(const QList<EditorCommand> &commands)
 
 void EditorKeysPage::refresh()
 {
-    const EditorKeyMap &keys = m_app.editorKeys();
+    const EditorKeyMap &keys = m_host.editorKeys();
     for (const auto &[command, picker] : std::as_const(m_pickers)) {
         const QSignalBlocker block(picker);
         picker->setCurrentIndex(picker->findData(keys.value(command, *command.defaultKey()).rawValue()));

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QComboBox;
 class SettingsController;
 
@@ -14,14 +14,14 @@ class SettingsController;
 class EditorKeysPage : public QWidget {
     Q_OBJECT
 public:
-    EditorKeysPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    EditorKeysPage(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
 
     void refresh();
 
 private:
     QWidget *column(const QList<EditorCommand> &commands);
 
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     QList<std::pair<EditorCommand, QComboBox *>> m_pickers;
 };

@@ -1,14 +1,15 @@
 #include "Settings/GeneralPage.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "History/HistoryStore.h"
+#include "Settings/AppSettings.h"
+#include "Settings/LoginItem.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SwitchButton.h"
-#include "Shell/AppController.h"
-#include "Shell/LoginItem.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Updates/Updates.h"
 
@@ -80,8 +81,8 @@ QString formatTitle(ImageFormat format)
 
 } // namespace
 
-GeneralPage::GeneralPage(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent), m_app(app), m_settings(settings)
+GeneralPage::GeneralPage(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_host(host), m_settings(settings)
 {
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
@@ -93,7 +94,7 @@ GeneralPage::GeneralPage(AppController &app, SettingsController &settings, QWidg
     column->addStretch(1);
 
     const auto refreshing = [this] { refresh(); };
-    AppSettings &s = app.settings();
+    AppSettings &s = host.settings();
     for (auto signal : {&AppSettings::showsMenuBarIconChanged, &AppSettings::playsCaptureSoundChanged,
                         &AppSettings::freezesScreenChanged, &AppSettings::showsDockIconChanged,
                         &AppSettings::opensRecognizedTextChanged, &AppSettings::imageFormatChanged,
@@ -101,9 +102,8 @@ GeneralPage::GeneralPage(AppController &app, SettingsController &settings, QWidg
         connect(&s, signal, this, refreshing);
     connect(&settings, &SettingsController::changed, this, refreshing);
     connect(&settings, &SettingsController::folderChanged, this, refreshing);
-    connect(&app, &AppController::hasScreenPermissionChanged, this, refreshing);
-    connect(&app.history(), &HistoryStore::entriesChanged, this, refreshing);
-    connect(&app.shortcuts(), &ShortcutRouting::shortcutsChanged, this, refreshing);
+    connect(&host.history(), &HistoryStore::entriesChanged, this, refreshing);
+    connect(&host.shortcuts(), &ShortcutRouting::shortcutsChanged, this, refreshing);
     connect(&Updates::shared(), &Updates::changed, this, refreshing);
     connect(&Updates::shared(), &Updates::canCheckChanged, this, refreshing);
     refresh();
@@ -121,7 +121,7 @@ SwitchButton *GeneralPage::settingSwitch(const char *name, const QString &title)
 {
     auto *toggle = new SwitchButton(title);
     toggle->setObjectName(QString::fromLatin1(name));
-    connect(toggle, &QAbstractButton::toggled, this, [this, name](bool on) { m_app.settings().setProperty(name, on); });
+    connect(toggle, &QAbstractButton::toggled, this, [this, name](bool on) { m_host.settings().setProperty(name, on); });
     return toggle;
 }
 
@@ -261,7 +261,7 @@ QWidget *GeneralPage::buildDestination()
     for (ImageFormat format : ImageFormats::allCases())
         m_formats->button(int(format))->setObjectName(QStringLiteral("format-") + ImageFormats::rawValue(format));
     connect(m_formats, &QButtonGroup::idClicked, this,
-            [this](int id) { m_app.settings().setImageFormat(ImageFormat(id)); });
+            [this](int id) { m_host.settings().setImageFormat(ImageFormat(id)); });
     m_formatDetail = text(QString(), 11.5, true);
     m_formatDetail->setObjectName(QStringLiteral("formatDetail"));
     QLabel *formatTitleLabel = text(L("文件格式"), 13, false, false);
@@ -308,7 +308,7 @@ QWidget *GeneralPage::buildPermissions()
 
 void GeneralPage::refresh()
 {
-    AppSettings &s = m_app.settings();
+    AppSettings &s = m_host.settings();
     for (SwitchButton *toggle : findChildren<SwitchButton *>()) {
         const QVariant value = s.property(toggle->objectName().toLatin1().constData());
         if (value.isValid()) {
@@ -329,7 +329,7 @@ void GeneralPage::refresh()
                                 : L("只有安装好的 Mirvelta（软件包，或 ~/.local 里的）才能开机启动。"));
     {
         const QSignalBlocker block(m_language);
-        m_language->setCurrentIndex(m_language->findData(int(AppLanguage::Value(m_app.language()))));
+        m_language->setCurrentIndex(m_language->findData(int(AppLanguage::Value(m_settings.language()))));
     }
 
     // Updates.
@@ -346,12 +346,12 @@ void GeneralPage::refresh()
 
     // History.
     m_historyDetail->setText(L("复制、保存或钉住的截图会留在这台电脑上，按 %@ 或从托盘菜单找回。",
-                               m_app.shortcuts().shortcut(CaptureAction::history).display()));
+                               m_host.shortcuts().shortcut(CaptureAction::history).display()));
     {
         const QSignalBlocker block(m_days);
         m_days->setCurrentIndex(m_days->findData(s.historyDays()));
     }
-    const qsizetype count = m_app.history().entries().size();
+    const qsizetype count = m_host.history().entries().size();
     m_historyCount->setText(L("已保存 %ld 张", count));
     m_clearHistory->setEnabled(count > 0);
 
@@ -365,11 +365,11 @@ void GeneralPage::refresh()
     m_formatDetail->setText(formatExplanation(s.imageFormat()));
 
     // Permissions.
-    const bool granted = m_app.hasScreenPermission();
+    const bool granted = m_host.hasScreenPermission();
     m_screenMark->setPixmap(
         QPixmap::fromImage(granted ? Symbols::image(QStringLiteral("circle-check"), 15, QColor(0x34, 0xC7, 0x59))
                                    : Symbols::image(QStringLiteral("circle-alert"), 15, orange())));
     m_screenTitle->setText(granted ? L("可以截取屏幕") : L("截图需要 X11 会话"));
-    m_screenDetail->setText(granted ? L("截图、长截图和录屏都需要。") : AppController::waylandMessage());
+    m_screenDetail->setText(granted ? L("截图、长截图和录屏都需要。") : m_host.screenAccessProblem());
     m_screenButton->setVisible(!granted);
 }

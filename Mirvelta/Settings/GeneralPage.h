@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -18,7 +18,7 @@ class SwitchButton;
 class GeneralPage : public QWidget {
     Q_OBJECT
 public:
-    GeneralPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    GeneralPage(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
 
     // Reads every control's state again.
     void refresh();
@@ -34,7 +34,7 @@ private:
     QWidget *buildPermissions();
     SwitchButton *settingSwitch(const char *name, const QString &title);
 
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     SwitchButton *m_launch = nullptr;
     QLabel *m_launchDetail = nullptr;

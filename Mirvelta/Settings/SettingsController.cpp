@@ -4,13 +4,16 @@
 #include "Beautify/BeautifyPreviewStore.h"
 #include "Capture/CaptureEngine.h"
 #include "Commands/CommandTool.h"
-#include "HistoryBrowser/HistoryActions.h"
+#include "Glass/Toast.h"
 #include "History/HistoryStore.h"
+#include "Localization/UserFacingError.h"
 #include "Logging/Logging.h"
+#include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
+#include "Settings/AppSettings.h"
+#include "Settings/LoginItem.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsWindow.h"
-#include "Shell/AppController.h"
-#include "Shell/LoginItem.h"
 #include "Shortcuts/EditorKeyBindings.h"
 #include "Shortcuts/ShortcutRouting.h"
 
@@ -24,40 +27,39 @@
 #include <QSet>
 #include <QTimer>
 
-SettingsController::SettingsController(AppController &app, QObject *parent)
-    : QObject(parent), m_app(app), m_loginItem(std::make_unique<LoginItem>())
+SettingsController::SettingsController(SettingsHost &host, QObject *parent)
+    : QObject(parent), m_host(host), m_loginItem(std::make_unique<LoginItem>()), m_language(AppLanguage::choice())
 {
     BeautifyLibrary::Hooks hooks;
-    hooks.style = [this] { return m_app.settings().beautify(); };
+    hooks.style = [this] { return m_host.settings().beautify(); };
     hooks.setStyle = [this](const BeautifyStyle &style) {
-        if (style != m_app.settings().beautify())
-            m_app.settings().setBeautify(style);
+        if (style != m_host.settings().beautify())
+            m_host.settings().setBeautify(style);
     };
     hooks.choose = [this](const QString &prompt, const QString &message, const QString &filter) {
-        m_app.enterModal();
+        m_host.enterModal();
         QFileDialog dialog(m_window, prompt, QString(), filter);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setLabelText(QFileDialog::Accept, prompt);
         dialog.setToolTip(message);
         QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-        m_app.leaveModal();
+        m_host.leaveModal();
         return chosen;
     };
-    hooks.showError = [this](const QString &message) { (void)m_app.showError(message); };
-    hooks.canAlert = [this] { return m_app.activeSession().isIdle() && m_app.modalDepth() == 0; };
+    hooks.showError = [this](const QString &message) { (void)m_host.showError(message); };
+    hooks.canAlert = [this] { return m_host.canAlert(); };
     hooks.alert = [this](const QString &text, const QString &informative) {
         auto *alert = new QMessageBox(QMessageBox::Warning, text, text);
         alert->setInformativeText(informative);
         alert->addButton(L("好"), QMessageBox::AcceptRole);
-        (void)m_app.showAlert(alert);
+        (void)m_host.showAlert(alert);
     };
-    hooks.toast = [this](const QString &text, const QString &symbol) { m_app.toast().show(text, symbol); };
+    hooks.toast = [this](const QString &text, const QString &symbol) { m_host.toast().show(text, symbol); };
     hooks.pruneThumbnails = [](const QStringList &keep) {
         BeautifyPreviewStore::shared().pruneThumbnails(QSet<QString>(keep.begin(), keep.end()));
     };
     m_beautifyLibrary = std::make_unique<BeautifyLibrary>(std::move(hooks));
     connect(m_loginItem.get(), &LoginItem::changed, this, &SettingsController::changed);
-    connect(&app, &AppController::languageChanged, this, &SettingsController::changed);
 }
 
 SettingsController::~SettingsController()
@@ -89,10 +91,12 @@ QRect SettingsController::fit(const QRect &frame, const QRect &visible, const QS
 
 void SettingsController::showSettings()
 {
-    m_app.refreshScreenPermission();
+    // Other programs may have taken keys since the window was last open.
+    m_host.watchShortcutConflicts(true);
+    m_host.refreshScreenPermission();
     m_beautifyLibrary->refreshFrameImages();
     m_beautifyLibrary->refreshUserBackgrounds();
-    m_folderURL = m_app.folder().url();
+    m_folderURL = m_host.folder().url();
     emit folderChanged();
     if (!m_window)
         createWindow();
@@ -169,14 +173,14 @@ void SettingsController::applicationDidBecomeActive()
 {
     if (!isVisible())
         return;
-    m_app.refreshScreenPermission();
+    m_host.refreshScreenPermission();
     refreshLanguage();
     refreshLaunchAtLogin();
 }
 
 void SettingsController::createWindow()
 {
-    m_window = new SettingsWindow(m_app, *this);
+    m_window = new SettingsWindow(m_host, *this);
     connect(m_window, &SettingsWindow::closed, this, &SettingsController::windowClosed);
     QScreen *screen = QGuiApplication::primaryScreen();
     m_window->resize(SettingsWindow::minimumWindowSize.width(),
@@ -190,26 +194,23 @@ void SettingsController::windowClosed()
 {
     CaptureEngine::setCapturableOwnWindows({});
     BeautifyPreviewStore::shared().clearPreview();
-    m_app.shortcuts().endRecording(true);
-    m_app.shortcutConflicts().watchWindowList(false);
+    m_host.shortcuts().endRecording(true);
+    m_host.watchShortcutConflicts(false);
+}
+
+void SettingsController::setSettingsPage(int page)
+{
+    m_host.shortcuts().endRecording(true);
+    m_settingsPage = page;
+    emit settingsPageChanged();
 }
 
 std::optional<ConflictNotice> SettingsController::conflict(CaptureAction action) const
 {
-    return m_conflicts.notice ? m_conflicts.notice(action) : std::nullopt;
+    return m_host.shortcutConflict(action);
 }
 
-void SettingsController::setConflictSource(ConflictSource source)
-{
-    m_conflicts = std::move(source);
-    emit conflictsChanged();
-}
-
-void SettingsController::dismissShortcutConflicts(CaptureAction action)
-{
-    if (m_conflicts.dismiss)
-        m_conflicts.dismiss(action);
-}
+void SettingsController::dismissShortcutConflicts(CaptureAction action) { m_host.dismissShortcutConflicts(action); }
 
 // --- language ----------------------------------------------------------------------------------
 
@@ -234,10 +235,10 @@ QStringList SettingsController::restartQuestion(AppLanguage resolved)
 
 void SettingsController::chooseLanguage(AppLanguage language)
 {
-    m_app.shortcuts().endRecording(true);
-    if (language == m_app.language())
+    m_host.shortcuts().endRecording(true);
+    if (language == m_language)
         return;
-    m_app.setLanguage(language);
+    setLanguage(language);
     AppLanguage::choose(language);
     const AppLanguage resolved = language.resolved();
     if (resolved == AppLanguage::current())
@@ -250,12 +251,11 @@ void SettingsController::chooseLanguage(AppLanguage language)
         QPushButton *restart = alert->addButton(texts[2], QMessageBox::AcceptRole);
         alert->addButton(texts[3], QMessageBox::RejectRole);
         alert->setDefaultButton(restart);
-        QPointer<AppController> app(&m_app);
-        m_app.showAlert(alert).then(this, [app](QMessageBox::ButtonRole role) {
-            if (app && role == QMessageBox::AcceptRole)
-                AppLanguage::relaunch([app] {
-                    if (app)
-                        app->requestQuit();
+        m_host.showAlert(alert).then(this, [this](QMessageBox::ButtonRole role) {
+            if (role == QMessageBox::AcceptRole)
+                AppLanguage::relaunch([self = QPointer(this)] {
+                    if (self)
+                        self->m_host.requestQuit();
                 });
         });
     });
@@ -263,8 +263,14 @@ void SettingsController::chooseLanguage(AppLanguage language)
 
 void SettingsController::refreshLanguage()
 {
-    if (const AppLanguage choice = AppLanguage::choice(); choice != m_app.language())
-        m_app.setLanguage(choice);
+    if (const AppLanguage choice = AppLanguage::choice(); choice != m_language)
+        setLanguage(choice);
+}
+
+void SettingsController::setLanguage(AppLanguage language)
+{
+    m_language = language;
+    emit changed();
 }
 
 // --- login item --------------------------------------------------------------------------------
@@ -275,7 +281,7 @@ void SettingsController::setLaunchesAtLogin(bool on)
 {
     const QString failure = m_loginItem->setLaunchesAtLogin(on);
     if (!failure.isEmpty())
-        (void)m_app.showError(failure);
+        (void)m_host.showError(failure);
     emit changed();
 }
 
@@ -283,10 +289,10 @@ void SettingsController::setLaunchesAtLogin(bool on)
 
 QFuture<void> SettingsController::changeHistoryDays(int days)
 {
-    AppSettings &settings = m_app.settings();
+    AppSettings &settings = m_host.settings();
     if (days == settings.historyDays())
         return QtFuture::makeReadyFuture();
-    const int expiring = m_app.history().expiredCount(days);
+    const int expiring = m_host.history().expiredCount(days);
     if (days > settings.historyDays() || expiring == 0) {
         settings.setHistoryDays(days);
         return QtFuture::makeReadyFuture();
@@ -297,31 +303,30 @@ QFuture<void> SettingsController::changeHistoryDays(int days)
         L("保留时间改为「%@」后，更早的截图会立即删除（收藏的除外），无法恢复。", L("%ld 天", days)));
     alert->addButton(L("删除并修改"), QMessageBox::DestructiveRole);
     alert->addButton(L("取消"), QMessageBox::RejectRole);
-    QPointer<AppController> app(&m_app);
-    return m_app.showAlert(alert).then(this, [this, app, days](QMessageBox::ButtonRole role) {
-        if (app && role == QMessageBox::DestructiveRole)
-            app->settings().setHistoryDays(days);
+    return m_host.showAlert(alert).then(this, [this, days](QMessageBox::ButtonRole role) {
+        if (role == QMessageBox::DestructiveRole)
+            m_host.settings().setHistoryDays(days);
         else
             emit changed(); // the picker returns to the period in force
     });
 }
 
-void SettingsController::clearHistory() { m_app.historyActions().clearHistory(); }
+void SettingsController::clearHistory() { m_host.clearHistory(); }
 
 // --- save folder -------------------------------------------------------------------------------
 
 void SettingsController::chooseOutputFolder()
 {
-    m_app.shortcuts().endRecording(true);
-    m_app.folder().choose().then(this, [this](QFuture<std::optional<QString>> chosen) {
+    m_host.shortcuts().endRecording(true);
+    m_host.folder().choose().then(this, [this](QFuture<std::optional<QString>> chosen) {
         try {
             if (!chosen.result())
                 return;
         } catch (const std::exception &error) {
-            (void)m_app.showError(error);
+            (void)m_host.showError(UserFacingError::messageOf(error));
             return;
         }
-        m_folderURL = m_app.folder().url();
+        m_folderURL = m_host.folder().url();
         emit folderChanged();
     });
 }
@@ -330,19 +335,25 @@ void SettingsController::chooseOutputFolder()
 
 void SettingsController::setEditorKey(const EditorKey &key, EditorCommand command)
 {
-    EditorKeyMap keys = m_app.editorKeys();
-    if (EditorKeyBindings::assign(keys, key, command))
-        m_app.setEditorKeys(keys);
+    EditorKeyMap keys = m_host.editorKeys();
+    if (!EditorKeyBindings::assign(keys, key, command))
+        return;
+    m_host.setEditorKeys(keys);
+    emit editorKeysChanged();
 }
 
-void SettingsController::resetEditorKeys() { m_app.setEditorKeys(EditorCommand::defaultKeys()); }
+void SettingsController::resetEditorKeys()
+{
+    m_host.setEditorKeys(EditorCommand::defaultKeys());
+    emit editorKeysChanged();
+}
 
 // --- command line ------------------------------------------------------------------------------
 
 void SettingsController::installCommandTool()
 {
     using CommandToolLink::Found, CommandToolLink::Outcome;
-    CommandTool &tool = m_app.commandTool();
+    CommandTool &tool = m_host.commandTool();
     const auto warn = [this](const QString &informative, const QStringList &buttons) {
         const QString message = buttons.size() > 1 ? L("已经有一个 mirvelta 命令") : L("无法安装命令行工具");
         auto *alert = new QMessageBox(QMessageBox::Warning, message, message);
@@ -351,12 +362,12 @@ void SettingsController::installCommandTool()
         if (buttons.size() > 1)
             alert->addButton(buttons[1], QMessageBox::RejectRole);
         alert->setDefaultButton(first);
-        return m_app.showAlert(alert);
+        return m_host.showAlert(alert);
     };
     const auto finish = [this](Outcome outcome) {
-        CommandTool &tool = m_app.commandTool();
+        CommandTool &tool = m_host.commandTool();
         if (outcome == Outcome::linked || outcome == Outcome::alreadyLinked) {
-            m_app.toast().show(outcome == Outcome::linked ? L("命令行工具已安装")
+            m_host.toast().show(outcome == Outcome::linked ? L("命令行工具已安装")
                                                           : L("命令行工具已经安装好，%@ 指向 Mirvelta", tool.linkPath()),
                                QStringLiteral("terminal"));
             return;
@@ -364,7 +375,7 @@ void SettingsController::installCommandTool()
         QString message = L("无法在 %@ 创建 mirvelta 命令的链接。", tool.linkPath());
         if (const std::optional<QString> command = tool.manualCommand())
             message += QLatin1Char('\n') + L("可以在终端里运行：%@", *command);
-        (void)m_app.showError(message);
+        (void)m_host.showError(message);
     };
     switch (CommandToolLink::inspect(tool.linkPath(), tool.toolPath())) {
     case Found::folder:
@@ -375,7 +386,7 @@ void SettingsController::installCommandTool()
              {L("替换"), L("取消")})
             .then(this, [this, finish](QMessageBox::ButtonRole role) {
                 if (role == QMessageBox::AcceptRole)
-                    finish(m_app.commandTool().install(true));
+                    finish(m_host.commandTool().install(true));
             });
         return;
     default: finish(tool.install(false));
@@ -384,7 +395,7 @@ void SettingsController::installCommandTool()
 
 void SettingsController::requestScreenPermission()
 {
-    m_app.refreshScreenPermission();
+    m_host.refreshScreenPermission();
     if (ScreenAccess::isWaylandSession())
-        (void)m_app.showError(AppController::waylandMessage());
+        (void)m_host.showError(m_host.screenAccessProblem());
 }

@@ -5,7 +5,6 @@
 #include "Shortcuts/EditorCommand.h"
 #include "Shortcuts/ShortcutConflictCheck.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <QFuture>
@@ -14,29 +13,24 @@
 #include <QRect>
 #include <QString>
 
-class AppController;
 class BeautifyLibrary;
 class LoginItem;
 class QScreen;
 class QTimer;
+class SettingsHost;
 class SettingsWindow;
 
 // The settings window and the actions its pages call: it creates the window on first use, keeps it
 // on screen and in captures that keep own windows, and carries out what the controls ask (the
 // language switch, the history period, the save folder, editor keys, the login item, the
-// command-line link). Main thread only.
+// command-line link). It reaches the rest of the app only through its host. Main thread only.
 class SettingsController : public QObject {
     Q_OBJECT
 public:
-    // Where conflict detection plugs in: the notice of an action's shortcut (none when it clashes
-    // with nothing), and how the user's dismissal of its applications' conflicts reaches it.
-    struct ConflictSource {
-        std::function<std::optional<ConflictNotice>(CaptureAction)> notice;
-        std::function<void(CaptureAction)> dismiss;
-    };
-
-    explicit SettingsController(AppController &app, QObject *parent = nullptr);
+    explicit SettingsController(SettingsHost &host, QObject *parent = nullptr);
     ~SettingsController() override;
+
+    SettingsHost &host() const { return m_host; }
 
     // --- the window ---
     void showSettings();
@@ -54,14 +48,17 @@ public:
     // The app became the active one: what may have changed outside it is read again while the
     // window is open.
     void applicationDidBecomeActive();
+    // The page shown; any number stands for one of the pages. Switching ends a shortcut recording.
+    int settingsPage() const { return m_settingsPage; }
+    void setSettingsPage(int page);
 
     // --- published state of the pages ---
     std::optional<QString> folderURL() const { return m_folderURL; }
     LoginItem &loginItem() const { return *m_loginItem; }
     BeautifyLibrary &beautifyLibrary() const { return *m_beautifyLibrary; }
     std::optional<ConflictNotice> conflict(CaptureAction action) const;
-    // The page asks it for every row; the source announces changes through conflictsChanged().
-    void setConflictSource(ConflictSource source);
+    // The interface language the user chose; it shows after a relaunch.
+    AppLanguage language() const { return m_language; }
 
     // --- actions ---
     void chooseLanguage(AppLanguage language);
@@ -90,19 +87,27 @@ signals:
     void folderChanged();
     // The language choice, the login item or a control's state to read again.
     void changed();
+    // The host's conflict notices changed.
     void conflictsChanged();
     void settingsOpeningsChanged();
+    void settingsPageChanged();
+    // The host's pins and editor keys changed.
+    void pinsChanged();
+    void editorKeysChanged();
 
 private:
     void createWindow();
     void fitWindow();
     void windowClosed();
 
-    AppController &m_app;
+    void setLanguage(AppLanguage language);
+
+    SettingsHost &m_host;
     QPointer<SettingsWindow> m_window;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<BeautifyLibrary> m_beautifyLibrary;
     std::optional<QString> m_folderURL;
-    ConflictSource m_conflicts;
+    AppLanguage m_language;
+    int m_settingsPage = 0;
     int m_openings = 0;
 };

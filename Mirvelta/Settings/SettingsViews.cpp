@@ -1,8 +1,8 @@
 #include "Settings/SettingsViews.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QButtonGroup>

@@ -1,19 +1,18 @@
 #include "Settings/SettingsWindow.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/AppIcon.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Logging/Logging.h"
-#include "Pins/PinList.h"
 #include "Settings/BeautifyPage.h"
 #include "Settings/CommandsPage.h"
 #include "Settings/EditorKeysPage.h"
 #include "Settings/GeneralPage.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/ShortcutsPage.h"
-#include "Shell/AppController.h"
-#include "Shell/AppIcon.h"
-#include "Shell/Symbols.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -136,19 +135,15 @@ private:
 
 } // namespace
 
-SettingsWindow::SettingsWindow(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_app(app), m_settings(settings)
+SettingsWindow::SettingsWindow(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_host(host), m_settings(settings)
 {
     setWindowTitle(L("Mirvelta 设置"));
     setObjectName(QStringLiteral("Mirvelta.Settings"));
     setMinimumSize(minimumWindowSize);
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The main menu's keys work here: settings, quit; the text fields handle editing themselves.
-    app.createMainMenu(nullptr);
-    if (app.settingsAction())
-        addAction(app.settingsAction());
-    if (app.quitAction())
-        addAction(app.quitAction());
+    addActions(host.windowActions());
 
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -170,8 +165,8 @@ SettingsWindow::SettingsWindow(AppController &app, SettingsController &settings,
     m_detail->addWidget(m_band, 0, 0, Qt::AlignTop);
     root->addWidget(detail, 1);
 
-    connect(&app, &AppController::settingsPageChanged, this, &SettingsWindow::showPage);
-    connect(&app, &AppController::pinCountChanged, this, &SettingsWindow::updatePins);
+    connect(&settings, &SettingsController::settingsPageChanged, this, &SettingsWindow::showPage);
+    connect(&settings, &SettingsController::pinsChanged, this, &SettingsWindow::updatePins);
     showPage();
     updatePins();
 }
@@ -199,7 +194,7 @@ QWidget *SettingsWindow::buildSidebar()
     for (SettingsPage page : SettingsPage::allCases()) {
         auto *button = new PageButton(page);
         connect(button, &QAbstractButton::clicked, this, [this, page] {
-            m_app.setSettingsPage(int(page));
+            m_settings.setSettingsPage(int(page));
             // A click on the selected row must not leave it unchecked.
             showPage();
         });
@@ -214,24 +209,24 @@ QWidget *SettingsWindow::buildSidebar()
     utility->setSpacing(6);
     m_clearPins = new QPushButton;
     GlassStyle::glassButton(m_clearPins);
-    connect(m_clearPins, &QPushButton::clicked, &m_app, [this] { m_app.pins().clearAll(); });
+    connect(m_clearPins, &QPushButton::clicked, this, [this] { m_host.clearPins(); });
     utility->addWidget(m_clearPins, 0, Qt::AlignLeft);
     // The settings window is the app's main window: its foot is where About is looked for.
     auto *about = new QPushButton(L("关于 Mirvelta"));
     about->setObjectName(QStringLiteral("about"));
     GlassStyle::glassButton(about);
-    connect(about, &QPushButton::clicked, &m_app, [this] { m_app.showAbout(); });
+    connect(about, &QPushButton::clicked, this, [this] { m_host.showAbout(); });
     utility->addWidget(about, 0, Qt::AlignLeft);
     auto *quit = new QPushButton(L("退出 Mirvelta"));
     quit->setObjectName(QStringLiteral("quit"));
     GlassStyle::glassButton(quit);
-    connect(quit, &QPushButton::clicked, &m_app, [this] { m_app.requestQuit(); });
+    connect(quit, &QPushButton::clicked, this, [this] { m_host.requestQuit(); });
     utility->addWidget(quit, 0, Qt::AlignLeft);
     v->addLayout(utility);
     return sidebar;
 }
 
-SettingsPage SettingsWindow::page() const { return SettingsPage::fromIndex(m_app.settingsPage()); }
+SettingsPage SettingsWindow::page() const { return SettingsPage::fromIndex(m_settings.settingsPage()); }
 
 void SettingsWindow::showPage()
 {
@@ -249,11 +244,11 @@ void SettingsWindow::showPage()
 
     QWidget *content = nullptr;
     switch (current) {
-    case SettingsPage::general: content = new GeneralPage(m_app, m_settings); break;
-    case SettingsPage::shortcuts: content = new ShortcutsPage(m_app, m_settings); break;
-    case SettingsPage::editing: content = new EditorKeysPage(m_app, m_settings); break;
-    case SettingsPage::beautify: content = new BeautifyPage(m_app, m_settings); break;
-    case SettingsPage::commands: content = new CommandsPage(m_app, m_settings); break;
+    case SettingsPage::general: content = new GeneralPage(m_host, m_settings); break;
+    case SettingsPage::shortcuts: content = new ShortcutsPage(m_host, m_settings); break;
+    case SettingsPage::editing: content = new EditorKeysPage(m_host, m_settings); break;
+    case SettingsPage::beautify: content = new BeautifyPage(m_host, m_settings); break;
+    case SettingsPage::commands: content = new CommandsPage(m_host, m_settings); break;
     }
     m_page = content;
     if (current == SettingsPage::beautify) {
@@ -280,21 +275,21 @@ void SettingsWindow::showPage()
 
 void SettingsWindow::updatePins()
 {
-    const int count = m_app.pinCount();
+    const int count = m_host.pinCount();
     m_clearPins->setVisible(count >= 1);
     m_clearPins->setText(L("清除全部钉图（%ld）", count));
 }
 
 void SettingsWindow::restoreFrame()
 {
-    const QByteArray stored = QByteArray::fromBase64(m_app.preferences().value(frameKey).toByteArray());
+    const QByteArray stored = QByteArray::fromBase64(m_host.preferences().value(frameKey).toByteArray());
     if (!stored.isEmpty() && !restoreGeometry(stored))
         qCWarning(lcSettings) << "the settings window's stored frame could not be restored";
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)
 {
-    m_app.preferences().setValue(frameKey, saveGeometry().toBase64());
+    m_host.preferences().setValue(frameKey, saveGeometry().toBase64());
     event->accept();
     emit closed();
 }

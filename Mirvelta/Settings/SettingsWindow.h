@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -27,7 +27,7 @@ public:
     static constexpr int titleBand = 54;
     static constexpr QSize minimumWindowSize{780, 420};
 
-    SettingsWindow(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    SettingsWindow(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
     // The frame the window had when last closed, when there is one.
@@ -58,7 +58,7 @@ private:
     void updatePins();
     bool isDark() const;
 
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     QList<QAbstractButton *> m_pageButtons;
     QPushButton *m_clearPins = nullptr;

@@ -1,11 +1,11 @@
 #include "Settings/ShortcutsPage.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
 #include "Settings/SettingsViews.h"
-#include "Shell/AppController.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/ShortcutRouting.h"
 
 #include <QHBoxLayout>
@@ -31,10 +31,10 @@ QString ShortcutsPage::symbol(CaptureAction action)
     return {};
 }
 
-ShortcutsPage::ShortcutsPage(AppController &app, SettingsController &settings, QWidget *parent)
-    : QWidget(parent), m_app(app), m_settings(settings)
+ShortcutsPage::ShortcutsPage(SettingsHost &host, SettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_host(host), m_settings(settings)
 {
-    ShortcutRouting &routing = app.shortcuts();
+    ShortcutRouting &routing = host.shortcuts();
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
     auto *reset = new QPushButton(L("恢复默认"));
@@ -110,7 +110,7 @@ ShortcutsPage::ShortcutsPage(AppController &app, SettingsController &settings, Q
 
 void ShortcutsPage::refresh()
 {
-    const ShortcutRouting &routing = m_app.shortcuts();
+    const ShortcutRouting &routing = m_host.shortcuts();
     bool anyConflict = false;
     for (const Row &row : std::as_const(m_rows)) {
         const bool recording = routing.recording() == row.action;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-class AppController;
+class SettingsHost;
 class QLabel;
 class QPushButton;
 class SettingsController;
@@ -16,7 +16,7 @@ class SettingsController;
 class ShortcutsPage : public QWidget {
     Q_OBJECT
 public:
-    ShortcutsPage(AppController &app, SettingsController &settings, QWidget *parent = nullptr);
+    ShortcutsPage(SettingsHost &host, SettingsController &settings, QWidget *parent = nullptr);
 
     void refresh();
     // The symbol of an action's row.
@@ -31,7 +31,7 @@ private:
         QPushButton *ignore;
         QLabel *unavailable;
     };
-    AppController &m_app;
+    SettingsHost &m_host;
     SettingsController &m_settings;
     QList<Row> m_rows;
     QLabel *m_message = nullptr;

@@ -1,6 +1,6 @@
 #include "Settings/Swatch.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "Settings/SwitchButton.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <QPainter>
 

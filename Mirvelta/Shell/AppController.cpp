@@ -3,7 +3,7 @@
 #include "Shell/DesktopEvents.h"
 #include "Shell/RecentCaptures.h"
 
-#include "Capture/CaptureAppHost.h"
+#include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
@@ -25,12 +25,13 @@
 #include "Settings/Settings.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsWindow.h"
+#include "Shell/CaptureAppHost.h"
 #include "Shell/InstallOffer.h"
 #include "Shell/QuitGuard.h"
+#include "Shell/SettingsAppHost.h"
+#include "Shell/ShortcutAppHost.h"
 #include "Shell/StatusItem.h"
 #include "Shell/TaskbarPresence.h"
-#include "Shell/WorkPools.h"
-#include "Shortcuts/ShortcutAppHost.h"
 #include "Shortcuts/ShortcutConflictCheck.h"
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
@@ -56,7 +57,7 @@
 AppController::AppController(QObject *parent) : AppController(Options{}, parent) {}
 
 AppController::AppController(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_preferences(Settings::open()), m_language(AppLanguage::choice())
+    : QObject(parent), m_options(std::move(options)), m_preferences(Settings::open())
 {
     // The settings are read, not assigned: no change path runs and nothing is written back.
     m_settings = std::make_unique<AppSettings>(*m_preferences);
@@ -93,11 +94,12 @@ AppController::AppController(Options options, QObject *parent)
     createCommands();
     createHistoryActions();
     createRecentCaptures();
-    m_settingsWindow = std::make_unique<SettingsController>(*this);
-    m_settingsWindow->setConflictSource({[this](CaptureAction action) { return m_shortcutConflicts->notice(action); },
-                                         [this](CaptureAction action) { m_shortcutConflicts->dismiss(action); }});
+    m_settingsHost = std::make_unique<SettingsAppHost>(*this);
+    m_settingsWindow = std::make_unique<SettingsController>(*m_settingsHost);
     connect(m_shortcutConflicts.get(), &ShortcutConflictCheck::changed, m_settingsWindow.get(),
             &SettingsController::conflictsChanged);
+    connect(m_pins.get(), &PinList::countChanged, m_settingsWindow.get(), &SettingsController::pinsChanged);
+    connect(this, &AppController::hasScreenPermissionChanged, m_settingsWindow.get(), &SettingsController::changed);
     connect(m_shortcuts.get(), &ShortcutRouting::shortcutsChanged, m_shortcutConflicts.get(),
             &ShortcutConflictCheck::refresh);
     auto *desktop = new DesktopEvents(QDBusConnection::systemBus(), this);
@@ -174,11 +176,7 @@ void AppController::createPins()
     host.showError = [this](const std::exception &error) { (void)showError(error); };
     host.editorKeys = [this] { return m_editorKeys; };
     m_pins = std::make_unique<PinList>(std::move(host));
-    connect(m_pins.get(), &PinList::countChanged, this, [this] {
-        m_pinCount = int(m_pins->count());
-        emit pinCountChanged();
-        updateMenu();
-    });
+    connect(m_pins.get(), &PinList::countChanged, this, &AppController::updateMenu);
 }
 
 void AppController::createScroll()
@@ -251,11 +249,6 @@ void AppController::createRecording()
 
 void AppController::offerLeftRecordings(const QStringList &movies) { m_recordingRecovery->offer(movies); }
 
-void AppController::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
-{
-    m_pins->pin(image, frame, scale, actualSize);
-}
-
 void AppController::pinFromHistory(const HistoryEntry &entry)
 {
     const double scale = entry.scale;
@@ -278,7 +271,7 @@ void AppController::pinFromHistory(const HistoryEntry &entry)
         const PinPlacement::Placed placed =
             PinPlacement::fromHistory(image.size(), scale, region, screens,
                                       main >= 0 ? std::optional<qsizetype>(main) : std::nullopt, QCursor::pos());
-        pin(image, placed.frame, scale, placed.actualSize);
+        m_pins->pin(image, placed.frame, scale, placed.actualSize);
     });
 }
 
@@ -303,7 +296,7 @@ void AppController::applicationDidFinishLaunching(const QStringList &arguments)
     Updates::shared().start();
     watchUpdates();
     installStatusItem();
-    updateStatusVisibility();
+    updateStatusButton();
     updateMenu();
     // A settings file that could not be read was kept aside; the user hears once where it went.
     const auto tellMovedAside = [this](const QString &aside) {
@@ -476,7 +469,7 @@ void AppController::endCaptureInProgress()
 void AppController::settingWritten(AppSettings::Key key)
 {
     switch (key) {
-    case AppSettings::Key::showsMenuBarIcon: updateStatusVisibility(); break;
+    case AppSettings::Key::showsMenuBarIcon: updateStatusButton(); break;
     case AppSettings::Key::historyDays: m_history->setKeptDays(m_settings->historyDays()); break;
     case AppSettings::Key::allowsCommands: updateCommandServer(); break;
     case AppSettings::Key::beautify: m_capture->refreshLooks(); break;
@@ -484,32 +477,12 @@ void AppController::settingWritten(AppSettings::Key key)
     }
 }
 
-void AppController::showSettings()
-{
-    // Other programs may have taken keys since the window was last open.
-    m_shortcutConflicts->refresh();
-    m_shortcutConflicts->watchWindowList(true);
-    m_settingsWindow->showSettings();
-}
-
-void AppController::setLanguage(AppLanguage language)
-{
-    m_language = language;
-    emit languageChanged();
-}
+void AppController::showSettings() { m_settingsWindow->showSettings(); }
 
 void AppController::setEditorKeys(const EditorKeyMap &keys)
 {
     m_editorKeys = keys;
     m_shortcutStore->saveEditorKeys(keys);
-    emit editorKeysChanged();
-}
-
-void AppController::setSettingsPage(int page)
-{
-    m_shortcuts->endRecording(true);
-    m_settingsPage = page;
-    emit settingsPageChanged();
 }
 
 void AppController::setActiveSession(ActiveSession session)
@@ -578,13 +551,6 @@ void AppController::updateEscapeHotKey()
 // --- status item ------------------------------------------------------------------------------
 
 void AppController::installStatusItem() { m_statusItem = new StatusItem(m_options.statusItem, this); }
-
-void AppController::updateStatusVisibility()
-{
-    if (!m_statusItem)
-        return;
-    updateStatusButton();
-}
 
 void AppController::updateStatusButton()
 {

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Capture/ActiveSession.h"
 #include "Capture/CaptureAction.h"
 #include "Capture/CaptureCoordinator.h"
 #include "Commands/CommandTool.h"
+#include "Glass/Toast.h"
 #include "Localization/Localization.h"
 #include "Output/OutputFolder.h"
 #include "Recording/Recorder.h"
 #include "Scrolling/ScrollFlow.h"
-#include "Shell/ActiveSession.h"
-#include "Shell/AppSettings.h"
+#include "Settings/AppSettings.h"
 #include "Shell/StatusItem.h"
 #include "Shell/StatusMenu.h"
-#include "Shell/Toast.h"
 #include "Shortcuts/EditorCommand.h"
 
 #include <chrono>
@@ -39,6 +39,7 @@ class RecordingEditors;
 class CommandDispatch;
 class RecordingRecovery;
 class SettingsController;
+class SettingsHost;
 class ShortcutAppHost;
 class ShortcutRouting;
 class ShortcutConflictCheck;
@@ -50,9 +51,6 @@ class X11Keyboard;
 // part whose road it is. Everything it does runs on the main thread.
 class AppController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int pinCount READ pinCount NOTIFY pinCountChanged)
-    Q_PROPERTY(int settingsPage READ settingsPage WRITE setSettingsPage NOTIFY settingsPageChanged)
-    Q_PROPERTY(bool hasScreenPermission READ hasScreenPermission NOTIFY hasScreenPermissionChanged)
 
 public:
     // Timings and hooks that tests set.
@@ -90,8 +88,6 @@ public:
     // Screens added, removed or resized, and the machine going to sleep, end the capture in progress.
     void applicationDidChangeScreenParameters();
     void willSleep();
-    // Another program became the active one, or this one did again.
-    void applicationStateChanged(Qt::ApplicationState state);
 
     // --- the app's parts ---
     QSettings &preferences() { return *m_preferences; }
@@ -118,18 +114,11 @@ public:
     void showSettings();
     // The command-line tool's link and MCP configuration.
     CommandTool &commandTool() const { return *m_commandTool; }
-    void refreshCommandTool();
-    void copyMCPConfiguration();
 
     // --- state the parts share ---
     const ActiveSession &activeSession() const { return m_activeSession; }
     void setActiveSession(ActiveSession session);
     bool isTerminating() const { return m_isTerminating; }
-    AppLanguage language() const { return m_language; }
-    // The interface language the user chose; it shows after a relaunch.
-    void setLanguage(AppLanguage language);
-    // Published state that is never persisted.
-    int pinCount() const { return m_pinCount; }
     // The scrolling capture.
     ScrollFlow &scroll() const { return *m_scroll; }
     // The screen recording.
@@ -138,16 +127,8 @@ public:
     RecordingEditors &recordingEditors() const { return *m_recordingEditors; }
     // --- pins ---
     PinList &pins() const { return *m_pins; }
-    // Floats `image` in `frame` (global points); `actualSize` is its size at zoom 1 when not the frame's.
-    void pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize = std::nullopt);
-    void pinFromHistory(const HistoryEntry &entry);
-    void copyFromHistory(const HistoryEntry &entry);
     // The history browser: opening, closing, and clearing the whole history.
     HistoryActions &historyActions() const { return *m_historyActions; }
-    // The status icon on screen, where a copy from the browser flies to; none when hidden.
-    std::optional<QRectF> statusItemFrame() const;
-    int settingsPage() const { return m_settingsPage; }
-    void setSettingsPage(int page);
     bool hasScreenPermission() const { return m_hasScreenPermission; }
     void refreshScreenPermission();
     void captureSucceeded();
@@ -156,13 +137,10 @@ public:
     static QString waylandMessage();
 
     // --- status item and menu ---
-    void updateStatusVisibility();
-    void updateStatusButton();
     void updateMenu();
     StatusMenuState statusMenuState() const;
     void setStatusShowsRecording(bool on);
     void flashCommandCapture();
-    bool statusShowsCommandCapture() const { return m_statusItem && m_statusItem->isFlashing(); }
     void trigger(MenuAction action, std::optional<CaptureAction> tag);
 
     // "关于 Mirvelta": the version and the licence notes.
@@ -186,20 +164,23 @@ public:
     void leaveModal() { --m_modalDepth; }
 
 signals:
-    void pinCountChanged();
-    void settingsPageChanged();
     void hasScreenPermissionChanged();
     void activeSessionChanged();
-    void languageChanged();
-    void editorKeysChanged();
 
 private:
+    // Another program became the active one, or this one did again.
+    void applicationStateChanged(Qt::ApplicationState state);
+    void pinFromHistory(const HistoryEntry &entry);
+    void copyFromHistory(const HistoryEntry &entry);
+    // The status icon on screen, where a copy from the browser flies to; none when hidden.
+    std::optional<QRectF> statusItemFrame() const;
+    void updateStatusButton();
     void settingWritten(AppSettings::Key key);
     void installStatusItem();
     void loadShortcuts();
     void updateEscapeHotKey();
     void updateMainMenuActions();
-    // The command members (CommandController.cpp, the one file that sees the whole dispatch type).
+    // The command members (AppControllerCommands.cpp, the one file that sees the whole dispatch type).
     void createCommands();
     // The tool's link is made unasked only when nothing is at its path and commands are allowed.
     void linkCommandToolAtLaunch();
@@ -239,14 +220,12 @@ private:
     std::unique_ptr<ShortcutAppHost> m_shortcutHost;
     std::unique_ptr<ShortcutRouting> m_shortcuts;
     EditorKeyMap m_editorKeys;
+    std::unique_ptr<SettingsHost> m_settingsHost;
     std::unique_ptr<SettingsController> m_settingsWindow;
     ActiveSession m_activeSession;
-    AppLanguage m_language;
     QPointer<StatusItem> m_statusItem;
     QString m_toldSettingsAside;
     bool m_toldSettingsUnsaved = false;
-    int m_pinCount = 0;
-    int m_settingsPage = 0;
     int m_modalDepth = 0;
     bool m_hasScreenPermission = false;
     bool m_isTerminating = false;

@@ -1,5 +1,7 @@
 #include "Shell/AppMain.h"
 
+#include "Common/AppIcon.h"
+#include "Common/WorkPools.h"
 #include "Files/FileToolkit.h"
 #include "Files/TemporaryRecord.h"
 #include "Glass/WheelRule.h"
@@ -8,10 +10,8 @@
 #include "Logging/Logging.h"
 #include "Recording/RecordingsFolder.h"
 #include "Shell/AppController.h"
-#include "Shell/AppIcon.h"
 #include "Shell/LegacyMigration.h"
 #include "Shell/SingleInstance.h"
-#include "Shell/WorkPools.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,12 +1,12 @@
 #include "Shell/InstallOffer.h"
 
+#include "Common/AppIcon.h"
 #include "Files/FileToolkit.h"
 #include "Localization/Localization.h"
 #include "Localization/SystemErrorText.h"
 #include "Logging/Logging.h"
+#include "Settings/LoginItem.h"
 #include "Settings/Settings.h"
-#include "Shell/AppIcon.h"
-#include "Shell/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Shell/StatusItem.h"
 
+#include "Common/Symbols.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 
 #include <QCursor>
 #include <QGuiApplication>

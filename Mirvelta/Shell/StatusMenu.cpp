@@ -1,8 +1,8 @@
 #include "Shell/StatusMenu.h"
 
+#include "Common/Symbols.h"
 #include "Localization/Localization.h"
 #include "Shell/MenuAltKey.h"
-#include "Shell/Symbols.h"
 
 #include <algorithm>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "Shell/TaskbarPresence.h"
 
 #include "Logging/Logging.h"
-#include "Shell/AppSettings.h"
+#include "Settings/AppSettings.h"
 #include "X11WindowHints.h"
 
 #include <QApplication>

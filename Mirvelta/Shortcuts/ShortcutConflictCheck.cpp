@@ -1,11 +1,11 @@
 #include "Shortcuts/ShortcutConflictCheck.h"
 
 #include "AppShortcutFiles.h"
+#include "Common/WorkPools.h"
 #include "DesktopShortcutFiles.h"
 #include "GlobalHotKeys.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
-#include "Shell/WorkPools.h"
 #include "Shortcuts/AppShortcuts.h"
 #include "Shortcuts/Keymap.h"
 #include "X11ClientListWatcher.h"

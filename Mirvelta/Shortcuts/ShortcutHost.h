@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Capture/ActiveSession.h"
 #include "Capture/CaptureAction.h"
-#include "Shell/ActiveSession.h"
 
 #include <optional>
 

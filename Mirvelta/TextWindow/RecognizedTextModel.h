@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/OneShotTimer.h"
+#include "Common/OneShotTimer.h"
 
 #include <functional>
 #include <memory>

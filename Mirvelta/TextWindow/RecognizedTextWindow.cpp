@@ -1,8 +1,8 @@
 #include "TextWindow/RecognizedTextWindow.h"
 
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Localization/Localization.h"
-#include "Shell/Symbols.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -5,9 +5,9 @@
 //     `import -window root` and `maim` taking the same screen, runs interleaved.
 #include "../BenchProcesses.h"
 #include "CommandClient.h"
-#include "Commands/CommandAppHost.h"
 #include "Commands/CommandDispatch.h"
 #include "Shell/AppController.h"
+#include "Shell/CommandAppHost.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,8 +2,8 @@
 #include "Capture/CaptureEngine.h"
 #include "Awaited.h"
 #include "CaptureFailureOf.h"
+#include "Common/WorkPools.h"
 #include "FakeWindowServer.h"
-#include "Shell/WorkPools.h"
 
 #include <gtest/gtest.h>
 #include <QSemaphore>

@@ -1,9 +1,9 @@
 #include "Output/ImageOutput.h"
 #include "../Capture/CaptureFailureOf.h"
+#include "Common/WorkPools.h"
 #include "Files/FileToolkit.h"
 #include "Geometry/CaptureTarget.h"
 #include "Localization/SystemErrorText.h"
-#include "Shell/WorkPools.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,11 @@
 // the marks again, and arranging a screen's pins. Time and the pointer are the test's; motion is
 // reduced, so nothing glides.
 #include "../Shell/ManualClock.h"
+#include "Common/Symbols.h"
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorToolbar.h"
-#include "Editor/ToolbarButton.h"
 #include "Editor/ToolTip.h"
+#include "Editor/ToolbarButton.h"
 #include "Pins/PinAction.h"
 #include "Pins/PinBar.h"
 #include "Pins/PinEditor.h"
@@ -15,7 +16,6 @@
 #include "Pins/PinRing.h"
 #include "Pins/PinView.h"
 #include "Pins/PinWindow.h"
-#include "Shell/Symbols.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

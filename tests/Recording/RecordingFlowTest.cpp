@@ -2,6 +2,8 @@
 // test finishes by hand.
 #include "Recording/RecordingFlow.h"
 #include "ClipFixture.h"
+#include "Glass/Toast.h"
+#include "PrivatePulseServer.h"
 #include "Recording/BarButton.h"
 #include "Recording/ClipDescription.h"
 #include "Recording/KeptRecording.h"
@@ -13,8 +15,6 @@
 #include "RecordingEditor/RecordingEditors.h"
 #include "Shell/AppController.h"
 #include "Shell/QuitGuard.h"
-#include "Shell/Toast.h"
-#include "PrivatePulseServer.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

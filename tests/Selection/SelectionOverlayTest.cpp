@@ -1,13 +1,13 @@
 // The overlay's outcomes against a fake desktop (one offscreen screen): drags, clicks, parked
 // clicks, minimum sizes, keys, Shift, refusals; and the surface's drag rectangle and size label.
 #include "Selection/SelectionOverlay.h"
+#include "Common/WorkPools.h"
 #include "PrivateSettings.h"
 #include "ScreenAccess.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionRatioBar.h"
 #include "Selection/SelectionSurface.h"
 #include "Settings/Settings.h"
-#include "Shell/WorkPools.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>

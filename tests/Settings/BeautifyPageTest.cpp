@@ -1,15 +1,15 @@
-// The beautify page offscreen over the real controller: the picture grid ends where its tiles
+// The beautify page offscreen over a small host: the picture grid ends where its tiles
 // end, the preview card waits with a progress bar, and the tiles, swatches and checkerboard as drawn.
 #include "Beautify/BackgroundImage.h"
 #include "Beautify/BeautifyPreviewStore.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "FakeSettingsHost.h"
 #include "Settings/BackgroundTile.h"
 #include "Settings/CheckerBackground.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPage.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/Swatch.h"
-#include "Shell/AppController.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,14 @@ class BeautifyPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BeautifyStyle style = controller.settings().beautify();
+        BeautifyStyle style = host.settings().beautify();
         style.backgroundOn = true;
         style.backgroundKind = BackgroundKind::image;
-        controller.settings().setBeautify(style);
+        host.settings().setBeautify(style);
+        host.controller = &controller;
         controller.showSettings();
         controller.setSettingsPage(int(SettingsPage::beautify));
-        window = controller.settingsWindow().window();
+        window = controller.window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
@@ -43,7 +44,8 @@ protected:
     }
 
     PrivateXdg xdg{PrivateXdg::thisProcess};
-    AppController controller;
+    FakeSettingsHost host;
+    SettingsController controller{host};
     SettingsWindow *window = nullptr;
 };
 

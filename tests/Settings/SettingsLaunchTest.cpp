@@ -119,7 +119,7 @@ std::map<QString, QPoint> generalPageControls(const QStringList &names, bool scr
     PrivateXdg xdg{PrivateXdg::thisProcess};
     AppController controller;
     controller.showSettings();
-    controller.setSettingsPage(int(page));
+    controller.settingsWindow().setSettingsPage(int(page));
     SettingsWindow *window = controller.settingsWindow().window();
     // Not to be taken for the app's own window by the searches that follow.
     window->setWindowTitle(QStringLiteral("layout"));

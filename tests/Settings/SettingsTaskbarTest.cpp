@@ -16,7 +16,7 @@ TEST(SettingsTaskbar, TheSwitchListsAndUnlistsTheOpenWindowAtOnce)
     PrivateXdg xdg{PrivateXdg::thisProcess};
     AppController controller;
     controller.showSettings();
-    controller.setSettingsPage(int(SettingsPage::general));
+    controller.settingsWindow().setSettingsPage(int(SettingsPage::general));
     SettingsWindow *window = controller.settingsWindow().window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *toggle = window->pageWidget()->findChild<SwitchButton *>("showsDockIcon");

@@ -1,9 +1,11 @@
-// The settings window offscreen, over the real controller and a private settings file: every
-// control shows its setting and writes it back, and the window's arithmetic.
+// The settings window offscreen, over a small host and a private settings file: every control
+// shows its setting and writes it back, and the window's arithmetic; what the pages ask of the
+// whole app (alerts, the history browser, the command tool) over the real controller.
 #include "Settings/SettingsWindow.h"
-#include "Capture/ShotStyle.h"
 #include "Commands/CommandTool.h"
 #include "Commands/CommandToolLink.h"
+#include "Common/ShotStyle.h"
+#include "FakeSettingsHost.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
@@ -119,8 +121,9 @@ class SettingsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        host.controller = &controller;
         controller.showSettings();
-        window = controller.settingsWindow().window();
+        window = controller.window();
         ASSERT_NE(window, nullptr);
     }
     void show(SettingsPage page)
@@ -137,7 +140,8 @@ protected:
     QVariant stored(const char *key) const { return Settings::open()->value(QLatin1String(key)); }
 
     PrivateXdg xdg{PrivateXdg::thisProcess};
-    AppController controller;
+    FakeSettingsHost host;
+    SettingsController controller{host};
     SettingsWindow *window = nullptr;
 };
 
@@ -154,7 +158,7 @@ TEST_F(SettingsWindowTest, EverySwitchShowsAndWritesItsSetting)
         {SettingsPage::general, "opensRecognizedText"}, {SettingsPage::general, "keepsHistory"},
         {SettingsPage::commands, "allowsCommands"},
     };
-    AppSettings &settings = controller.settings();
+    AppSettings &settings = host.settings();
     for (const auto &s : switches) {
         SCOPED_TRACE(s.name);
         show(s.page);
@@ -178,10 +182,10 @@ TEST_F(SettingsWindowTest, FormatSegmentsAndTheirExplanation)
     show(SettingsPage::general);
     auto *detail = find<QLabel>("formatDetail");
     find<QAbstractButton>("format-jpeg")->click();
-    EXPECT_EQ(controller.settings().imageFormat(), ImageFormat::jpeg);
+    EXPECT_EQ(host.settings().imageFormat(), ImageFormat::jpeg);
     EXPECT_EQ(stored("imageFormat"), QVariant("jpeg"));
     EXPECT_EQ(detail->text(), L("截图和长截图存为 JPG：文件较小，透明的地方会变成白色。"));
-    controller.settings().setImageFormat(ImageFormat::webp);
+    host.settings().setImageFormat(ImageFormat::webp);
     EXPECT_TRUE(find<QAbstractButton>("format-webp")->isChecked());
     EXPECT_FALSE(find<QAbstractButton>("format-jpeg")->isChecked());
     // No folder yet: the row says so.
@@ -193,13 +197,13 @@ TEST_F(SettingsWindowTest, ALongerHistoryPeriodTakesEffectAtOnce)
     show(SettingsPage::general);
     auto *days = find<QComboBox>("historyDays");
     ASSERT_EQ(days->count(), 3);
-    EXPECT_EQ(days->currentData().toInt(), controller.settings().historyDays());
+    EXPECT_EQ(days->currentData().toInt(), host.settings().historyDays());
     days->setCurrentIndex(2);
     emit days->activated(2);
     QCoreApplication::processEvents();
-    EXPECT_EQ(controller.settings().historyDays(), 30);
+    EXPECT_EQ(host.settings().historyDays(), 30);
     EXPECT_EQ(stored("historyDays"), QVariant(30));
-    EXPECT_EQ(controller.modalDepth(), 0); // nothing expired, nothing asked
+    EXPECT_TRUE(host.alerts.isEmpty()); // nothing expired, nothing asked
 }
 
 TEST_F(SettingsWindowTest, ChoosingATakenEditorKeySwapsBothRowsAndResetRestores)
@@ -229,30 +233,21 @@ TEST_F(SettingsWindowTest, ShortcutRowsFollowRecording)
     auto *message = find<QLabel>("message");
     EXPECT_EQ(message->text(), L("点按右侧按键即可修改。设置时按 Esc 取消。"));
     save->click();
-    ASSERT_EQ(controller.shortcuts().recording(), CaptureAction::quickSave);
+    ASSERT_EQ(host.shortcuts().recording(), CaptureAction::quickSave);
     EXPECT_EQ(save->text(), L("按下组合键…"));
-    EXPECT_EQ(copy->text(), controller.shortcuts().shortcut(CaptureAction::quickCopy).display());
+    EXPECT_EQ(copy->text(), host.shortcuts().shortcut(CaptureAction::quickCopy).display());
     // Leaving the page ends the recording.
     show(SettingsPage::general);
-    EXPECT_FALSE(controller.shortcuts().recording());
+    EXPECT_FALSE(host.shortcuts().recording());
 }
 
 TEST_F(SettingsWindowTest, ConflictLinesOfferToIgnoreOnlyApplications)
 {
     // The pin's keys are held by an application, the text's by the desktop itself.
-    std::map<CaptureAction::Value, ConflictNotice> notices = {
+    host.conflicts = {
         {CaptureAction::quickPin, {"与某程序冲突", "换一个组合", true}},
         {CaptureAction::quickText, {"与系统冲突", "换一个组合", false}},
     };
-    SettingsController &settings = controller.settingsWindow();
-    settings.setConflictSource({[&](CaptureAction action) -> std::optional<ConflictNotice> {
-                                    const auto it = notices.find(action);
-                                    return it == notices.end() ? std::nullopt : std::optional(it->second);
-                                },
-                                [&](CaptureAction action) {
-                                    notices.erase(action);
-                                    emit settings.conflictsChanged();
-                                }});
     show(SettingsPage::shortcuts);
     const auto lines = window->pageWidget()->findChildren<QWidget *>("conflictLine");
     ASSERT_EQ(lines.size(), 9);
@@ -299,13 +294,35 @@ TEST_F(SettingsWindowTest, CommandButtonsFollowTheAllowSwitch)
     show(SettingsPage::commands);
     auto *install = find<QPushButton>("installTool");
     auto *copy = find<QPushButton>("copyMCP");
-    EXPECT_FALSE(controller.settings().allowsCommands());
+    EXPECT_FALSE(host.settings().allowsCommands());
     EXPECT_FALSE(install->isEnabled());
     EXPECT_FALSE(copy->isEnabled());
     find<SwitchButton>("allowsCommands")->click();
     EXPECT_TRUE(install->isEnabled());
     EXPECT_TRUE(copy->isEnabled());
-    controller.settings().setAllowsCommands(false);
+    host.settings().setAllowsCommands(false);
+}
+
+TEST_F(SettingsWindowTest, OtherProgramsKeysAreWatchedOnlyWhileTheWindowIsOpen)
+{
+    EXPECT_EQ(host.calls, QStringList{"watch"});
+    show(SettingsPage::shortcuts);
+    host.shortcuts().beginRecording(CaptureAction::quickSave);
+    window->close();
+    EXPECT_EQ(host.calls, (QStringList{"watch", "unwatch"}));
+    EXPECT_FALSE(host.shortcuts().recording());
+}
+
+TEST_F(SettingsWindowTest, TheSidebarFollowsThePinsAndReachesTheApp)
+{
+    host.pins = 2;
+    emit controller.pinsChanged();
+    EXPECT_TRUE(window->clearPinsButton()->isVisibleTo(window));
+    EXPECT_EQ(window->clearPinsButton()->text(), L("清除全部钉图（%ld）", 2));
+    window->clearPinsButton()->click();
+    window->findChild<QPushButton *>("about")->click();
+    window->findChild<QPushButton *>("quit")->click();
+    EXPECT_EQ(host.calls, (QStringList{"watch", "clearPins", "showAbout", "requestQuit"}));
 }
 
 // Old captures in the history before the app starts: a shorter period first asks, counting the
@@ -349,7 +366,7 @@ TEST(SettingsHistoryPeriod, AShorterPeriodAsksWithTheExpiredCount)
     AppController controller(std::move(options));
     ASSERT_EQ(controller.history().entries().size(), 4);
     controller.showSettings();
-    controller.setSettingsPage(int(SettingsPage::general));
+    controller.settingsWindow().setSettingsPage(int(SettingsPage::general));
     auto *days = controller.settingsWindow().window()->pageWidget()->findChild<QComboBox *>("historyDays");
     ASSERT_NE(days, nullptr);
     const auto choose = [&](int count) {
@@ -446,7 +463,7 @@ TEST(SettingsCommandLine, InstallAsksBeforeReplacingAnotherProgramsCommand)
         c.arrange(c.destination == toolName ? tool.toolPath() : c.destination, tool.linkPath());
         controller.settings().setAllowsCommands(true);
         controller.showSettings();
-        controller.setSettingsPage(int(SettingsPage::commands));
+        controller.settingsWindow().setSettingsPage(int(SettingsPage::commands));
         QCoreApplication::processEvents();
         auto *install = controller.settingsWindow().window()->pageWidget()->findChild<QPushButton *>("installTool");
         ASSERT_NE(install, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // Time that passes only when the test says so: timers made here fire, in the order of their
 // deadlines, inside advance().
-#include "Shell/OneShotTimer.h"
+#include "Common/OneShotTimer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -44,7 +44,7 @@ TEST(StatusItem, VisibilityFollowsTheControllersStates)
     EXPECT_FALSE(item->isVisible());
 
     controller.flashCommandCapture();
-    EXPECT_TRUE(controller.statusShowsCommandCapture());
+    EXPECT_TRUE(item->isFlashing());
     EXPECT_EQ(item->look(), StatusItem::Look::commandFlash);
     EXPECT_TRUE(item->isVisible());
     controller.applicationWillTerminate(QDeadlineTimer(1000));

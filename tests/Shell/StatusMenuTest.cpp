@@ -1,5 +1,5 @@
 #include "Shell/StatusMenu.h"
-#include "Shell/Symbols.h"
+#include "Common/Symbols.h"
 
 #include <gtest/gtest.h>
 #include <QMenu>

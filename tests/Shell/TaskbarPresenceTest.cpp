@@ -1,5 +1,5 @@
+#include "Settings/AppSettings.h"
 #include "Settings/Settings.h"
-#include "Shell/AppSettings.h"
 #include "Shell/TaskbarPresence.h"
 #include "TestEnvironment.h"
 

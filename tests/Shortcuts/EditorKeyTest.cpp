@@ -1,5 +1,5 @@
+#include "Common/Symbols.h"
 #include "Layouts.h"
-#include "Shell/Symbols.h"
 #include "Shortcuts/EditorKeyBindings.h"
 
 #include <gtest/gtest.h>

@@ -65,7 +65,7 @@ protected:
     SettingsWindow *openShortcutsPage()
     {
         controller->showSettings();
-        controller->setSettingsPage(int(SettingsPage::shortcuts));
+        controller->settingsWindow().setSettingsPage(int(SettingsPage::shortcuts));
         SettingsWindow *window = controller->settingsWindow().window();
         EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
         EXPECT_TRUE(xdotool({"windowactivate", "--sync", QString::number(window->winId())}));

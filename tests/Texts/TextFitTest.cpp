@@ -109,7 +109,7 @@ TEST_P(TextFit, EverySettingsPage)
     SettingsWindow *window = controller.settingsWindow().window();
     ASSERT_NE(window, nullptr);
     for (const SettingsPage page : SettingsPage::allCases()) {
-        controller.setSettingsPage(int(page));
+        controller.settingsWindow().setSettingsPage(int(page));
         QCoreApplication::processEvents();
         EXPECT_EQ(cutTexts(window, page.title()), QStringList());
     }

@@ -1,6 +1,7 @@
 #include "RecordingEditor/SidePanel/ExportCard.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
@@ -8,7 +9,6 @@
 #include "RecordingEditor/SidePanel/SegmentedChips.h"
 #include "RecordingEditor/TimelineColors.h"
 #include "Settings/SettingsViews.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QFileInfo>

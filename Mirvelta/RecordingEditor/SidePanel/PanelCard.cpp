@@ -1,8 +1,8 @@
 #include "RecordingEditor/SidePanel/PanelCard.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "RecordingEditor/TimelineColors.h"
-#include "Shell/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

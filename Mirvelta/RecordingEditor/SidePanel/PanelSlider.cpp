@@ -1,11 +1,11 @@
 #include "RecordingEditor/SidePanel/PanelSlider.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
 #include "RecordingEditor/SidePanel/PanelViews.h"
 #include "RecordingEditor/TimelineColors.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QHBoxLayout>

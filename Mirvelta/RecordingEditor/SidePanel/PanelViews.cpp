@@ -1,6 +1,6 @@
 #include "RecordingEditor/SidePanel/PanelViews.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "Settings/SettingsViews.h"
 #include "Settings/SwitchButton.h"
 

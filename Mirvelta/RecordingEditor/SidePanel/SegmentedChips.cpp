@@ -1,6 +1,6 @@
 #include "RecordingEditor/SidePanel/SegmentedChips.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 #include "RecordingEditor/TimelineColors.h"
 
 #include <QHBoxLayout>

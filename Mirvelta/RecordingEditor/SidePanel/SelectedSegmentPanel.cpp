@@ -1,18 +1,18 @@
 #include "RecordingEditor/SidePanel/SelectedSegmentPanel.h"
 
+#include "Common/Symbols.h"
 #include "Glass/GlassCard.h"
 #include "Localization/Localization.h"
 #include "RecordingEditor/EditorControlActions.h"
 #include "RecordingEditor/FocusPicker.h"
+#include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/SidePanel/PanelSlider.h"
 #include "RecordingEditor/SidePanel/PanelTexts.h"
 #include "RecordingEditor/SidePanel/PanelViews.h"
 #include "RecordingEditor/SidePanel/SegmentedChips.h"
-#include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/TimelineClock.h"
 #include "RecordingEditor/TimelineColors.h"
 #include "RecordingEditor/TimelineModel.h"
-#include "Shell/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

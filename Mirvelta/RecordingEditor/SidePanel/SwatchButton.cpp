@@ -1,9 +1,9 @@
 #include "RecordingEditor/SidePanel/SwatchButton.h"
 
 #include "Beautify/BackgroundColor.h"
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "RecordingEditor/TimelineColors.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QPainter>

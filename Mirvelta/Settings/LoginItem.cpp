@@ -1,4 +1,4 @@
-#include "Shell/LoginItem.h"
+#include "Settings/LoginItem.h"
 
 #include "Files/FileToolkit.h"
 #include "Localization/Localization.h"

@@ -1,7 +1,7 @@
 // The controller's command members: the dispatch it owns and the server switch.
-#include "Commands/CommandAppHost.h"
 #include "Commands/CommandDispatch.h"
 #include "Shell/AppController.h"
+#include "Shell/CommandAppHost.h"
 
 void AppController::createCommands()
 {
@@ -13,8 +13,6 @@ void AppController::updateCommandServer() { m_commands->updateCommandServer(); }
 
 void AppController::stopCommandServer() { m_commands->stopServer(); }
 
-void AppController::refreshCommandTool() { m_commandTool->refresh(); }
-
 void AppController::linkCommandToolAtLaunch()
 {
     if (m_settings->allowsCommands())
@@ -22,5 +20,3 @@ void AppController::linkCommandToolAtLaunch()
     else
         m_commandTool->refresh();
 }
-
-void AppController::copyMCPConfiguration() { m_commandTool->copyMCPConfiguration(*m_toast); }

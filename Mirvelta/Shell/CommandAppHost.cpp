@@ -1,14 +1,15 @@
-#include "Commands/CommandAppHost.h"
+#include "Shell/CommandAppHost.h"
 
 #include "Capture/Dressing.h"
+#include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"
 #include "Output/ImageOutput.h"
+#include "Pins/PinList.h"
 #include "ScreenAccess.h"
+#include "Settings/AppSettings.h"
 #include "Shell/AppController.h"
-#include "Shell/AppSettings.h"
-#include "Shell/WorkPools.h"
 #include "X11Displays.h"
 
 #include <cmath>
@@ -78,7 +79,7 @@ void CommandAppHost::keepInHistory(const QImage &image, double scale)
 
 void CommandAppHost::pin(const QImage &image, const QRectF &frame, double scale, const QSizeF &actualSize)
 {
-    m_controller.pin(image, frame, scale, actualSize);
+    m_controller.pins().pin(image, frame, scale, actualSize);
 }
 
 bool CommandAppHost::canOpenDesk() const { return true; }

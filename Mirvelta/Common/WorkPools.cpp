@@ -1,4 +1,4 @@
-#include "Shell/WorkPools.h"
+#include "Common/WorkPools.h"
 
 #include "Files/TemporaryRecord.h"
 #include "Logging/Logging.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/OneShotTimer.h"
+#include "Common/OneShotTimer.h"
 
 #include <chrono>
 #include <memory>

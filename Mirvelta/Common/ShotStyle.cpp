@@ -1,4 +1,4 @@
-#include "Capture/ShotStyle.h"
+#include "Common/ShotStyle.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "Shell/LoginItem.h"
+#include "Settings/LoginItem.h"
 #include "Settings/Settings.h"
 #include "TestEnvironment.h"
 
@@ -17,9 +17,9 @@ TEST(LoginItem, ExecArgumentsAreQuotedByTheDesktopEntryRules)
         {"/home/a b/.local/bin/mirvelta", "\"/home/a b/.local/bin/mirvelta\""},
         {"/opt/100%/mirvelta", "/opt/100%%/mirvelta"},
         {"/opt/it's/m", "\"/opt/it's/m\""},
-        {"/opt/say \"hi\"/m", "\"/opt/say \\\\\"hi\\\\\"/m\""},
-        {"/opt/$HOME/m", "\"/opt/\\\\$HOME/m\""},
-        {"/opt/back\\slash/m", "\"/opt/back\\\\\\\\slash/m\""},
+        {"/opt/say \"hi\"/m", R"("/opt/say \\"hi\\"/m")"},
+        {"/opt/$HOME/m", R"("/opt/\\$HOME/m")"},
+        {"/opt/back\\slash/m", R"("/opt/back\\\\slash/m")"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LoginItem::execArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.exec)) << c.argument;

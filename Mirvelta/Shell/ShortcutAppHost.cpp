@@ -1,4 +1,4 @@
-#include "Shortcuts/ShortcutAppHost.h"
+#include "Shell/ShortcutAppHost.h"
 
 #include "HistoryBrowser/HistoryActions.h"
 #include "Logging/Logging.h"

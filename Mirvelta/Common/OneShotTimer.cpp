@@ -1,4 +1,4 @@
-#include "Shell/OneShotTimer.h"
+#include "Common/OneShotTimer.h"
 
 #include <QTimer>
 

@@ -1,6 +1,7 @@
-#include "Capture/CaptureAppHost.h"
+#include "Shell/CaptureAppHost.h"
 
 #include "HistoryBrowser/HistoryActions.h"
+#include "Pins/PinList.h"
 #include "Shell/AppController.h"
 #include "Shell/CaptureSound.h"
 
@@ -26,7 +27,7 @@ void CaptureAppHost::playCaptureSound()
 
 void CaptureAppHost::pin(const QImage &image, const QRectF &frame, double scale, std::optional<QSizeF> actualSize)
 {
-    m_controller.pin(image, frame, scale, actualSize);
+    m_controller.pins().pin(image, frame, scale, actualSize);
 }
 
 Toast &CaptureAppHost::toast() { return m_controller.toast(); }

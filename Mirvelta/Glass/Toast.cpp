@@ -1,12 +1,12 @@
-#include "Shell/Toast.h"
+#include "Glass/Toast.h"
 
-#include "Capture/ShotStyle.h"
+#include "Common/ScreenContaining.h"
+#include "Common/ShotStyle.h"
+#include "Common/Symbols.h"
 #include "FileManager.h"
 #include "Glass/ClickThroughButton.h"
 #include "Glass/GlassSurface.h"
 #include "Localization/Localization.h"
-#include "Shell/ScreenContaining.h"
-#include "Shell/Symbols.h"
 
 #include <cmath>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "Shell/Symbols.h"
+#include "Common/Symbols.h"
 
 #include <QFile>
 #include <QGuiApplication>

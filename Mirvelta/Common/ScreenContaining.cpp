@@ -1,4 +1,4 @@
-#include "Shell/ScreenContaining.h"
+#include "Common/ScreenContaining.h"
 
 #include "Geometry/ScreenGeometry.h"
 

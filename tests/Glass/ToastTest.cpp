@@ -1,6 +1,6 @@
-#include "Shell/Toast.h"
+#include "Glass/Toast.h"
 #include "FileManager.h"
-#include "ManualClock.h"
+#include "Shell/ManualClock.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Shell/AppSettings.h"
+#include "Settings/AppSettings.h"
 
 #include "History/HistoryStore.h"
 #include "Logging/Logging.h"

@@ -1,4 +1,4 @@
-#include "Shell/AppIcon.h"
+#include "Common/AppIcon.h"
 
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
