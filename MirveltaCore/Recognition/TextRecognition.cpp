@@ -288,6 +288,69 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     return out;
 }
 
+// Words of this many characters or fewer are short labels or names when they sit in a line of
+// Chinese text.
+constexpr qsizetype kShortWord = 4;
+
+// Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
+// cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
+// word alone.
+bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
+{
+    const QList<uint> scalars = text.toUcs4();
+    const auto ideographs = double(std::count_if(scalars.begin(), scalars.end(), [](uint c) {
+        return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c));
+    }));
+    const double width = box.width() * page.width(), height = box.height() * page.height();
+    return ideographs > 0 && double(scalars.size()) == ideographs && width >= 0.7 * ideographs * height
+           && width <= 1.4 * ideographs * height;
+}
+
+// The short words of the Chinese lines `which` of `reading` that read as Latin noise ("BE" for
+// 编辑 in a menu bar, "HS" for a sender's name), read again each on its own in `languages`
+// (Chinese alone): a word takes that reading where it finds Chinese and is surer. Latin words
+// read surely (names, file types) stay.
+void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, Languages languages,
+                         bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    QList<QRectF> boxes;
+    QList<std::pair<qsizetype, qsizetype>> where; // line, word
+    for (qsizetype k = 0; k < reading.pieces.size(); ++k) {
+        const QString &text = reading.pieces.at(k).text;
+        if (!hasCJK(text))
+            continue;
+        const Words &words = reading.words.value(k);
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const Word &word = words.at(w);
+            if (word.start < 0 || word.length > kShortWord || word.start + word.length > text.size())
+                continue;
+            const Piece piece{word.box, text.mid(word.start, word.length)};
+            if (isLatinOnly(piece.text) && looksChinese(piece, word.confidence, image.size())) {
+                boxes.append(word.box);
+                where.append({k, w});
+            }
+        }
+    }
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Reading again = readLines(engine, image, boxes, all, languages, inBackground, pool, cancelled);
+    // From the last word back, so that the places of the words before it hold.
+    for (qsizetype j = where.size() - 1; j >= 0; --j) {
+        const auto [k, w] = where.at(j);
+        const QString text = again.pieces.value(j).text.trimmed();
+        Words &words = reading.words[k];
+        if (!hasCJK(text)
+            || (again.confidences.value(j) <= words.at(w).confidence && !fillsWithIdeographs(words.at(w).box, text, image.size())))
+            continue;
+        const qsizetype shift = text.size() - words.at(w).length;
+        reading.pieces[k].text.replace(words.at(w).start, words.at(w).length, text);
+        words[w].length = text.size();
+        words[w].confidence = again.confidences.value(j);
+        for (qsizetype later = w + 1; later < words.size(); ++later)
+            words[later].start += shift;
+    }
+}
+
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     if (cancelled())
@@ -355,6 +418,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         traditional.confidences.append(from.confidences.value(k, -1));
         traditional.words.append(from.words.value(k));
     }
+    rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
+    rereadingNoiseWords(engine, image, traditional, Languages::traditional, inBackground, pool, cancelled);
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
