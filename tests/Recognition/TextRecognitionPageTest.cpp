@@ -278,7 +278,9 @@ TEST(LooksTraditional, ALineWithLatinTextIsJudgedByItsWordsOfIdeographs)
 {
     const QString simplified = "打开 会议 v2", traditional = "打開 會議 v2";
     for (const auto &[drawn, expected] : {std::pair{traditional, true}, std::pair{simplified, false}}) {
-        const auto [grey, words] = drawnWords(drawn, "Noto Sans CJK TC", 15);
+        const auto page = drawnWords(drawn, "Noto Sans CJK TC", 15);
+        const QImage &grey = page.first;
+        const QList<QRect> &words = page.second;
         auto normalised = [&](const QRect &r) {
             return QRectF(double(r.x()) / grey.width(), double(r.y()) / grey.height(), double(r.width()) / grey.width(),
                           double(r.height()) / grey.height());
