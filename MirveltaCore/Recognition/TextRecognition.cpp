@@ -176,14 +176,32 @@ QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(con
     return out;
 }
 
+// Whether two readings of a line hold mostly the same ideographs once both are written in one
+// script: then they differ in their forms rather than in what was read.
+bool sameButForForms(const QString &simplified, const QString &traditional)
+{
+    auto ideographsOf = [](const QString &text) {
+        QList<uint> out = inScript(text, ChineseScript::simplified).toUcs4();
+        out.removeIf([](uint c) { return !isCJK(char32_t(c)) || isCJKPunctuationOrFullWidth(char32_t(c)); });
+        return out;
+    };
+    const QList<uint> s = ideographsOf(simplified), t = ideographsOf(traditional);
+    if (s.isEmpty() || s.size() != t.size())
+        return false;
+    qsizetype same = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        same += s[i] == t[i];
+    return 2 * same > s.size();
+}
+
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
 
-// How much surer the Traditional reading must be, per line, when the ink cannot tell.
+// How much surer the Traditional reading must be, per line, when nothing else can tell.
 constexpr double kConfidenceMargin = 3;
 
-// Confidence points by which the other script's reading of a line must be surer to be taken
-// instead of the reading in the line's script.
+// Confidence points by which one model's reading of a line counts fully for its script in the
+// page's vote, and by which the other script's reading must be surer to be taken instead.
 constexpr double kSurerReading = 10;
 
 // A line whose own evidence (see lineScript: a character its model could only have seen in the
@@ -191,13 +209,34 @@ constexpr double kSurerReading = 10;
 // when it holds such a character: confidences alone turned lines of plain pages.
 constexpr double kStrongLine = 2;
 
-// Each Chinese line in the script the page's ink shows: the Traditional reading of the lines
-// that hold Chinese when, over the page, their ink looks more like it than like the Simplified one;
-// the readings' confidences decide only when the ink cannot tell, as the engine reads either
-// script's glyphs as its own with like confidence. A line with strong evidence of its own keeps
-// its script; a line that the other script's model read clearly better (or read as Chinese where
-// this one saw none) takes that reading, written in its script, so no line comes out in the other
-// script for want of a reading.
+// The most each kind of evidence of one line can weigh in the page's vote.
+constexpr double kMostOfALine = 2;
+
+// What one line read in both scripts says of the page's script, below 0 for Simplified: what its
+// ink looks like (counted double: the engine reads either script's glyphs as its own with like
+// confidence), the characters of one script that the other's model read, which model was surer
+// of its form of each word, and which was surer of the line where the readings hold the two forms.
+// Each part is bounded, so that no one line outweighs the others.
+double voteOfLine(double looks, const LineScript &own, const QString &simplified, double confidenceS,
+                  const QString &traditional, double confidenceT)
+{
+    double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
+                  + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
+    // Only where both read the same characters in their own forms: a line one model took for
+    // Latin noise, or misread, says nothing of its script.
+    const double surer = confidenceT - confidenceS;
+    if (std::abs(surer) > kConfidenceMargin
+        && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
+        && sameButForForms(simplified, traditional))
+        vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
+    return vote;
+}
+
+// Each Chinese line in the script of the page, voted over its lines: both readings weigh alike,
+// whichever was made first, and the confidences alone decide only when nothing else tells. A line
+// with strong evidence of its own keeps its script; a line that the other script's model read
+// clearly better (or read as Chinese where this one saw none) takes that reading, written in its
+// script, so no line comes out in the other script for want of a reading.
 Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
                     const QList<qsizetype> &chinese)
 {
@@ -205,21 +244,23 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     if (chinese.isEmpty())
         return out;
     const QImage grey = greyPage(image);
-    const double w = grey.width(), h = grey.height();
     double votes = 0, confidenceS = 0, confidenceT = 0;
     QList<LineScript> evidence;
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const Piece &s = simplified.pieces.at(i);
         const QString &t = traditional.pieces.at(k).text;
-        const QRect box =
-            QRectF(s.box.left() * w, s.box.top() * h, s.box.width() * w, s.box.height() * h).toAlignedRect();
+        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
         evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
-        const double looks = looksTraditional(grey, box, s.text, t);
-        qCDebug(lcRecognition).noquote() << "looks Traditional" << looks << s.text << "|" << t;
-        votes += looks;
-        confidenceS += simplified.confidences.value(i);
-        confidenceT += traditional.confidences.value(k);
+        const double looks =
+            looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(k));
+        const double vote = voteOfLine(looks, evidence.last(), s.text, cs, t, ct);
+        qCDebug(lcRecognition).noquote() << "script vote" << vote << "looks" << looks << "crossed"
+                                         << evidence.last().crossed << "surer" << evidence.last().surer << s.text
+                                         << cs << "|" << t << ct;
+        votes += vote;
+        confidenceS += cs;
+        confidenceT += ct;
     }
     const bool isTraditional =
         votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
@@ -245,6 +286,69 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
                           : mine;
     }
     return out;
+}
+
+// Words of this many characters or fewer are short labels or names when they sit in a line of
+// Chinese text.
+constexpr qsizetype kShortWord = 4;
+
+// Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
+// cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
+// word alone.
+bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
+{
+    const QList<uint> scalars = text.toUcs4();
+    const auto ideographs = double(std::count_if(scalars.begin(), scalars.end(), [](uint c) {
+        return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c));
+    }));
+    const double width = box.width() * page.width(), height = box.height() * page.height();
+    return ideographs > 0 && double(scalars.size()) == ideographs && width >= 0.7 * ideographs * height
+           && width <= 1.4 * ideographs * height;
+}
+
+// The short words of the Chinese lines `which` of `reading` that read as Latin noise ("BE" for
+// 编辑 in a menu bar, "HS" for a sender's name), read again each on its own in `languages`
+// (Chinese alone): a word takes that reading where it finds Chinese and is surer. Latin words
+// read surely (names, file types) stay.
+void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, Languages languages,
+                         bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    QList<QRectF> boxes;
+    QList<std::pair<qsizetype, qsizetype>> where; // line, word
+    for (qsizetype k = 0; k < reading.pieces.size(); ++k) {
+        const QString &text = reading.pieces.at(k).text;
+        if (!hasCJK(text))
+            continue;
+        const Words &words = reading.words.value(k);
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const Word &word = words.at(w);
+            if (word.start < 0 || word.length > kShortWord || word.start + word.length > text.size())
+                continue;
+            const Piece piece{word.box, text.mid(word.start, word.length)};
+            if (isLatinOnly(piece.text) && looksChinese(piece, word.confidence, image.size())) {
+                boxes.append(word.box);
+                where.append({k, w});
+            }
+        }
+    }
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Reading again = readLines(engine, image, boxes, all, languages, inBackground, pool, cancelled);
+    // From the last word back, so that the places of the words before it hold.
+    for (qsizetype j = where.size() - 1; j >= 0; --j) {
+        const auto [k, w] = where.at(j);
+        const QString text = again.pieces.value(j).text.trimmed();
+        Words &words = reading.words[k];
+        if (!hasCJK(text)
+            || (again.confidences.value(j) <= words.at(w).confidence && !fillsWithIdeographs(words.at(w).box, text, image.size())))
+            continue;
+        const qsizetype shift = text.size() - words.at(w).length;
+        reading.pieces[k].text.replace(words.at(w).start, words.at(w).length, text);
+        words[w].length = text.size();
+        words[w].confidence = again.confidences.value(j);
+        for (qsizetype later = w + 1; later < words.size(); ++later)
+            words[later].start += shift;
+    }
 }
 
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
@@ -314,6 +418,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         traditional.confidences.append(from.confidences.value(k, -1));
         traditional.words.append(from.words.value(k));
     }
+    rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
+    rereadingNoiseWords(engine, image, traditional, Languages::traditional, inBackground, pool, cancelled);
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {

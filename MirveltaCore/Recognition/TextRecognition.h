@@ -19,11 +19,12 @@ class QThreadPool;
 // pool's threads: every line in English first; the lines that reading is not sure of, or that have
 // too few letters for their width, in Simplified+English; a line that came out as Latin noise
 // although it may be Chinese, again in Simplified alone; the lines that hold Chinese in
-// Traditional too. The script is judged from the strokes the pixels show where the two readings
-// differ in the form of a character (see looksTraditional), the readings' confidences breaking a
-// tie; the marks and Latin words between Chinese text take whichever script's reading of them was
-// clearly surer (see takingSurerWords). Latin-only lines take the English reading's text (see
-// replacingLatin).
+// Traditional too, and their short words that came out as Latin noise again each alone in
+// Chinese. The page's script is voted by its Chinese lines: the shape of the ink where the two
+// readings differ in the form of a character (see looksTraditional) counts most, the models'
+// confidences less, and a line with strong evidence of its own keeps its script; the marks and
+// Latin words between Chinese text take whichever script's reading of them was clearly surer (see
+// takingSurerWords). Latin-only lines take the English reading's text (see replacingLatin).
 //
 // The work runs on a thread pool, never on the caller's thread; background work on a pool of its
 // own at a lower scheduling priority. Cancelling the returned future stops the running pass

@@ -25,6 +25,10 @@ namespace {
 // Confidence points by which a model must be surer of its form of a word to count fully.
 constexpr double kSurerFormMargin = 10;
 
+// By how much more a character's ink must correlate with one form than with the other to count
+// fully for that form.
+constexpr double kClearlyMoreAlike = 0.1;
+
 struct ScriptTables {
     QSet<char32_t> simplifiedOnly, traditionalOnly;
 };
@@ -76,14 +80,16 @@ const ScriptTables &tables()
     return t;
 }
 
-// Stroke edges that rows and columns cross, in a grey picture of dark or light text: pixels are
-// ink on the far side of halfway between the edge level and the level farthest from it.
-double strokeCrossings(const QImage &grey)
+// Side of the small square pictures that characters' shapes are compared in.
+constexpr int kShapeSide = 16;
+
+using Shape = std::vector<float>;
+
+// The ink of `grey` (one character's cell) as a square of ink amounts, cut to the ink's bounds
+// and scaled to kShapeSide, so that neither the cell's margins nor the text's size and colour
+// matter; empty when the cell holds no ink. Ink is what differs from `edge`, the ground's level.
+Shape shapeOf(const QImage &grey, int edge)
 {
-    const QRect all = grey.rect();
-    if (all.width() < 2 || all.height() < 2)
-        return 0;
-    const int edge = edgeLevel(grey, all);
     int farthest = 0;
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *row = grey.constScanLine(y);
@@ -91,17 +97,49 @@ double strokeCrossings(const QImage &grey)
             farthest = std::max(farthest, std::abs(row[x] - edge));
     }
     if (farthest < 32)
+        return {};
+    QImage ink(grey.size(), QImage::Format_Grayscale8);
+    QRect bounds;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        uchar *out = ink.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const int amount = std::abs(row[x] - edge);
+            out[x] = uchar(255 * amount / farthest);
+            if (3 * amount > farthest)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    const QImage square =
+        ink.copy(bounds).scaled(kShapeSide, kShapeSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Shape out;
+    out.reserve(size_t(kShapeSide) * size_t(kShapeSide));
+    for (int y = 0; y < kShapeSide; ++y)
+        for (int x = 0; x < kShapeSide; ++x)
+            out.push_back(float(square.constScanLine(y)[x]) / 255.0F);
+    return out;
+}
+
+// How alike two shapes are: their correlation, from -1 to 1.
+double alike(const Shape &a, const Shape &b)
+{
+    if (a.empty() || a.size() != b.size())
         return 0;
-    const int half = farthest / 2;
-    auto ink = [&](int x, int y) { return std::abs(grey.constScanLine(y)[x] - edge) > half; };
-    double crossings = 0;
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 1; x < grey.width(); ++x)
-            crossings += ink(x, y) != ink(x - 1, y);
-    for (int x = 0; x < grey.width(); ++x)
-        for (int y = 1; y < grey.height(); ++y)
-            crossings += ink(x, y) != ink(x, y - 1);
-    return crossings;
+    const auto n = double(a.size());
+    double meanA = 0, meanB = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        meanA += a[i];
+        meanB += b[i];
+    }
+    meanA /= n;
+    meanB /= n;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) * (a[i] - meanA);
+        bb += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
 // `text` drawn dark on white in `family`, its ink scaled to `size`, so that it blurs as the
@@ -122,19 +160,64 @@ QImage drawn(const QString &text, const QString &family, QSize size)
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool canDraw()
+// The CJK fonts a desktop draws with, one of each style (sans, serif, brush), in their Simplified
+// and Traditional forms: a page's character is set beside each form in every style there is, as
+// the page's own font may be any of them.
+struct FontStyle {
+    QString simplified, traditional;
+};
+
+const QList<FontStyle> &fontStyles()
 {
-    static const bool fonts = [] {
+    static const QList<FontStyle> styles = [] {
+        QList<FontStyle> out;
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            return false;
-        const QStringList families = QFontDatabase::families();
-        const bool found = families.contains("Noto Sans CJK SC") && families.contains("Noto Sans CJK TC");
-        if (!found)
-            qCWarning(lcRecognition) << "the Noto Sans CJK fonts are missing: the script is judged by the "
-                                        "recogniser's confidence alone";
-        return found;
+            return out;
+        const FontStyle all[] = {{"Noto Sans CJK SC", "Noto Sans CJK TC"},
+                                 {"Noto Serif CJK SC", "Noto Serif CJK TC"},
+                                 {"AR PL UKai CN", "AR PL UKai TW"}};
+        for (const FontStyle &style : all) {
+            if (QFontDatabase::hasFamily(style.simplified) && QFontDatabase::hasFamily(style.traditional))
+                out.append(style);
+        }
+        if (out.isEmpty())
+            qCWarning(lcRecognition) << "no CJK fonts to draw with: the script is judged by what the models read alone";
+        return out;
     }();
-    return fonts;
+    return styles;
+}
+
+// How much more `cell` looks like `traditional` than like `simplified`, each drawn at the cell's
+// size in the style it looks most like.
+double looksMoreLike(const Shape &cell, const QString &simplified, const QString &traditional, QSize size)
+{
+    double bestS = -1, bestT = -1;
+    for (const FontStyle &style : fontStyles()) {
+        bestS = std::max(bestS, alike(cell, shapeOf(drawn(simplified, style.simplified, size), 255)));
+        bestT = std::max(bestT, alike(cell, shapeOf(drawn(traditional, style.traditional, size), 255)));
+    }
+    return bestT - bestS;
+}
+
+QString textOf(const QString &text, const Word &w)
+{
+    return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length) : QString();
+}
+
+// The word of `others` (another reading of the same line) that lies where `word` does: the one
+// that overlaps it most, by at least half.
+const Word *sameWord(const Word &word, const Words &others)
+{
+    const Word *match = nullptr;
+    double best = 0.5;
+    for (const Word &o : others) {
+        const double overlap = overlapRatio(word.box, o.box);
+        if (overlap >= best) {
+            best = overlap;
+            match = &o;
+        }
+    }
+    return match;
 }
 
 } // namespace
@@ -145,41 +228,56 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
     const QList<uint> s = simplified.toUcs4(), t = traditional.toUcs4();
     // Only readings that are the same characters but for their forms: ideographs set in cells of one
     // width, so that each character's cell can be cut out of the line.
-    if (s == t || s.size() != t.size() || box.height() < 4 || !canDraw())
+    if (s == t || s.size() != t.size() || box.height() < 4 || fontStyles().isEmpty())
         return 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (!isCJK(s[i]) || !isCJK(t[i]))
+        if (!isCJK(s[i]) || !isCJK(t[i]) || isCJKPunctuationOrFullWidth(s[i]) || isCJKPunctuationOrFullWidth(t[i]))
             return 0;
     }
     const double cell = double(box.width()) / double(s.size());
-    auto cellOf = [&](qsizetype i) {
-        return QRect(int(std::lround(box.left() + double(i) * cell)), box.top(), std::max(2, int(std::lround(cell))),
-                     box.height());
-    };
+    const int edge = edgeLevel(grey, box);
     auto one = [](uint scalar) { return QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalar), 1); };
-    // Bold or thin text crosses fewer or more strokes than the regular drawing: the characters both
-    // readings share say by how much.
-    double seenShared = 0, drawnShared = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] != t[i])
-            continue;
-        seenShared += strokeCrossings(grey.copy(cellOf(i).intersected(grey.rect())));
-        drawnShared += strokeCrossings(drawn(one(s[i]), "Noto Sans CJK SC", cellOf(i).size()));
-    }
-    const double weight = seenShared > 0 && drawnShared > 0 ? seenShared / drawnShared : 1;
     double votes = 0;
     int counted = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == t[i] || (scriptEvidence(one(s[i])).simplified == 0 && scriptEvidence(one(t[i])).traditional == 0))
             continue; // the same character, or two that are no pair of forms (a misreading)
-        const QRect area = cellOf(i);
-        const double ds = weight * strokeCrossings(drawn(one(s[i]), "Noto Sans CJK SC", area.size()));
-        const double dt = weight * strokeCrossings(drawn(one(t[i]), "Noto Sans CJK TC", area.size()));
-        if (std::abs(dt - ds) < 0.1 * std::max(ds, dt))
+        const QRect area = QRect(int(std::lround(box.left() + double(i) * cell)), box.top(),
+                                 std::max(2, int(std::lround(cell))), box.height())
+                               .intersected(grey.rect());
+        const Shape seen = shapeOf(grey.copy(area), edge);
+        if (seen.empty())
             continue;
-        const double seen = strokeCrossings(grey.copy(area.intersected(grey.rect())));
-        votes += std::clamp((std::abs(seen - ds) - std::abs(seen - dt)) / std::abs(dt - ds), -1.0, 1.0);
+        votes += std::clamp(looksMoreLike(seen, one(s[i]), one(t[i]), area.size()) / kClearlyMoreAlike, -1.0, 1.0);
         ++counted;
+    }
+    return counted ? votes / counted : 0;
+}
+
+double looksTraditional(const QImage &grey, const QRectF &line, const QString &simplified,
+                        const Words &wordsOfSimplified, const QString &traditional, const Words &wordsOfTraditional)
+{
+    auto pixels = [&](const QRectF &b) {
+        return QRectF(b.left() * grey.width(), b.top() * grey.height(), b.width() * grey.width(),
+                      b.height() * grey.height())
+            .toAlignedRect();
+    };
+    const double whole = looksTraditional(grey, pixels(line), simplified, traditional);
+    if (whole != 0)
+        return whole;
+    // Lines that also hold Latin text, spaces or punctuation are judged by their words of
+    // ideographs alone, whose boxes hold their characters' cells.
+    double votes = 0;
+    int counted = 0;
+    for (const Word &s : wordsOfSimplified) {
+        const Word *t = sameWord(s, wordsOfTraditional);
+        if (!t)
+            continue;
+        const double vote = looksTraditional(grey, pixels(s.box), textOf(simplified, s), textOf(traditional, *t));
+        if (vote != 0) {
+            votes += vote;
+            ++counted;
+        }
     }
     return counted ? votes / counted : 0;
 }
@@ -189,23 +287,11 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
 {
     LineScript out;
     out.crossed = double(scriptEvidence(simplified).traditional) - double(scriptEvidence(traditional).simplified);
-    auto textOf = [](const QString &text, const Word &w) {
-        return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length)
-                                                                                 : QString();
-    };
     for (const Word &s : wordsOfSimplified) {
         if (scriptEvidence(textOf(simplified, s)).simplified == 0)
             continue;
-        const Word *match = nullptr;
-        double best = 0;
-        for (const Word &t : wordsOfTraditional) {
-            const double overlap = overlapRatio(s.box, t.box);
-            if (overlap > best) {
-                best = overlap;
-                match = &t;
-            }
-        }
-        if (!match || best < 0.5 || scriptEvidence(textOf(traditional, *match)).traditional == 0)
+        const Word *match = sameWord(s, wordsOfTraditional);
+        if (!match || scriptEvidence(textOf(traditional, *match)).traditional == 0)
             continue;
         out.surer += std::clamp((match->confidence - s.confidence) / kSurerFormMargin, -1.0, 1.0);
     }

@@ -50,12 +50,16 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
                       const Words &wordsOfTraditional);
 
 // Whether the ink of `line` in `grey` (grey levels of the page) looks more like `traditional` than
-// like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). The
-// forms of one character differ most in their number of strokes (会 and 會), so for each place
-// where the readings hold the two forms of a character, the strokes that the page's pixels cross
-// in that character's cell are set beside both forms drawn at the cell's size (Noto Sans CJK),
-// scaled by how the characters the readings share compare. 0 when the readings are not both
-// ideographs alone, one for one, or hold no pair of forms, or there are no fonts to draw with.
+// like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). For
+// each place where the readings hold the two forms of a character, the ink in that character's
+// cell is set beside both forms drawn in the common CJK font styles, and the form it is more like
+// in its likest style wins. 0 when the readings are not both ideographs alone, one for one, or
+// hold no pair of forms, or there are no fonts to draw with.
 double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional);
+
+// The same for a whole line (box normalised to the page) read by both models: judged whole when
+// its readings are ideographs alone, else by its words that are.
+double looksTraditional(const QImage &grey, const QRectF &line, const QString &simplified,
+                        const Words &wordsOfSimplified, const QString &traditional, const Words &wordsOfTraditional);
 
 } // namespace TextRecognition

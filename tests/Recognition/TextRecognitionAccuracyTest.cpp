@@ -107,7 +107,7 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
 
 // Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
 // them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
-// 25.2 % character error, the right script on 11 pages.
+// 21.4 % character error, the right script on all 14 pages.
 TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
 {
     requireFonts();
@@ -117,7 +117,7 @@ TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
     OcrScore total;
     QList<QString> readings;
     readAll(pages, total, &readings);
-    EXPECT_LE(total.characterErrorRate(), 0.28);
+    EXPECT_LE(total.characterErrorRate(), 0.24);
     int shown = 0, right = 0;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const auto expected = TextRecognition::scriptEvidence(pages[i].truth).verdict();
@@ -129,7 +129,7 @@ TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
         if (!same)
             std::printf("wrong script: %s\n", qPrintable(pages[i].name));
     }
-    EXPECT_GE(right, shown - 3) << "of " << shown;
+    EXPECT_EQ(right, shown);
 }
 
 TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)

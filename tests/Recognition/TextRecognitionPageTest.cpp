@@ -3,6 +3,7 @@
 #include "Recognition/TextRecognitionScript.h"
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
 #include <QPainter>
 
 using namespace TextRecognition;
@@ -219,3 +220,84 @@ TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
         lineScript("会议", {Word{0, 2, box, 60}}, "會議", {Word{0, 2, box.translated(0.3, 0), 95}});
     EXPECT_DOUBLE_EQ(apart.surer, 0);
 }
+
+namespace {
+
+// A grey page with `text` drawn in `family` at `pixelSize`, and the pixel boxes of the ink of its
+// words (parted at spaces).
+std::pair<QImage, QList<QRect>> drawnWords(const QString &text, const QString &family, int pixelSize)
+{
+    QImage grey(400, 3 * pixelSize, QImage::Format_Grayscale8);
+    grey.fill(255);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const QPoint origin(10, pixelSize + metrics.ascent() / 2);
+    {
+        QPainter painter(&grey);
+        painter.setFont(font);
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawText(origin, text);
+    }
+    QList<QRect> words;
+    qsizetype start = 0;
+    for (const QString &word : text.split(' ')) {
+        const int x = metrics.horizontalAdvance(text.left(start));
+        words.append(metrics.tightBoundingRect(word).translated(origin + QPoint(x, 0)));
+        start += word.size() + 1;
+    }
+    return {grey, words};
+}
+
+TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
+{
+    struct Case {
+        QString drawn, family;
+        int pixelSize;
+        bool traditional;
+    } cases[] = {
+        {"會議報表", "AR PL UKai TW", 14, true},
+        {"会议报表", "LXGW WenKai", 14, false}, // a font that is never drawn for comparison
+        {"會議報表", "WenQuanYi Micro Hei", 13, true},
+        {"会议报表", "Noto Serif CJK SC", 12, false},
+        {"屬性", "Noto Sans CJK TC", 18, true}, // forms that cross about as many strokes
+        {"属性", "Droid Sans Fallback", 16, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QFontDatabase::hasFamily(c.family)) << qPrintable(c.family);
+        const auto [grey, words] = drawnWords(c.drawn, c.family, c.pixelSize);
+        const bool isLong = c.drawn.size() == 4;
+        const double looks = looksTraditional(grey, words.first(), isLong ? "会议报表" : "属性",
+                                              isLong ? "會議報表" : "屬性");
+        EXPECT_EQ(looks > 0, c.traditional) << qPrintable(c.drawn + " " + c.family) << " " << looks;
+        EXPECT_NE(looks, 0) << qPrintable(c.drawn + " " + c.family);
+    }
+}
+
+TEST(LooksTraditional, ALineWithLatinTextIsJudgedByItsWordsOfIdeographs)
+{
+    const QString simplified = "打开 会议 v2", traditional = "打開 會議 v2";
+    for (const auto &[drawn, expected] : {std::pair{traditional, true}, std::pair{simplified, false}}) {
+        const auto page = drawnWords(drawn, "Noto Sans CJK TC", 15);
+        const QImage &grey = page.first;
+        const QList<QRect> &words = page.second;
+        auto normalised = [&](const QRect &r) {
+            return QRectF(double(r.x()) / grey.width(), double(r.y()) / grey.height(), double(r.width()) / grey.width(),
+                          double(r.height()) / grey.height());
+        };
+        Words read;
+        qsizetype start = 0;
+        QRect line;
+        for (const QRect &box : words) {
+            read.append(Word{start, 2, normalised(box), 90});
+            start += 3;
+            line |= box;
+        }
+        EXPECT_EQ(looksTraditional(grey, line, simplified, traditional), 0); // not ideographs alone
+        const double looks = looksTraditional(grey, normalised(line), simplified, read, traditional, read);
+        EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
+        EXPECT_NE(looks, 0) << qPrintable(drawn);
+    }
+}
+
+} // namespace

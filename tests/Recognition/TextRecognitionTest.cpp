@@ -24,6 +24,8 @@ public:
     std::map<Languages, RecognitionError> failures;
     std::map<Languages, double> confidence; // of each piece read, 90 unless set
     std::map<QString, double> confidenceOf; // of the pieces with this text, before `confidence`
+    std::map<QString, Words> wordsOf; // of the pieces with this text
+    std::optional<QList<QRectF>> lines; // what findLines finds, else the boxes of all readings
     std::optional<Languages> holds; // the pass that waits
     std::function<void(Languages)> afterRead; // runs as a pass finishes
 
@@ -31,6 +33,8 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_sizes.append(image.size());
+        if (lines)
+            return *lines;
         QList<QRectF> boxes;
         for (const auto &[languages, pieces] : readings)
             for (const Piece &p : pieces)
@@ -73,6 +77,7 @@ public:
                                        : confidenceOf.count(piece.text) ? confidenceOf.at(piece.text)
                                        : confidence.count(languages)    ? confidence[languages]
                                                                         : 90);
+            reading.words.append(wordsOf.count(piece.text) ? wordsOf.at(piece.text) : Words{});
         }
         return reading;
     }
@@ -305,6 +310,39 @@ TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
     EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議室");
     EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 0);
     EXPECT_EQ(engine.calls(Languages::traditional), 1);
+}
+
+TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChinese)
+{
+    // A menu bar of 10 px high labels on a 200 px page: the label between 文件 and 视图 read as "BE",
+    // two letters in the room of two ideographs; "md" is as wide as its letters and stays.
+    const QRectF line(0.1, 0.1, 0.6, 0.1), label(0.25, 0.1, 0.1, 0.1), type(0.55, 0.1, 0.06, 0.1);
+    const QString read = "文件 BE 视图 md";
+    const Words words{Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 90}, Word{3, 2, label, 90},
+                      Word{6, 2, QRectF(0.4, 0.1, 0.1, 0.1), 90}, Word{9, 2, type, 90}};
+    struct Case {
+        QString again;
+        double confidence;
+        QString expected;
+    } cases[] = {
+        {"编辑", 20, "编辑"}, // unsure alone, but two ideographs fill the label's room
+        {"编", 20, "BE"}, // one ideograph does not, and is less sure
+        {"编", 95, "编"},
+        {"", -1, "BE"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        for (Languages languages : {Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line, read}};
+        engine.wordsOf[read] = words;
+        engine.lines = QList<QRectF>{line};
+        engine.readings[Languages::simplified] = {Piece{label, c.again}, Piece{type, "钉"}};
+        engine.readings[Languages::traditional] = {Piece{label, c.again}, Piece{type, "釘"}};
+        engine.confidenceOf[c.again] = c.confidence;
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)),
+                  "文件 " + c.expected + " 视图 md")
+            << qPrintable(c.again);
+    }
 }
 
 TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
