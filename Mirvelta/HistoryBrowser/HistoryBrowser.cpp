@@ -20,10 +20,24 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+namespace {
+
+// The selected capture is drawn at most as large as the screen the browser opens on.
+HistoryBrowserModel::Environment fittedToScreen(HistoryBrowserModel::Environment environment)
+{
+    if (!environment.imageFitting.isEmpty())
+        return environment;
+    if (const QScreen *screen = screenContaining(QCursor::pos()))
+        environment.imageFitting = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
+    return environment;
+}
+
+} // namespace
+
 HistoryBrowser::HistoryBrowser(HistoryStore &store, QSettings &settings, std::optional<QRectF> flyTarget,
                                HistoryBrowserModel::Environment environment, QObject *parent)
     : QObject(parent)
-    , m_model(std::make_shared<HistoryBrowserModel>(store, settings, std::move(environment)))
+    , m_model(std::make_shared<HistoryBrowserModel>(store, settings, fittedToScreen(std::move(environment))))
     , m_flyTarget(flyTarget)
 {
     m_model->browser = this;
