@@ -267,13 +267,12 @@ void HistoryBrowserModel::loadSelectedImage()
     }
     if (m_selectedImage && m_selectedImage->id == entry->id)
         return;
-    // Points of the capture: a fitted image keeps them through its pixel ratio.
-    const double pointWidth = double(entry->pixelWidth) / std::max(entry->scale, 0.1);
-    const double fallbackRatio = std::max(entry->scale, 0.1);
+    const double scale = std::max(entry->scale, 0.1);
+    const qint64 pixelWidth = entry->pixelWidth;
     const QUuid id = entry->id;
     // Qt 6.4 does not guard a deleted context: the app is the context, and the model is checked.
-    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, pointWidth,
-                                           fallbackRatio](QFuture<QImage> done) {
+    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, scale,
+                                           pixelWidth](QFuture<QImage> done) {
         if (!self)
             return;
         QImage image;
@@ -285,7 +284,8 @@ void HistoryBrowserModel::loadSelectedImage()
         if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
         // The store's images come at their ratio already; setting it again would copy the image.
-        const double ratio = pointWidth >= 1 ? image.width() / pointWidth : fallbackRatio;
+        // A full image is at the capture's scale; one fitted smaller keeps the capture's points.
+        const double ratio = image.width() < pixelWidth ? image.width() * scale / double(pixelWidth) : scale;
         if (std::abs(image.devicePixelRatio() - ratio) > 1e-9)
             image.setDevicePixelRatio(ratio);
         self->m_selectedImage = SelectedImage{id, image};

@@ -246,6 +246,9 @@ void HistoryWindow::appear(bool animated)
         m_column->setGraphicsEffect(nullptr);
     });
     rise->start(QAbstractAnimation::DeleteWhenStopped);
+    // The first frame is already a step into the rise: a frame with none of the column in it would
+    // only keep the browser off the screen for one more frame.
+    rise->setCurrentTime(16);
 }
 
 void HistoryWindow::paintEvent(QPaintEvent *)
