@@ -116,7 +116,10 @@ public:
     // cached here: the caller holds what it shows. Cancelling the future before it runs skips it.
     QFuture<QImage> loadThumbnail(const QUuid &id, std::function<QImage(const QImage &)> shape);
     // The full image, its device pixel ratio the capture's scale.
-    QFuture<QImage> image(const QUuid &id);
+    QFuture<QImage> image(const QUuid &id) { return image(id, {}); }
+    // The same, scaled down on the worker to fit `fitting` device pixels (never enlarged), its
+    // device pixel ratio keeping its size in points; the full image when `fitting` is empty.
+    QFuture<QImage> image(const QUuid &id, QSize fitting);
     QFuture<QByteArray> pngData(const QUuid &id) const;
     // Frees the full images (the browser closed).
     void releaseImages();
@@ -172,7 +175,11 @@ private:
     std::unique_ptr<HistoryTextWorker> m_textWorker; // the default recognizer's child process
     Recognizer m_recognize;
     HistoryCache<QUuid, QImage> m_thumbnails{80, 41943040};
-    HistoryCache<QUuid, QImage> m_images{6, 167772160};
+    struct SizedImage {
+        QImage image;
+        QSize fitting; // what it was asked to fit; empty for the full image
+    };
+    HistoryCache<QUuid, SizedImage> m_images{6, 167772160};
     int m_keptDays;
     bool m_saveScheduled = false;
     int m_clearGeneration = 0;

@@ -77,28 +77,34 @@ QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id, std::function<QImag
     });
 }
 
-QFuture<QImage> HistoryStore::image(const QUuid &id)
+QFuture<QImage> HistoryStore::image(const QUuid &id, QSize fitting)
 {
-    if (auto cached = m_images.object(id))
-        return QtFuture::makeReadyFuture(*cached);
+    if (auto cached = m_images.object(id); cached && cached->fitting == fitting)
+        return QtFuture::makeReadyFuture(cached->image);
     const int generation = m_cacheGeneration;
     m_imageReads.removeIf([](const QFuture<QImage> &read) { return read.isFinished(); });
     // Made at the capture's scale here, where the image is still unshared: setting it later would copy it.
     const qsizetype at = indexOf(id);
     const double scale = at >= 0 ? std::max(m_entries[at].scale, 0.1) : 1.0;
-    const QFuture<QImage> read = QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id), scale] {
+    const QFuture<QImage> read = QtConcurrent::run(QThreadPool::globalInstance(), [file = imagePath(id), scale, fitting] {
         QImage full = readImage(file);
-        if (!full.isNull())
+        if (full.isNull())
+            return full;
+        if (fitting.isEmpty() || (full.width() <= fitting.width() && full.height() <= fitting.height())) {
             full.setDevicePixelRatio(scale);
-        return full;
+            return full;
+        }
+        QImage fitted = full.scaled(fitting, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(scale * fitted.width() / full.width());
+        return fitted;
     });
     m_imageReads.append(read);
     // The read's continuation starts on its worker after the read counts as finished, so a store
     // that waited for it may be going: Qt 6.4 would post to it anyway. The app is the context.
-    return QFuture<QImage>(read).then(qApp, [self = QPointer(this), id, generation](const QImage &full) {
-        if (self && !full.isNull() && generation == self->m_cacheGeneration && self->indexOf(id) >= 0)
-            self->m_images.insert(id, full, full.sizeInBytes());
-        return full;
+    return QFuture<QImage>(read).then(qApp, [self = QPointer(this), id, generation, fitting](const QImage &read) {
+        if (self && !read.isNull() && generation == self->m_cacheGeneration && self->indexOf(id) >= 0)
+            self->m_images.insert(id, {read, fitting}, read.sizeInBytes());
+        return read;
     });
 }
 

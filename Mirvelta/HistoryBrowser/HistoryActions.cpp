@@ -5,10 +5,14 @@
 #include "Localization/Localization.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 HistoryActions::HistoryActions(HistoryStore &store, QSettings &settings, Host host, QObject *parent)
     : QObject(parent), m_store(store), m_settings(settings), m_host(std::move(host))
-{}
+{
+    // Once the launch has settled, so that the first opening does not wait for it.
+    QTimer::singleShot(std::chrono::seconds(2), this, [] { HistoryBrowser::prepare(); });
+}
 
 HistoryActions::~HistoryActions() { delete m_browser.data(); }
 
@@ -64,7 +68,7 @@ std::optional<RunningApplication> HistoryActions::closeHistoryForCapture()
 {
     if (!m_browser)
         return std::nullopt;
-    const std::optional<RunningApplication> previous = m_browser->previousApp();
+    std::optional<RunningApplication> previous = m_browser->previousApp();
     m_browser->close(true, false);
     return previous;
 }

@@ -5,11 +5,14 @@
 #include "HistoryBrowser/HistoryFlight.h"
 #include "HistoryBrowser/HistorySearchField.h"
 #include "HistoryBrowser/HistoryWindow.h"
+#include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shortcuts/KeyPress.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
+#include <QPainter>
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,10 +23,24 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+namespace {
+
+// The selected capture is drawn at most as large as the screen the browser opens on.
+HistoryBrowserModel::Environment fittedToScreen(HistoryBrowserModel::Environment environment)
+{
+    if (!environment.imageFitting.isEmpty())
+        return environment;
+    if (const QScreen *screen = screenContaining(QCursor::pos()))
+        environment.imageFitting = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
+    return environment;
+}
+
+} // namespace
+
 HistoryBrowser::HistoryBrowser(HistoryStore &store, QSettings &settings, std::optional<QRectF> flyTarget,
                                HistoryBrowserModel::Environment environment, QObject *parent)
     : QObject(parent)
-    , m_model(std::make_shared<HistoryBrowserModel>(store, settings, std::move(environment)))
+    , m_model(std::make_shared<HistoryBrowserModel>(store, settings, fittedToScreen(std::move(environment))))
     , m_flyTarget(flyTarget)
 {
     m_model->browser = this;
@@ -47,6 +64,26 @@ QList<HistoryWindow *> HistoryBrowser::windows() const
         if (window)
             list.append(window);
     return list;
+}
+
+void HistoryBrowser::prepare()
+{
+    // Any name: the first look-up reads the theme's folders, later ones only the theme's index.
+    (void)QIcon::fromTheme(QStringLiteral("mirvelta-history"));
+    QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    const QString sample = L("截图历史") + QStringLiteral(" Mirvelta 12:34 · ★ ×");
+    const std::pair<int, QFont::Weight> faces[] = {
+        {10, QFont::Normal},  {12, QFont::Medium},   {12, QFont::DemiBold}, {13, QFont::Normal},
+        {13, QFont::Medium},  {13, QFont::DemiBold}, {14, QFont::Medium},   {14, QFont::DemiBold},
+        {15, QFont::DemiBold}, {16, QFont::Normal},  {17, QFont::DemiBold}};
+    for (const auto &[pixels, weight] : faces) {
+        QFont font = QApplication::font();
+        font.setPixelSize(pixels);
+        font.setWeight(weight);
+        painter.setFont(font);
+        painter.drawText(0, 12, sample);
+    }
 }
 
 void HistoryBrowser::show()

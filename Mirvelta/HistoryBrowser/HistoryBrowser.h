@@ -43,6 +43,9 @@ public:
     bool isClosed() const { return m_closed; }
 
     void show();
+    // Loads ahead what a first opening would wait for: the icon theme, and the faces and sizes the
+    // browser draws its texts in. Main thread; some milliseconds, once.
+    static void prepare();
     // Without `fading` the windows go at once (a capture is about to read the screen).
     void close(bool restoringFocus, bool fading = true);
     void copySelected();

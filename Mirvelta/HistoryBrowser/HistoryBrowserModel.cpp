@@ -5,6 +5,7 @@
 #include "Logging/Logging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
@@ -49,7 +50,7 @@ HistoryBrowserModel::HistoryBrowserModel(HistoryStore &store, QSettings &setting
     , m_layout(HistoryLayouts::fromStored(settings.value(layoutKey).toString()))
 {
     if (!m_environment.loadImage)
-        m_environment.loadImage = [this](const QUuid &id) { return m_store.image(id); };
+        m_environment.loadImage = [this](const QUuid &id) { return m_store.image(id, m_environment.imageFitting); };
     if (!m_environment.findIcon)
         m_environment.findIcon = [](const QString &bundleID) { return QIcon::fromTheme(bundleID); };
     // Selects the newest shown capture, which starts its image load.
@@ -267,9 +268,11 @@ void HistoryBrowserModel::loadSelectedImage()
     if (m_selectedImage && m_selectedImage->id == entry->id)
         return;
     const double scale = std::max(entry->scale, 0.1);
+    const qint64 pixelWidth = entry->pixelWidth;
     const QUuid id = entry->id;
     // Qt 6.4 does not guard a deleted context: the app is the context, and the model is checked.
-    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, scale](QFuture<QImage> done) {
+    m_environment.loadImage(id).then(qApp, [self = QPointer(this), generation, id, scale,
+                                           pixelWidth](QFuture<QImage> done) {
         if (!self)
             return;
         QImage image;
@@ -280,9 +283,11 @@ void HistoryBrowserModel::loadSelectedImage()
         }
         if (generation != self->m_loadGeneration || image.isNull() || self->m_selectedID != id)
             return;
-        // The store's images come at their scale already; setting it again would copy the image.
-        if (image.devicePixelRatio() != scale)
-            image.setDevicePixelRatio(scale);
+        // The store's images come at their ratio already; setting it again would copy the image.
+        // A full image is at the capture's scale; one fitted smaller keeps the capture's points.
+        const double ratio = image.width() < pixelWidth ? image.width() * scale / double(pixelWidth) : scale;
+        if (std::abs(image.devicePixelRatio() - ratio) > 1e-9)
+            image.setDevicePixelRatio(ratio);
         self->m_selectedImage = SelectedImage{id, image};
         emit self->selectedImageChanged();
     });

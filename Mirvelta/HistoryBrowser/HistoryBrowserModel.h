@@ -46,11 +46,16 @@ public:
     };
     struct SelectedImage {
         QUuid id;
-        QImage image; // its device pixel ratio is the capture's scale, so its size in points is right
+        // At most as large as the views draw it; its device pixel ratio makes its size in points
+        // the capture's.
+        QImage image;
     };
     // What the model asks of the world; empty fields take the store's and the system's.
     struct Environment {
         std::function<QFuture<QImage>(const QUuid &)> loadImage;
+        // The store's image is fitted into this many device pixels: no view draws it larger than
+        // the screen. Empty: the full image.
+        QSize imageFitting;
         std::function<QDate()> today;
         std::function<QIcon(const QString &bundleID)> findIcon;
     };

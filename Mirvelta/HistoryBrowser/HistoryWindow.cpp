@@ -11,6 +11,8 @@
 #include "HistoryBrowser/HistoryStage.h"
 #include "HistoryBrowser/HistoryStrip.h"
 #include "Localization/Localization.h"
+#include "Logging/Logging.h"
+#include "WindowServer.h"
 #include "X11Focus.h"
 
 #include <QGraphicsOpacityEffect>
@@ -37,6 +39,26 @@ QLabel *text(const QString &content, int pixels, QFont::Weight weight, int alpha
     return label;
 }
 
+// What the screen shows now. On X11 through shared memory: a plain read of a whole screen takes
+// the server tens of milliseconds, which the opening would wait for.
+QPixmap desktopOf(QScreen *screen)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A screen's origin is the same in root pixels; only its size scales.
+        const QRect pixels(screen->geometry().topLeft(), (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize());
+        try {
+            if (QImage image = WindowServer::system()->grab(pixels); !image.isNull()) {
+                image.setDevicePixelRatio(screen->devicePixelRatio());
+                return QPixmap::fromImage(std::move(image));
+            }
+            qCWarning(lcHistory) << "could not read the screen under the browser";
+        } catch (const WindowServerUnavailable &e) {
+            qCWarning(lcHistory) << "could not read the screen under the browser:" << e.what();
+        }
+    }
+    return screen->grabWindow(0);
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(std::shared_ptr<HistoryBrowserModel> model, QScreen *screen, bool isMain,
@@ -49,7 +71,7 @@ HistoryWindow::HistoryWindow(std::shared_ptr<HistoryBrowserModel> model, QScreen
     if (translucent())
         setAttribute(Qt::WA_TranslucentBackground);
     else if (screen)
-        m_desktop = screen->grabWindow(0);
+        m_desktop = desktopOf(screen);
     setWindowTitle(QStringLiteral("Mirvelta"));
     if (screen) {
         setScreen(screen);
@@ -224,6 +246,9 @@ void HistoryWindow::appear(bool animated)
         m_column->setGraphicsEffect(nullptr);
     });
     rise->start(QAbstractAnimation::DeleteWhenStopped);
+    // The first frame is already a step into the rise: a frame with none of the column in it would
+    // only keep the browser off the screen for one more frame.
+    rise->setCurrentTime(16);
 }
 
 void HistoryWindow::paintEvent(QPaintEvent *)

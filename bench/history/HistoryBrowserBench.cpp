@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <numeric>
 #include <ctime>
+#include <malloc.h>
 #include "HistoryBrowser/HistorySearchField.h"
 
 #include <QApplication>
@@ -152,6 +153,8 @@ int main(int argc, char **argv)
              SeedShape{QSize(480, 300), 8, 8, 300, true});
         return 0;
     }
+    // As the app sets it at its start: large buffers are mapped on their own and go back whole.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
     const bool carousel = argc > 2 && QByteArray(argv[2]) == "carousel";
@@ -187,6 +190,8 @@ int main(int argc, char **argv)
         warm.setFont(QFont());
         (void)warm.grab();
     }
+    // What the app's history actions do a little after the launch.
+    HistoryBrowser::prepare();
     // The hot key: retention runs, then the browser is made and shown.
     PaintClock clock;
     const double cpuStart = cpuMs();

@@ -51,6 +51,24 @@ TEST_F(HistoryImages, MissingThumbnailIsRebuiltFromTheImage)
     EXPECT_TRUE(await(store->pngData(QUuid::createUuid())).isEmpty());
 }
 
+// A browser asks for the image no larger than its screen: fitted into the box with its
+// proportions, never enlarged, its size in points the capture's; the full image stays to be had.
+TEST_F(HistoryImages, ImageFittedIntoABoxKeepsItsPoints)
+{
+    auto store = storeWith(1);
+    const QUuid id = store->entries()[0].id;
+    const struct {
+        QSize box;
+        QSize pixels;
+    } cases[] = {{{300, 300}, {300, 150}}, {{1000, 100}, {200, 100}}, {{4000, 4000}, {600, 300}}, {{}, {600, 300}}};
+    for (const auto &c : cases) {
+        const QImage image = await(store->image(id, c.box));
+        EXPECT_EQ(image.size(), c.pixels) << c.box.width() << "x" << c.box.height();
+        EXPECT_EQ(image.deviceIndependentSize(), QSizeF(300, 150)) << c.box.width() << "x" << c.box.height();
+    }
+    EXPECT_EQ(await(store->image(id)).size(), QSize(600, 300)) << "a fitted image in the cache is not the full one";
+}
+
 TEST_F(HistoryImages, LateLoadsAreReturnedButNotCached)
 {
     auto store = storeWith(2);

@@ -256,6 +256,25 @@ TEST_F(BrowserModel, OnlyTheLastSelectedCapturesImageIsKept)
     EXPECT_TRUE(m->image(m->shown()[2]).isNull()) << "no thumbnail was loaded, and the full image is gone";
 }
 
+// An image fitted smaller than the capture keeps the capture's size in points.
+TEST_F(BrowserModel, AFittedImageKeepsTheCapturesPoints)
+{
+    makeFolder();
+    HistoryEntry e = makeEntry(QUuid::createUuid(), now);
+    e.pixelWidth = 2880;
+    e.pixelHeight = 1800;
+    e.scale = 2;
+    writeImage(e.id);
+    writeIndex({e});
+    store = open(30);
+    Loads loads;
+    const auto m = model(loads.environment());
+    loads.answer(e.id, solidImage(1280, 800));
+    ASSERT_TRUE(m->selectedImage());
+    EXPECT_EQ(m->selectedImage()->image.size(), QSize(1280, 800));
+    EXPECT_EQ(m->selectedImage()->image.deviceIndependentSize(), QSizeF(1440, 900));
+}
+
 TEST_F(BrowserModel, AppIconsAreLookedUpOnceAndOnlyForPlainIds)
 {
     seedCount(1);

@@ -8,8 +8,12 @@
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryGridGeometry.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -56,17 +60,34 @@ QStringList clipboardTargets()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// A window of the app covering the whole screen.
-bool browserShown()
+// The window of the app covering the whole screen; empty when there is none.
+QString browserWindow()
 {
     const QStringList screen = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(' ');
     for (const QString &window : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
                                      .split('\n', Qt::SkipEmptyParts)) {
         const QString shape = QString::fromUtf8(run("xdotool", {"getwindowgeometry", window}));
         if (shape.contains(QStringLiteral("Geometry: %1x%2").arg(screen[0], screen[1].trimmed())))
-            return true;
+            return window;
     }
-    return false;
+    return {};
+}
+
+bool browserShown() { return !browserWindow().isEmpty(); }
+
+// Keys reach the browser once the window manager has given its window the focus.
+bool browserFocused()
+{
+    const QString window = browserWindow();
+    return !window.isEmpty() && QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed() == window;
+}
+
+// The screen's pixel at `at` has about the colour of `colour`.
+bool showsColour(QPoint at, QColor colour)
+{
+    const QColor shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    return std::abs(shown.red() - colour.red()) <= 3 && std::abs(shown.green() - colour.green()) <= 3
+           && std::abs(shown.blue() - colour.blue()) <= 3;
 }
 
 class BrowserRoad : public ::testing::Test {
@@ -122,8 +143,7 @@ protected:
     void openBrowser()
     {
         ASSERT_NO_FATAL_FAILURE(openMenuAndPress(downTo(MenuRow::history, {"Return"})));
-        ASSERT_TRUE(QTest::qWaitFor(browserShown, 10000)) << "no browser";
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor(browserFocused, 10000)) << "no browser with the focus";
     }
 
     TrayHost tray;
@@ -180,11 +200,12 @@ TEST_F(BrowserRoad, TypedWordsNarrowTheGridAndItsTileDragsOutAsTheCapturesFile)
     ASSERT_NO_FATAL_FAILURE(openBrowser());
     xdotool({"key", "Tab"});
     xdotool({"type", "--delay", "40", "quarterly"});
-    QTest::qWait(500);
 
-    // The only match is the grid's first tile, below the search bar.
+    // The only match is the grid's first tile, below the search bar: its picture shows there.
     const QRectF tile = HistoryGridGeometry(width, {1}).tileRect(0, 0);
     const QPoint from(int(tile.center().x()), 110 + int(tile.top() + HistoryGridGeometry::pictureHeight / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsColour(from, images[findable].pixelColor(0, 0)); }, 5000))
+        << "the grid did not narrow to the match";
     const QPoint to = target.geometry().center();
     xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
     for (int step = 1; step <= 12; ++step) {

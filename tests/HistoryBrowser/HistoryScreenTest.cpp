@@ -167,16 +167,19 @@ TEST_F(Screen, EveryPaintedCaptureHasItsCaptionAsTooltipAndAccessibleName)
     }
 }
 
-// Opening, the column starts 40 lower and transparent and settles; the preview fades in growing,
+// Opening, the column starts nearly 40 lower and nearly transparent (its first frame one step into
+// the rise) and settles; the preview fades in growing,
 // fades out when Space ends it, and goes at once when a click ends it.
 TEST_F(Screen, TheColumnRisesAndThePreviewFades)
 {
     ASSERT_NO_FATAL_FAILURE(open({{2}, {1}}, HistoryLayout::carousel, true));
     QWidget *column = window().column();
-    EXPECT_EQ(column->y(), HistoryWindow::riseDistance);
+    EXPECT_GT(column->y(), HistoryWindow::riseDistance * 3 / 4);
+    EXPECT_LE(column->y(), HistoryWindow::riseDistance);
     auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(column->graphicsEffect());
     ASSERT_NE(opacity, nullptr);
-    EXPECT_LT(opacity->opacity(), 0.5);
+    EXPECT_GT(opacity->opacity(), 0);
+    EXPECT_LT(opacity->opacity(), 0.25);
     EXPECT_TRUE(QTest::qWaitFor([&] { return column->y() == 0 && !column->graphicsEffect(); }, 3000));
 
     auto *preview = window().findChild<HistoryPreview *>();
