@@ -81,14 +81,16 @@ int64_t nanosecondsSince(Clock::time_point start)
 struct SourcePicture {
     SourcePicture(Frame decoded, QSize wanted) : frame(std::move(decoded)), size(wanted) {}
 
-    const QImage &image(std::atomic<int64_t> &nanoseconds)
+    // `converter` null: the drawing thread's own.
+    const QImage &image(std::atomic<int64_t> &nanoseconds, Converter *converter = nullptr)
     {
         std::call_once(m_once, [&] {
             const auto began = Clock::now();
             // A scaler per drawing thread, on that thread alone: frames already run side by side, and
             // the shape changes with every frame of a zoom.
             thread_local Converter toRgb(1);
-            m_image = FrameConversion::toImage(toRgb, frame.get(), size, FramePool::image(size));
+            m_image = FrameConversion::toImage(converter ? *converter : toRgb, frame.get(), size,
+                                               FramePool::image(size));
             if (m_image.isNull())
                 fail("cannot convert a frame");
             // A decoded frame has no transparency: said so, it is copied rather than blended.
@@ -110,10 +112,11 @@ private:
 // Bounded hand-over between two stages; `abort` wakes both sides for good.
 template <typename T> class Handover {
 public:
+    explicit Handover(size_t depth) : m_depth(depth) {}
     bool push(T value, std::stop_token stop)
     {
         std::unique_lock lock(m_mutex);
-        if (!m_changed.wait(lock, stop, [&] { return m_aborted || m_items.size() < queueDepth; }) || m_aborted)
+        if (!m_changed.wait(lock, stop, [&] { return m_aborted || m_items.size() < m_depth; }) || m_aborted)
             return false;
         m_items.push_back(std::move(value));
         m_changed.notify_all();
@@ -145,6 +148,7 @@ public:
     }
 
 private:
+    const size_t m_depth;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<T> m_items;
@@ -352,8 +356,9 @@ FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool
         // frames a second on screen content, in files of about the same size. Quarter-pixel motion
         // refined once: screens mostly move by whole pixels; a fifth less processor time.
         if (isLarge(size)) {
-            // Each frame thread holds its frames; three still encode large frames faster than real time.
-            c->thread_count = 3;
+            // Each frame thread holds its frames (~40 MB at 4K). A 4K frame costs the encoder about
+            // 50 ms of processor time: three threads cap it below real time however idle the machine.
+            c->thread_count = 6;
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1:rc-lookahead=4", 0);
         } else {
             // Three quarters of the cores, at most six: the library's own choice (one and a half
@@ -448,7 +453,9 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
         // canvases. The loop below converts their sources instead, ahead of the drawing.
         RecordingCompositor compositor(large ? 1 : queueDepth);
-        Handover<Drawn> composed;
+        // One large frame drawing and one waiting, its source converted, keep the encoder fed: each
+        // more holds another ~45 MB.
+        Handover<Drawn> composed(large ? 2 : queueDepth);
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {
@@ -508,6 +515,9 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         std::optional<MovieDecoder::Decoded> current,
             upcoming = decodeNext(start > 0 ? std::optional(start) : std::nullopt);
         std::shared_ptr<SourcePicture> picked;
+        // The loop converts large frames alone, while one frame is drawn: on all cores, or it holds
+        // the drawing up once the machine is quiet.
+        Converter largeToRgb(0);
         int currentSerial = 0, pickedSerial = -1;
         for (int k = 0; k < frames; ++k) {
             if (stop.stop_requested())
@@ -527,7 +537,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         fail("no memory for a frame");
                     pickedSerial = currentSerial;
                     if (large)
-                        picked->image(convertNanoseconds);
+                        picked->image(convertNanoseconds, &largeToRgb);
                 }
             }
             auto planes = std::make_shared<Frame>();
