@@ -356,9 +356,9 @@ FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool
         // frames a second on screen content, in files of about the same size. Quarter-pixel motion
         // refined once: screens mostly move by whole pixels; a fifth less processor time.
         if (isLarge(size)) {
-            // Each frame thread holds its frames (~40 MB at 4K). A 4K frame costs the encoder about
-            // 50 ms of processor time: three threads cap it below real time however idle the machine.
-            c->thread_count = 6;
+            // A 4K frame costs the encoder about 50 ms of processor time: three threads cap it below
+            // real time however idle the machine, and each thread more holds another ~60 MB.
+            c->thread_count = 4;
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1:rc-lookahead=4", 0);
         } else {
             // Three quarters of the cores, at most six: the library's own choice (one and a half
