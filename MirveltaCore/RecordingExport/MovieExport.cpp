@@ -81,16 +81,14 @@ int64_t nanosecondsSince(Clock::time_point start)
 struct SourcePicture {
     SourcePicture(Frame decoded, QSize wanted) : frame(std::move(decoded)), size(wanted) {}
 
-    // `converter` null: the drawing thread's own.
-    const QImage &image(std::atomic<int64_t> &nanoseconds, Converter *converter = nullptr)
+    const QImage &image(std::atomic<int64_t> &nanoseconds)
     {
         std::call_once(m_once, [&] {
             const auto began = Clock::now();
             // A scaler per drawing thread, on that thread alone: frames already run side by side, and
             // the shape changes with every frame of a zoom.
             thread_local Converter toRgb(1);
-            m_image = FrameConversion::toImage(converter ? *converter : toRgb, frame.get(), size,
-                                               FramePool::image(size));
+            m_image = FrameConversion::toImage(toRgb, frame.get(), size, FramePool::image(size));
             if (m_image.isNull())
                 fail("cannot convert a frame");
             // A decoded frame has no transparency: said so, it is copied rather than blended.
@@ -515,9 +513,6 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         std::optional<MovieDecoder::Decoded> current,
             upcoming = decodeNext(start > 0 ? std::optional(start) : std::nullopt);
         std::shared_ptr<SourcePicture> picked;
-        // The loop converts large frames alone, while one frame is drawn: on all cores, or it holds
-        // the drawing up once the machine is quiet.
-        Converter largeToRgb(0);
         int currentSerial = 0, pickedSerial = -1;
         for (int k = 0; k < frames; ++k) {
             if (stop.stop_requested())
@@ -537,7 +532,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         fail("no memory for a frame");
                     pickedSerial = currentSerial;
                     if (large)
-                        picked->image(convertNanoseconds, &largeToRgb);
+                        picked->image(convertNanoseconds);
                 }
             }
             auto planes = std::make_shared<Frame>();

@@ -27,25 +27,6 @@ FrameConversion::Frame stripedFrame(int width, int height)
 
 } // namespace
 
-// Large frames are converted on all cores, the others on one: either way the same pixels.
-TEST(FrameConversion, SpreadOverCoresTheFrameKeepsEveryPixel)
-{
-    FrameConversion::Frame frame = stripedFrame(1920, 1080);
-    std::mt19937 random(7);
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < (p ? 540 : 1080); ++y)
-            for (int x = 0; x < (p ? 960 : 1920); ++x)
-                frame->data[p][ptrdiff_t(y) * frame->linesize[p] + x] = uint8_t(random() % 256);
-    frame->color_range = AVCOL_RANGE_MPEG;
-    FrameConversion::Converter one(1), all(0);
-    for (const QSize size : {QSize(1920, 1080), QSize(1500, 844)}) {
-        SCOPED_TRACE(size.width());
-        const QImage alone = FrameConversion::toImage(one, frame.get(), size);
-        ASSERT_FALSE(alone.isNull());
-        EXPECT_EQ(FrameConversion::toImage(all, frame.get(), size), alone);
-    }
-}
-
 // Widths that are not whole groups of 8 pixels are where the scaler writes past a row's end.
 TEST(FrameConversion, WritesOnlyInsideTheImageAtEveryWidth)
 {
