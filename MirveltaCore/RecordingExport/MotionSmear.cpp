@@ -162,6 +162,43 @@ __attribute__((target("avx2"))) inline __m256i meanLanes(__m256i sum, __m256i co
     return _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(twice)));
 }
 
+// One tap of every lane from its four neighbours (ARGB dwords), added to the channel sums: lanes
+// not `live` add nothing.
+__attribute__((target("avx2"), always_inline)) inline void addTap(__m256i tl, __m256i tr, __m256i bl, __m256i br,
+                                                                  __m256i x, __m256i y, __m256i live, __m256i &sumRB,
+                                                                  __m256i &sumAG)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), byte = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(y, 8), byte);
+    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    const __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+    const __m256i rbLane = lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
+                                     lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
+    const __m256i agLane = lerpLanes(
+        lerpLanes(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low), _mm256_and_si256(_mm256_srli_epi32(tr, 8), low), fx,
+                  gx),
+        lerpLanes(_mm256_and_si256(_mm256_srli_epi32(bl, 8), low), _mm256_and_si256(_mm256_srli_epi32(br, 8), low), fx,
+                  gx),
+        fy, gy);
+    sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
+    sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+}
+
+// The lanes' means, ARGB.
+__attribute__((target("avx2"), always_inline)) inline void storeMeans(__m256i sumRB, __m256i sumAG, __m256i count,
+                                                                      uint32_t (&pixels)[8])
+{
+    const __m256i twice = _mm256_add_epi32(count, count), word = _mm256_set1_epi32(0xffff);
+    const __m256i blue = meanLanes(_mm256_and_si256(sumRB, word), count, twice);
+    const __m256i red = meanLanes(_mm256_srli_epi32(sumRB, 16), count, twice);
+    const __m256i green = meanLanes(_mm256_and_si256(sumAG, word), count, twice);
+    const __m256i alpha = meanLanes(_mm256_srli_epi32(sumAG, 16), count, twice);
+    const __m256i argb = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
+                                         _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(alpha, 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels), argb);
+}
+
 // The smeared pixels of the lanes, ARGB.
 __attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eight &e, uint32_t (&pixels)[8])
 {
@@ -170,7 +207,6 @@ __attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eig
     const __m256i stepX = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sx));
     const __m256i stepY = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sy));
     const __m256i count = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.count));
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff), byte = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
     const __m256i stride = _mm256_set1_epi32(int32_t(s.stride)), zero = _mm256_setzero_si256();
     // A pixel and its right neighbour in one 64-bit gather; lanes split so the halves come back in order.
     const auto *top = reinterpret_cast<const long long *>(s.bits);
@@ -188,39 +224,65 @@ __attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eig
         const __m256 t1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
         const __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
         const __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
-        const __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
-        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(y, 8), byte);
-        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-        const __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
-        const __m256i rbLane =
-            lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
-                      lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
-        const __m256i agLane = lerpLanes(
-            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low), _mm256_and_si256(_mm256_srli_epi32(tr, 8), low),
-                      fx, gx),
-            lerpLanes(_mm256_and_si256(_mm256_srli_epi32(bl, 8), low), _mm256_and_si256(_mm256_srli_epi32(br, 8), low),
-                      fx, gx),
-            fy, gy);
-        sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
-        sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+        addTap(_mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0))),
+               _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1))),
+               _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0))),
+               _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1))), x, y, live, sumRB, sumAG);
         const __m256i more = _mm256_cmpgt_epi32(last, _mm256_set1_epi32(i));
         x = _mm256_add_epi32(x, _mm256_and_si256(stepX, more));
         y = _mm256_add_epi32(y, _mm256_and_si256(stepY, more));
     }
-    const __m256i twice = _mm256_add_epi32(count, count), word = _mm256_set1_epi32(0xffff);
-    const __m256i blue = meanLanes(_mm256_and_si256(sumRB, word), count, twice);
-    const __m256i red = meanLanes(_mm256_srli_epi32(sumRB, 16), count, twice);
-    const __m256i green = meanLanes(_mm256_and_si256(sumAG, word), count, twice);
-    const __m256i alpha = meanLanes(_mm256_srli_epi32(sumAG, 16), count, twice);
-    const __m256i argb = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
-                                         _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(alpha, 24)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels), argb);
+    storeMeans(sumRB, sumAG, count, pixels);
 }
 
+// Lanes of one tap count on one row of the frame (the camera only scales and moves, so a row's
+// pixels share their taps' rows) whose taps lie within 16 pixels of the first lane's: each tap
+// reads two runs of 16 pixels and picks the lanes' pixels from them, instead of gathering.
+bool sharesRows(const FixedSampler &s, const Eight &e)
+{
+    if (e.size != 8)
+        return false;
+    const int gaps = e.count[0] - 1;
+    const int64_t firstEnd = int64_t(e.px[0]) + int64_t(gaps) * e.sx[0];
+    const int64_t window = int64_t(14) << 16;
+    for (int j = 1; j < 8; ++j) {
+        if (e.count[j] != e.count[0] || e.py[j] != e.py[0] || e.sy[j] != e.sy[0])
+            return false;
+        const int64_t start = int64_t(e.px[j]) - e.px[0], end = int64_t(e.px[j]) + int64_t(gaps) * e.sx[j] - firstEnd;
+        if (start < 0 || start > window || end < 0 || end > window)
+            return false;
+    }
+    // The runs stay inside the row.
+    return std::max(e.px[0] >> 16, int(firstEnd >> 16)) + 16 <= s.w;
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void smearEightInRow(const FixedSampler &s, const Eight &e,
+                                                                      uint32_t (&pixels)[8])
+{
+    __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.px));
+    const __m256i stepX = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sx));
+    const __m256i count = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.count));
+    const __m256i live = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1);
+    int32_t x0 = e.px[0], y = e.py[0];
+    __m256i sumRB = _mm256_setzero_si256(), sumAG = sumRB;
+    for (int i = 0; i < e.most; ++i, x0 += e.sx[0], y += e.sy[0]) {
+        const int base = x0 >> 16;
+        const uint32_t *top = s.bits + (y >> 16) * s.stride + base, *bottom = top + s.stride;
+        const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
+        const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + 8));
+        const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom));
+        const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + 8));
+        const __m256i left = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(base));
+        const __m256i right = _mm256_add_epi32(left, one);
+        addTap(_mm256_permutex2var_epi32(topLow, left, topHigh), _mm256_permutex2var_epi32(topLow, right, topHigh),
+               _mm256_permutex2var_epi32(bottomLow, left, bottomHigh),
+               _mm256_permutex2var_epi32(bottomLow, right, bottomHigh), x, _mm256_set1_epi32(y), live, sumRB, sumAG);
+        x = _mm256_add_epi32(x, stepX);
+    }
+    storeMeans(sumRB, sumAG, count, pixels);
+}
+
+const bool hasRowPicks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -370,7 +432,10 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
 #if defined(__SSE2__)
         auto flush = [&] {
             uint32_t pixels[8];
-            smearEight(sharp, eight, pixels);
+            if (hasRowPicks && sharesRows(sharp, eight))
+                smearEightInRow(sharp, eight, pixels);
+            else
+                smearEight(sharp, eight, pixels);
             for (int j = 0; j < eight.size; ++j) {
                 line[eight.at[j]] = pixels[j];
                 eight.count[j] = 0;

@@ -110,10 +110,11 @@ private:
 // Bounded hand-over between two stages; `abort` wakes both sides for good.
 template <typename T> class Handover {
 public:
+    explicit Handover(size_t depth) : m_depth(depth) {}
     bool push(T value, std::stop_token stop)
     {
         std::unique_lock lock(m_mutex);
-        if (!m_changed.wait(lock, stop, [&] { return m_aborted || m_items.size() < queueDepth; }) || m_aborted)
+        if (!m_changed.wait(lock, stop, [&] { return m_aborted || m_items.size() < m_depth; }) || m_aborted)
             return false;
         m_items.push_back(std::move(value));
         m_changed.notify_all();
@@ -145,6 +146,7 @@ public:
     }
 
 private:
+    const size_t m_depth;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<T> m_items;
@@ -352,8 +354,9 @@ FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool
         // frames a second on screen content, in files of about the same size. Quarter-pixel motion
         // refined once: screens mostly move by whole pixels; a fifth less processor time.
         if (isLarge(size)) {
-            // Each frame thread holds its frames; three still encode large frames faster than real time.
-            c->thread_count = 3;
+            // A 4K frame costs the encoder about 50 ms of processor time: three threads cap it below
+            // real time however idle the machine, and each thread more holds another ~60 MB.
+            c->thread_count = 4;
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1:rc-lookahead=4", 0);
         } else {
             // Three quarters of the cores, at most six: the library's own choice (one and a half
@@ -448,7 +451,9 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
         // canvases. The loop below converts their sources instead, ahead of the drawing.
         RecordingCompositor compositor(large ? 1 : queueDepth);
-        Handover<Drawn> composed;
+        // One large frame drawing and one waiting, its source converted, keep the encoder fed: each
+        // more holds another ~45 MB.
+        Handover<Drawn> composed(large ? 2 : queueDepth);
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {

@@ -134,10 +134,14 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
         }
     }
 
+    // An opaque backdrop covers the whole canvas (the video, where it leaves it out), and the edges
+    // are extended over everything beyond: no black shows.
+    const bool backdropCovers = scene.hasBackdrop() && !scene.backdrop.hasAlphaChannel();
     RenderBands::run(area.height(), [&](int y0, int y1) {
         QImage band(out.scanLine(y0), out.width(), y1 - y0, out.bytesPerLine(), out.format());
         QPainter p(&band);
-        p.fillRect(band.rect(), Qt::black);
+        if (!backdropCovers)
+            p.fillRect(band.rect(), Qt::black);
         if (!hidden.isEmpty())
             p.setClipRegion(QRegion(band.rect()) - hidden.translated(0, -y0));
         p.setTransform(world * QTransform::fromTranslate(0, -y0));

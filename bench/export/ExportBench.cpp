@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -38,6 +40,17 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The machine's load over the last minute, as uptime gives it: other work on a shared machine.
+std::string load()
+{
+    double averages[3] = {};
+    if (getloadavg(averages, 3) < 1)
+        return "unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", averages[0]);
+    return text;
 }
 
 // Three zooms over ten seconds, on fixed points so no pointer track is needed.
@@ -70,11 +83,11 @@ void exportOnce(const QString &clip, QSize source, double seconds, ExportResolut
     const MovieExport::Timings t = exporter.timings();
     const int frames = int(std::ceil(seconds * 60));
     *lastExportSpeed = seconds / took;
-    std::printf("%-5s %-8s %-4s canvas %4dx%-4d  %6.2fx real time  (%5.1f s, cpu %5.1f s)"
+    std::printf("%-5s %-8s %-4s canvas %4dx%-4d  %6.2fx real time  (%5.1f s, cpu %5.1f s, load %s)"
                 "  | per frame ms: decode %.2f in %.2f compose %.2f out %.2f encode %.2f; sound %.2f s\n",
                 source.height() > 1080 ? "4K" : "1080p", qPrintable(resolution.rawValue()), styled ? "on" : "off",
                 renderer.canvasSize().width(), renderer.canvasSize().height(), seconds / took, took, cpu,
-                1000 * t.decode / frames, 1000 * t.convertIn / frames, 1000 * t.compose / frames,
+                load().c_str(), 1000 * t.decode / frames, 1000 * t.convertIn / frames, 1000 * t.compose / frames,
                 1000 * t.convertOut / frames, 1000 * t.encode / frames, t.audio);
     std::fflush(stdout);
 }
@@ -118,8 +131,8 @@ void encoderAlone(const QString &movie, bool hevc)
     const double took = double(timer.nsecsElapsed()) / 1e9, cpu = cpuSeconds() - cpuBefore;
     const double fps = double(frames.size()) / took;
     std::printf("      encoder alone on %zu of its frames: %6.1f fps = %5.2fx real time (cpu %5.1f s); the export "
-                "reached %.2f of it\n",
-                frames.size(), fps, fps / 60, cpu, *lastExportSpeed / (fps / 60));
+                "reached %.2f of it; load %s\n",
+                frames.size(), fps, fps / 60, cpu, *lastExportSpeed / (fps / 60), load().c_str());
 }
 
 // Runs `work` in a child and reports the child's peak resident memory.

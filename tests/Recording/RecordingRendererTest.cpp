@@ -56,7 +56,6 @@ std::shared_ptr<RecordingRenderer> rendererFor(const RecordingLook &look, QSize 
                                                std::move(camera));
 }
 
-
 // A screen-like frame: hard edges and thin lines for the sampling, smooth ramps for the blending.
 QImage screenLike(QSize size)
 {
@@ -64,7 +63,8 @@ QImage screenLike(QSize size)
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
             const bool ink = ((x / 3) ^ (y / 4)) % 5 == 0 || x % 37 == 0 || y % 23 == 0;
-            image.setPixel(x, y, ink ? qRgb(20, 30, 40) : qRgb((x * 255) / size.width(), 200, (y * 255) / size.height()));
+            image.setPixel(x, y,
+                           ink ? qRgb(20, 30, 40) : qRgb((x * 255) / size.width(), 200, (y * 255) / size.height()));
         }
     return image;
 }
@@ -372,4 +372,36 @@ TEST(MotionSmear, FastPixelsSmearedAtHalfResolutionStayCloseToTheFullSmear)
     EXPECT_LE(largestDifference(coarse, full), 9);
     EXPECT_EQ(coarse.copy(70, 50, 20, 20), full.copy(70, 50, 20, 20));
     EXPECT_EQ(coarse, MotionSmear::apply(in, size, MotionSmear::Lanes::narrow));
+}
+// Frames are drawn into recycled memory: every pixel must be drawn, whatever an earlier frame left
+// there (the sharp frame beyond the canvas as well, where smeared frames read it), with or without
+// a backdrop or a video.
+TEST(RecordingRenderer, NoPixelOfAnEarlierFrameShows)
+{
+    const ZoomCamera steep({{1, 3, 6, QPointF(0.7, 0.6)}}, {}, {});
+    const QImage video = screenLike(QSize(320, 180));
+    RecordingLook bare;
+    bare.background = QStringLiteral("none");
+    for (const RecordingLook &look : {RecordingLook(), bare}) {
+        SCOPED_TRACE(look.background.toStdString());
+        auto r = rendererFor(look, video.size(), steep);
+        const QRect beyond = QRect(QPoint(0, 0), r->canvasSize()).adjusted(-30, -30, 30, 30);
+        auto drawnOver = [&](const QImage &source, QRgb left, double t, bool sharp) {
+            {
+                std::vector<QImage> held;
+                for (const QSize size : {r->canvasSize(), beyond.size(), r->canvasSize() + QSize(4, 4)})
+                    held.push_back(FramePool::image(size));
+                for (QImage &image : held)
+                    image.fill(left);
+            }
+            return sharp ? r->renderSharp(source, t, beyond) : r->renderFrame(source, t);
+        };
+        for (const double t : {0.0, 0.35, 2.0, 3.1}) {
+            SCOPED_TRACE(t);
+            for (const bool sharp : {false, true})
+                for (const QImage &source : {video, QImage()})
+                    EXPECT_EQ(drawnOver(source, qRgb(255, 0, 255), t, sharp),
+                              drawnOver(source, qRgb(0, 255, 0), t, sharp));
+        }
+    }
 }
