@@ -115,6 +115,9 @@ public:
     // The same, handed through `shape` on the worker (to the size a view draws it at) and not
     // cached here: the caller holds what it shows. Cancelling the future before it runs skips it.
     QFuture<QImage> loadThumbnail(const QUuid &id, std::function<QImage(const QImage &)> shape);
+    // What a finished thumbnail load gave: null, with the reason logged, when it failed.
+    // `purpose` names who asked, for the log.
+    static QImage loadedThumbnail(const QFuture<QImage> &done, const char *purpose);
     // The full image, its device pixel ratio the capture's scale.
     QFuture<QImage> image(const QUuid &id) { return image(id, {}); }
     // The same, scaled down on the worker to fit `fitting` device pixels (never enlarged), its

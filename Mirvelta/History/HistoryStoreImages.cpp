@@ -61,6 +61,16 @@ QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id)
         });
 }
 
+QImage HistoryStore::loadedThumbnail(const QFuture<QImage> &done, const char *purpose)
+{
+    try {
+        return done.result();
+    } catch (const std::exception &e) {
+        qCWarning(lcHistory) << "could not load a thumbnail for" << purpose << "-" << e.what();
+        return {};
+    }
+}
+
 QFuture<QImage> HistoryStore::loadThumbnail(const QUuid &id, std::function<QImage(const QImage &)> shape)
 {
     if (auto cached = m_thumbnails.object(id))

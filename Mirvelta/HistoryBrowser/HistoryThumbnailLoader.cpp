@@ -1,7 +1,6 @@
 #include "HistoryBrowser/HistoryThumbnailLoader.h"
 
 #include "History/HistoryStore.h"
-#include "Logging/Logging.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,12 +23,7 @@ QImage HistoryThumbnailLoader::thumbnail(const QUuid &id)
         if (!self)
             return;
         self->m_loading.remove(id);
-        QImage image;
-        try {
-            image = done.result();
-        } catch (const std::exception &e) {
-            qCWarning(lcHistory) << "could not load a thumbnail for the browser:" << e.what();
-        }
+        const QImage image = HistoryStore::loadedThumbnail(done, "the browser");
         if (image.isNull())
             return;
         self->m_held.insert(id, image);

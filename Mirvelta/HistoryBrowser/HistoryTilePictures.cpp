@@ -1,7 +1,6 @@
 #include "HistoryBrowser/HistoryTilePictures.h"
 
 #include "History/HistoryStore.h"
-#include "Logging/Logging.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -64,12 +63,7 @@ QImage HistoryTilePictures::picture(const QUuid &id, QSizeF size, qreal ratio)
         if (const auto it = self->m_loading.constFind(id); it == self->m_loading.constEnd() || it->number != number)
             return;
         self->m_loading.remove(id);
-        QImage image;
-        try {
-            image = done.result();
-        } catch (const std::exception &e) {
-            qCWarning(lcHistory) << "could not load a thumbnail for the grid:" << e.what();
-        }
+        const QImage image = HistoryStore::loadedThumbnail(done, "the grid");
         if (image.isNull())
             return;
         self->m_held.insert(id, {image, size, ratio});
