@@ -8,7 +8,7 @@
 #include "Editor/EditorOutput.h"
 #include "Geometry/CaptureTarget.h"
 #include "Shortcuts/EditorCommand.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The roads that begin with the selection overlay, and the picture of a finished selection.
 #include "Capture/CaptureCoordinator.h"
 
+#include "Desktop.h"
 #include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
 #include "Shell/WorkPools.h"
@@ -20,7 +21,7 @@ QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 
 void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &app)
 {
-    if (app && !app->activate())
+    if (app && !Desktop::system().focus().activate(*app))
         qCWarning(lcCapture) << "could not give the focus back to" << app->name;
 }
 

@@ -9,7 +9,7 @@
 #include "Shell/AppController.h"
 #include "Shell/AppSettings.h"
 #include "Shell/WorkPools.h"
-#include "X11Displays.h"
+#include "WindowServer.h"
 
 #include <cmath>
 #include <QGuiApplication>
@@ -37,7 +37,8 @@ QList<CommandScreen> CommandAppHost::screens()
     QList<CommandScreen> screens;
     for (QScreen *s : ordered) {
         const QString name = s->model().isEmpty() ? s->name() : s->model();
-        screens << CommandScreen{X11Displays::captureDisplayID(s), name, QRectF(s->geometry()), s->devicePixelRatio()};
+        screens << CommandScreen{WindowServer::system()->displayID(s), name, QRectF(s->geometry()),
+                                 s->devicePixelRatio()};
     }
     return screens;
 }

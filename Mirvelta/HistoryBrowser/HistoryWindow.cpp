@@ -1,5 +1,6 @@
 #include "HistoryBrowser/HistoryWindow.h"
 
+#include "Desktop.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryFilters.h"
 #include "HistoryBrowser/HistoryGridView.h"
@@ -11,7 +12,6 @@
 #include "HistoryBrowser/HistoryStrip.h"
 #include "Localization/Localization.h"
 #include "Shell/Symbols.h"
-#include "X11Focus.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -178,10 +178,7 @@ void HistoryWindow::syncDetails()
                  entry->caption().toHtmlEscaped(), size));
 }
 
-bool HistoryWindow::translucent()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning();
-}
+bool HistoryWindow::translucent() { return Desktop::system().appWindows().canBeTranslucent(); }
 
 void HistoryWindow::resizeEvent(QResizeEvent *event)
 {

@@ -1,6 +1,7 @@
 #include "Shortcuts/ShortcutConflictCheck.h"
 
 #include "AppShortcutFiles.h"
+#include "Desktop.h"
 #include "DesktopShortcutFiles.h"
 #include "GlobalHotKeys.h"
 #include "Localization/Localization.h"
@@ -8,7 +9,6 @@
 #include "Shell/WorkPools.h"
 #include "Shortcuts/AppShortcuts.h"
 #include "Shortcuts/Keymap.h"
-#include "X11ClientListWatcher.h"
 
 #include <algorithm>
 
@@ -51,8 +51,8 @@ void ShortcutConflictCheck::watchWindowList(bool on)
     }
     if (m_windowList)
         return;
-    m_windowList = std::make_unique<X11ClientListWatcher>();
-    connect(m_windowList.get(), &X11ClientListWatcher::changed, this, &ShortcutConflictCheck::refresh);
+    m_windowList = Desktop::system().makeWindowListWatcher();
+    connect(m_windowList.get(), &WindowListWatcher::changed, this, &ShortcutConflictCheck::refresh);
     m_windowList->start();
 }
 

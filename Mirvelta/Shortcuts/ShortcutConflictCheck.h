@@ -13,7 +13,7 @@
 #include <QSettings>
 
 class GlobalHotKeys;
-class X11ClientListWatcher;
+class WindowListWatcher;
 
 // What the settings window shows under an action's shortcut when another holder has its keys.
 struct ConflictNotice {
@@ -76,7 +76,7 @@ private:
     std::function<Shortcut(CaptureAction)> m_currentShortcut;
     DesktopNames m_desktopNames;
     AppNames m_appNames;
-    std::unique_ptr<X11ClientListWatcher> m_windowList;
+    std::unique_ptr<WindowListWatcher> m_windowList;
     int m_generation = 0;
     Conflicts m_found;
     Conflicts m_shown;
