@@ -4,6 +4,7 @@
 #include "ButtonGrab.h"
 #include "GlobalHotKeys.h"
 #include "LivePatch.h"
+#include "ScreenRecorder.h"
 #include "WindowFocus.h"
 #include "WindowListWatcher.h"
 
@@ -21,6 +22,7 @@ class WindowServer;
 //   GlobalHotKeys      system-wide hot keys (a key that another client holds is refused)
 //   ButtonGrab         every pointer press held until we decide on it
 //   WindowListWatcher  programs opening and closing windows
+//   ScreenRecorder     an area of the screen, the pointer and the sound into a movie
 // Feature code reaches the desktop only through these; none of them names a type of the window
 // system. The backend is chosen once, when the app starts (Desktop::system()), and only files of
 // this library know which it is: X11 is the only one today. Tests put fakes in the place of any
@@ -39,6 +41,7 @@ public:
                                                     QString *error = nullptr) = 0;
     virtual std::unique_ptr<WindowListWatcher> makeWindowListWatcher() = 0;
     virtual std::shared_ptr<LivePatch> makeLivePatch() = 0;
+    virtual std::unique_ptr<ScreenRecorder> makeScreenRecorder(ScreenRecorder::ErrorHandler onError) = 0;
 
     // The desktop of this session, built on first use and kept for the life of the process.
     static Desktop &system();

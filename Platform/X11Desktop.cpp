@@ -6,6 +6,7 @@
 #include "X11HotKeys.h"
 #include "X11Keyboard.h"
 #include "X11LivePatch.h"
+#include "X11ScreenRecorder.h"
 #include "X11WindowHints.h"
 #include "X11WindowPlace.h"
 #include "X11WindowServer.h"
@@ -56,6 +57,11 @@ std::unique_ptr<WindowListWatcher> X11Desktop::makeWindowListWatcher()
 }
 
 std::shared_ptr<LivePatch> X11Desktop::makeLivePatch() { return std::make_shared<X11LivePatch>(); }
+
+std::unique_ptr<ScreenRecorder> X11Desktop::makeScreenRecorder(ScreenRecorder::ErrorHandler onError)
+{
+    return std::make_unique<X11ScreenRecorder>(std::move(onError));
+}
 
 std::optional<RunningApplication> X11Desktop::frontmost() { return X11Focus::frontmost(); }
 

@@ -13,6 +13,7 @@ public:
     std::unique_ptr<ButtonGrab> grabButtons(ButtonGrab::Decide decide, ButtonGrab::Lost lost, QString *error) override;
     std::unique_ptr<WindowListWatcher> makeWindowListWatcher() override;
     std::shared_ptr<LivePatch> makeLivePatch() override;
+    std::unique_ptr<ScreenRecorder> makeScreenRecorder(ScreenRecorder::ErrorHandler onError) override;
 
 private:
     std::optional<RunningApplication> frontmost() override;

@@ -1,5 +1,6 @@
 #include "Recording/LiveRecorder.h"
 
+#include "Desktop.h"
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "MovieWriter.h"
@@ -7,7 +8,6 @@
 #include "Recording/ClipDescription.h"
 #include "Recording/RecordingFailure.h"
 #include "Recording/RecordingsFolder.h"
-#include "ScreenRecorder.h"
 #include "Shell/WorkPools.h"
 
 namespace {
@@ -26,7 +26,8 @@ QThreadPool &recordQueue()
 
 } // namespace
 
-LiveRecorder::LiveRecorder(ErrorHandler onError) : m_recorder(std::make_shared<ScreenRecorder>(std::move(onError))) {}
+LiveRecorder::LiveRecorder(ErrorHandler onError) : m_recorder(Desktop::system().makeScreenRecorder(std::move(onError)))
+{}
 
 // The recorder may still be finishing on its queue; the queue's work holds it until then.
 LiveRecorder::~LiveRecorder() = default;
@@ -39,7 +40,7 @@ QFuture<void> LiveRecorder::start(const CaptureTarget &target, bool systemAudio,
             qCWarning(lcRecording) << "no recordings folder to write into";
             throw RecordingFailure(RecordingFailure::writerFailed);
         }
-        ScreenRecorder::Setup setup = ScreenRecorder::setup(target, path);
+        ScreenRecorder::Setup setup = recorder->setup(target, path);
         setup.systemSound = systemAudio;
         setup.microphone = microphone;
         recorder->start(setup);

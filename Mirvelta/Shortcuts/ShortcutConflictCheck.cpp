@@ -14,13 +14,15 @@
 
 ShortcutConflictCheck::ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
                                              std::function<Shortcut(CaptureAction)> currentShortcut,
-                                             DesktopNames desktopNames, AppNames appNames, QObject *parent)
+                                             DesktopNames desktopNames, AppNames appNames,
+                                             WindowWatchers windowWatchers, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_hotKeys(hotKeys)
     , m_currentShortcut(std::move(currentShortcut))
     , m_desktopNames(std::move(desktopNames))
     , m_appNames(std::move(appNames))
+    , m_windowWatchers(std::move(windowWatchers))
 {}
 
 ShortcutConflictCheck::~ShortcutConflictCheck() = default;
@@ -51,7 +53,7 @@ void ShortcutConflictCheck::watchWindowList(bool on)
     }
     if (m_windowList)
         return;
-    m_windowList = Desktop::system().makeWindowListWatcher();
+    m_windowList = m_windowWatchers ? m_windowWatchers() : Desktop::system().makeWindowListWatcher();
     connect(m_windowList.get(), &WindowListWatcher::changed, this, &ShortcutConflictCheck::refresh);
     m_windowList->start();
 }

@@ -38,12 +38,14 @@ public:
     using DesktopNames = std::function<QHash<Shortcut, DesktopShortcut>()>;
     // Other programs' saved global shortcuts; runs on a worker thread.
     using AppNames = std::function<ShortcutConflicts::AppMap()>;
+    // Watchers of the desktop's window list; the desktop's own when none is given.
+    using WindowWatchers = std::function<std::unique_ptr<WindowListWatcher>()>;
 
     static constexpr const char *dismissedKey = "dismissedShortcutConflicts";
 
     ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
                           std::function<Shortcut(CaptureAction)> currentShortcut, DesktopNames desktopNames,
-                          AppNames appNames = {}, QObject *parent = nullptr);
+                          AppNames appNames = {}, WindowWatchers windowWatchers = {}, QObject *parent = nullptr);
     ~ShortcutConflictCheck() override;
     // The running desktop's names: openbox, KDE and Xfce files, GNOME's settings, on today's keymap.
     static DesktopNames appDesktopNames();
@@ -76,6 +78,7 @@ private:
     std::function<Shortcut(CaptureAction)> m_currentShortcut;
     DesktopNames m_desktopNames;
     AppNames m_appNames;
+    WindowWatchers m_windowWatchers;
     std::unique_ptr<WindowListWatcher> m_windowList;
     int m_generation = 0;
     Conflicts m_found;

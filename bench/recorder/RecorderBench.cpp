@@ -3,7 +3,7 @@
 // and dropped, CPU seconds per second for each, and the recorder's peak memory.
 #include "MonotonicClock.h"
 #include "Recording/RecordingsFolder.h"
-#include "ScreenRecorder.h"
+#include "X11ScreenRecorder.h"
 
 #include <atomic>
 #include <cstdio>
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         setup.pixels = QRect(QPoint(0, 0), size);
         setup.frameSize = size;
         setup.path = dir.filePath(QStringLiteral("bench.mov"));
-        ScreenRecorder recorder;
+        X11ScreenRecorder recorder;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         const double before = MonotonicClock::seconds();
