@@ -156,7 +156,7 @@ QFuture<void> CaptureCoordinator::reportCaptureError(const std::exception &error
 // --- the direct screenshot -----------------------------------------------------------------------
 
 QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, CaptureAction action,
-                                                 std::optional<RunningApplication> previousApp)
+                                                 const std::optional<RunningApplication> &previousApp)
 {
     const QUuid id = beginOneShot();
     // The menu or panel that started the capture must be off the screen first.
