@@ -29,4 +29,7 @@ public:
     // Shapes the window to its whole area but `hole` (device pixels of the window), for drawing
     // and for the pointer alike; false, with `why`, when it cannot be done.
     virtual bool cutHole(QWindow *window, QRect hole, QString *why) = 0;
+    // Sends every key to the window, whatever has the focus; false while another client holds the
+    // keyboard (a menu closing, a hot key's own grab), to be tried again.
+    virtual bool takeKeyboard(QWindow *window) = 0;
 };

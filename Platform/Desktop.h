@@ -18,7 +18,7 @@ class WindowServer;
 //   WindowServer       displays, the window list, screen pixels, hiding our windows for a capture
 //   LivePatch          the screen beneath our own overlay while it shows
 //   WindowFocus        which application has the focus, and giving it back
-//   AppWindows         hints, shape and place of our own floating windows
+//   AppWindows         hints, shape, place and keyboard grab of our own floating windows
 //   GlobalHotKeys      system-wide hot keys (a key that another client holds is refused)
 //   ButtonGrab         every pointer press held until we decide on it
 //   WindowListWatcher  programs opening and closing windows

@@ -96,3 +96,10 @@ bool X11Desktop::cutHole(QWindow *window, QRect hole, QString *why)
 {
     return X11WindowShape::cutHole(window, hole, why);
 }
+
+bool X11Desktop::takeKeyboard(QWindow *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window)
+        return true;
+    return window->setKeyboardGrabEnabled(true);
+}

@@ -25,4 +25,5 @@ private:
     bool setListedInTaskbar(QWindow *window, bool listed) override;
     std::optional<QPoint> origin(const QWindow *window) override;
     bool cutHole(QWindow *window, QRect hole, QString *why) override;
+    bool takeKeyboard(QWindow *window) override;
 };

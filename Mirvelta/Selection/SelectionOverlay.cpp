@@ -329,7 +329,7 @@ void SelectionOverlay::takeKeyboard()
     // Another client may hold the keyboard for a moment (a menu closing, the hot key's own grab):
     // try again for about a second.
     QWindow *handle = panel->windowHandle();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || handle->setKeyboardGrabEnabled(true))
+    if (Desktop::system().appWindows().takeKeyboard(handle))
         return;
     if (++m_keyboardTries < 20)
         QTimer::singleShot(50, this, [this] { takeKeyboard(); });
