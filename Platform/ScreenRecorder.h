@@ -10,15 +10,12 @@
 #include <QString>
 #include <vector>
 
-// Records one area of the X screen into a raw movie (H.264 up to 60 frames a second, system sound
-// and microphone as AAC tracks) while following the pointer, clicks and cursor looks, all on the
-// monotonic clock. A capture thread reads the screen on fixed deadlines through MIT-SHM, skips
-// unchanged frames and hands the reads to the record thread through a queue of 8 that drops new
-// frames when full; a convert thread turns them into yuv420p (BT.709) for the record thread. While
-// a compositing manager runs, the picture is painted from the windows' pixmaps without this
-// process's windows. The movie is closed in a fragment every second, so that a crash or a kill
-// loses about the last second. One recorder, one recording: start, then stop or cancel. stop() and
-// cancel() wait for the threads: call them off the GUI thread.
+// Records one area of the screen into a raw movie (H.264, system sound and microphone as AAC
+// tracks) while following the pointer, clicks and cursor looks, all on the monotonic clock, without
+// this process's own windows where the desktop can leave them out. The movie is closed in a
+// fragment every second, so that a crash or a kill loses about the last second. One recorder, one
+// recording: start, then stop or cancel. stop() and cancel() wait for the recorder's threads: call
+// them off the GUI thread.
 class ScreenRecorder {
 public:
     struct Setup {
@@ -54,30 +51,23 @@ public:
     // itself. Neither is fatal: stop() keeps what the movie holds so far.
     using ErrorHandler = std::function<void(std::exception_ptr error, bool fatal)>;
 
-    explicit ScreenRecorder(ErrorHandler onError = {});
-    ~ScreenRecorder();
-    ScreenRecorder(const ScreenRecorder &) = delete;
-    ScreenRecorder &operator=(const ScreenRecorder &) = delete;
+    virtual ~ScreenRecorder() = default;
 
-    // The setup for a display (whole, or its rectangle in display points), read from the X
-    // server: throws CaptureFailure(displayGone). Window targets are recorded as the area they
+    // The setup for a display (whole, or its rectangle in display points), read from the desktop
+    // now: throws CaptureFailure(displayGone). Window targets are recorded as the area they
     // cover: throws CaptureFailure(windowGone) when the window is not there.
-    static Setup setup(const CaptureTarget &target, const QString &path);
+    virtual Setup setup(const CaptureTarget &target, const QString &path) = 0;
 
     // Throws RecordingFailure(writerFailed) or CaptureFailure when recording cannot begin.
-    void start(const Setup &setup);
+    virtual void start(const Setup &setup) = 0;
     // Throws RecordingFailure(nothingRecorded, tooShort, writerFailed); the file is gone then. After
     // a writer failure the clip is the part of the movie written before it.
-    RecordedClip stop();
+    virtual RecordedClip stop() = 0;
     // Ends the recording and deletes the file. Any time, also after a failed start.
-    void cancel();
+    virtual void cancel() = 0;
 
-    Figures figures() const;
-    QSize pixelSize() const;
+    virtual Figures figures() const = 0;
+    virtual QSize pixelSize() const = 0;
     // Monotonic seconds of the first frame in the movie; 0 before it.
-    double sessionStart() const;
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    virtual double sessionStart() const = 0;
 };

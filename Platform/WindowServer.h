@@ -12,8 +12,10 @@
 #include <QString>
 #include <stdexcept>
 
+class QScreen;
+
 // Window layers, ordered as the capture rules compare them. The window server has no numeric
-// levels; X11WindowList maps window types and states onto these.
+// levels; the backend maps window types and states onto these.
 namespace WindowLayer {
 constexpr int desktop = -2147483623;
 constexpr int normal = 0;
@@ -72,8 +74,8 @@ public:
     WindowServerUnavailable() : std::runtime_error("X server unavailable") {}
 };
 
-// What the capture engine asks of the desktop. The X11 implementation is WindowServer::system();
-// tests put fakes in its place. Every member may be called from any thread but hide and restore,
+// What the capture engine asks of the desktop. WindowServer::system() is the one of the session's
+// Desktop; tests put fakes in its place. Every member may be called from any thread but hide and restore,
 // which change the app's own windows and so belong to the GUI thread.
 class WindowServer {
 public:
@@ -81,6 +83,8 @@ public:
 
     // Displays in the server's order. Throws WindowServerUnavailable.
     virtual QList<DisplayInfo> displays() = 0;
+    // The identifier of the display a Qt screen shows; none when no display matches it.
+    virtual std::optional<uint32_t> displayID(const QScreen *screen) = 0;
     // Top-level windows, front to back: managed clients and override-redirect windows that are
     // mapped. Throws WindowServerUnavailable.
     virtual QList<WindowInfo> windows() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "ButtonGrab.h"
+
 #include <memory>
 #include <QPoint>
 #include <QString>
@@ -11,23 +12,14 @@
 // is up, so its drags and release are dropped too. The wheel (buttons 4 to 7) is never grabbed.
 // When no answer comes within `answerLimit`, the press is replayed and the grab given up, so that a
 // stalled thread never freezes the desktop's pointer; the server ends the grab if the process dies.
-class X11ButtonGrab {
+class X11ButtonGrab : public ButtonGrab {
 public:
-    enum class Kind { press, release, drag };
-    // Button numbers: 0 left, 1 right, 2 middle, the X button's own number from 8 on.
-    // Runs on the grab's thread for every button event the grab sees; true drops the event. It
-    // must never wait for other work.
-    using Decide = std::function<bool(Kind kind, int button, QPoint rootPixel)>;
-    // Runs on the grab's thread once the grab was given up after a missed answer.
-    using Lost = std::function<void()>;
-
     static constexpr int answerLimitMilliseconds = 200;
 
     // Null with `error` set when there is no X server or another client holds a button (BadAccess).
     static std::unique_ptr<X11ButtonGrab> install(Decide decide, Lost lost, QString *error = nullptr);
-    // Ungrabs and ends the threads; safe to call more than once.
-    void stop();
-    ~X11ButtonGrab();
+    void stop() override;
+    ~X11ButtonGrab() override;
 
     X11ButtonGrab(const X11ButtonGrab &) = delete;
     X11ButtonGrab &operator=(const X11ButtonGrab &) = delete;

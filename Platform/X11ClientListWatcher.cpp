@@ -7,7 +7,7 @@
 #include <cstring>
 #include <QSocketNotifier>
 
-X11ClientListWatcher::X11ClientListWatcher(QObject *parent) : QObject(parent) {}
+X11ClientListWatcher::X11ClientListWatcher(QObject *parent) : WindowListWatcher(parent) {}
 
 X11ClientListWatcher::~X11ClientListWatcher() { stop(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "WindowListWatcher.h"
+
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
@@ -8,19 +9,16 @@ class QSocketNotifier;
 // Tells when the window manager's list of client windows (`_NET_CLIENT_LIST`) changes: a program
 // opened or closed a window. Watches on a connection of its own, so the property events Qt's
 // connection selects stay as they are. Main thread.
-class X11ClientListWatcher : public QObject {
+class X11ClientListWatcher : public WindowListWatcher {
     Q_OBJECT
 public:
     explicit X11ClientListWatcher(QObject *parent = nullptr);
     ~X11ClientListWatcher() override;
 
-    // Watching costs a connection to the X server; it is open only between start() and stop().
-    void start();
-    void stop();
-    bool isWatching() const { return m_connection != nullptr; }
-
-signals:
-    void changed();
+    // The connection is open only between start() and stop().
+    void start() override;
+    void stop() override;
+    bool isWatching() const override { return m_connection != nullptr; }
 
 private:
     void readEvents();

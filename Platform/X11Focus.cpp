@@ -41,8 +41,6 @@ QString className(const QByteArray &wmClass)
 
 } // namespace
 
-bool RunningApplication::activate() const { return X11Focus::activate(window); }
-
 namespace X11Focus {
 
 std::optional<RunningApplication> activeApplication()

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "WindowFocus.h"
+
 #include <cstdint>
 #include <optional>
-#include <QString>
 
-// The application that had the focus, seen as X11 sees it: its active top-level window.
-struct RunningApplication {
-    uint32_t window = 0; // the client window the window manager reported active
-    std::optional<qint64> pid; // _NET_WM_PID, when set
-    QString name; // WM_CLASS class name, else the window title
-
-    // Asks the window manager to give that window the focus again.
-    bool activate() const;
-    bool operator==(const RunningApplication &o) const { return window == o.window; }
-};
+// RunningApplication as X11 sees it: `pid` is _NET_WM_PID, `name` the WM_CLASS class name.
 
 // Focus and compositing questions asked of the X server on the process's own connection.
 namespace X11Focus {

@@ -63,8 +63,8 @@ QImage X11LivePatch::read(uint32_t displayID, const QRect &area, const QSet<uint
     if (QImage background = desktop(*x, root); !background.isNull())
         p.drawImage(0, 0, opaque(std::move(background)));
     const QList<WindowInfo> windows = X11WindowList::list(*x);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        const WindowInfo &w = *it;
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        const WindowInfo &w = windows.at(i);
         if (!w.onScreen || skipped.contains(w.id) || skipped.contains(w.topLevel))
             continue;
         const QRect part = w.pixels.intersected(root);
@@ -104,7 +104,7 @@ QImage X11LivePatch::desktop(X11Connection &x, const QRect &root)
         if (whole.contains(root))
             return m_pixels->grab(*pixmap, root, g->depth);
         // A smaller picture is tiled from the root's corner.
-        if (qint64(g->width) * g->height > 1024 * 1024)
+        if (qint64(g->width) * g->height > qint64(1024) * 1024)
             continue;
         const QImage tile = m_pixels->grab(*pixmap, whole, g->depth);
         if (tile.isNull())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LivePatch.h"
+
 #include <cstdint>
 #include <memory>
 #include <QImage>
@@ -12,10 +14,10 @@ class X11Pixels;
 // The screen as it is now beneath the app's own windows. A compositing manager keeps every
 // top-level window's pixels apart from the screen (Composite named pixmaps), so the windows under
 // a translucent overlay can be read without the overlay in them. Any thread, one call at a time.
-class X11LivePatch {
+class X11LivePatch : public LivePatch {
 public:
     X11LivePatch();
-    ~X11LivePatch();
+    ~X11LivePatch() override;
     X11LivePatch(const X11LivePatch &) = delete;
     X11LivePatch &operator=(const X11LivePatch &) = delete;
 
@@ -23,7 +25,7 @@ public:
     // but the `skipped` ones drawn from the back to the front over the desktop's picture, or over
     // a neutral grey where the desktop publishes none. `under`, the area's earlier picture, stands
     // in only for a window whose own pixels cannot be read. Null without a compositing manager.
-    QImage read(uint32_t displayID, const QRect &area, const QSet<uint32_t> &skipped, const QImage &under);
+    QImage read(uint32_t displayID, const QRect &area, const QSet<uint32_t> &skipped, const QImage &under) override;
 
 private:
     // The root's background picture over `root` (root pixels), as a compositor paints it where no

@@ -1,4 +1,4 @@
-#include "WindowServer.h"
+#include "X11WindowServer.h"
 
 #include "X11Connection.h"
 #include "X11Displays.h"
@@ -23,6 +23,8 @@ namespace {
 class X11WindowServer : public WindowServer {
 public:
     QList<DisplayInfo> displays() override { return X11Displays::list(*connection()); }
+
+    std::optional<uint32_t> displayID(const QScreen *screen) override { return X11Displays::captureDisplayID(screen); }
 
     QList<WindowInfo> windows() override { return X11WindowList::list(*connection()); }
 
@@ -223,8 +225,4 @@ private:
 
 } // namespace
 
-std::shared_ptr<WindowServer> WindowServer::system()
-{
-    static const std::shared_ptr<WindowServer> server = std::make_shared<X11WindowServer>();
-    return server;
-}
+std::shared_ptr<WindowServer> makeX11WindowServer() { return std::make_shared<X11WindowServer>(); }

@@ -4,12 +4,13 @@
 #include "Common/ScreenContaining.h"
 #include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
+#include "Desktop.h"
 #include "Glass/Toast.h"
 #include "Logging/Logging.h"
 #include "Output/OutputFolder.h"
 #include "ScreenAccess.h"
 #include "Selection/SelectionResult.h"
-#include "X11Displays.h"
+#include "WindowServer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,7 +28,7 @@ std::optional<QRectF> wholeDisplayFrame(const CaptureTarget &target)
     if (!display || display->rect)
         return std::nullopt;
     for (QScreen *screen : QGuiApplication::screens()) {
-        if (X11Displays::captureDisplayID(screen) == display->displayID)
+        if (WindowServer::system()->displayID(screen) == display->displayID)
             return QRectF(screen->geometry());
     }
     return std::nullopt;
@@ -90,7 +91,7 @@ void CaptureCoordinator::fullScreenFromMenu(std::optional<CaptureAction> tag)
     if (!tag)
         return;
     QScreen *screen = screenContaining(QCursor::pos());
-    const auto displayID = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
+    const auto displayID = screen ? WindowServer::system()->displayID(screen) : std::nullopt;
     if (!displayID) {
         m_host->showError(CaptureFailure(CaptureFailure::displayGone));
         return;
@@ -104,7 +105,7 @@ void CaptureCoordinator::recordDirectly(const CaptureTarget &target,
     const auto *display = target.asDisplay();
     QScreen *screen = nullptr;
     for (QScreen *s : QGuiApplication::screens()) {
-        if (display && X11Displays::captureDisplayID(s) == display->displayID)
+        if (display && WindowServer::system()->displayID(s) == display->displayID)
             screen = s;
     }
     if (!screen || display->rect) {
@@ -113,7 +114,7 @@ void CaptureCoordinator::recordDirectly(const CaptureTarget &target,
     }
     if (onRecordSelection)
         onRecordSelection(SelectionResult(target, screen, QRectF(screen->geometry()),
-                                          previousApp ? previousApp : X11Focus::frontmost()));
+                                          previousApp ? previousApp : Desktop::system().focus().frontmost()));
 }
 
 // --- busy tasks ---------------------------------------------------------------------------------
@@ -155,7 +156,7 @@ QFuture<void> CaptureCoordinator::reportCaptureError(const std::exception &error
 // --- the direct screenshot -----------------------------------------------------------------------
 
 QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, CaptureAction action,
-                                                 std::optional<RunningApplication> previousApp)
+                                                 const std::optional<RunningApplication> &previousApp)
 {
     const QUuid id = beginOneShot();
     // The menu or panel that started the capture must be off the screen first.
@@ -174,7 +175,7 @@ QFuture<void> CaptureCoordinator::takeScreenshot(const CaptureTarget &target, Ca
                       return reportCaptureError(e);
                   }
                   m_host->captureSucceeded();
-                  const auto app = previousApp ? previousApp : X11Focus::frontmost();
+                  const auto app = previousApp ? previousApp : Desktop::system().focus().frontmost();
                   const std::optional<QRectF> frame = wholeDisplayFrame(target);
                   // An edit opens its desk here too; nothing is delivered until the desk hands it out.
                   if (action.opensDesk()) {

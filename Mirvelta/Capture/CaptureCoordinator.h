@@ -8,7 +8,7 @@
 #include "Editor/EditorOutput.h"
 #include "Geometry/CaptureTarget.h"
 #include "Shortcuts/EditorCommand.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <chrono>
 #include <cstdint>
@@ -65,7 +65,7 @@ public:
 
     // The direct screenshot as a busy task; the future finishes once the task has ended.
     QFuture<void> takeScreenshot(const CaptureTarget &target, CaptureAction action,
-                                 std::optional<RunningApplication> previousApp);
+                                 const std::optional<RunningApplication> &previousApp);
     // The pixels of a finished selection: from the frozen screen where it shows them, else fresh.
     QFuture<SelectionShot> shot(const SelectionResult &result);
     QFuture<ReadyShot> ready(const QImage &image, double scale, bool isLong);

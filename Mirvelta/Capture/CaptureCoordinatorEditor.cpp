@@ -4,7 +4,7 @@
 #include "Editor/EditorSession.h"
 #include "Localization/Localization.h"
 #include "Selection/SelectionOverlay.h"
-#include "X11Displays.h"
+#include "WindowServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,7 +70,7 @@ void CaptureCoordinator::openEditor(const SelectionResult &result, CaptureAction
     if (result.window)
         result.window->hide();
     const std::optional<uint32_t> displayID =
-        result.screen ? X11Displays::captureDisplayID(result.screen) : std::optional<uint32_t>();
+        result.screen ? WindowServer::system()->displayID(result.screen) : std::optional<uint32_t>();
     if (!movable || !displayID) {
         shot(result).then(this, handOver);
         return;

@@ -2,6 +2,7 @@
 #include "Capture/CaptureCoordinator.h"
 
 #include "Common/WorkPools.h"
+#include "Desktop.h"
 #include "Logging/Logging.h"
 #include "Selection/SelectionOverlay.h"
 
@@ -20,7 +21,7 @@ QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 
 void CaptureCoordinator::giveFocusBack(const std::optional<RunningApplication> &app)
 {
-    if (app && !app->activate())
+    if (app && !Desktop::system().focus().activate(*app))
         qCWarning(lcCapture) << "could not give the focus back to" << app->name;
 }
 

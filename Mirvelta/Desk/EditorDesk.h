@@ -8,7 +8,7 @@
 #include "Desk/DeskViewport.h"
 #include "Editor/EditorOutput.h"
 #include "Shortcuts/EditorCommand.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "Annotation/AnnotationRenderer.h"
 #include "Capture/CaptureEngine.h"
+#include "Desktop.h"
 #include "Editor/EditorCanvas.h"
 #include "Editor/EditorKeys.h"
 #include "Editor/EditorProperties.h"
@@ -149,7 +150,7 @@ void EditorSession::takeKeyboard()
     if (m_finished || !m_window)
         return;
     QWindow *handle = m_window->windowHandle();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || handle->setKeyboardGrabEnabled(true))
+    if (Desktop::system().appWindows().takeKeyboard(handle))
         return;
     if (++m_keyboardTries < 20)
         QTimer::singleShot(50, this, [this] { takeKeyboard(); });

@@ -6,7 +6,7 @@
 #include "Editor/ToolTip.h"
 #include "Geometry/RatioFitting.h"
 #include "Shortcuts/EditorCommand.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <functional>
 #include <optional>

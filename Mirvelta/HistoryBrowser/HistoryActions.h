@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "HistoryBrowser/HistoryBrowser.h"
 
 #include "Common/ScreenContaining.h"
+#include "Desktop.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryFlight.h"
 #include "HistoryBrowser/HistorySearchField.h"
@@ -88,7 +89,7 @@ void HistoryBrowser::prepare()
 
 void HistoryBrowser::show()
 {
-    m_previousApp = X11Focus::frontmost();
+    m_previousApp = Desktop::system().focus().frontmost();
     QScreen *pointerScreen = screenContaining(QCursor::pos());
     const bool fades = HistoryWindow::translucent();
     for (QScreen *screen : QGuiApplication::screens()) {
@@ -169,7 +170,7 @@ void HistoryBrowser::close(bool restoringFocus, bool fading)
             }
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
-    if (restoringFocus && m_previousApp && !m_previousApp->activate())
+    if (restoringFocus && m_previousApp && !Desktop::system().focus().activate(*m_previousApp))
         qCWarning(lcHistory) << "could not give the focus back to" << m_previousApp->name;
     m_model->store().releaseImages();
     m_model->store().holdThumbnails(false);

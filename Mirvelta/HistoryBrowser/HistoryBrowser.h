@@ -3,7 +3,7 @@
 #include "History/HistoryEntry.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryWindow.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "HistoryBrowser/HistoryWindow.h"
 
 #include "Common/Symbols.h"
+#include "Desktop.h"
 #include "HistoryBrowser/HistoryBrowserModel.h"
 #include "HistoryBrowser/HistoryFilters.h"
 #include "HistoryBrowser/HistoryGridView.h"
@@ -13,7 +14,6 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "WindowServer.h"
-#include "X11Focus.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -200,10 +200,7 @@ void HistoryWindow::syncDetails()
                  entry->caption().toHtmlEscaped(), size));
 }
 
-bool HistoryWindow::translucent()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning();
-}
+bool HistoryWindow::translucent() { return Desktop::system().appWindows().canBeTranslucent(); }
 
 void HistoryWindow::resizeEvent(QResizeEvent *event)
 {

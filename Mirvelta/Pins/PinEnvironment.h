@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/OneShotTimer.h"
+#include "Desktop.h"
 #include "DesktopMotion.h"
-#include "X11WindowPlace.h"
 
 #include <functional>
 #include <optional>
@@ -22,15 +22,13 @@ struct PinEnvironment {
     // No drop-in, fly-out or glide: things appear where they end. The desktop's own switch asks
     // for it; MIRVELTA_REDUCE_MOTION overrides that.
     std::function<bool()> reducesMotion = [] { return DesktopMotion::reduced(); };
-    // Where the X server has `window` now, in global points; none where nobody can say. What Qt
+    // Where the desktop has `window` now, in global points; none where nobody can say. What Qt
     // remembers of a window that a capture took away and the window manager framed again can be
     // stale.
     std::function<std::optional<QPoint>(const QWidget &window)> windowOrigin = [](const QWidget &window) {
         std::optional<QPoint> origin;
         const QWindow *handle = window.windowHandle();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || !handle->handle())
-            return origin;
-        const std::optional<QPoint> pixels = X11WindowPlace::rootOrigin(uint32_t(handle->winId()));
+        const std::optional<QPoint> pixels = Desktop::system().appWindows().origin(handle);
         if (!pixels)
             return origin;
         // A screen's corner is the same in points and pixels; within it points are pixels / scale.

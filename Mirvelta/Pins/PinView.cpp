@@ -1,10 +1,10 @@
 #include "Pins/PinView.h"
 
+#include "Desktop.h"
 #include "Localization/Localization.h"
 #include "Pins/PinWindow.h"
 #include "Shortcuts/KeyPress.h"
 #include "Shortcuts/UsKeyboard.h"
-#include "X11Focus.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ PinView::PinView(PinWindow &owner, const QImage &image)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_owner(owner)
     , m_picture(image)
-    , m_translucent(QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning())
+    , m_translucent(Desktop::system().appWindows().canBeTranslucent())
 {
     // Without a compositor the corners are cut with a shape instead.
     if (m_translucent)

@@ -1,6 +1,7 @@
 #include "Pins/PinWindow.h"
 
 #include "Common/ScreenContaining.h"
+#include "Desktop.h"
 #include "Logging/Logging.h"
 #include "Pins/PinBar.h"
 #include "Pins/PinChrome.h"
@@ -9,7 +10,6 @@
 #include "Pins/PinHint.h"
 #include "Pins/PinRing.h"
 #include "Pins/PinView.h"
-#include "X11WindowHints.h"
 
 #include <cmath>
 #include <QGuiApplication>
@@ -162,8 +162,7 @@ void PinWindow::show()
 {
     m_view->show();
     m_view->raise();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        X11WindowHints::makeSticky(uint32_t(m_view->winId()));
+    Desktop::system().appWindows().makeSticky(m_view->windowHandle());
     placeHead();
     if (!m_head->isHiddenBySize())
         m_head->place(m_head->geometry());

@@ -1,6 +1,7 @@
 #include "Recording/LiveRecorder.h"
 
 #include "Common/WorkPools.h"
+#include "Desktop.h"
 #include "Files/FileToolkit.h"
 #include "Logging/Logging.h"
 #include "MovieWriter.h"
@@ -26,7 +27,8 @@ QThreadPool &recordQueue()
 
 } // namespace
 
-LiveRecorder::LiveRecorder(ErrorHandler onError) : m_recorder(std::make_shared<ScreenRecorder>(std::move(onError))) {}
+LiveRecorder::LiveRecorder(ErrorHandler onError) : m_recorder(Desktop::system().makeScreenRecorder(std::move(onError)))
+{}
 
 // The recorder may still be finishing on its queue; the queue's work holds it until then.
 LiveRecorder::~LiveRecorder() = default;
@@ -39,7 +41,7 @@ QFuture<void> LiveRecorder::start(const CaptureTarget &target, bool systemAudio,
             qCWarning(lcRecording) << "no recordings folder to write into";
             throw RecordingFailure(RecordingFailure::writerFailed);
         }
-        ScreenRecorder::Setup setup = ScreenRecorder::setup(target, path);
+        ScreenRecorder::Setup setup = recorder->setup(target, path);
         setup.systemSound = systemAudio;
         setup.microphone = microphone;
         recorder->start(setup);

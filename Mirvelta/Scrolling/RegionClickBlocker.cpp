@@ -1,7 +1,7 @@
 #include "Scrolling/RegionClickBlocker.h"
 
+#include "Desktop.h"
 #include "Logging/Logging.h"
-#include "X11ButtonGrab.h"
 
 #include <QPointer>
 
@@ -86,11 +86,11 @@ std::unique_ptr<RegionClickBlocker> RegionClickBlocker::install(QRect region, st
     const std::shared_ptr<Rules> rules = blocker->m_rules;
     QPointer<RegionClickBlocker> self(blocker.get());
     QString why;
-    blocker->m_grab = X11ButtonGrab::install(
-        [rules](X11ButtonGrab::Kind kind, int button, QPoint at) {
-            const Event event = kind == X11ButtonGrab::Kind::press     ? Event::down
-                                : kind == X11ButtonGrab::Kind::release ? Event::up
-                                                                       : Event::drag;
+    blocker->m_grab = Desktop::system().grabButtons(
+        [rules](ButtonGrab::Kind kind, int button, QPoint at) {
+            const Event event = kind == ButtonGrab::Kind::press     ? Event::down
+                                : kind == ButtonGrab::Kind::release ? Event::up
+                                                                    : Event::drag;
             return rules->shouldDrop(event, button, at);
         },
         [self, onLost = std::move(onLost)] {

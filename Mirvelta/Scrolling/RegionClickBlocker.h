@@ -8,7 +8,7 @@
 #include <QRect>
 #include <set>
 
-class X11ButtonGrab;
+class ButtonGrab;
 
 // Keeps clicks out of the region of a scrolling capture while the wheel still reaches the page:
 // a press that begins inside the region is dropped with its drags and its release, wherever they
@@ -57,5 +57,5 @@ private:
 
     std::function<void()> m_onRightClick;
     std::shared_ptr<Rules> m_rules;
-    std::unique_ptr<X11ButtonGrab> m_grab;
+    std::unique_ptr<ButtonGrab> m_grab;
 };

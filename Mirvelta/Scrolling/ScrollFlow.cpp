@@ -10,7 +10,7 @@
 #include "Scrolling/ScreenFrameSource.h"
 #include "Scrolling/ScrollPlacement.h"
 #include "Scrolling/ScrollSession.h"
-#include "X11Displays.h"
+#include "WindowServer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -48,7 +48,7 @@ void ScrollFlow::startFromEditor(QScreen *screen, const QRectF &region, CaptureA
 {
     const QRectF frame = screen ? QRectF(screen->geometry()) : QRectF();
     const std::optional<QRectF> visible = ScrollPlacement::scrollableSelection(region, frame);
-    const std::optional<uint32_t> display = screen ? X11Displays::captureDisplayID(screen) : std::nullopt;
+    const std::optional<uint32_t> display = screen ? WindowServer::system()->displayID(screen) : std::nullopt;
     if (!visible || !display) {
         m_host.toast().show(L("选区太小，无法长截图"), QStringLiteral("circle-alert"));
         return;

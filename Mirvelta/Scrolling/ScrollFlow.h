@@ -6,7 +6,7 @@
 #include "Geometry/CaptureTarget.h"
 #include "Scrolling/FrameSource.h"
 #include "Scrolling/ScrollStitcher.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <chrono>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "Scrolling/ScrollMask.h"
 
+#include "Desktop.h"
 #include "Geometry/ScreenGeometry.h"
 #include "Logging/Logging.h"
-#include "X11WindowShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +32,7 @@ ScrollMask::ScrollMask(const QRect &geometry, std::optional<QRectF> hole, double
     const std::optional<QRect> holePixels = ScreenGeometry::toPixels(*hole, scale, pixels);
     QString why;
     winId(); // the native window, to be shaped before it shows
-    if (holePixels && X11WindowShape::cutHole(windowHandle(), *holePixels, &why))
+    if (holePixels && Desktop::system().appWindows().cutHole(windowHandle(), *holePixels, &why))
         return;
     qCInfo(lcCapture) << "the mask's hole is cut in points:" << why;
     setMask(QRegion(rect()) - QRegion(*m_hole));

@@ -3,7 +3,7 @@
 #include "Capture/CaptureAction.h"
 #include "Scrolling/ScrollCapture.h"
 #include "Scrolling/ScrollControls.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <memory>
 #include <optional>

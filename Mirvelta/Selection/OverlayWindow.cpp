@@ -1,6 +1,6 @@
 #include "Selection/OverlayWindow.h"
 
-#include "X11Focus.h"
+#include "Desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,7 +26,4 @@ OverlayWindow::OverlayWindow(QScreen *screen)
     }
 }
 
-bool OverlayWindow::compositing()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && X11Focus::compositorRunning();
-}
+bool OverlayWindow::compositing() { return Desktop::system().appWindows().canBeTranslucent(); }

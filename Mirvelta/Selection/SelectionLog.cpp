@@ -1,8 +1,8 @@
 #include "Selection/SelectionLog.h"
 
+#include "Desktop.h"
 #include "Files/FileToolkit.h"
 #include "Settings/Settings.h"
-#include "X11Focus.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,7 +69,7 @@ QString focus(const QWidget *surface)
         text += QString::fromLatin1(key->metaObject()->className()) + QLatin1Char('#') + QString::number(key->winId());
     else
         text += QStringLiteral("nil");
-    const auto front = X11Focus::activeApplication();
+    const auto front = Desktop::system().focus().activeApplication();
     text += QStringLiteral(" frontmost=") + (front && !front->name.isEmpty() ? front->name : QStringLiteral("?"));
     if (surface && surface->window() && surface->window()->windowHandle()) {
         const QWidget *w = surface->window();

@@ -3,14 +3,14 @@
 #include "Common/ScreenContaining.h"
 
 #include "Common/WorkPools.h"
+#include "Desktop.h"
 #include "Geometry/ScreenGeometry.h"
 #include "Selection/LoupeRefresh.h"
 #include "Selection/OverlayWindow.h"
 #include "Selection/SelectionLog.h"
 #include "Selection/SelectionSurface.h"
 #include "Selection/SelectionViews.h"
-#include "X11Displays.h"
-#include "X11LivePatch.h"
+#include "WindowServer.h"
 
 #include <algorithm>
 #include <QCursor>
@@ -67,10 +67,10 @@ SelectionPlatform SelectionPlatform::system()
     p.screenshot = [](const CaptureTarget &t) { return CaptureEngine::capture(t); };
     p.windowCandidates = [] { return CaptureEngine::windowCandidates(); };
     p.isUserDeclined = [](const std::exception_ptr &e) { return CaptureEngine::isUserDeclined(e); };
-    p.displayID = [](const QScreen *s) { return X11Displays::captureDisplayID(s); };
+    p.displayID = [](const QScreen *s) { return WindowServer::system()->displayID(s); };
     p.pointer = [] { return QPointF(QCursor::pos()); };
-    p.frontmost = [] { return X11Focus::frontmost(); };
-    auto live = std::make_shared<X11LivePatch>();
+    p.frontmost = [] { return Desktop::system().focus().frontmost(); };
+    std::shared_ptr<LivePatch> live = Desktop::system().makeLivePatch();
     p.livePixels = [live](uint32_t displayID, const QRect &pixels, const QImage &under, const QSet<uint32_t> &skipped) {
         return runTask(WorkPools::capture(), [live, displayID, pixels, under, skipped] {
             return live->read(displayID, pixels, skipped, under);
@@ -329,7 +329,7 @@ void SelectionOverlay::takeKeyboard()
     // Another client may hold the keyboard for a moment (a menu closing, the hot key's own grab):
     // try again for about a second.
     QWindow *handle = panel->windowHandle();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || handle->setKeyboardGrabEnabled(true))
+    if (Desktop::system().appWindows().takeKeyboard(handle))
         return;
     if (++m_keyboardTries < 20)
         QTimer::singleShot(50, this, [this] { takeKeyboard(); });
@@ -438,7 +438,7 @@ void SelectionOverlay::finish(std::optional<SelectionResult> result, bool suppre
     m_overlays.clear();
     m_keyOverlay.reset();
     if (!result && !suppressRestoreFocus && m_ownerAtStart)
-        m_ownerAtStart->activate();
+        Desktop::system().focus().activate(*m_ownerAtStart);
     const Completion onComplete = m_onComplete;
     if (onComplete)
         onComplete(result);

@@ -4,7 +4,7 @@
 #include "Capture/CaptureEngine.h"
 #include "Geometry/CaptureTarget.h"
 #include "Selection/SelectionResult.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <chrono>
 #include <exception>

@@ -3,7 +3,7 @@
 #include "Geometry/CaptureTarget.h"
 #include "Geometry/RatioFitting.h"
 #include "Selection/OverlayWindow.h"
-#include "X11Focus.h"
+#include "WindowFocus.h"
 
 #include <optional>
 #include <QImage>

@@ -5,6 +5,7 @@
 
 #include "Common/WorkPools.h"
 #include "Desk/EditorDesk.h"
+#include "Desktop.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryStore.h"
 #include "HistoryBrowser/HistoryActions.h"
@@ -39,8 +40,6 @@
 #include "Updates/StagedInstall.h"
 #include "Updates/UpdateNotices.h"
 #include "Updates/Updates.h"
-#include "X11HotKeys.h"
-#include "X11Keyboard.h"
 
 #include <malloc.h>
 #include <QAction>
@@ -69,7 +68,7 @@ AppController::AppController(Options options, QObject *parent)
         // The reason first: a long path is what the notice cuts.
         m_toast->show(L("设置无法保存（%@）：%@", reason, file), QStringLiteral("triangle-alert"), file);
     });
-    new TaskbarPresence(*m_settings, TaskbarPresence::x11Apply(), this);
+    new TaskbarPresence(*m_settings, TaskbarPresence::systemApply(), this);
     m_toast = std::make_unique<Toast>();
     m_quitGuard = std::make_unique<QuitGuard>([this](QMessageBox *alert) { return showAlert(alert); });
     m_folder = std::make_unique<OutputFolder>(*m_preferences);
@@ -79,8 +78,7 @@ AppController::AppController(Options options, QObject *parent)
     m_history = std::make_unique<HistoryStore>(m_settings->historyDays());
     m_capture = std::make_unique<CaptureCoordinator>(std::make_unique<CaptureAppHost>(*this), m_options.capture);
     m_shortcutStore = std::make_unique<ShortcutStore>(*m_preferences);
-    m_keyboard = std::make_unique<X11Keyboard>();
-    m_systemHotKeys = std::make_unique<X11HotKeys>(*m_keyboard);
+    m_systemHotKeys = Desktop::system().makeHotKeys();
     m_shortcutHost = std::make_unique<ShortcutAppHost>(*this);
     m_shortcuts = std::make_unique<ShortcutRouting>(*m_shortcutHost, *m_shortcutStore, *m_systemHotKeys);
     m_shortcutConflicts = std::make_unique<ShortcutConflictCheck>(

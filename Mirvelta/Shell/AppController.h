@@ -29,6 +29,7 @@
 
 class QAction;
 class QMenuBar;
+class GlobalHotKeys;
 class HistoryActions;
 class HistoryStore;
 struct HistoryEntry;
@@ -44,8 +45,6 @@ class ShortcutAppHost;
 class ShortcutRouting;
 class ShortcutConflictCheck;
 class ShortcutStore;
-class X11HotKeys;
-class X11Keyboard;
 
 // The hub: owns the app's parts and the one capture state, and hands each piece of work to the
 // part whose road it is. Everything it does runs on the main thread.
@@ -215,8 +214,7 @@ private:
     std::unique_ptr<CommandTool> m_commandTool;
     std::unique_ptr<ShortcutStore> m_shortcutStore;
     std::unique_ptr<ShortcutConflictCheck> m_shortcutConflicts;
-    std::unique_ptr<X11Keyboard> m_keyboard;
-    std::unique_ptr<X11HotKeys> m_systemHotKeys;
+    std::unique_ptr<GlobalHotKeys> m_systemHotKeys;
     std::unique_ptr<ShortcutAppHost> m_shortcutHost;
     std::unique_ptr<ShortcutRouting> m_shortcuts;
     EditorKeyMap m_editorKeys;

@@ -10,7 +10,7 @@
 #include "ScreenAccess.h"
 #include "Settings/AppSettings.h"
 #include "Shell/AppController.h"
-#include "X11Displays.h"
+#include "WindowServer.h"
 
 #include <cmath>
 #include <QGuiApplication>
@@ -38,7 +38,8 @@ QList<CommandScreen> CommandAppHost::screens()
     QList<CommandScreen> screens;
     for (QScreen *s : ordered) {
         const QString name = s->model().isEmpty() ? s->name() : s->model();
-        screens << CommandScreen{X11Displays::captureDisplayID(s), name, QRectF(s->geometry()), s->devicePixelRatio()};
+        screens << CommandScreen{WindowServer::system()->displayID(s), name, QRectF(s->geometry()),
+                                 s->devicePixelRatio()};
     }
     return screens;
 }

@@ -1,8 +1,8 @@
 #include "Shell/TaskbarPresence.h"
 
+#include "Desktop.h"
 #include "Logging/Logging.h"
 #include "Settings/AppSettings.h"
-#include "X11WindowHints.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,12 +45,10 @@ bool TaskbarPresence::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-TaskbarPresence::Apply TaskbarPresence::x11Apply()
+TaskbarPresence::Apply TaskbarPresence::systemApply()
 {
     return [](QWidget *window, bool listed) {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
-        if (!X11WindowHints::setListedInTaskbar(uint32_t(window->winId()), listed))
+        if (!Desktop::system().appWindows().setListedInTaskbar(window->windowHandle(), listed))
             qCWarning(lcShell) << "could not ask the window manager to" << (listed ? "list" : "unlist") << window
                                << "in the taskbar";
     };

@@ -15,13 +15,13 @@ public:
     // How the listing is asked of the window manager; tests record it instead.
     using Apply = std::function<void(QWidget *window, bool listed)>;
 
-    TaskbarPresence(AppSettings &settings, Apply apply = x11Apply(), QObject *parent = nullptr);
+    TaskbarPresence(AppSettings &settings, Apply apply = systemApply(), QObject *parent = nullptr);
 
     // Whether the taskbar rule concerns `window` at all: other windows keep their own hints.
     static bool isOrdinary(const QWidget *window);
     // Asks again for every ordinary window on screen.
     void applyAll();
-    static Apply x11Apply();
+    static Apply systemApply();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

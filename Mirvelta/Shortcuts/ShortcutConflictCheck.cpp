@@ -2,25 +2,27 @@
 
 #include "AppShortcutFiles.h"
 #include "Common/WorkPools.h"
+#include "Desktop.h"
 #include "DesktopShortcutFiles.h"
 #include "GlobalHotKeys.h"
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Shortcuts/AppShortcuts.h"
 #include "Shortcuts/Keymap.h"
-#include "X11ClientListWatcher.h"
 
 #include <algorithm>
 
 ShortcutConflictCheck::ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
                                              std::function<Shortcut(CaptureAction)> currentShortcut,
-                                             DesktopNames desktopNames, AppNames appNames, QObject *parent)
+                                             DesktopNames desktopNames, AppNames appNames,
+                                             WindowWatchers windowWatchers, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_hotKeys(hotKeys)
     , m_currentShortcut(std::move(currentShortcut))
     , m_desktopNames(std::move(desktopNames))
     , m_appNames(std::move(appNames))
+    , m_windowWatchers(std::move(windowWatchers))
 {}
 
 ShortcutConflictCheck::~ShortcutConflictCheck() = default;
@@ -51,8 +53,8 @@ void ShortcutConflictCheck::watchWindowList(bool on)
     }
     if (m_windowList)
         return;
-    m_windowList = std::make_unique<X11ClientListWatcher>();
-    connect(m_windowList.get(), &X11ClientListWatcher::changed, this, &ShortcutConflictCheck::refresh);
+    m_windowList = m_windowWatchers ? m_windowWatchers() : Desktop::system().makeWindowListWatcher();
+    connect(m_windowList.get(), &WindowListWatcher::changed, this, &ShortcutConflictCheck::refresh);
     m_windowList->start();
 }
 

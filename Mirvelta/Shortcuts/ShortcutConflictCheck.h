@@ -13,7 +13,7 @@
 #include <QSettings>
 
 class GlobalHotKeys;
-class X11ClientListWatcher;
+class WindowListWatcher;
 
 // What the settings window shows under an action's shortcut when another holder has its keys.
 struct ConflictNotice {
@@ -38,12 +38,14 @@ public:
     using DesktopNames = std::function<QHash<Shortcut, DesktopShortcut>()>;
     // Other programs' saved global shortcuts; runs on a worker thread.
     using AppNames = std::function<ShortcutConflicts::AppMap()>;
+    // Watchers of the desktop's window list; the desktop's own when none is given.
+    using WindowWatchers = std::function<std::unique_ptr<WindowListWatcher>()>;
 
     static constexpr const char *dismissedKey = "dismissedShortcutConflicts";
 
     ShortcutConflictCheck(QSettings &preferences, GlobalHotKeys &hotKeys,
                           std::function<Shortcut(CaptureAction)> currentShortcut, DesktopNames desktopNames,
-                          AppNames appNames = {}, QObject *parent = nullptr);
+                          AppNames appNames = {}, WindowWatchers windowWatchers = {}, QObject *parent = nullptr);
     ~ShortcutConflictCheck() override;
     // The running desktop's names: openbox, KDE and Xfce files, GNOME's settings, on today's keymap.
     static DesktopNames appDesktopNames();
@@ -76,7 +78,8 @@ private:
     std::function<Shortcut(CaptureAction)> m_currentShortcut;
     DesktopNames m_desktopNames;
     AppNames m_appNames;
-    std::unique_ptr<X11ClientListWatcher> m_windowList;
+    WindowWatchers m_windowWatchers;
+    std::unique_ptr<WindowListWatcher> m_windowList;
     int m_generation = 0;
     Conflicts m_found;
     Conflicts m_shown;

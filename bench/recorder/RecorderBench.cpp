@@ -3,7 +3,7 @@
 // and dropped, CPU seconds per second for each, and the recorder's peak memory.
 #include "MonotonicClock.h"
 #include "Recording/RecordingsFolder.h"
-#include "ScreenRecorder.h"
+#include "X11ScreenRecorder.h"
 
 #include <atomic>
 #include <cstdio>
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         setup.pixels = QRect(QPoint(0, 0), size);
         setup.frameSize = size;
         setup.path = dir.filePath(QStringLiteral("bench.mov"));
-        ScreenRecorder recorder;
+        X11ScreenRecorder recorder;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         const double before = MonotonicClock::seconds();
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
         std::printf("screen %dx%d, %.1f s recorded (%.1f s with the start and stop; start %.2f s), load average %s\n",
                     size.width(), size.height(), clip.duration, wall, started, loadAverage().constData());
         // Every deadline shows a changed screen: one passed over is as lost as one dropped.
-        const double deadlines = double(f.offered + f.unchanged + f.late);
+        const auto deadlines = double(f.offered + f.unchanged + f.late);
         std::printf("frames: offered %llu, written %llu, dropped %llu (%.2f %%), unchanged %llu, late deadlines %llu; "
                     "lost %.2f %% of %.0f deadlines\n",
                     static_cast<unsigned long long>(f.offered), static_cast<unsigned long long>(f.written),

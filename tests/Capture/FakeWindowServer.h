@@ -8,6 +8,7 @@
 #include <mutex>
 #include <QCoreApplication>
 #include <QHash>
+#include <QScreen>
 #include <QStringList>
 #include <QThread>
 
@@ -34,6 +35,13 @@ public:
     std::atomic<int> offGuiChanges{0}, guiWaits{0};
 
     QList<DisplayInfo> displays() override { return displayList; }
+    std::optional<uint32_t> displayID(const QScreen *screen) override
+    {
+        for (const DisplayInfo &d : displayList)
+            if (screen && d.name == screen->name())
+                return d.id;
+        return std::nullopt;
+    }
     QList<WindowInfo> windows() override { return windowList; }
     QList<WindowInfo> windowsOf(qint64 pid) override
     {

@@ -1,6 +1,5 @@
 // Records a window that shows a new frame number as a barcode 60 times a second, then reads the
 // movie back: which frames it holds and when, how it is tagged, the clicks and the sound.
-#include "ScreenRecorder.h"
 #include "../Capture/HelperWindow.h"
 #include "EventSound.h"
 #include "MonotonicClock.h"
@@ -8,6 +7,7 @@
 #include "PrivatePulseServer.h"
 #include "Recording/RecordingFailure.h"
 #include "TestEnvironment.h"
+#include "X11ScreenRecorder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -343,7 +343,7 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
     CounterWindow window;
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(area.x() + 10), QString::number(area.y() + 10)});
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     recorder.start(setupAt(path));
     // The app's own sounds would be heard in the recording of the system's sound.
     EXPECT_TRUE(EventSound::hushed());
@@ -430,7 +430,7 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     ScreenRecorder::Setup setup = setupAt(dir.filePath(QStringLiteral("still.mov")));
     setup.pixels = still;
     setup.frameSize = still.size();
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     recorder.start(setup);
     pause(1);
     const RecordedClip clip = recorder.stop();
@@ -445,7 +445,7 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     EXPECT_NEAR(movie.frames.back().time, 1, 0.1);
 
     setup.path = dir.filePath(QStringLiteral("short.mov"));
-    ScreenRecorder quick;
+    X11ScreenRecorder quick;
     quick.start(setup);
     pause(0.2);
     try {
@@ -457,7 +457,7 @@ TEST(ScreenRecorder, StillScreenLastsUntilStopAndShortOnesLeaveNoFile)
     EXPECT_FALSE(QFile::exists(setup.path));
 
     setup.path = dir.filePath(QStringLiteral("cancelled.mov"));
-    ScreenRecorder cancelled;
+    X11ScreenRecorder cancelled;
     cancelled.start(setup);
     cancelled.cancel();
     EXPECT_FALSE(QFile::exists(setup.path));
@@ -469,7 +469,7 @@ TEST(ScreenRecorder, AMovieLeftInTheMiddleOfARecordingPlaysUpToAboutTheLastSecon
 {
     QTemporaryDir dir;
     std::optional<CounterWindow> window(std::in_place);
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
     pause(2.6);
     const QString left = dir.filePath(QStringLiteral("left.mov"));
@@ -540,7 +540,7 @@ TEST(ScreenRecorder, AFullDiskKeepsWhatWasRecordedBeforeIt)
     CounterWindow window(true);
     std::atomic<int> reports{0};
     std::atomic<bool> fatal{false};
-    ScreenRecorder recorder([&](const std::exception_ptr &error, bool isFatal) {
+    X11ScreenRecorder recorder([&](const std::exception_ptr &error, bool isFatal) {
         try {
             std::rethrow_exception(error);
         } catch (const RecordingFailure &failure) {
@@ -588,7 +588,7 @@ TEST(ScreenRecorder, SoundTracksHoldASteadyToneFromFirstFrameToLast)
     ScreenRecorder::Setup setup = setupAt(dir.filePath(QStringLiteral("sound.mov")));
     setup.systemSound = true;
     setup.microphone = true;
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     recorder.start(setup);
     pause(5);
     const RecordedClip clip = recorder.stop();
@@ -636,7 +636,7 @@ TEST(ScreenRecorder, PressesOnOurOwnWindowsAreNotClicks)
     const QPoint presses[] = {floating.mapToGlobal(floating.rect().center()),
                               managed.mapToGlobal(managed.rect().center()), theirsAt};
     QTemporaryDir dir;
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
     pause(0.3);
     for (const QPoint &at : presses) {
@@ -673,7 +673,7 @@ TEST(ScreenRecorder, OurWindowsAreLeftOutUnderACompositor)
             theirsAt, {QStringLiteral("--colour"), QStringLiteral("0000e0"), QStringLiteral("--override-redirect")});
         OwnWindow own(oursAt, 0xe00000);
         pause(0.3);
-        ScreenRecorder recorder;
+        X11ScreenRecorder recorder;
         recorder.start(setupAt(dir.filePath(QStringLiteral("movie.mov"))));
         pause(1);
         const Movie movie = decode(recorder.stop().path);

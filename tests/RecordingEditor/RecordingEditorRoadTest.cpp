@@ -7,8 +7,8 @@
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "RecordingEditor/RecordingEditors.h"
 #include "RecordingEditor/RecordingEditorView.h"
-#include "ScreenRecorder.h"
 #include "TestEnvironment.h"
+#include "X11ScreenRecorder.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -50,7 +50,7 @@ TEST(RecordingEditorRoad, ARecordingStyledZoomedAndExportedAtFullHD)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
     QTest::qWait(300);
 
-    ScreenRecorder recorder;
+    X11ScreenRecorder recorder;
     ScreenRecorder::Setup setup;
     setup.pixels = area;
     setup.frameSize = area.size();

@@ -2,11 +2,13 @@
 // and what a dismissal stores.
 #include "Shortcuts/ShortcutConflictCheck.h"
 #include "FakeGlobalHotKeys.h"
+#include "FakeWindowListWatcher.h"
 #include "Shortcuts/ShortcutStore.h"
 
 #include "Localization/Localization.h"
 
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,7 +31,12 @@ protected:
             names = [this] { return desktop; };
         return std::make_unique<ShortcutConflictCheck>(
             settings, hotKeys, [this](CaptureAction a) { return *shortcuts.constFind(a); }, names,
-            [this] { return apps; });
+            [this] { return apps; },
+            [this] {
+                auto w = std::make_unique<FakeWindowListWatcher>();
+                watcher = w.get();
+                return w;
+            });
     }
     void holdElsewhere(CaptureAction action) { hotKeys.heldElsewhere.insert(*shortcuts.constFind(action)); }
     static void waitFor(ShortcutConflictCheck &check)
@@ -44,6 +51,7 @@ protected:
     ShortcutMap shortcuts;
     QHash<Shortcut, DesktopShortcut> desktop;
     ShortcutConflicts::AppMap apps;
+    QPointer<FakeWindowListWatcher> watcher;
 };
 
 } // namespace
@@ -74,6 +82,23 @@ TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopS
     EXPECT_EQ(settings.value(ShortcutConflictCheck::dismissedKey).toStringList(),
               QStringList({"1:Alt+A:Bob", "9:Alt+V:Zed"}));
     EXPECT_EQ(changed.count(), 0); // nothing shown changed
+}
+
+// While the settings window watches, a program opening or closing a window starts a search: a key
+// that program took since shows without the window being opened again.
+TEST_F(ShortcutConflictCheckTest, AChangedWindowListSearchesAgainWhileWatched)
+{
+    auto c = check();
+    c->watchWindowList(true);
+    ASSERT_TRUE(watcher);
+    EXPECT_TRUE(watcher->isWatching());
+    holdElsewhere(CaptureAction::quickCopy);
+    emit watcher->changed();
+    waitFor(*c);
+    EXPECT_TRUE(c->notice(CaptureAction::quickCopy));
+
+    c->watchWindowList(false);
+    EXPECT_FALSE(watcher); // the watcher and its connection are gone, not only paused
 }
 
 // Of two searches, only the later one's result is applied, even when the earlier finishes last.

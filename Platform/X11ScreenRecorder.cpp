@@ -1,4 +1,4 @@
-#include "ScreenRecorder.h"
+#include "X11ScreenRecorder.h"
 
 #include "EventSound.h"
 #include "Logging/Logging.h"
@@ -140,7 +140,7 @@ QImage arrowPicture()
 
 } // namespace
 
-struct ScreenRecorder::Private {
+struct X11ScreenRecorder::Private {
     ErrorHandler onError;
     Setup setup;
     std::shared_ptr<X11Connection> x;
@@ -539,18 +539,18 @@ struct ScreenRecorder::Private {
     }
 };
 
-ScreenRecorder::ScreenRecorder(ErrorHandler onError) : d(std::make_unique<Private>())
+X11ScreenRecorder::X11ScreenRecorder(ErrorHandler onError) : d(std::make_unique<Private>())
 {
     d->onError = std::move(onError);
 }
 
-ScreenRecorder::~ScreenRecorder()
+X11ScreenRecorder::~X11ScreenRecorder()
 {
     if (d->running)
         cancel();
 }
 
-ScreenRecorder::Setup ScreenRecorder::setup(const CaptureTarget &target, const QString &path)
+ScreenRecorder::Setup X11ScreenRecorder::setup(const CaptureTarget &target, const QString &path)
 {
     const std::shared_ptr<X11Connection> x = X11Connection::shared();
     if (!x)
@@ -594,7 +594,7 @@ ScreenRecorder::Setup ScreenRecorder::setup(const CaptureTarget &target, const Q
     return s;
 }
 
-void ScreenRecorder::start(const Setup &setup)
+void X11ScreenRecorder::start(const Setup &setup)
 {
     d->setup = setup;
     d->x = X11Connection::shared();
@@ -664,7 +664,7 @@ void ScreenRecorder::start(const Setup &setup)
     d->captureThread = std::thread([p = d.get()] { p->capture(); });
 }
 
-RecordedClip ScreenRecorder::stop()
+RecordedClip X11ScreenRecorder::stop()
 {
     if (!d->running)
         throw RecordingFailure(RecordingFailure::nothingRecorded);
@@ -721,7 +721,7 @@ RecordedClip ScreenRecorder::stop()
     return clip;
 }
 
-void ScreenRecorder::cancel()
+void X11ScreenRecorder::cancel()
 {
     if (d->running)
         d->stopInputs();
@@ -729,7 +729,7 @@ void ScreenRecorder::cancel()
         QFile::remove(d->setup.path);
 }
 
-ScreenRecorder::Figures ScreenRecorder::figures() const
+ScreenRecorder::Figures X11ScreenRecorder::figures() const
 {
     Figures f;
     f.offered = d->frames.offered();
@@ -745,6 +745,6 @@ ScreenRecorder::Figures ScreenRecorder::figures() const
     return f;
 }
 
-QSize ScreenRecorder::pixelSize() const { return d->setup.frameSize; }
+QSize X11ScreenRecorder::pixelSize() const { return d->setup.frameSize; }
 
-double ScreenRecorder::sessionStart() const { return d->start.load(); }
+double X11ScreenRecorder::sessionStart() const { return d->start.load(); }
