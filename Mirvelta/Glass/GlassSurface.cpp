@@ -1,6 +1,6 @@
 #include "Glass/GlassSurface.h"
 
-#include "Selection/OverlayWindow.h"
+#include "Desktop.h"
 
 #include <cmath>
 #include <QBitmap>
@@ -18,7 +18,7 @@ GlassSurface::GlassSurface(double cornerRadius, bool clear, bool interactive, st
     Q_UNUSED(clear);
     Q_UNUSED(interactive);
     // Blending within a window always works; behind a window only where a compositor shows it.
-    m_translucent = blending == Blending::withinWindow || OverlayWindow::compositing();
+    m_translucent = blending == Blending::withinWindow || Desktop::system().appWindows().canBeTranslucent();
     if (tint && tint->isValid()) {
         QColor c = tint->toRgb();
         c.setAlphaF(std::min(0.28f, c.alphaF()));
@@ -36,7 +36,7 @@ GlassSurface::GlassSurface(double cornerRadius, bool clear, bool interactive, st
 
 void GlassSurface::prepareHost(QWidget *window)
 {
-    if (window && OverlayWindow::compositing())
+    if (window && Desktop::system().appWindows().canBeTranslucent())
         window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
