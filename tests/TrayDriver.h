@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace TrayDriver {
@@ -143,6 +144,25 @@ inline bool aNewAppWindowHasTheFocus(const QStringList &before)
     const QString active = focusedWindow();
     return !active.isEmpty() && !before.contains(active) && appWindows().contains(active);
 }
+
+// A key held down until release() or the end of the scope: a key left down by a failed test would
+// spoil every later test on the display.
+class HeldKey {
+public:
+    explicit HeldKey(const char *key) : m_key(key) { xdotool({"keydown", m_key}); }
+    ~HeldKey() { release(); }
+    HeldKey(const HeldKey &) = delete;
+    HeldKey &operator=(const HeldKey &) = delete;
+    void release()
+    {
+        if (std::exchange(m_down, false))
+            xdotool({"keyup", m_key});
+    }
+
+private:
+    const char *m_key;
+    bool m_down = true;
+};
 
 // A tray host for the life of the object; the app finds its host at start, so the host comes first.
 // Starts the app in Chinese with the private folders of `xdg`; its errors go to the test's output

@@ -11,7 +11,7 @@ HistoryThumbnailLoader::HistoryThumbnailLoader(HistoryStore &store, QObject *par
 QImage HistoryThumbnailLoader::thumbnail(const QUuid &id)
 {
     m_asked.insert(id);
-    if (const QImage cached = m_store.cachedThumbnail(id); !cached.isNull())
+    if (QImage cached = m_store.cachedThumbnail(id); !cached.isNull())
         return cached;
     if (const auto it = m_held.constFind(id); it != m_held.constEnd())
         return *it;

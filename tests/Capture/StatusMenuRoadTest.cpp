@@ -190,16 +190,15 @@ QStringList windows(const QStringList &search)
 
 qsizetype pinsShown() { return windows({"--name", "^钉图$"}).size(); }
 
-// The leftmost of the app's visible windows other than pins: with the tray at the top right, the
-// open submenu.
-std::pair<QString, QRect> leftmostMenu()
+// The leftmost of the app's visible windows that were not up among `before`: with the tray at the
+// top right, the open submenu.
+std::pair<QString, QRect> leftmostMenu(const QStringList &before)
 {
     std::pair<QString, QRect> leftmost;
     static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
-    const QStringList pins = windows({"--name", "^钉图$"});
     for (const QString &w : windows({"--class", "Mirvelta"})) {
         const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", w})));
-        if (pins.contains(w) || !m.hasMatch())
+        if (before.contains(w) || !m.hasMatch())
             continue;
         const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
         if (leftmost.first.isEmpty() || r.x() < leftmost.second.x())
@@ -231,18 +230,18 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
             return std::count_if(now.begin(), now.end(), [&](const QString &w) { return !before.contains(w); });
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return opened() >= 2; }, 5000)) << "no submenu";
-        const auto [submenu, frame] = leftmostMenu();
+        const auto [submenu, frame] = leftmostMenu(before);
         ASSERT_FALSE(submenu.isEmpty()) << "no submenu";
         ASSERT_TRUE(screenSettles(frame));
         const QImage plain = screenPixels(frame);
-        xdotool({"keydown", "alt"});
-        ASSERT_TRUE(screenChangesAndSettles(frame, plain)) << "the rows did not follow the key";
+        HeldKey alt("alt");
+        EXPECT_TRUE(screenChangesAndSettles(frame, plain)) << "the rows did not follow the key";
         const bool openWithAlt = windows({"--class", "Mirvelta"}).contains(submenu);
         if (click)
             xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.top() + 40), "click", "1"});
         else
             xdotool({"key", "Return"});
-        xdotool({"keyup", "alt"});
+        alt.release();
         EXPECT_TRUE(openWithAlt) << "Alt closed the menu";
         EXPECT_TRUE(QTest::qWaitFor([&] { return pinsShown() == pins + 1; }, 10000)) << "not pinned";
         EXPECT_FALSE(clipboardTargets().contains("image/png")) << "copied instead of pinned";
