@@ -2,6 +2,7 @@
 // shortcut holds the keyboard, so a combination another client grabbed reaches it, and lets go on
 // every way out; a program's saved configuration that names our key shows as a conflict that
 // "忽略" dismisses, and a window opening elsewhere makes the page look again.
+#include "Desktop.h"
 #include "Geometry/CaptureTarget.h"
 #include "OtherClients.h"
 #include "Selection/SelectionOverlay.h"
@@ -13,6 +14,7 @@
 #include "Shortcuts/ShortcutRouting.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "TestEnvironment.h"
+#include "WindowListWatcher.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -198,10 +200,18 @@ TEST_F(ShortcutPageRoad, AProgramsSavedShortcutShowsAsAConflictThatIgnoreDismiss
         QStringList{QStringLiteral("%1:Ctrl+Alt+A:sxhkd").arg(CaptureAction(CaptureAction::quickCopy).rawValue())});
 
     // The program takes another of our keys; a window opening anywhere makes the open page look again.
+    // Other tests share this display: a window of theirs is a real trigger, so the page may only
+    // be expected to stay quiet while the list does not change.
+    bool listChanged = false;
+    const std::unique_ptr<WindowListWatcher> watcher = Desktop::system().makeWindowListWatcher();
+    QObject::connect(watcher.get(), &WindowListWatcher::changed, [&] { listChanged = true; });
+    watcher->start();
     writeSavedShortcuts("ctrl + alt + a\n\tsomething\nctrl + alt + s\n\tother\n");
     QWidget *saveLine = conflictLine(CaptureAction::quickSave);
     QTest::qWait(300);
-    EXPECT_FALSE(saveLine->isVisible());
+    if (!listChanged) {
+        EXPECT_FALSE(saveLine->isVisible());
+    }
     OtherApplication opened;
     ASSERT_FALSE(opened.window().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return saveLine->isVisible(); }, 10000));
