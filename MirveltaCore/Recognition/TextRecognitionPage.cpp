@@ -67,9 +67,45 @@ int edgeLevel(const QImage &grey, const QRect &rect)
     return 255;
 }
 
+namespace {
+
+int medianLevel(const QImage &grey)
+{
+    std::array<qint64, 256> histogram{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const qint64 count = qint64(grey.width()) * grey.height();
+    qint64 seen = 0;
+    for (int level = 0; level < 256; ++level) {
+        seen += histogram[level];
+        if (2 * seen > count)
+            return level;
+    }
+    return 255;
+}
+
+} // namespace
+
+int pageLevel(const QImage &grey)
+{
+    const int edge = edgeLevel(grey, grey.rect());
+    // Deeper than the frames window managers draw.
+    const QRect inside = grey.rect().adjusted(6, 6, -6, -6);
+    if (inside.width() < 12 || inside.height() < 12 || std::abs(edgeLevel(grey, inside) - edge) < 48)
+        return edge;
+    return medianLevel(grey);
+}
+
 QImage lineImage(const QImage &grey, const QRect &rect, int border)
 {
-    int edge = edgeLevel(grey, rect);
+    return lineImage(grey, rect, border, edgeLevel(grey, rect));
+}
+
+QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge)
+{
     QImage part = grey.copy(rect);
     if (edge < 128) {
         part.invertPixels();
@@ -333,7 +369,7 @@ QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
     const int columns = grey.width() / block, rows = grey.height() / block;
     if (columns < 1 || rows < 1)
         return {};
-    const bool darkPage = edgeLevel(grey, grey.rect()) < 128;
+    const bool darkPage = pageLevel(grey) < 128;
     // A block lies on the other ground when most of it is on the other side of mid-grey: text
     // covers less than half of a block.
     QList<bool> opposite(qsizetype(columns) * rows, false);

@@ -15,9 +15,15 @@ QImage greyPage(const QImage &image);
 // The median grey level along the border of `rect`.
 int edgeLevel(const QImage &grey, const QRect &rect);
 
-// `rect` of `grey`, dark on light (inverted when its edge is dark), inside a border of `border`
-// pixels in its edge level.
+// The ground level of the whole page: its edge's level, unless the edge is a window's frame (a
+// thin border of another level than what lies just inside it), where it is the level most of the
+// page is.
+int pageLevel(const QImage &grey);
+
+// `rect` of `grey`, dark on light (inverted when its ground is dark), inside a border of `border`
+// pixels in its ground level; the ground is the edge's level unless given.
 QImage lineImage(const QImage &grey, const QRect &rect, int border);
+QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge);
 
 // `line` cut where a run of empty columns is at least `gapFactor` times its height wide, each part
 // trimmed to its ink. Ink is what differs from the line's edge level by more than a third of the

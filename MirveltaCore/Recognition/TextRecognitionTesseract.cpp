@@ -287,7 +287,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     // The lines of `area` of the page, found in it dark on light.
     auto layout = [&](const QRect &area) {
         QList<QRect> boxes;
-        const QImage picture = lineImage(grey, area, kLayoutMargin);
+        const QImage picture = area == grey.rect() ? lineImage(grey, area, kLayoutMargin, pageLevel(grey))
+                                                   : lineImage(grey, area, kLayoutMargin);
         setImage(*api, picture);
         std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
         if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {

@@ -63,8 +63,9 @@ TEST(TesseractEngine, IdleEnginesEndAfterTheLimitAndStartAgainOnDemand)
         // The limit runs from when the engine came back, which is after it was asked; on a machine
         // so busy that the whole round took longer, the engine may rightly be gone already.
         const int kept = engine.idleEngines();
-        if (asked.elapsed() < limit.count())
+        if (asked.elapsed() < limit.count()) {
             EXPECT_GT(kept, 0) << round;
+        }
         QElapsedTimer idle;
         idle.start();
         while (engine.idleEngines() > 0 && idle.elapsed() < 10000)
@@ -136,6 +137,16 @@ TEST(TesseractEngine, ReadsALineWhereItWasDrawn)
     QRect box(int(lines[0].x), int(lines[0].y), int(lines[0].width), int(lines[0].height));
     EXPECT_LE((box.topLeft() - ink.topLeft()).manhattanLength(), 6) << ::testing::PrintToString(box);
     EXPECT_LE((box.bottomRight() - ink.bottomRight()).manhattanLength(), 6) << ::testing::PrintToString(ink);
+}
+
+// A window as `mirvelta capture --window` gives it under openbox: a one-pixel dark frame, a grey
+// title bar, and the window's white page with its text in a box and a button.
+TEST(TesseractEngine, ReadsTheTextOfAWindowInsideItsFrame)
+{
+    const QImage window(MIRVELTA_SOURCE_DIR "/tests/Recognition/windows/xmessage-in-openbox-frame.png");
+    ASSERT_FALSE(window.isNull());
+    const QString text = recognize(window).result();
+    EXPECT_TRUE(text.contains("Hello World, this is a test of text recognition")) << text.toStdString();
 }
 
 } // namespace

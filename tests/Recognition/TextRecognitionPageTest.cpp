@@ -128,6 +128,33 @@ TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
               (QList<QRect>{{40, 20, 60, 24}}));
 }
 
+// A window capture comes with the window manager's frame: its thin border does not decide the
+// ground, a page's own edge does.
+TEST(PageLevel, IsTheGroundInsideAWindowsFrame)
+{
+    const auto framed = [](int ground, int frame, int width) {
+        QImage grey = greyWith({300, 120}, frame, {}, 0);
+        QPainter(&grey).fillRect(QRect(0, 0, 300, 120).adjusted(width, width, -width, -width),
+                                 QColor(ground, ground, ground));
+        return grey;
+    };
+    struct Case {
+        const char *what;
+        QImage page;
+        int level;
+    } cases[] = {
+        {"light page", greyWith({300, 120}, 250, {{20, 20, 200, 16}}, 20), 250},
+        {"dark page", greyWith({300, 120}, 30, {{20, 20, 200, 16}}, 220), 30},
+        {"light window in a one-pixel dark frame", framed(255, 90, 1), 255},
+        {"light window in a four-pixel dark frame", framed(255, 40, 4), 255},
+        {"dark window in a light frame", framed(30, 200, 2), 30},
+        // Deeper than a frame: a dark sidebar and header stay the page's edge.
+        {"dark surround wider than a frame", framed(255, 30, 10), 30},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pageLevel(c.page), c.level) << c.what;
+}
+
 TEST(GreyPage, LaysSeeThroughPicturesOverAGroundTheirTextStandsOutFrom)
 {
     for (QColor text : {QColor(Qt::white), QColor(Qt::black)}) {

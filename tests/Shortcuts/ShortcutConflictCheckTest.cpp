@@ -7,6 +7,7 @@
 
 #include "Localization/Localization.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QPointer>
 #include <QSemaphore>
@@ -39,10 +40,13 @@ protected:
             });
     }
     void holdElsewhere(CaptureAction action) { hotKeys.heldElsewhere.insert(*shortcuts.constFind(action)); }
-    static void waitFor(ShortcutConflictCheck &check)
+    // A search that ends before its continuation is attached reports at once, inside `start`: the
+    // spy has to listen before it.
+    static void searchAndWait(ShortcutConflictCheck &check, const std::function<void()> &start)
     {
         QSignalSpy changed(&check, &ShortcutConflictCheck::changed);
-        ASSERT_TRUE(changed.wait(30000));
+        start();
+        ASSERT_TRUE(changed.count() > 0 || changed.wait(30000));
     }
 
     QTemporaryDir dir;
@@ -65,8 +69,7 @@ TEST_F(ShortcutConflictCheckTest, KeysHeldElsewhereAreShownNamedWhereTheDesktopS
     // Named by the desktop but free on the server: the desktop does not hold it now.
     desktop.insert(*shortcuts.constFind(CaptureAction::quickPin), close);
     auto c = check();
-    c->refresh();
-    waitFor(*c);
+    searchAndWait(*c, [&] { c->refresh(); });
     EXPECT_EQ(c->shown().size(), 2u);
     EXPECT_EQ(c->notice(CaptureAction::quickCopy),
               (ConflictNotice{L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), L("关闭窗口"))),
@@ -93,8 +96,7 @@ TEST_F(ShortcutConflictCheckTest, AChangedWindowListSearchesAgainWhileWatched)
     ASSERT_TRUE(watcher);
     EXPECT_TRUE(watcher->isWatching());
     holdElsewhere(CaptureAction::quickCopy);
-    emit watcher->changed();
-    waitFor(*c);
+    searchAndWait(*c, [&] { emit watcher->changed(); });
     EXPECT_TRUE(c->notice(CaptureAction::quickCopy));
 
     c->watchWindowList(false);
@@ -118,8 +120,7 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
     holdElsewhere(CaptureAction::quickCopy);
     c->refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 30000)); // the first search is reading
-    c->refresh();
-    waitFor(*c);
+    searchAndWait(*c, [&] { c->refresh(); });
     EXPECT_EQ(c->notice(CaptureAction::quickCopy)->summary,
               L("与 %@ 冲突", L("%@「%@」", QStringLiteral("Openbox"), QStringLiteral("fresh"))));
     release->release();
@@ -130,8 +131,7 @@ TEST_F(ShortcutConflictCheckTest, OnlyTheNewestSearchIsApplied)
 
     // Once the other client lets go, the next search shows nothing.
     hotKeys.heldElsewhere.clear();
-    c->refresh();
-    waitFor(*c);
+    searchAndWait(*c, [&] { c->refresh(); });
     EXPECT_TRUE(c->shown().empty());
 }
 
