@@ -9,7 +9,11 @@
 #include <vector>
 
 #if defined(__SSE2__)
+// GCC 12 warns inside its own 512-bit intrinsics about the undefined halves they start from.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace MotionSmear {
@@ -384,10 +388,180 @@ struct HalfPass {
     }
 };
 
-template <bool Wide>
+// Which set-up and taps a row pass runs: one pixel at a time with 128-bit taps, the same with 256-bit
+// taps, or eight neighbours' set-up at once in 64-bit lanes before the 256-bit taps. All give the same bits.
+enum class Pass { narrow, wide, wideSetUp };
+
+#if defined(__SSE2__)
+// Eight neighbouring pixels' set-up, the one-pixel set-up's integers lane by lane: where a lane's
+// taps lie, which of them can go to the eight-lane taps as they are, and which a halved pass skips.
+struct EightSetUp {
+    Eight eight; // the lanes' taps, meaningful where `ready`
+    unsigned ready = 0; // bit per lane: every tap inside the sharp frame, nothing else to read
+    unsigned skipped = 0; // bit per lane: a halved pass leaves it out
+    unsigned coarse = 0; // bit per lane: read from the halved smears, into `pixels`
+    alignas(32) uint32_t pixels[8] = {};
+};
+
+struct RowStep {
+    int64_t ax, ay, dx, dy; // at the row's current pixel, 32.32
+    int64_t stepAx, stepAy, stepDx, stepDy; // from one pixel to the next
+};
+
+#define SETUP_LANES __attribute__((target("avx2,avx512f,avx512vl,avx512dq")))
+SETUP_LANES inline __m512i alongLanes(int64_t start, int64_t step)
+{
+    return _mm512_add_epi64(_mm512_set1_epi64(start),
+                            _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(step)));
+}
+SETUP_LANES inline __m512i to16Lanes(__m512i v)
+{
+    return _mm512_srai_epi64(_mm512_add_epi64(v, _mm512_set1_epi64(int64_t(1) << 15)), 16);
+}
+SETUP_LANES inline __m512i gapSquaredLanes(__m512i n) { return _mm512_slli_epi64(_mm512_mullo_epi64(n, n), 32); }
+// C++ halves towards zero.
+SETUP_LANES inline __m512i halfLanes(__m512i v)
+{
+    return _mm512_srai_epi64(_mm512_add_epi64(v, _mm512_srli_epi64(v, 63)), 1);
+}
+SETUP_LANES inline __mmask8 insideLanes(const FixedSampler &s, __m256i qx, __m256i qy)
+{
+    const __m256i cx = _mm256_srai_epi32(qx, 16), cy = _mm256_srai_epi32(qy, 16), lowest = _mm256_set1_epi32(-1);
+    return _mm256_cmpgt_epi32_mask(cx, lowest) & _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(s.w - 1), cx)
+           & _mm256_cmpgt_epi32_mask(cy, lowest) & _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(s.h - 1), cy);
+}
+// (v * reciprocal + 1/2) >> 32, to 32 bits: the step between taps.
+SETUP_LANES inline __m256i tapStepLanes(__m512i v, __m512i reciprocal)
+{
+    return _mm512_cvtepi64_epi32(_mm512_srai_epi64(
+        _mm512_add_epi64(_mm512_mullo_epi64(v, reciprocal), _mm512_set1_epi64(int64_t(1) << 31)), 32));
+}
+
+// One channel pair of FixedSampler::lerp in every lane.
+SETUP_LANES inline __m256i mixPairs(__m256i p, __m256i q, __m256i f, __m256i g)
+{
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(p, g), _mm256_mullo_epi32(q, f));
+    return _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(0x00800080)), 8),
+                            _mm256_set1_epi32(0x00ff00ff));
+}
+
+// FixedSampler::lerp in every lane.
+SETUP_LANES inline __m256i lerpPixels(__m256i a, __m256i b, __m256i f)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), g = _mm256_sub_epi32(_mm256_set1_epi32(256), f);
+    const __m256i rb = mixPairs(_mm256_and_si256(a, low), _mm256_and_si256(b, low), f, g);
+    const __m256i ag =
+        mixPairs(_mm256_and_si256(_mm256_srli_epi32(a, 8), low), _mm256_and_si256(_mm256_srli_epi32(b, 8), low), f, g);
+    return _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+}
+
+SETUP_LANES inline __m256i clampLanes(__m256i v, int last)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(last));
+}
+
+// FixedSampler::at in every lane where one of the two coordinates is whole (its weight 0, and
+// the lerp with weight 0 gives its first pixel exactly): `x` and `y` in 16.16.
+SETUP_LANES inline __m256i sampleLanes(const FixedSampler &s, __m256i x, __m256i y, bool alongX)
+{
+    const __m256i x0 = _mm256_srai_epi32(x, 16), y0 = _mm256_srai_epi32(y, 16);
+    const __m256i stride = _mm256_set1_epi32(int32_t(s.stride)), one = _mm256_set1_epi32(1),
+                  byte = _mm256_set1_epi32(0xff);
+    const auto *bits = reinterpret_cast<const int *>(s.bits);
+    if (alongX) {
+        const __m256i row = _mm256_mullo_epi32(clampLanes(y0, s.h - 1), stride);
+        const __m256i a = _mm256_i32gather_epi32(bits, _mm256_add_epi32(row, clampLanes(x0, s.w - 1)), 4);
+        const __m256i b =
+            _mm256_i32gather_epi32(bits, _mm256_add_epi32(row, clampLanes(_mm256_add_epi32(x0, one), s.w - 1)), 4);
+        return lerpPixels(a, b, _mm256_and_si256(_mm256_srli_epi32(x, 8), byte));
+    }
+    const __m256i column = clampLanes(x0, s.w - 1);
+    const __m256i top = _mm256_mullo_epi32(clampLanes(y0, s.h - 1), stride);
+    const __m256i bottom = _mm256_mullo_epi32(clampLanes(_mm256_add_epi32(y0, one), s.h - 1), stride);
+    const __m256i a = _mm256_i32gather_epi32(bits, _mm256_add_epi32(top, column), 4);
+    const __m256i b = _mm256_i32gather_epi32(bits, _mm256_add_epi32(bottom, column), 4);
+    return lerpPixels(a, b, _mm256_and_si256(_mm256_srli_epi32(y, 8), byte));
+}
+
+SETUP_LANES void setUpEight(const FixedSampler &s, const FixedSampler *across, const FixedSampler *down, int y,
+                            const Divisors &divisors, const HalfPass *half, int64_t coarseSquared, const RowStep &r,
+                            int x, EightSetUp &out)
+{
+    const __m512i ax = alongLanes(r.ax, r.stepAx), ay = alongLanes(r.ay, r.stepAy), dx = alongLanes(r.dx, r.stepDx),
+                  dy = alongLanes(r.dy, r.stepDy);
+    const __m512i cap = _mm512_set1_epi64(travelCap), capLow = _mm512_set1_epi64(-travelCap);
+    const __m512i tx = _mm512_min_epi64(_mm512_max_epi64(to16Lanes(dx), capLow), cap);
+    const __m512i ty = _mm512_min_epi64(_mm512_max_epi64(to16Lanes(dy), capLow), cap);
+    __mmask8 wanted = 0xff;
+    if (half) {
+        const __m512i a = _mm512_slli_epi64(half->across ? tx : ty, 1), o = half->across ? ty : tx;
+        const __mmask8 steep = _mm512_cmpge_epi64_mask(_mm512_add_epi64(_mm512_abs_epi64(a), _mm512_set1_epi64(65536)),
+                                                       _mm512_abs_epi64(o));
+        const __m512i reach = _mm512_add_epi64(_mm512_mullo_epi64(a, a), _mm512_mullo_epi64(o, o));
+        wanted = steep & _mm512_cmpge_epi64_mask(reach, _mm512_set1_epi64(half->fromSquared));
+    }
+    const __m512i squared = _mm512_add_epi64(_mm512_mullo_epi64(tx, tx), _mm512_mullo_epi64(ty, ty));
+    const __mmask8 fine = _mm512_cmplt_epi64_mask(squared, _mm512_set1_epi64(coarseSquared));
+    // The smallest gaps whose (gaps << 16)^2 reaches the squared travel: from the square root in
+    // doubles, then put right by one either way where that rounding missed.
+    __m512i gaps = _mm512_cvttpd_epi64(
+        _mm512_roundscale_pd(_mm512_div_pd(_mm512_sqrt_pd(_mm512_cvtepi64_pd(squared)), _mm512_set1_pd(65536)),
+                             _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    const __m512i one = _mm512_set1_epi64(1), zero = _mm512_setzero_si512();
+    gaps = _mm512_mask_add_epi64(gaps, _mm512_cmplt_epi64_mask(gapSquaredLanes(gaps), squared), gaps, one);
+    const __m512i fewer = _mm512_sub_epi64(gaps, one);
+    gaps = _mm512_mask_mov_epi64(
+        gaps, _mm512_cmpgt_epi64_mask(gaps, zero) & _mm512_cmpge_epi64_mask(gapSquaredLanes(fewer), squared), fewer);
+    const __m512i most = _mm512_set1_epi64(divisors.limit - 1);
+    gaps = _mm512_mask_mov_epi64(gaps, _mm512_cmpge_epi64_mask(squared, _mm512_set1_epi64(divisors.capSquared)), most);
+    gaps = _mm512_min_epi64(_mm512_max_epi64(gaps, zero), most);
+    const __mmask8 moving = _mm512_cmpgt_epi64_mask(gaps, zero);
+    const __m512i reciprocal = _mm512_i64gather_epi64(gaps, divisors.reciprocal.data(), 8);
+    const __m256i sx = tapStepLanes(tx, reciprocal), sy = tapStepLanes(ty, reciprocal);
+    // Still pixels sample the middle of their travel.
+    const __m256i px = _mm512_cvtepi64_epi32(
+        _mm512_mask_mov_epi64(to16Lanes(_mm512_add_epi64(ax, halfLanes(dx))), moving, to16Lanes(ax)));
+    const __m256i py = _mm512_cvtepi64_epi32(
+        _mm512_mask_mov_epi64(to16Lanes(_mm512_add_epi64(ay, halfLanes(dy))), moving, to16Lanes(ay)));
+    const __m256i gaps32 = _mm512_cvtepi64_epi32(gaps);
+    const __mmask8 within = insideLanes(s, px, py)
+                            & insideLanes(s, _mm256_add_epi32(px, _mm256_mullo_epi32(sx, gaps32)),
+                                          _mm256_add_epi32(py, _mm256_mullo_epi32(sy, gaps32)));
+    out.skipped = unsigned(__mmask8(~wanted));
+    out.ready = unsigned(wanted & fine & within);
+    out.coarse = 0;
+    if (across && down && __mmask8(wanted & ~fine)) {
+        // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i halfX = _mm256_add_epi32(_mm256_slli_epi32(xs, 15), _mm256_set1_epi32(49152));
+        const __m256i wholeX = _mm256_slli_epi32(xs, 16), wholeY = _mm256_set1_epi32(y * 65536),
+                      halfY = _mm256_set1_epi32(y * 32768 + 49152);
+        const __mmask8 mostlyAcross = _mm512_cmpge_epi64_mask(_mm512_abs_epi64(tx), _mm512_abs_epi64(ty));
+        const __m256i picked = _mm256_mask_blend_epi32(mostlyAcross, sampleLanes(*down, wholeX, halfY, false),
+                                                       sampleLanes(*across, halfX, wholeY, true));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
+        out.coarse = unsigned(__mmask8(wanted & ~fine));
+    }
+    Eight &e = out.eight;
+    const __m256i count = _mm256_add_epi32(gaps32, _mm256_set1_epi32(1));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e.px), px);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e.py), py);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e.sx), sx);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e.sy), sy);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(e.count), count);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(e.at),
+                        _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    e.size = 8;
+    e.most = *std::max_element(e.count, e.count + 8);
+}
+#undef SETUP_LANES
+#endif
+
+template <Pass How>
 inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half,
                           QImage &out, int y0, int y1)
 {
+    constexpr bool Wide = How != Pass::narrow;
     auto sumInside = [](const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count) {
 #if defined(__SSE2__)
         if constexpr (Wide)
@@ -426,41 +600,62 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     int gaps = 0;
 #if defined(__SSE2__)
     Eight eight;
+    EightSetUp setUp;
 #endif
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
 #if defined(__SSE2__)
+        auto smearedEight = [&](const Eight &e, uint32_t(&pixels)[8]) {
+            if (hasRowPicks && sharesRows(sharp, e))
+                smearEightInRow(sharp, e, pixels);
+            else
+                smearEight(sharp, e, pixels);
+        };
         auto flush = [&] {
             uint32_t pixels[8];
-            if (hasRowPicks && sharesRows(sharp, eight))
-                smearEightInRow(sharp, eight, pixels);
-            else
-                smearEight(sharp, eight, pixels);
+            smearedEight(eight, pixels);
             for (int j = 0; j < eight.size; ++j) {
                 line[eight.at[j]] = pixels[j];
                 eight.count[j] = 0;
             }
             eight.size = eight.most = 0;
         };
+        // One pixel whose taps all lie inside the sharp frame, to the next eight-lane batch.
+        auto batch = [&](int x, int32_t px, int32_t py, int32_t sx, int32_t sy, int count) {
+            const int j = eight.size++;
+            eight.px[j] = px;
+            eight.py[j] = py;
+            eight.sx[j] = sx;
+            eight.sy[j] = sy;
+            eight.count[j] = count;
+            eight.at[j] = x;
+            eight.most = std::max(eight.most, count);
+            if (eight.size == 8)
+                flush();
+        };
 #endif
         const double hy = y + 0.5;
-        int64_t ax = fixed32(o.m11() * 0.5 + o.m21() * hy + o.dx() + shift);
-        int64_t ay = fixed32(o.m12() * 0.5 + o.m22() * hy + o.dy() + shift);
-        int64_t dx = fixed32((c.m11() - o.m11()) * 0.5 + (c.m21() - o.m21()) * hy + c.dx() - o.dx());
-        int64_t dy = fixed32((c.m12() - o.m12()) * 0.5 + (c.m22() - o.m22()) * hy + c.dy() - o.dy());
-        for (int x = 0; x < width; ++x, ax += stepAx, ay += stepAy, dx += stepDx, dy += stepDy) {
+        RowStep r{fixed32(o.m11() * 0.5 + o.m21() * hy + o.dx() + shift),
+                  fixed32(o.m12() * 0.5 + o.m22() * hy + o.dy() + shift),
+                  fixed32((c.m11() - o.m11()) * 0.5 + (c.m21() - o.m21()) * hy + c.dx() - o.dx()),
+                  fixed32((c.m12() - o.m12()) * 0.5 + (c.m22() - o.m22()) * hy + c.dy() - o.dy()),
+                  stepAx,
+                  stepAy,
+                  stepDx,
+                  stepDy};
+        auto pixel = [&](int x, int64_t ax, int64_t ay, int64_t dx, int64_t dy) {
             const int64_t tx = std::clamp(to16(dx), -travelCap, travelCap);
             const int64_t ty = std::clamp(to16(dy), -travelCap, travelCap);
             if (half && !half->wanted(tx, ty)) {
                 line[x] = 0;
-                continue;
+                return;
             }
             const int64_t squared = tx * tx + ty * ty;
             if (squared >= coarseSquared) {
                 // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
                 line[x] = std::abs(tx) >= std::abs(ty) ? across.at(x * 32768 + 49152, y * 65536)
                                                        : down.at(x * 65536, y * 32768 + 49152);
-                continue;
+                return;
             }
             gaps = divisors.gaps(squared, gaps);
             const int count = gaps + 1;
@@ -474,9 +669,9 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
             if (gaps > 0) {
                 px = int32_t(to16(ax));
                 py = int32_t(to16(ay));
-                const int64_t r = divisors.reciprocal[size_t(gaps)];
-                sx = int32_t((tx * r + (int64_t(1) << 31)) >> 32);
-                sy = int32_t((ty * r + (int64_t(1) << 31)) >> 32);
+                const int64_t rec = divisors.reciprocal[size_t(gaps)];
+                sx = int32_t((tx * rec + (int64_t(1) << 31)) >> 32);
+                sy = int32_t((ty * rec + (int64_t(1) << 31)) >> 32);
             } else {
                 px = int32_t(to16(ax + dx / 2));
                 py = int32_t(to16(ay + dy / 2));
@@ -488,17 +683,8 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
 #if defined(__SSE2__)
                 if constexpr (Wide) {
                     if (softWeight == 0) {
-                        const int j = eight.size++;
-                        eight.px[j] = px;
-                        eight.py[j] = py;
-                        eight.sx[j] = sx;
-                        eight.sy[j] = sy;
-                        eight.count[j] = count;
-                        eight.at[j] = x;
-                        eight.most = std::max(eight.most, count);
-                        if (eight.size == 8)
-                            flush();
-                        continue;
+                        batch(x, px, py, sx, sy, count);
+                        return;
                     }
                 }
 #endif
@@ -521,7 +707,37 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
                 }
             }
             line[x] = divisors.pixel(sum, count);
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (How == Pass::wideSetUp) {
+            // Eight neighbours at a time; lanes the batch cannot take go the one-pixel way.
+            for (; !hasSoft && x + 8 <= width;
+                 x += 8, r.ax += 8 * stepAx, r.ay += 8 * stepAy, r.dx += 8 * stepDx, r.dy += 8 * stepDy) {
+                setUpEight(sharp, coarse ? &across : nullptr, coarse ? &down : nullptr, y, divisors, half,
+                           coarseSquared, r, x, setUp);
+                if (setUp.ready == 0xff) {
+                    uint32_t pixels[8];
+                    smearedEight(setUp.eight, pixels);
+                    std::copy(pixels, pixels + 8, line + x);
+                    continue;
+                }
+                const Eight &e = setUp.eight;
+                for (int j = 0; j < 8; ++j) {
+                    if (setUp.skipped >> j & 1)
+                        line[x + j] = 0;
+                    else if (setUp.coarse >> j & 1)
+                        line[x + j] = setUp.pixels[j];
+                    else if (setUp.ready >> j & 1)
+                        batch(x + j, e.px[j], e.py[j], e.sx[j], e.sy[j], e.count[j]);
+                    else
+                        pixel(x + j, r.ax + j * stepAx, r.ay + j * stepAy, r.dx + j * stepDx, r.dy + j * stepDy);
+                }
+            }
         }
+#endif
+        for (; x < width; ++x, r.ax += stepAx, r.ay += stepAy, r.dx += stepDx, r.dy += stepDy)
+            pixel(x, r.ax, r.ay, r.dx, r.dy);
 #if defined(__SSE2__)
         if (eight.size > 0)
             flush();
@@ -532,7 +748,7 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
 void smearRowsNarrow(const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half, QImage &out,
                      int y0, int y1)
 {
-    smearRowsWith<false>(in, divisors, coarse, half, out, y0, y1);
+    smearRowsWith<Pass::narrow>(in, divisors, coarse, half, out, y0, y1);
 }
 
 #if defined(__SSE2__)
@@ -541,8 +757,16 @@ __attribute__((target("avx2"), flatten)) void smearRowsWide(const Input &in, con
                                                             const Coarse *coarse, const HalfPass *half, QImage &out,
                                                             int y0, int y1)
 {
-    smearRowsWith<true>(in, divisors, coarse, half, out, y0, y1);
+    smearRowsWith<Pass::wide>(in, divisors, coarse, half, out, y0, y1);
 }
+
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void smearRowsWideSetUp(
+    const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half, QImage &out, int y0, int y1)
+{
+    smearRowsWith<Pass::wideSetUp>(in, divisors, coarse, half, out, y0, y1);
+}
+
+const bool hasWideSetUp = hasRowPicks && __builtin_cpu_supports("avx512dq");
 #endif
 
 struct FloatSampler {
@@ -614,12 +838,14 @@ QImage halved(const QImage &image, bool across)
     return out;
 }
 
-void smearRows(bool wide, const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half,
+void smearRows(Pass how, const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half,
                QImage &out)
 {
     RenderBands::run(out.height(), [&](int y0, int y1) {
 #if defined(__SSE2__)
-        if (wide)
+        if (how == Pass::wideSetUp)
+            return smearRowsWideSetUp(in, divisors, coarse, half, out, y0, y1);
+        if (how == Pass::wide)
             return smearRowsWide(in, divisors, coarse, half, out, y0, y1);
 #endif
         smearRowsNarrow(in, divisors, coarse, half, out, y0, y1);
@@ -628,7 +854,7 @@ void smearRows(bool wide, const Input &in, const Divisors &divisors, const Coars
 
 // The smear of `in` at half the width or height: an output point P is the full-size point with that
 // side doubled, and a full-size sample coordinate u (pixel centres whole) is u / 2 - 1/4 along it.
-QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize size, bool across)
+QImage smearHalved(Pass how, const Input &in, const Divisors &divisors, QSize size, bool across)
 {
     const double kx = across ? 2 : 1, ky = across ? 1 : 2;
     Input half;
@@ -650,7 +876,7 @@ QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize s
     if (half.sharp.isNull() || (!in.soft.isNull() && half.soft.isNull()) || out.isNull())
         return {};
     const HalfPass pass(across, in.coarseFrom);
-    smearRows(wide, half, divisors, nullptr, &pass, out);
+    smearRows(how, half, divisors, nullptr, &pass, out);
     return out;
 }
 
@@ -658,10 +884,10 @@ QImage smearHalved(bool wide, const Input &in, const Divisors &divisors, QSize s
 
 QImage apply(const Input &in, QSize size, Lanes lanes)
 {
+    Pass how = Pass::narrow;
 #if defined(__SSE2__)
-    const bool wide = lanes == Lanes::widest && hasAvx2;
-#else
-    const bool wide = false;
+    if (lanes != Lanes::narrow && hasAvx2)
+        how = lanes == Lanes::widest && hasWideSetUp ? Pass::wideSetUp : Pass::wide;
 #endif
     if (in.sharp.isNull() || size.isEmpty())
         return {};
@@ -675,8 +901,8 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
         farthest = std::max(farthest, QLineF(in.open.map(corner), in.close.map(corner)).length());
     const bool coarsely = std::isfinite(in.coarseFrom) && farthest >= in.coarseFrom - 1;
     if (coarsely) {
-        coarse.across = smearHalved(wide, in, divisors, size, true);
-        coarse.down = smearHalved(wide, in, divisors, size, false);
+        coarse.across = smearHalved(how, in, divisors, size, true);
+        coarse.down = smearHalved(how, in, divisors, size, false);
         if (coarse.across.isNull() || coarse.down.isNull())
             return {};
     }
@@ -684,7 +910,7 @@ QImage apply(const Input &in, QSize size, Lanes lanes)
     QImage out = FramePool::image(size);
     if (out.isNull())
         return {};
-    smearRows(wide, in, divisors, coarsely ? &coarse : nullptr, nullptr, out);
+    smearRows(how, in, divisors, coarsely ? &coarse : nullptr, nullptr, out);
     return out;
 }
 

@@ -22,8 +22,10 @@ struct Input {
     double coarseFrom = std::numeric_limits<double>::infinity();
 };
 
-// SIMD width of `apply`: the widest the processor has, or 128-bit lanes. Both give the same bits.
-enum class Lanes { widest, narrow };
+// SIMD width of `apply`: the widest the processor has (set-up of eight pixels at once where it has
+// 512-bit registers), 256-bit taps with one pixel's set-up at a time, or 128-bit lanes. All give the
+// same bits.
+enum class Lanes { widest, taps256, narrow };
 
 // The smeared canvas of `size`. Fixed point, row bands on the renderer's pool.
 QImage apply(const Input &in, QSize size, Lanes lanes = Lanes::widest);

@@ -210,6 +210,25 @@ void coarserSmears(QSize source, ExportResolution resolution)
                                 {"halved from 4 px of travel", 4, 96},
                                 {"halved from 2 px of travel", 2, 96},
                                 {"taps capped at 12 (cost only)", RecordingRenderer::coarseTravel, 12}};
+    // The set-up of eight pixels at once against one at a time, alternating frame by frame and
+    // taking the least of five: on a shared machine single timings scatter by a third.
+    double least[2] = {0, 0};
+    for (const MotionSmear::Input &in : inputs) {
+        double m[2] = {1e9, 1e9};
+        for (int rep = 0; rep < 5; ++rep)
+            for (int k = 0; k < 2; ++k) {
+                const double before = cpuSeconds();
+                (void)MotionSmear::apply(in, r.canvasSize(),
+                                         k ? MotionSmear::Lanes::taps256 : MotionSmear::Lanes::widest);
+                m[k] = std::min(m[k], cpuSeconds() - before);
+            }
+        least[0] += m[0];
+        least[1] += m[1];
+    }
+    std::printf("smear at %s: cpu %.1f ms/frame with eight pixels' set-up at once, %.1f with one pixel's at a time "
+                "(least of 5, alternating)\n",
+                qPrintable(resolution.rawValue()), 1000 * least[0] / double(inputs.size()),
+                1000 * least[1] / double(inputs.size()));
     std::vector<QImage> today;
     for (const Variant &v : variants) {
         double cpu = 0, sum = 0;

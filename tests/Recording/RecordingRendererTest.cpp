@@ -110,6 +110,7 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
         EXPECT_LE(largestDifference(smeared, MotionSmear::reference(in, c.size)), 2);
         // Odd and even tap counts, both images and the edges: the lane width never shows.
         EXPECT_EQ(smeared, MotionSmear::apply(in, c.size, MotionSmear::Lanes::narrow));
+        EXPECT_EQ(smeared, MotionSmear::apply(in, c.size, MotionSmear::Lanes::taps256));
     }
 }
 
@@ -372,6 +373,7 @@ TEST(MotionSmear, FastPixelsSmearedAtHalfResolutionStayCloseToTheFullSmear)
     EXPECT_LE(largestDifference(coarse, full), 9);
     EXPECT_EQ(coarse.copy(70, 50, 20, 20), full.copy(70, 50, 20, 20));
     EXPECT_EQ(coarse, MotionSmear::apply(in, size, MotionSmear::Lanes::narrow));
+    EXPECT_EQ(coarse, MotionSmear::apply(in, size, MotionSmear::Lanes::taps256));
 }
 // Frames are drawn into recycled memory: every pixel must be drawn, whatever an earlier frame left
 // there (the sharp frame beyond the canvas as well, where smeared frames read it), with or without
