@@ -383,7 +383,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         simplified.words[i] = unsureLines.words.at(k);
     }
     // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
-    // that reading when it finds Chinese and is surer.
+    // that reading when it finds Chinese and is surer, or when its ideographs fill the line (a
+    // two- or three-character name, of which the engine is seldom sure).
     const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
         return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
@@ -392,8 +393,10 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
     for (qsizetype k = 0; k < suspects.size(); ++k) {
         const qsizetype i = suspects[k];
-        if (hasCJK(simplifiedAlone.pieces.value(k).text)
-            && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
+        const Piece &chinese = simplifiedAlone.pieces.value(k);
+        if (hasCJK(chinese.text)
+            && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
+                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size()))) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
             simplified.words[i] = simplifiedAlone.words.value(k);

@@ -32,6 +32,10 @@ constexpr int kBandGround = 20;
 // the size: the engine loses the thin strokes of smaller ones. Chinese lines of the same type are
 // taller and read worse when enlarged.
 constexpr int kUpscaleBelow = 12;
+// Solid shapes (avatars, icons) at least this wide and high are painted over before lines are
+// found: the smallest avatar beside 11 px text is about 26 px, and no glyph's stroke at screen sizes
+// is solid over this much.
+constexpr int kSolidShape = 18;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
@@ -281,7 +285,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 {
     checkImage(image);
     keepOpenMpToThisThread();
-    const QImage grey = greyPage(image);
+    const QImage grey = withoutSolidShapes(greyPage(image), kSolidShape);
     auto api = m_pool->acquire(Languages::english);
     api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     // The lines of `area` of the page, found in it dark on light.
@@ -304,7 +308,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     QList<QRect> found = layout(grey.rect());
     // Text on a ground of the other polarity is found on its own; a line found around such a
     // ground (the button rather than its label) gives way to what is found inside.
-    for (const QRect &ground : oppositeGrounds(grey, QSize(16, 12))) {
+    const QList<QRect> grounds = oppositeGrounds(grey, QSize(16, 12));
+    for (const QRect &ground : grounds) {
         if (cancelled())
             break;
         QList<QRect> inside = layout(ground);
@@ -333,9 +338,20 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
+    // A line on such a ground stays off its rounded corners, whose page-coloured tips look like
+    // ink to it and would be read as marks before and after its text.
+    auto offCorners = [&](const QRect &box) {
+        for (const QRect &ground : grounds)
+            if (ground.contains(box)) {
+                const int inset = std::clamp(ground.height() / 6, 3, 8);
+                const QRect inside = box.intersected(ground.adjusted(inset, inset, -inset, -inset));
+                return inside.isEmpty() ? box : inside;
+            }
+        return box;
+    };
     QList<QRect> pieces;
     for (const QRect &line : found) {
-        for (const QRect &box : splitAtGaps(grey, grownToInk(grey, line, kPieceGap), kPieceGap)) {
+        for (const QRect &box : splitAtGaps(grey, offCorners(grownToInk(grey, line, kPieceGap)), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));
         }
