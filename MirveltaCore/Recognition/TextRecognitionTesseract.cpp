@@ -325,10 +325,14 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                        && double(box.width()) * box.height() < 2 * groundArea);
         });
         for (const QRect &box : inside) {
-            const bool known = std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+            auto covers = [&](const QRect &f) {
                 const QRect common = f.intersected(box);
                 return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
-            });
+            };
+            // A found box over this line and more than twice its height is the ground and what
+            // lies about it taken for one line: it gives way too.
+            found.removeIf([&](const QRect &f) { return f.height() > 2 * box.height() && covers(f); });
+            const bool known = std::any_of(found.begin(), found.end(), covers);
             if (!known)
                 found.append(box);
         }
@@ -338,11 +342,13 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
-    // A line on such a ground stays off its rounded corners, whose page-coloured tips look like
-    // ink to it and would be read as marks before and after its text.
-    auto offCorners = [&](const QRect &box) {
+    // A line found on such a ground stays on it and off its rounded corners when grown: the page
+    // around the ground and the page-coloured tips of its corners look like ink to it, and would
+    // be read as marks about its text.
+    auto grown = [&](const QRect &line) {
+        QRect box = grownToInk(grey, line, kPieceGap);
         for (const QRect &ground : grounds)
-            if (ground.contains(box)) {
+            if (ground.contains(line)) {
                 const int inset = std::clamp(ground.height() / 6, 3, 8);
                 const QRect inside = box.intersected(ground.adjusted(inset, inset, -inset, -inset));
                 return inside.isEmpty() ? box : inside;
@@ -351,7 +357,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     };
     QList<QRect> pieces;
     for (const QRect &line : found) {
-        for (const QRect &box : splitAtGaps(grey, offCorners(grownToInk(grey, line, kPieceGap)), kPieceGap)) {
+        for (const QRect &box : splitAtGaps(grey, grown(line), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));
         }
