@@ -222,6 +222,10 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
 {
     double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
                   + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
+    // The Traditional model reads no Chinese at all where the other read characters of the
+    // Simplified script alone: it could not read that script.
+    if (scriptEvidence(simplified).simplified >= 2 && !hasCJK(traditional))
+        vote -= 1;
     // Only where both read the same characters in their own forms: a line one model took for
     // Latin noise, or misread, says nothing of its script.
     const double surer = confidenceT - confidenceS;

@@ -140,7 +140,7 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
             const QRect around = QRect(QPoint(left, top), QPoint(right, bottom))
                                      .adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1)
                                      .intersected(grey.rect());
-            const uchar ground = uchar(edgeLevel(grey, around));
+            const auto ground = uchar(edgeLevel(grey, around));
             for (int y = std::max(0, top - grow); y <= std::min(h - 1, bottom + grow); ++y) {
                 int from = w, to = -1;
                 for (int v = std::max(top, y - grow); v <= std::min(bottom, y + grow); ++v) {

@@ -329,9 +329,15 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                 const QRect common = f.intersected(box);
                 return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
             };
-            // A found box over this line and more than twice its height is the ground and what
-            // lies about it taken for one line: it gives way too.
-            found.removeIf([&](const QRect &f) { return f.height() > 2 * box.height() && covers(f); });
+            // A found box over this line, more than twice its height and about the ground's size is
+            // the ground and what lies about it taken for one line: it gives way too. (A line of
+            // bold glyphs, whose strokes make grounds of their own, is far larger than those.)
+            found.removeIf([&](const QRect &f) {
+                const QRect common = f.intersected(ground);
+                return f.height() > 2 * box.height() && covers(f)
+                       && 2 * double(common.width()) * common.height() >= groundArea
+                       && double(f.width()) * f.height() < 2 * groundArea;
+            });
             const bool known = std::any_of(found.begin(), found.end(), covers);
             if (!known)
                 found.append(box);
@@ -342,13 +348,14 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
-    // A line found on such a ground stays on it and off its rounded corners when grown: the page
-    // around the ground and the page-coloured tips of its corners look like ink to it, and would
-    // be read as marks about its text.
+    // A line found on such a ground (a button or bubble, wider than high) stays on it and off its
+    // rounded corners when grown: the page around the ground and the page-coloured tips of its
+    // corners look like ink to it, and would be read as marks about its text. Grounds about as high
+    // as wide are the dense strokes of large bold glyphs, which only keep a grown line off corners.
     auto grown = [&](const QRect &line) {
         QRect box = grownToInk(grey, line, kPieceGap);
         for (const QRect &ground : grounds)
-            if (ground.contains(line)) {
+            if (ground.contains(box) || (ground.width() >= 2 * ground.height() && ground.contains(line))) {
                 const int inset = std::clamp(ground.height() / 6, 3, 8);
                 const QRect inside = box.intersected(ground.adjusted(inset, inset, -inset, -inset));
                 return inside.isEmpty() ? box : inside;
