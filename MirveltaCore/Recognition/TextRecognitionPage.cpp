@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <QPainter>
 #include <vector>
@@ -90,7 +91,9 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
     };
     std::vector<Run> runs(static_cast<size_t>(h));
     std::vector<int> touched;
-    std::vector<std::pair<int, int>> stack;
+    // Filled breadth first: the queue holds the area's edge, where a stack could hold most of a
+    // screen-wide ground.
+    std::deque<std::pair<int, int>> queue;
     QImage out = grey;
     const int least = std::max(1, smallest - 2 * kReach);
     for (int sy = 0; sy < h; ++sy)
@@ -99,14 +102,14 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
                 continue;
             const int level = grey.constScanLine(sy)[sx];
             seen[size_t(sy) * w + sx] = true;
-            stack.assign(1, {sx, sy});
+            queue.assign(1, {sx, sy});
             for (int y : touched)
                 runs[size_t(y)] = Run{};
             touched.clear();
             int left = sx, right = sx, top = sy, bottom = sy;
-            while (!stack.empty()) {
-                const auto [x, y] = stack.back();
-                stack.pop_back();
+            while (!queue.empty()) {
+                const auto [x, y] = queue.front();
+                queue.pop_front();
                 Run &run = runs[size_t(y)];
                 if (run.count++ == 0) {
                     touched.push_back(y);
@@ -123,7 +126,7 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
                     const size_t at = size_t(ny) * w + nx;
                     if (even[at] && !seen[at] && std::abs(grey.constScanLine(ny)[nx] - level) <= kSameLevel) {
                         seen[at] = true;
-                        stack.emplace_back(nx, ny);
+                        queue.emplace_back(nx, ny);
                     }
                 }
             }
