@@ -222,6 +222,10 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
 {
     double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
                   + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
+    // The Traditional model reads no Chinese at all where the other read characters of the
+    // Simplified script alone: it could not read that script.
+    if (scriptEvidence(simplified).simplified >= 2 && !hasCJK(traditional))
+        vote -= 1;
     // Only where both read the same characters in their own forms: a line one model took for
     // Latin noise, or misread, says nothing of its script.
     const double surer = confidenceT - confidenceS;
@@ -383,7 +387,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         simplified.words[i] = unsureLines.words.at(k);
     }
     // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
-    // that reading when it finds Chinese and is surer.
+    // that reading when it finds Chinese and is surer, or when its ideographs fill the line (a
+    // two- or three-character name, of which the engine is seldom sure).
     const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
         return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
@@ -392,8 +397,10 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
     for (qsizetype k = 0; k < suspects.size(); ++k) {
         const qsizetype i = suspects[k];
-        if (hasCJK(simplifiedAlone.pieces.value(k).text)
-            && simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)) {
+        const Piece &chinese = simplifiedAlone.pieces.value(k);
+        if (hasCJK(chinese.text)
+            && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
+                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size()))) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
             simplified.words[i] = simplifiedAlone.words.value(k);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <QPainter>
 #include <vector>
@@ -38,6 +39,123 @@ QImage flattened(const QImage &image)
 QImage greyPage(const QImage &image)
 {
     return (image.hasAlphaChannel() ? flattened(image) : image).convertToFormat(QImage::Format_Grayscale8);
+}
+
+namespace {
+
+// Levels this close count as one ground.
+constexpr int kSameLevel = 6;
+// A pixel lies inside an even area when the square this far around it on every side is even.
+constexpr int kReach = 3;
+
+// Whether each pixel of `grey` (row by row) lies inside an even area: a ground or a solid shape,
+// never a glyph's stroke or its antialiased edge.
+std::vector<bool> evenInside(const QImage &grey)
+{
+    const int w = grey.width(), h = grey.height();
+    std::vector<uchar> low(size_t(w) * size_t(h)), high(low.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const uchar *from = row + std::max(0, x - kReach), *to = row + std::min(w, x + kReach + 1);
+            const auto [lo, hi] = std::minmax_element(from, to);
+            low[size_t(y) * w + x] = *lo;
+            high[size_t(y) * w + x] = *hi;
+        }
+    }
+    std::vector<bool> even(low.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int lo = 255, hi = 0;
+            for (int v = std::max(0, y - kReach); v <= std::min(h - 1, y + kReach); ++v) {
+                lo = std::min<int>(lo, low[size_t(v) * w + x]);
+                hi = std::max<int>(hi, high[size_t(v) * w + x]);
+            }
+            even[size_t(y) * w + x] = hi - lo <= kSameLevel;
+        }
+    return even;
+}
+
+} // namespace
+
+QImage withoutSolidShapes(const QImage &grey, int smallest)
+{
+    const int w = grey.width(), h = grey.height();
+    if (w < smallest || h < smallest)
+        return grey;
+    const std::vector<bool> even = evenInside(grey);
+    std::vector<bool> seen(even.size(), false);
+    // The run of each row of the area being filled: its ends and how many pixels it holds.
+    struct Run {
+        int left = 0, right = -1, count = 0;
+    };
+    std::vector<Run> runs(static_cast<size_t>(h));
+    std::vector<int> touched;
+    // Filled breadth first: the queue holds the area's edge, where a stack could hold most of a
+    // screen-wide ground.
+    std::deque<std::pair<int, int>> queue;
+    QImage out = grey;
+    const int least = std::max(1, smallest - 2 * kReach);
+    for (int sy = 0; sy < h; ++sy)
+        for (int sx = 0; sx < w; ++sx) {
+            if (!even[size_t(sy) * w + sx] || seen[size_t(sy) * w + sx])
+                continue;
+            const int level = grey.constScanLine(sy)[sx];
+            seen[size_t(sy) * w + sx] = true;
+            queue.assign(1, {sx, sy});
+            for (int y : touched)
+                runs[size_t(y)] = Run{};
+            touched.clear();
+            int left = sx, right = sx, top = sy, bottom = sy;
+            while (!queue.empty()) {
+                const auto [x, y] = queue.front();
+                queue.pop_front();
+                Run &run = runs[size_t(y)];
+                if (run.count++ == 0) {
+                    touched.push_back(y);
+                    run.left = run.right = x;
+                }
+                run.left = std::min(run.left, x);
+                run.right = std::max(run.right, x);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (auto [dx, dy] : steps) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const size_t at = size_t(ny) * w + nx;
+                    if (even[at] && !seen[at] && std::abs(grey.constScanLine(ny)[nx] - level) <= kSameLevel) {
+                        seen[at] = true;
+                        queue.emplace_back(nx, ny);
+                    }
+                }
+            }
+            // A ground with text on it has rows of more than one run; a shape has none.
+            if (right - left + 1 < least || bottom - top + 1 < least
+                || std::any_of(touched.begin(), touched.end(), [&](int y) {
+                       const Run &run = runs[size_t(y)];
+                       return run.right - run.left + 1 != run.count;
+                   }))
+                continue;
+            // The even inside grown back by the square it was found with, out to the shape's
+            // antialiased edge.
+            const int grow = kReach + 1;
+            const QRect around = QRect(QPoint(left, top), QPoint(right, bottom))
+                                     .adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1)
+                                     .intersected(grey.rect());
+            const auto ground = uchar(edgeLevel(grey, around));
+            for (int y = std::max(0, top - grow); y <= std::min(h - 1, bottom + grow); ++y) {
+                int from = w, to = -1;
+                for (int v = std::max(top, y - grow); v <= std::min(bottom, y + grow); ++v) {
+                    from = std::min(from, runs[size_t(v)].left - grow);
+                    to = std::max(to, runs[size_t(v)].right + grow);
+                }
+                uchar *row = out.scanLine(y);
+                for (int x = std::max(0, from); x <= std::min(w - 1, to); ++x)
+                    row[x] = ground;
+            }
+        }
+    return out;
 }
 
 int edgeLevel(const QImage &grey, const QRect &rect)

@@ -12,6 +12,12 @@ namespace TextRecognition {
 // stand out from (white text on a see-through window would vanish over white).
 QImage greyPage(const QImage &image);
 
+// `grey` with its solid shapes (avatars, icons, filled marks: areas of one level whose every row
+// is one run, at least `smallest` pixels across) painted over in the level around them. Layout
+// analysis takes such a shape beside a name or above a label for a glyph and makes one tall line of
+// the shape and every row of text beside it, which then reads as noise.
+QImage withoutSolidShapes(const QImage &grey, int smallest);
+
 // The median grey level along the border of `rect`.
 int edgeLevel(const QImage &grey, const QRect &rect);
 

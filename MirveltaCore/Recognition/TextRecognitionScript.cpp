@@ -240,8 +240,12 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
     double votes = 0;
     int counted = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == t[i] || (scriptEvidence(one(s[i])).simplified == 0 && scriptEvidence(one(t[i])).traditional == 0))
-            continue; // the same character, or two that are no pair of forms (a misreading)
+        // The same character, or two that are no pair of forms: a misreading by one model (妾 beside
+        // 蕭), whose ink says nothing of the script.
+        const QString formS = one(s[i]), formT = one(t[i]);
+        if (s[i] == t[i]
+            || (inScript(formT, ChineseScript::simplified) != formS && inScript(formS, ChineseScript::traditional) != formT))
+            continue;
         const QRect area = QRect(int(std::lround(box.left() + double(i) * cell)), box.top(),
                                  std::max(2, int(std::lround(cell))), box.height())
                                .intersected(grey.rect());

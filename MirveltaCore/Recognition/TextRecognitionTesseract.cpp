@@ -32,6 +32,10 @@ constexpr int kBandGround = 20;
 // the size: the engine loses the thin strokes of smaller ones. Chinese lines of the same type are
 // taller and read worse when enlarged.
 constexpr int kUpscaleBelow = 12;
+// Solid shapes (avatars, icons) at least this wide and high are painted over before lines are
+// found: the smallest avatar beside 11 px text is about 26 px, and no glyph's stroke at screen sizes
+// is solid over this much.
+constexpr int kSolidShape = 18;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
@@ -281,7 +285,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 {
     checkImage(image);
     keepOpenMpToThisThread();
-    const QImage grey = greyPage(image);
+    const QImage grey = withoutSolidShapes(greyPage(image), kSolidShape);
     auto api = m_pool->acquire(Languages::english);
     api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     // The lines of `area` of the page, found in it dark on light.
@@ -305,7 +309,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     QList<QRect> found = layout(grey.rect());
     // Text on a ground of the other polarity is found on its own; a line found around such a
     // ground (the button rather than its label) gives way to what is found inside.
-    for (const QRect &ground : oppositeGrounds(grey, QSize(16, 12))) {
+    const QList<QRect> grounds = oppositeGrounds(grey, QSize(16, 12));
+    for (const QRect &ground : grounds) {
         if (cancelled())
             break;
         QList<QRect> inside = layout(ground);
@@ -321,10 +326,20 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                        && double(box.width()) * box.height() < 2 * groundArea);
         });
         for (const QRect &box : inside) {
-            const bool known = std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+            auto covers = [&](const QRect &f) {
                 const QRect common = f.intersected(box);
                 return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
+            };
+            // A found box over this line, more than twice its height and about the ground's size is
+            // the ground and what lies about it taken for one line: it gives way too. (A line of
+            // bold glyphs, whose strokes make grounds of their own, is far larger than those.)
+            found.removeIf([&](const QRect &f) {
+                const QRect common = f.intersected(ground);
+                return f.height() > 2 * box.height() && covers(f)
+                       && 2 * double(common.width()) * common.height() >= groundArea
+                       && double(f.width()) * f.height() < 2 * groundArea;
             });
+            const bool known = std::any_of(found.begin(), found.end(), covers);
             if (!known)
                 found.append(box);
         }
@@ -334,9 +349,23 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
+    // A line found on such a ground (a button or bubble, wider than high) stays on it and off its
+    // rounded corners when grown: the page around the ground and the page-coloured tips of its
+    // corners look like ink to it, and would be read as marks about its text. Grounds about as high
+    // as wide are the dense strokes of large bold glyphs, which only keep a grown line off corners.
+    auto grown = [&](const QRect &line) {
+        QRect box = grownToInk(grey, line, kPieceGap);
+        for (const QRect &ground : grounds)
+            if (ground.contains(box) || (ground.width() >= 2 * ground.height() && ground.contains(line))) {
+                const int inset = std::clamp(ground.height() / 6, 3, 8);
+                const QRect inside = box.intersected(ground.adjusted(inset, inset, -inset, -inset));
+                return inside.isEmpty() ? box : inside;
+            }
+        return box;
+    };
     QList<QRect> pieces;
     for (const QRect &line : found) {
-        for (const QRect &box : splitAtGaps(grey, grownToInk(grey, line, kPieceGap), kPieceGap)) {
+        for (const QRect &box : splitAtGaps(grey, grown(line), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));
         }

@@ -18,6 +18,7 @@
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionScript.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -335,6 +337,32 @@ void BM_RecognizeFirst(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecognizeFirst)->Arg(0)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Painting over a 1080p screen's solid shapes before its lines are found: generated pages tiled
+// over the screen.
+void BM_WithoutSolidShapes(benchmark::State &state)
+{
+    QImage screen(1920, 1080, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        quint32 seed = OcrCorpus::tuningSeeds().first();
+        for (int y = 0; y < screen.height();) {
+            int rowHeight = 0;
+            for (int x = 0; x < screen.width();) {
+                const QImage page = OcrCorpus::generated(seed++).image;
+                painter.drawImage(x, y, page);
+                x += page.width();
+                rowHeight = std::max(rowHeight, page.height());
+            }
+            y += rowHeight;
+        }
+    }
+    const QImage grey = TextRecognition::greyPage(screen);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextRecognition::withoutSolidShapes(grey, 18));
+}
+BENCHMARK(BM_WithoutSolidShapes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognition.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
@@ -147,6 +148,60 @@ TEST(TesseractEngine, ReadsTheTextOfAWindowInsideItsFrame)
     ASSERT_FALSE(window.isNull());
     const QString text = recognize(window).result();
     EXPECT_TRUE(text.contains("Hello World, this is a test of text recognition")) << text.toStdString();
+}
+
+// Window pieces where layout analysis once made one tall line of a shape and the text beside it:
+// a name beside its avatar above a bubble, labels under toolbar icons, and light text in a blue
+// bubble whose rounded corners and the page around it look like ink to its lines.
+TEST(TesseractEngine, ReadsTextBesideAvatarsAndIconsAndInsideBubbles)
+{
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(16);
+    auto page = [&](QSize size, const std::function<void(QPainter &)> &draw) {
+        QImage image = blank(size, Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        draw(painter);
+        return image;
+    };
+    auto shape = [](QPainter &painter, QColor colour, const QRectF &rect, double radius) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(rect, radius, radius);
+    };
+    auto text = [](QPainter &painter, QColor colour, QPointF at, const QString &s) {
+        painter.setPen(colour);
+        painter.drawText(at, s);
+    };
+    struct Case {
+        const char *name;
+        QImage image;
+        QString expected;
+    } cases[] = {
+        {"a name beside its avatar", page({420, 110}, [&](QPainter &p) {
+             shape(p, QColor(0x90, 0xa4, 0xae), QRectF(12, 12, 40, 40), 20);
+             text(p, QColor(0x80, 0x80, 0x80), QPointF(62, 28), "赵宇轩");
+             shape(p, QColor(0xf0, 0xf0, 0xf2), QRectF(62, 40, 300, 40), 8);
+             text(p, Qt::black, QPointF(76, 66), "会议改到明天下午两点");
+         }), "赵宇轩\n会议改到明天下午两点"},
+        {"labels under icons", page({420, 90}, [&](QPainter &p) {
+             int x = 20;
+             for (const QString &label : {"主页", "发送", "截图", "下载"}) {
+                 shape(p, QColor(0xa0, 0xa0, 0xa0), QRectF(x, 12, 36, 36), 6);
+                 text(p, QColor(0x40, 0x40, 0x40), QPointF(x + 2, 72), label);
+                 x += 90;
+             }
+         }), "主页发送截图下载"},
+        {"light text in a blue bubble", page({520, 110}, [&](QPainter &p) {
+             shape(p, QColor(0x2f, 0x6f, 0xe0), QRectF(20, 12, 400, 64), 10);
+             text(p, Qt::white, QPointF(34, 38), "用 Docker 部署服务时记得检查端口");
+             text(p, Qt::white, QPointF(34, 64), "的设置");
+             shape(p, QColor(0x81, 0xc7, 0x84), QRectF(432, 12, 40, 40), 20);
+         }), "用 Docker 部署服务时记得检查端口的设置"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(recognize(c.image).result(), c.expected) << c.name;
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 // Plain pages (32 pages, 8,507 characters, 1,361 of them with distinct Simplified and Traditional
-// forms): character error rate 0.49 to 0.53 %, script accuracy 99.7 %; Simplified 0.20 to 0.40 %
+// forms): character error rate 0.49 to 0.53 %, script accuracy 99.7 %; Simplified 0.20 to 0.47 %
 // (fonts are drawn a little differently offscreen and on an X server), Traditional 0.54 %, English
 // 0.06 %, mixed 1.49 %.
 constexpr double maximumErrorRate = 0.007;
@@ -26,8 +26,8 @@ const std::map<OcrCorpus::Script, double> maximumErrorRateOf = {
     {OcrCorpus::Script::mixed, 0.02},
 };
 
-// Screenshot-like pages (16 pages, 3,038 characters): 2.47 %; Simplified 3.77 %, Traditional
-// 5.48 %, English 0.45 %, mixed 2.21 %.
+// Screenshot-like pages (16 pages, 3,038 characters): 2.07 %; Simplified 3.48 %, Traditional
+// 4.23 %, English 0.37 %, mixed 1.93 %.
 constexpr double maximumScreenErrorRate = 0.03;
 const std::map<OcrCorpus::Script, double> maximumScreenErrorRateOf = {
     {OcrCorpus::Script::simplified, 0.045},
@@ -107,7 +107,7 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
 
 // Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
 // them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
-// 21.4 % character error, the right script on all 14 pages.
+// 18.3 % character error, the right script on all 14 pages.
 TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
 {
     requireFonts();
@@ -117,7 +117,7 @@ TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
     OcrScore total;
     QList<QString> readings;
     readAll(pages, total, &readings);
-    EXPECT_LE(total.characterErrorRate(), 0.24);
+    EXPECT_LE(total.characterErrorRate(), 0.21);
     int shown = 0, right = 0;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const auto expected = TextRecognition::scriptEvidence(pages[i].truth).verdict();

@@ -117,6 +117,48 @@ TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
         EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
+TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
+{
+    // On a light window: an antialiased avatar beside a name, a grey icon above a label, a bubble
+    // with text on it, a bullet, and a bold glyph as large as screen text gets.
+    QImage grey(320, 160, QImage::Format_Grayscale8);
+    grey.fill(250);
+    QPainter painter(&grey);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(100, 150, 200));
+    painter.drawEllipse(QRectF(10, 10, 40, 40));
+    painter.setBrush(QColor(160, 160, 160));
+    painter.drawRoundedRect(QRectF(80, 10, 36, 36), 6, 6);
+    painter.setBrush(QColor(225, 225, 225));
+    painter.drawRoundedRect(QRectF(140, 10, 160, 40), 8, 8);
+    for (const QRect &r : strokes({{56, 20, 18, 14}, {82, 52, 30, 14}, {150, 22, 120, 14}}))
+        painter.fillRect(r, QColor(30, 30, 30));
+    painter.fillRect(QRect(20, 80, 8, 8), QColor(30, 30, 30));
+    QFont bold("Noto Sans CJK SC");
+    bold.setPixelSize(40);
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(QColor(30, 30, 30));
+    painter.drawText(QRect(60, 90, 120, 60), Qt::AlignCenter, "團體");
+    painter.end();
+
+    const QImage out = withoutSolidShapes(grey, 18);
+    auto same = [&](const QRect &area) { return out.copy(area) == grey.copy(area); };
+    auto ground = [&](const QRect &area) {
+        QImage plain(area.size(), QImage::Format_Grayscale8);
+        plain.fill(250);
+        return out.copy(area) == plain;
+    };
+    EXPECT_TRUE(ground(QRect(8, 8, 44, 44))) << "avatar";
+    EXPECT_TRUE(ground(QRect(78, 8, 40, 40))) << "icon";
+    EXPECT_TRUE(same(QRect(56, 20, 18, 14))) << "name beside the avatar";
+    EXPECT_TRUE(same(QRect(82, 52, 30, 14))) << "label under the icon";
+    EXPECT_TRUE(same(QRect(136, 6, 170, 48))) << "bubble and its text";
+    EXPECT_TRUE(same(QRect(16, 76, 16, 16))) << "bullet";
+    EXPECT_TRUE(same(QRect(60, 90, 120, 60))) << "bold glyphs";
+}
+
 TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
 {
     // A light window with a blue button, a checkbox too small to hold a label, and dark text.
