@@ -84,6 +84,7 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
     if (w < smallest || h < smallest)
         return grey;
     const std::vector<bool> even = evenInside(grey);
+    const int page = pageLevel(grey);
     std::vector<bool> seen(even.size(), false);
     // The run of each row of the area being filled: its ends and how many pixels it holds.
     struct Run {
@@ -144,6 +145,10 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
                                      .adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1)
                                      .intersected(grey.rect());
             const auto ground = uchar(edgeLevel(grey, around));
+            // An empty stretch of the page's own ground, closed in by a frame or a box, is no shape:
+            // painting its edges would cut the lines that close it in.
+            if (std::abs(level - page) <= kSameLevel || std::abs(level - int(ground)) <= kSameLevel)
+                continue;
             for (int y = std::max(0, top - grow); y <= std::min(h - 1, bottom + grow); ++y) {
                 int from = w, to = -1;
                 for (int v = std::max(top, y - grow); v <= std::min(bottom, y + grow); ++v) {

@@ -187,7 +187,7 @@ TEST(TesseractEngine, ReadsTextBesideAvatarsAndIconsAndInsideBubbles)
          }), "赵宇轩\n会议改到明天下午两点"},
         {"labels under icons", page({420, 90}, [&](QPainter &p) {
              int x = 20;
-             for (const QString &label : {"主页", "发送", "截图", "下载"}) {
+             for (const QString &label : QStringList{"主页", "发送", "截图", "下载"}) {
                  shape(p, QColor(0xa0, 0xa0, 0xa0), QRectF(x, 12, 36, 36), 6);
                  text(p, QColor(0x40, 0x40, 0x40), QPointF(x + 2, 72), label);
                  x += 90;
