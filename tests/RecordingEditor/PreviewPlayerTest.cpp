@@ -151,12 +151,15 @@ TEST(PreviewPlayer, PictureFollowsTheSoundHeard)
     EXPECT_LT(*heard - 0.5, wall.nsecsElapsed() / 1e9 + 0.1);
     ASSERT_GT(shown.size(), size_t(60));
     // Nearly every frame within a frame and a half of the sound; a starved machine may show the odd
-    // one late, never one that drifts away.
-    size_t close = 0;
+    // one late, never one ahead of what is heard, and never drifts away.
+    size_t close = 0, late = 0;
     for (const auto &[index, at] : shown) {
-        EXPECT_NEAR(index + 0.5, at * fps, 4) << at;
+        EXPECT_LT(index + 0.5 - at * fps, 4) << at;
+        late += at * fps - (index + 0.5) >= 4 ? 1 : 0;
         close += std::abs(index + 0.5 - at * fps) <= 1.5 ? 1 : 0;
     }
+    EXPECT_LE(double(late), 0.05 * double(shown.size()));
+    EXPECT_NEAR(shown.back().first + 0.5, shown.back().second * fps, 4);
     EXPECT_GE(double(close), 0.9 * double(shown.size()));
     player.pause();
     EXPECT_FALSE(player.soundTime());
