@@ -6,6 +6,48 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+namespace {
+
+// Counts the results that background work hands to the GUI thread.
+class HandOvers : public QObject {
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++seen;
+        return false;
+    }
+};
+
+// The last test's background work may still be handing results to the GUI thread. The
+// application's destructor deletes such a hand-over undelivered, and Qt deadlocks or crashes when
+// the continuation it holds wakes the next one, so they are delivered here while any keep coming.
+void deliverLeftovers(QApplication &app)
+{
+    HandOvers handOvers;
+    app.installEventFilter(&handOvers);
+    const QDeadlineTimer limit(5000);
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = -1;
+    while (!limit.hasExpired() && quiet.elapsed() < 50) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (handOvers.seen != seen) {
+            seen = handOvers.seen;
+            quiet.restart();
+        }
+    }
+    app.removeEventFilter(&handOvers);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,5 +64,7 @@ int main(int argc, char **argv)
     // the screen and hold the input of every road test.
     const ScopedEnv noInstallOffer("MIRVELTA_NO_INSTALL_OFFER", "1");
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    deliverLeftovers(app);
+    return result;
 }
