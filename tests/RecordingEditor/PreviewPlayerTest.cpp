@@ -149,7 +149,8 @@ TEST(PreviewPlayer, PictureFollowsTheSoundHeard)
     // A null sink on a busy machine starts late and plays in bursts, never ahead of real time.
     EXPECT_GT(*heard - 0.5, 1);
     EXPECT_LT(*heard - 0.5, wall.nsecsElapsed() / 1e9 + 0.1);
-    ASSERT_GT(shown.size(), size_t(60));
+    // A starved machine skips frames to keep up; still most of the heard span is shown.
+    ASSERT_GT(double(shown.size()), 0.5 * (*heard - 0.5) * fps);
     // Nearly every frame within a frame and a half of the sound; a starved machine may show the odd
     // one late, never one ahead of what is heard, and never drifts away.
     size_t close = 0, late = 0;
