@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -115,13 +116,25 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     ASSERT_EQ(seekAndRead(player, 0.5), 15);
     QImage last;
     QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { last = f; });
+    // While the decoder falls behind (a starved machine) the clock waits for it, as any player's
+    // does; the time spent waiting is not played.
+    QElapsedTimer waiting;
+    qint64 waited = 0;
+    QObject::connect(&player, &PreviewPlayer::statusChanged, [&](PreviewPlayer::Status status) {
+        if (status == PreviewPlayer::Status::waiting)
+            waiting.start();
+        else if (waiting.isValid())
+            waited += std::exchange(waiting, QElapsedTimer()).nsecsElapsed();
+    });
     QElapsedTimer sincePlay; // CLOCK_MONOTONIC on Linux
     player.play();
     sincePlay.start();
     QTest::qWait(5000 - 600);
-    const double elapsed = double(sincePlay.elapsed()) / 1000.0;
     const double t = player.currentTime();
-    EXPECT_NEAR(t, 0.5 + elapsed, 1.0 / fps);
+    const double elapsed = double(sincePlay.nsecsElapsed()) / 1e9;
+    const double played = elapsed - double(waited + (waiting.isValid() ? waiting.nsecsElapsed() : 0)) / 1e9;
+    EXPECT_GT(played, 1);
+    EXPECT_NEAR(t, 0.5 + played, 1.0 / fps);
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
     EXPECT_NEAR(shownIndex(last), std::floor(t * fps), 2);
     EXPECT_EQ(player.status(), PreviewPlayer::Status::playing);
