@@ -211,11 +211,12 @@ Page table(const QString &title, const QStringList &header, const QList<QStringL
     const double height = px * 6 + rowHeight * (rows.size() + 1);
     Canvas c(QSize(int(width), int(height)), isDark, uiFamily(script), px);
     double y = frame(c, title, width) + px;
+    QList<QList<Drawn>> drawn(header.size());
     auto drawRow = [&](const QStringList &cells, bool head) {
         double x = px;
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            c.text(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, cells[i], head ? c.theme.muted : c.theme.text,
-                   c.font(1, head), false);
+            drawn[i] << c.draw(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, cells[i],
+                               head ? c.theme.muted : c.theme.text, c.font(1, head));
             x += columnWidths[i] * px;
         }
         y += rowHeight;
@@ -225,11 +226,8 @@ Page table(const QString &title, const QStringList &header, const QList<QStringL
     drawRow(header, true);
     for (const QStringList &row : rows)
         drawRow(row, false);
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        c.truth << header[i];
-        for (const QStringList &row : rows)
-            c.truth << row[i];
-    }
+    for (const QList<Drawn> &column : drawn)
+        c.truth << column;
     return c.finish(QString("%1-%2-%3-%4px").arg(kind, scriptName(script), isDark ? "dark" : "light").arg(px), script);
 }
 
