@@ -108,7 +108,7 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
 
 // Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
 // them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
-// 18.3 % character error, the right script on all 14 pages.
+// 18.0 % character error, the right script on all 14 pages.
 TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
 {
     requireFonts();

@@ -43,16 +43,16 @@ inline const Theme dark{QColor(0x1e, 0x1f, 0x22), QColor(0x2b, 0x2d, 0x31), QCol
 // Draws on one page and keeps the truth in drawing order.
 class Canvas {
 public:
-    Canvas(QSize size, bool isDark, QString family, int pixelSize)
-        : Canvas(size, isDark ? dark : light, QFont(std::move(family)), pixelSize, 1)
+    Canvas(QSize size, bool isDark, const QString &family, int pixelSize)
+        : Canvas(size, isDark ? dark : light, QFont(family), pixelSize, 1)
     {
     }
 
     // `size` in logical pixels; the image holds `scale` device pixels for each.
-    Canvas(QSize size, const Theme &look, QFont base, int pixelSize, int scale)
+    Canvas(QSize size, const Theme &look, const QFont &base, int pixelSize, int scale)
         : theme(look)
         , image(size * scale, QImage::Format_RGB32)
-        , m_base(std::move(base))
+        , m_base(base)
         , m_pixelSize(pixelSize)
     {
         image.setDevicePixelRatio(scale);
