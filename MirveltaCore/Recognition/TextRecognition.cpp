@@ -310,26 +310,48 @@ bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
            && width <= 1.4 * ideographs * height;
 }
 
-// The short words of the Chinese lines `which` of `reading` that read as Latin noise ("BE" for
-// 编辑 in a menu bar, "HS" for a sender's name), read again each on its own in `languages`
-// (Chinese alone): a word takes that reading where it finds Chinese and is surer. Latin words
-// read surely (names, file types) stay.
+// What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
+// its quote marks; empty when the word opens with no quote mark.
+QString quotedIn(const QString &word)
+{
+    static const QString opening = QStringLiteral("([{"), quotes = QStringLiteral("\"'“‘「『");
+    qsizetype from = 0;
+    while (from < word.size() && opening.contains(word[from]))
+        ++from;
+    if (from >= word.size() || !quotes.contains(word[from]))
+        return {};
+    qsizetype to = word.size();
+    while (to > from + 1 && !word[to - 1].isLetterOrNumber())
+        --to;
+    return word.mid(from + 1, to - from - 1);
+}
+
+// The short words of the Chinese lines of `reading` that read as Latin noise ("BE" for 编辑 in a
+// menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted words of
+// its other lines (a label quoted in code), read again each on its own in `languages` (Chinese
+// alone): a word takes that reading where it finds Chinese and is surer. Latin words read surely
+// (names, file types) stay.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, Languages languages,
                          bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
+    const bool pageHasChinese =
+        std::any_of(reading.pieces.begin(), reading.pieces.end(), [](const Piece &p) { return hasCJK(p.text); });
     QList<QRectF> boxes;
     QList<std::pair<qsizetype, qsizetype>> where; // line, word
-    for (qsizetype k = 0; k < reading.pieces.size(); ++k) {
+    for (qsizetype k = 0; k < reading.pieces.size() && pageHasChinese; ++k) {
         const QString &text = reading.pieces.at(k).text;
-        if (!hasCJK(text))
-            continue;
+        const bool chineseLine = hasCJK(text);
         const Words &words = reading.words.value(k);
         for (qsizetype w = 0; w < words.size(); ++w) {
             const Word &word = words.at(w);
-            if (word.start < 0 || word.length > kShortWord || word.start + word.length > text.size())
+            if (word.start < 0 || word.start + word.length > text.size())
                 continue;
             const Piece piece{word.box, text.mid(word.start, word.length)};
-            if (isLatinOnly(piece.text) && looksChinese(piece, word.confidence, image.size())) {
+            const QString quoted = quotedIn(piece.text);
+            const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
+                                               : !quoted.isEmpty() && quoted.size() <= kShortWord * 2
+                                                     && isLatinOnly(quoted);
+            if (candidate && looksChinese(piece, word.confidence, image.size())) {
                 boxes.append(word.box);
                 where.append({k, w});
             }
@@ -408,6 +430,10 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         }
     }
 
+    // Before the lines that hold Chinese are taken, so that a line whose only Chinese is a quoted
+    // word is read in both scripts too.
+    rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
+
     // The Traditional reading of the lines that hold Chinese, in the same languages as theirs.
     const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
     QList<qsizetype> withEnglish, alone;
@@ -425,7 +451,6 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         traditional.confidences.append(from.confidences.value(k, -1));
         traditional.words.append(from.words.value(k));
     }
-    rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
     rereadingNoiseWords(engine, image, traditional, Languages::traditional, inBackground, pool, cancelled);
     Pieces pieces = chooseScript(image, simplified, traditional, chinese);
     if (lcRecognition().isDebugEnabled()) {

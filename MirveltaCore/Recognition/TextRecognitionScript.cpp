@@ -29,6 +29,15 @@ constexpr double kSurerFormMargin = 10;
 // fully for that form.
 constexpr double kClearlyMoreAlike = 0.1;
 
+// A character's cell that correlates this little with either form, at best, says nothing of its
+// form; from this much on it counts fully.
+constexpr double kPoorFit = 0.3;
+constexpr double kGoodFit = 0.8;
+
+// How far from where cells of one width would part, in cells, a line of characters is cut at its
+// faintest column: not so far that a cut falls between the parts of one character (亻 and 门).
+constexpr double kCutReach = 0.3;
+
 struct ScriptTables {
     QSet<char32_t> simplifiedOnly, traditionalOnly;
 };
@@ -188,7 +197,9 @@ const QList<FontStyle> &fontStyles()
 }
 
 // How much more `cell` looks like `traditional` than like `simplified`, each drawn at the cell's
-// size in the style it looks most like.
+// size in the style it looks most like: from -1 to 1, weighed by how well the likelier form fits
+// the cell, as a cell that fits neither (a glyph too small, faint or unlike any style to show its
+// strokes) tells little of its form.
 double looksMoreLike(const Shape &cell, const QString &simplified, const QString &traditional, QSize size)
 {
     double bestS = -1, bestT = -1;
@@ -196,7 +207,55 @@ double looksMoreLike(const Shape &cell, const QString &simplified, const QString
         bestS = std::max(bestS, alike(cell, shapeOf(drawn(simplified, style.simplified, size), 255)));
         bestT = std::max(bestT, alike(cell, shapeOf(drawn(traditional, style.traditional, size), 255)));
     }
-    return bestT - bestS;
+    const double fit = std::clamp((std::max(bestS, bestT) - kPoorFit) / (kGoodFit - kPoorFit), 0.0, 1.0);
+    return fit * std::clamp((bestT - bestS) / kClearlyMoreAlike, -1.0, 1.0);
+}
+
+// The cells of `count` characters set side by side in `box`: the span of the ink cut at its
+// faintest columns near where cells of one width would part. The engine's boxes reach past the
+// ink and small or serif glyphs are not all one width, so even cells of the box cut through them.
+QList<QRect> glyphCells(const QImage &grey, const QRect &box, int edge, qsizetype count)
+{
+    int farthest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x)
+            farthest = std::max(farthest, std::abs(row[x] - edge));
+    }
+    std::vector<int> ink(size_t(box.width()), 0);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int amount = std::abs(row[x] - edge);
+            if (3 * amount > farthest)
+                ink[size_t(x - box.left())] += amount;
+        }
+    }
+    int first = 0, last = box.width() - 1;
+    while (first < last && ink[size_t(first)] == 0)
+        ++first;
+    while (last > first && ink[size_t(last)] == 0)
+        --last;
+    const double pitch = double(last - first + 1) / double(count);
+    QList<int> cuts{first};
+    for (qsizetype k = 1; k < count; ++k) {
+        const double expected = first + double(k) * pitch;
+        const int from = std::max(cuts.last() + 1, int(std::ceil(expected - kCutReach * pitch)));
+        const int to = std::min(last, int(std::floor(expected + kCutReach * pitch)));
+        int cut = std::clamp(int(std::lround(expected)), cuts.last() + 1, std::max(cuts.last() + 1, last));
+        for (int x = from; x <= to; ++x) {
+            const int at = ink[size_t(x)], best = ink[size_t(std::min(cut, last))];
+            if (at < best || (at == best && std::abs(x - expected) < std::abs(cut - expected)))
+                cut = x;
+        }
+        cuts.append(cut);
+    }
+    cuts.append(last + 1);
+    QList<QRect> cells;
+    for (qsizetype k = 0; k < count; ++k)
+        cells.append(QRect(box.left() + cuts[k], box.top(), std::max(2, cuts[k + 1] - cuts[k]), box.height())
+                         .intersected(grey.rect()));
+    return cells;
 }
 
 QString textOf(const QString &text, const Word &w)
@@ -234,8 +293,8 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
         if (!isCJK(s[i]) || !isCJK(t[i]) || isCJKPunctuationOrFullWidth(s[i]) || isCJKPunctuationOrFullWidth(t[i]))
             return 0;
     }
-    const double cell = double(box.width()) / double(s.size());
     const int edge = edgeLevel(grey, box);
+    const QList<QRect> cells = glyphCells(grey, box, edge, s.size());
     auto one = [](uint scalar) { return QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalar), 1); };
     double votes = 0;
     int counted = 0;
@@ -246,13 +305,11 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
         if (s[i] == t[i]
             || (inScript(formT, ChineseScript::simplified) != formS && inScript(formS, ChineseScript::traditional) != formT))
             continue;
-        const QRect area = QRect(int(std::lround(box.left() + double(i) * cell)), box.top(),
-                                 std::max(2, int(std::lround(cell))), box.height())
-                               .intersected(grey.rect());
+        const QRect &area = cells.at(i);
         const Shape seen = shapeOf(grey.copy(area), edge);
         if (seen.empty())
             continue;
-        votes += std::clamp(looksMoreLike(seen, one(s[i]), one(t[i]), area.size()) / kClearlyMoreAlike, -1.0, 1.0);
+        votes += looksMoreLike(seen, one(s[i]), one(t[i]), area.size());
         ++counted;
     }
     return counted ? votes / counted : 0;

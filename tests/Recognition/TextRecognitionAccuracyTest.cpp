@@ -1,5 +1,6 @@
 // Reads the rendered corpus with the real recogniser and holds it to a little above the recorded
 // baseline, and every Chinese screenshot to its own script. Run alone with: ctest -L accuracy
+#include "OcrCanvas.h"
 #include "OcrCorpus.h"
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
@@ -107,7 +108,7 @@ TEST(TextRecognitionAccuracy, ReadsScreenshotsInTheRightScript)
 
 // Generated pages of the held-out seeds, which the method was never tuned on; bench/ocr reads
 // them all beside the engine's own best call. The first 16 (14 whose truth shows a script):
-// 18.3 % character error, the right script on all 14 pages.
+// 18.0 % character error, the right script on all 14 pages.
 TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
 {
     requireFonts();
@@ -139,6 +140,36 @@ TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)
     EXPECT_EQ(score.errors, 2); // 图 read as 圖, 保 dropped
     EXPECT_EQ(score.scriptCharacters, 3); // 图 历 会
     EXPECT_EQ(score.scriptRight, 2);
+}
+
+// What the page's cut or edge takes off, wholly or in part, is not in the truth either.
+TEST(OcrCorpus, TruthHoldsOnlyTheTextThePageShows)
+{
+    OcrCorpus::Canvas c(QSize(200, 160), false, "Noto Sans CJK SC", 14);
+    c.text(10, 10, "kept");
+    const QString overhanging = "Overhanging the edge";
+    c.text(140, 40, overhanging);
+    const QString paragraph = "第一行留在页面上第二行在切口下面看不见";
+    const QStringList wrapped = OcrCorpus::Canvas::wrapped(paragraph, 150, c.font());
+    ASSERT_EQ(wrapped.size(), 2);
+    c.paragraph(10, 76, 150, paragraph, c.theme.text, c.font());
+    c.text(10, 130, "below the cut");
+    const OcrCorpus::Page page = c.finish("cut", OcrCorpus::Script::mixed, 100);
+
+    EXPECT_EQ(page.image.height(), 100);
+    const QStringList truth = page.truth.split('\n');
+    ASSERT_EQ(truth.size(), 3) << qPrintable(page.truth);
+    EXPECT_EQ(truth[0], "kept");
+    EXPECT_FALSE(truth[1].isEmpty());
+    EXPECT_LT(truth[1].size(), overhanging.size() / 2);
+    EXPECT_TRUE(overhanging.startsWith(truth[1])) << qPrintable(truth[1]);
+    EXPECT_EQ(truth[2], wrapped[0]);
+
+    // The same page uncut keeps all of it but what runs off its right edge.
+    OcrCorpus::Canvas whole(QSize(200, 160), false, "Noto Sans CJK SC", 14);
+    whole.paragraph(10, 76, 150, paragraph, whole.theme.text, whole.font());
+    whole.text(10, 130, "below the cut");
+    EXPECT_EQ(whole.finish("whole", OcrCorpus::Script::mixed).truth, paragraph + "\nbelow the cut");
 }
 
 TEST(OcrCorpus, SimplifiedAndTraditionalSentencesMatchCharacterForCharacter)

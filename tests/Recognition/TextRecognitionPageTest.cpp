@@ -343,6 +343,34 @@ TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
     }
 }
 
+// The engine's word boxes reach past the ink, unevenly: each character is still compared in its
+// own glyph's cell, not in an even share of the box that cuts through two glyphs.
+TEST(LooksTraditional, TheCellsAreTheGlyphsNotEvenSharesOfALooseBox)
+{
+    struct Case {
+        QString drawn, family;
+        int pixelSize;
+        QMargins loose;
+    } cases[] = {
+        {"會議報表", "Noto Serif CJK TC", 12, QMargins(9, 2, 1, 2)},
+        {"会议报表", "Noto Serif CJK SC", 12, QMargins(1, 2, 9, 2)},
+        {"會議報表", "AR PL UMing TW", 13, QMargins(8, 1, 0, 3)},
+        {"会议报表", "WenQuanYi Zen Hei", 11, QMargins(0, 3, 8, 1)},
+        {"開關設定", "Noto Sans CJK TC", 12, QMargins(10, 2, 2, 2)},
+        {"开关设定", "Droid Sans Fallback", 12, QMargins(2, 2, 10, 2)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QFontDatabase::hasFamily(c.family)) << qPrintable(c.family);
+        const auto [grey, words] = drawnWords(c.drawn, c.family, c.pixelSize);
+        const bool traditional = scriptEvidence(c.drawn).verdict() == ChineseScript::traditional;
+        const QString simplified = inScript(c.drawn, ChineseScript::simplified),
+                      other = inScript(c.drawn, ChineseScript::traditional);
+        const double looks = looksTraditional(grey, words.first() + c.loose, simplified, other);
+        EXPECT_NE(looks, 0) << qPrintable(c.drawn + " " + c.family);
+        EXPECT_EQ(looks > 0, traditional) << qPrintable(c.drawn + " " + c.family) << " " << looks;
+    }
+}
+
 TEST(LooksTraditional, ALineWithLatinTextIsJudgedByItsWordsOfIdeographs)
 {
     const QString simplified = "打开 会议 v2", traditional = "打開 會議 v2";

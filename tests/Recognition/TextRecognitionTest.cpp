@@ -345,6 +345,42 @@ TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChine
     }
 }
 
+TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainInChinese)
+{
+    // A line of code read surely in English but for the label it quotes, on a page with a
+    // Chinese comment or without one.
+    const QRectF comment(0.1, 0.1, 0.5, 0.05), code(0.1, 0.3, 0.8, 0.05);
+    struct Case {
+        const char *name;
+        bool chinesePage;
+        QString quoted;
+        QRectF box;
+        double confidence;
+        QString expected;
+    } cases[] = {
+        {"noise", true, "\"BE\")", QRectF(0.7, 0.3, 0.15, 0.05), 40, "return open(path, \"编辑\")"},
+        {"no Chinese on the page", false, "\"BE\")", QRectF(0.7, 0.3, 0.15, 0.05), 40, "return open(path, \"BE\")"},
+        {"a sure Latin word", true, "\"OK\")", QRectF(0.7, 0.3, 0.08, 0.05), 95, "return open(path, \"OK\")"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString line = "return open(path, " + c.quoted;
+        engine.lines = c.chinesePage ? QList<QRectF>{comment, code} : QList<QRectF>{code};
+        engine.readings[Languages::english] = {Piece{comment, "# iEH"}, Piece{code, line}};
+        engine.confidenceOf["# iEH"] = 50;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{comment, "# 读取配置"}, Piece{code, line}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{comment, "# 讀取配置"}, Piece{code, line}};
+        engine.wordsOf[line] = {Word{0, 6, QRectF(0.1, 0.3, 0.2, 0.05), 96},
+                                Word{7, 11, QRectF(0.35, 0.3, 0.3, 0.05), 96},
+                                Word{18, c.quoted.size(), c.box, c.confidence}};
+        engine.readings[Languages::simplified] = {Piece{c.box, "\"编辑\")"}};
+        engine.readings[Languages::traditional] = {Piece{c.box, "\"編輯\")"}};
+        engine.confidenceOf["\"编辑\")"] = engine.confidenceOf["\"編輯\")"] = 80;
+        const QStringList read = resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)).split('\n');
+        EXPECT_EQ(read.last(), c.expected) << c.name;
+    }
+}
+
 TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
 {
     FakeEngine engine;

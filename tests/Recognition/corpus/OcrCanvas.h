@@ -10,6 +10,26 @@
 // Drawing of window-like pages for the corpus, with the truth kept in drawing order.
 namespace OcrCorpus {
 
+// A text as drawn: its characters and where the ink of each lies (a null box for blanks).
+struct Drawn {
+    QString text;
+    QList<QRectF> ink; // one per UTF-16 unit
+    double advance = 0;
+
+    // The text less the characters whose ink lies mostly off `page`.
+    QString within(const QRectF &page) const
+    {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QRectF &r = ink.value(i);
+            const QRectF on = r & page;
+            if (r.isNull() || on.width() * on.height() * 2 >= r.width() * r.height())
+                out += text[i];
+        }
+        return out.size() == text.size() ? text : out.simplified();
+    }
+};
+
 struct Theme {
     QColor window, panel, accent, line, text, muted, onAccent;
 };
@@ -23,16 +43,16 @@ inline const Theme dark{QColor(0x1e, 0x1f, 0x22), QColor(0x2b, 0x2d, 0x31), QCol
 // Draws on one page and keeps the truth in drawing order.
 class Canvas {
 public:
-    Canvas(QSize size, bool isDark, QString family, int pixelSize)
-        : Canvas(size, isDark ? dark : light, QFont(std::move(family)), pixelSize, 1)
+    Canvas(QSize size, bool isDark, const QString &family, int pixelSize)
+        : Canvas(size, isDark ? dark : light, QFont(family), pixelSize, 1)
     {
     }
 
     // `size` in logical pixels; the image holds `scale` device pixels for each.
-    Canvas(QSize size, const Theme &look, QFont base, int pixelSize, int scale)
+    Canvas(QSize size, const Theme &look, const QFont &base, int pixelSize, int scale)
         : theme(look)
         , image(size * scale, QImage::Format_RGB32)
-        , m_base(std::move(base))
+        , m_base(base)
         , m_pixelSize(pixelSize)
     {
         image.setDevicePixelRatio(scale);
@@ -69,16 +89,37 @@ public:
         painter.drawLine(a, b);
     }
 
-    // Text whose top-left is at (x, y); returns its width.
-    double text(double x, double y, const QString &s, const QColor &colour, const QFont &f, bool inTruth = true)
+    // Draws `s` with its top-left at (x, y), keeping where the ink of each character lies.
+    Drawn draw(double x, double y, const QString &s, const QColor &colour, const QFont &f)
     {
         painter.setFont(f);
         painter.setPen(colour);
         QFontMetricsF m(f);
-        painter.drawText(QPointF(x, y + m.ascent()), s);
-        if (inTruth)
-            truth << s;
-        return m.horizontalAdvance(s);
+        const QPointF origin(x, y + m.ascent());
+        painter.drawText(origin, s);
+        Drawn d;
+        d.text = s;
+        d.advance = m.horizontalAdvance(s);
+        d.ink.resize(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+            const QString ch = s.mid(i, n);
+            if (!ch.trimmed().isEmpty()) {
+                const QRectF ink = m.tightBoundingRect(ch).translated(origin + QPointF(m.horizontalAdvance(s.left(i)), 0));
+                for (qsizetype k = i; k < i + n; ++k)
+                    d.ink[k] = ink;
+            }
+            i += n - 1;
+        }
+        return d;
+    }
+
+    // Text in the truth whose top-left is at (x, y); returns its width.
+    double text(double x, double y, const QString &s, const QColor &colour, const QFont &f)
+    {
+        Drawn d = draw(x, y, s, colour, f);
+        truth << d;
+        return d.advance;
     }
     double text(double x, double y, const QString &s) { return text(x, y, s, theme.text, font()); }
 
@@ -114,29 +155,50 @@ public:
         return lines;
     }
 
-    // Draws `s` wrapped to `width`; returns the y below it.
+    // Draws `s` wrapped to `width`, in the truth as one text; returns the y below it.
     double paragraph(double x, double y, double width, const QString &s, const QColor &colour, const QFont &f,
                      double leading = 1.5)
     {
         const double step = std::round(f.pixelSize() * leading);
+        Drawn whole;
+        whole.text = s;
+        whole.ink.resize(s.size());
+        qsizetype at = 0;
         for (const QString &l : wrapped(s, width, f)) {
-            text(x, y, l, colour, f, false);
+            const Drawn line = draw(x, y, l, colour, f);
+            at = s.indexOf(l, at);
+            for (qsizetype i = 0; i < l.size(); ++i)
+                whole.ink[at + i] = line.ink[i];
+            at += l.size();
             y += step;
         }
-        truth << s;
+        truth << whole;
         return y;
     }
 
-    Page finish(const QString &name, Script script)
+    // The page cut to `height` (all of it when none is given); the truth keeps only the characters
+    // that the page still shows.
+    Page finish(const QString &name, Script script, double height = -1)
     {
         painter.end();
+        const double scale = image.devicePixelRatio();
         image.setDevicePixelRatio(1);
+        if (height >= 0)
+            image = image.copy(0, 0, image.width(), std::min(image.height(), int(std::ceil(height * scale))));
+        const QRectF shown(0, 0, image.width() / scale, image.height() / scale);
         Page page;
         page.name = name;
         page.image = image;
-        page.truth = truth.join('\n');
+        QStringList texts;
+        for (const Drawn &d : truth) {
+            const QString t = d.within(shown);
+            if (!t.isEmpty())
+                texts << t;
+        }
+        page.truth = texts.join('\n');
         page.script = script;
         page.pixelSize = m_pixelSize;
+        page.scale = int(scale);
         page.dark = theme.window.lightness() < 128;
         page.screen = true;
         return page;
@@ -145,7 +207,7 @@ public:
     Theme theme;
     QImage image;
     QPainter painter;
-    QStringList truth;
+    QList<Drawn> truth;
 
 private:
     QFont m_base;

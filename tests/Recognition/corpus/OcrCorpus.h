@@ -14,7 +14,7 @@ enum class Script { simplified, traditional, english, mixed };
 struct Page {
     QString name; // e.g. "sc-16px@2x-dark-2col"
     QImage image; // device pixels
-    QString truth; // paragraphs separated by "\n", columns left to right
+    QString truth; // what the page shows: paragraphs separated by "\n", columns left to right
     Script script = Script::simplified;
     int pixelSize = 16; // logical font size
     int scale = 1;

@@ -211,11 +211,8 @@ private:
 // The page cut to the height it used, plus a margin.
 Page finished(Canvas &c, const Look &look, double usedHeight, const QString &layout)
 {
-    Page page = c.finish({}, look.script);
-    page.image = page.image.copy(0, 0, page.image.width(),
-                                 std::min(page.image.height(), int(std::ceil(usedHeight * look.scale))));
+    Page page = c.finish({}, look.script, usedHeight);
     page.layout = layout;
-    page.scale = look.scale;
     return page;
 }
 
@@ -339,6 +336,7 @@ Page table(const Look &look, Rng &rng, const Writer &w, bool files)
     }
     const int rows = rng.between(4, 8);
     QList<QStringList> cells(columns.size());
+    QList<QList<Drawn>> drawn(columns.size());
     for (int r = 0; r < rows; ++r)
         for (qsizetype k = 0; k < columns.size(); ++k)
             cells[k] << columns[k].cell();
@@ -356,8 +354,8 @@ Page table(const Look &look, Rng &rng, const Writer &w, bool files)
                 c.box(QRectF(x + px * 0.4, y + rowHeight * 0.25, px, rowHeight * 0.5), c.theme.accent, 2);
                 x += px * 1.2;
             }
-            c.text(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, head ? columns[k].header : cells[k][r],
-                   head ? c.theme.muted : c.theme.text, c.font(1, head), false);
+            drawn[k] << c.draw(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, head ? columns[k].header : cells[k][r],
+                               head ? c.theme.muted : c.theme.text, c.font(1, head));
             x += columns[k].width * px - (files && k == 0 && !head ? px * 1.2 : 0);
         }
         y += rowHeight;
@@ -367,7 +365,7 @@ Page table(const Look &look, Rng &rng, const Writer &w, bool files)
     for (int r = -1; r < rows; ++r)
         drawRow(r);
     for (qsizetype k = 0; k < columns.size(); ++k)
-        c.truth << columns[k].header << cells[k];
+        c.truth << drawn[k];
     return finished(c, look, y + px, files ? "files" : "table");
 }
 

@@ -108,14 +108,14 @@ Page chat(const QString &title, const QList<Message> &messages, Script script, b
     body.setPixelSize(px);
     double height = px * 5;
     for (const Message &m : messages)
-        height += px * 4 + Canvas::wrapped(m.text, inner, body).size() * step;
+        height += px * 4 + double(Canvas::wrapped(m.text, inner, body).size()) * step;
     Canvas c(QSize(int(width), int(height)), isDark, uiFamily(script), px);
     double y = frame(c, title, width) + px;
     for (const Message &m : messages) {
         double x = m.mine ? width - bubble - px : px;
         c.text(x + 4, y, m.who + "  " + m.time, c.theme.muted, c.font(0.85));
         y += px * 1.6;
-        double h = Canvas::wrapped(m.text, inner, body).size() * step + px * 0.8;
+        double h = double(Canvas::wrapped(m.text, inner, body).size()) * step + px * 0.8;
         c.box(QRectF(x, y, bubble, h), m.mine ? c.theme.accent : c.theme.panel, 10);
         c.paragraph(x + px * 0.8, y + px * 0.45, inner, m.text, m.mine ? c.theme.onAccent : c.theme.text, body);
         y += h + px * 1.2;
@@ -148,7 +148,7 @@ const QList<Message> chatMixed = {
 
 Page code(const QString &file, const QStringList &source, Script script, bool isDark, int px)
 {
-    const double width = px * 46, height = px * (5 + 1.6 * source.size());
+    const double width = px * 46, height = px * (5 + 1.6 * double(source.size()));
     Canvas c(QSize(int(width), int(height)), isDark, "DejaVu Sans Mono", px);
     double top = frame(c, file, width);
     QFont f = c.font();
@@ -159,7 +159,7 @@ Page code(const QString &file, const QStringList &source, Script script, bool is
     double y = top + px;
     for (const QString &line : source) {
         if (!line.trimmed().isEmpty()) {
-            QString s = line;
+            const QString &s = line;
             int indent = int(s.size() - s.trimmed().size());
             bool isComment = s.trimmed().startsWith("//") || s.trimmed().startsWith('#');
             bool isKeyword = s.trimmed().startsWith("def ") || s.trimmed().startsWith("return")
@@ -208,14 +208,15 @@ Page table(const QString &title, const QStringList &header, const QList<QStringL
     for (double w : columnWidths)
         width += w * px;
     const double rowHeight = std::round(px * 2.4);
-    const double height = px * 6 + rowHeight * (rows.size() + 1);
+    const double height = px * 6 + rowHeight * double(rows.size() + 1);
     Canvas c(QSize(int(width), int(height)), isDark, uiFamily(script), px);
     double y = frame(c, title, width) + px;
+    QList<QList<Drawn>> drawn(header.size());
     auto drawRow = [&](const QStringList &cells, bool head) {
         double x = px;
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            c.text(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, cells[i], head ? c.theme.muted : c.theme.text,
-                   c.font(1, head), false);
+            drawn[i] << c.draw(x + px * 0.5, y + (rowHeight - px * 1.3) / 2, cells[i],
+                               head ? c.theme.muted : c.theme.text, c.font(1, head));
             x += columnWidths[i] * px;
         }
         y += rowHeight;
@@ -225,11 +226,8 @@ Page table(const QString &title, const QStringList &header, const QList<QStringL
     drawRow(header, true);
     for (const QStringList &row : rows)
         drawRow(row, false);
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        c.truth << header[i];
-        for (const QStringList &row : rows)
-            c.truth << row[i];
-    }
+    for (const QList<Drawn> &column : drawn)
+        c.truth << column;
     return c.finish(QString("%1-%2-%3-%4px").arg(kind, scriptName(script), isDark ? "dark" : "light").arg(px), script);
 }
 
@@ -272,6 +270,7 @@ const QList<Mail> inboxEnglish = {
 const QStringList readingEnglish = {
     "Quarterly report draft",
     "From Alice Chen to the design team",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one sentence over two lines
     "Hi everyone, here is the first draft of the quarterly report. Please add your comments by Thursday so "
     "that I can send the final version on Friday morning.",
     "The charts on pages 4 and 7 still use last year's numbers; I will update them tomorrow.",
@@ -299,7 +298,7 @@ Page plainTraditional(bool isDark, int px)
     double y = px * 1.5;
     const QStringList &tc = sentences(Script::traditional);
     for (int p = 0; p < 3; ++p)
-        y = c.paragraph(px * 1.5, y, width - px * 3, tc[2 * p] + tc[2 * p + 1], c.theme.text, c.font(), 1.6) + px;
+        y = c.paragraph(px * 1.5, y, width - px * 3, tc[2 * qsizetype(p)] + tc[2 * qsizetype(p) + 1], c.theme.text, c.font(), 1.6) + px;
     return c.finish(QString("plain-tc-%1-%2px").arg(isDark ? "dark" : "light").arg(px), Script::traditional);
 }
 
