@@ -1,8 +1,8 @@
 #include "RecordingExport/FramePool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
-#include <sys/mman.h>
 #include <vector>
 
 namespace FramePool {
@@ -17,15 +17,6 @@ struct Block {
 // Enough for the frames of a pipeline in flight to come back without reaching the allocator, and
 // no more: at 4K a frame with its margin is 40 MB.
 constexpr size_t freeBytesLimit = size_t(160) << 20;
-
-// Blocks are mapped, not taken from the heap: freed, they leave the process at once, where the
-// heap keeps frames that other threads freed resident in their own arenas.
-void *allocate(size_t bytes)
-{
-    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-void unmap(const Block &b) { ::munmap(b.memory, b.capacity); }
 
 std::mutex lock;
 std::vector<Block> &freeBlocks()
@@ -51,7 +42,7 @@ void release(void *info)
         while (blocks.size() > 1 && bytes() > freeBytesLimit) {
             auto smallest = std::min_element(blocks.begin(), blocks.end(),
                                              [](const Block &a, const Block &b) { return a.capacity < b.capacity; });
-            unmap(*smallest);
+            std::free(smallest->memory);
             blocks.erase(smallest);
         }
     }
@@ -84,8 +75,8 @@ QImage image(QSize size)
     }
     if (!taken.memory) {
         // Room to grow a little: the margin of a moving camera changes the size from frame to frame.
-        taken.capacity = (bytes + bytes / 8 + 4095) & ~size_t(4095);
-        taken.memory = allocate(taken.capacity);
+        taken.capacity = bytes + bytes / 8;
+        taken.memory = std::malloc(taken.capacity);
         if (!taken.memory)
             return {};
     }
@@ -98,7 +89,7 @@ void trim()
 {
     std::lock_guard guard(lock);
     for (const Block &b : freeBlocks())
-        unmap(b);
+        std::free(b.memory);
     freeBlocks().clear();
 }
 

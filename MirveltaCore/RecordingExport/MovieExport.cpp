@@ -19,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QThreadPool>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,8 +37,6 @@ namespace {
 constexpr int frameRate = 60;
 constexpr int sampleRate = SoundMix::sampleRate;
 constexpr int queueDepth = 3;
-// Sources converted ahead of the drawing, below large frames: each is a canvas-sized image at most.
-constexpr int convertAhead = 3;
 
 struct OutputCloser {
     void operator()(AVFormatContext *c) const
@@ -79,8 +75,8 @@ int64_t nanosecondsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
-// A decoded frame in the size the renderer wants it, converted once, ahead of the drawing, by a
-// worker of its own, or by the drawing that needs it first if that comes sooner: frames are drawn
+// A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
+// first (large frames: by the loop that hands them out, ahead of the drawing): frames are drawn
 // side by side, and one source frame often serves several of them.
 struct SourcePicture {
     SourcePicture(Frame decoded, QSize wanted) : frame(std::move(decoded)), size(wanted) {}
@@ -177,19 +173,12 @@ std::vector<float> mixedSound(const QString &path, const std::vector<int> &strea
     return mix;
 }
 
-// A frame in the encoder's planes, converted by the drawing job or, for large frames, by a worker
-// once the drawing is done (`later`), so the next large frame is drawn meanwhile.
-struct Planes {
-    Frame frame;
-    QFuture<void> later;
-};
-
-// A frame being composited and, once drawn, the same in the encoder's planes, converted side by
-// side with the other frames, so the encoder's thread only encodes. Drawn without planes: the
-// frame could not be drawn.
+// A frame being composited and, once drawn, the same in the encoder's planes: the drawing job
+// converts it, side by side with the other frames, so the encoder's thread only encodes. Drawn
+// without planes: the frame could not be drawn.
 struct Drawn {
     QFuture<QImage> image;
-    std::shared_ptr<Planes> planes;
+    std::shared_ptr<Frame> planes;
 };
 
 // The encoder's planes of a frame size in one block each, recycled: fresh ones every frame cost a
@@ -459,20 +448,12 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         // encoder takes the results in the same order.
         std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
         const auto encoderPlanes = std::make_shared<const PlanesPool>(canvas);
-        // Sources are converted on threads of their own as soon as they are handed out, a few frames
-        // ahead of the drawing: a conversion then no longer waits in front of each drawing.
-        QThreadPool converting;
-        converting.setMaxThreadCount(large ? 1 : convertAhead);
-        // Large frames' planes are converted while the next frame is drawn: one canvas more (~30 MB).
-        // Both pools outlive the compositor, whose drawings hand work to them.
-        QThreadPool planing;
-        planing.setMaxThreadCount(1);
         // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
-        // canvases.
+        // canvases. The loop below converts their sources instead, ahead of the drawing.
         RecordingCompositor compositor(large ? 1 : queueDepth);
         // One large frame drawing and one waiting, its source converted, keep the encoder fed: each
-        // more holds another ~45 MB. Below large frames the ones waiting hold only their sources.
-        Handover<Drawn> composed(large ? 2 : queueDepth + convertAhead);
+        // more holds another ~45 MB.
+        Handover<Drawn> composed(large ? 2 : queueDepth);
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {
@@ -483,12 +464,10 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     next->image.waitForFinished();
                     if (next->image.isCanceled() && stop.stop_requested())
                         break;
-                    next->planes->later.waitForFinished();
-                    const Frame &planes = next->planes->frame;
-                    if (next->image.isCanceled() || !planes || planes->width != canvas.width()
-                        || planes->height != canvas.height())
+                    if (next->image.isCanceled() || !*next->planes || (*next->planes)->width != canvas.width()
+                        || (*next->planes)->height != canvas.height())
                         fail("a frame could not be drawn");
-                    AVFrame *yuv = planes.get();
+                    AVFrame *yuv = next->planes->get();
                     const auto began = Clock::now();
                     yuv->pts = k;
                     check(avcodec_send_frame(picture.codec.get(), yuv), "cannot encode a frame");
@@ -510,19 +489,17 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             std::thread &t;
             Handover<Drawn> &h;
             RecordingCompositor &c;
-            QThreadPool &converting;
             bool finished = false;
             ~Join()
             {
                 if (!finished) {
                     c.cancelAll();
                     h.abort();
-                    converting.clear();
                 }
                 if (t.joinable())
                     t.join();
             }
-        } join{encoding, composed, compositor, converting};
+        } join{encoding, composed, compositor};
 
         // The next decoded frame (the one at or before `at` when given), or nothing at the end.
         auto decodeNext = [&](std::optional<double> at = std::nullopt) {
@@ -554,37 +531,25 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     if (!picked->frame)
                         fail("no memory for a frame");
                     pickedSerial = currentSerial;
-                    converting.start([&convertNanoseconds, ahead = picked] {
-                        try {
-                            ahead->image(convertNanoseconds);
-                        } catch (const RecordingFailure &) {
-                            // logged; the drawing tries again and fails the frame
-                        }
-                    });
+                    if (large)
+                        picked->image(convertNanoseconds);
                 }
             }
-            auto planes = std::make_shared<Planes>();
+            auto planes = std::make_shared<Frame>();
             QFuture<QImage> frame = compositor.request(
-                [&composeNanoseconds, &convertNanoseconds, &planesNanoseconds, &planing, large, shared, picked, planes,
-                 movieTime, encoderPlanes] {
+                [&composeNanoseconds, &convertNanoseconds, &planesNanoseconds, shared, picked, planes, movieTime,
+                 encoderPlanes] {
                     try {
+                        auto began = Clock::now();
                         const QImage image = picked ? picked->image(convertNanoseconds) : QImage();
-                        const auto began = Clock::now();
+                        began = Clock::now();
                         QImage drawn = shared->renderFrame(image, movieTime);
                         composeNanoseconds += nanosecondsSince(began);
-                        if (drawn.isNull())
-                            return QImage();
-                        auto toPlanes = [&planesNanoseconds, encoderPlanes, planes, drawn] {
-                            const auto began = Clock::now();
-                            planes->frame = encoderPlanes->planes(drawn);
-                            planesNanoseconds += nanosecondsSince(began);
-                        };
-                        if (large)
-                            planes->later = QtConcurrent::run(&planing, toPlanes);
-                        else
-                            toPlanes();
-                        // Only the planes wait for the encoder: the canvas goes back to the pool once
-                        // they are made.
+                        began = Clock::now();
+                        if (!drawn.isNull())
+                            *planes = encoderPlanes->planes(drawn);
+                        planesNanoseconds += nanosecondsSince(began);
+                        // Only the planes wait for the encoder: the canvas goes back to the pool now.
                         return QImage();
                     } catch (const RecordingFailure &) {
                         return QImage(); // logged; the encoder fails the export on it

@@ -111,7 +111,7 @@ TEST_F(MovieExportTest, EveryOutputFrameShowsTheSourceFrameOfItsTime)
         int firstSource;
         ExportResolution resolution = ExportResolution::hd;
     };
-    // 4K: large frames, whose planes are made while the next one is drawn.
+    // 4K: large frames, drawn one at a time, their sources converted by the loop that hands them out.
     for (const Case &c : {Case{std::nullopt, 180, 0}, Case{MovieExport::Range{1.0, 2.5}, 90, 30},
                           Case{MovieExport::Range{1.0, 1.5}, 30, 30, ExportResolution::uhd}}) {
         SCOPED_TRACE(c.frames);
