@@ -285,12 +285,14 @@ int main(int argc, char **argv)
             });
     };
     writeClip(sources[0]);
-    // Everything that starts threads runs in a child: a fork copies no threads.
+    // Everything that starts threads runs in a child: a fork copies no threads. EXPORT_BENCH_NO_COSTS
+    // leaves the compositor's and the smear's costs out, for the exports alone.
     for (ExportResolution res : {ExportResolution::fullHD, ExportResolution::uhd})
-        inChild([&] {
-            composeCosts(sources[0].size, res);
-            coarserSmears(sources[0].size, res);
-        });
+        if (qEnvironmentVariableIsEmpty("EXPORT_BENCH_NO_COSTS"))
+            inChild([&] {
+                composeCosts(sources[0].size, res);
+                coarserSmears(sources[0].size, res);
+            });
     lastExportSpeed = static_cast<double *>(
         mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     const QString to = folder.filePath(".out.mp4");

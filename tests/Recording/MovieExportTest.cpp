@@ -109,11 +109,19 @@ TEST_F(MovieExportTest, EveryOutputFrameShowsTheSourceFrameOfItsTime)
         std::optional<MovieExport::Range> range;
         int frames;
         int firstSource;
+        ExportResolution resolution = ExportResolution::hd;
     };
-    for (const Case &c : {Case{std::nullopt, 180, 0}, Case{MovieExport::Range{1.0, 2.5}, 90, 30}}) {
+    // 4K: large frames, drawn one at a time, their sources converted by the loop that hands them out.
+    for (const Case &c : {Case{std::nullopt, 180, 0}, Case{MovieExport::Range{1.0, 2.5}, 90, 30},
+                          Case{MovieExport::Range{1.0, 1.5}, 30, 30, ExportResolution::uhd}}) {
         SCOPED_TRACE(c.frames);
+        RecordingLook look;
+        look.background = QStringLiteral("color:") + BackgroundColor::presets().at(2).id;
+        layout = CanvasLayout::make(QSizeF(320, 180), look, c.resolution);
+        const RecordingRenderer sized(std::make_shared<RecordingScene>(RecordingScene::make(layout, look)),
+                                      ZoomCamera());
         MovieExport exporter;
-        exporter.run(clip, c.range, *renderer, movie, {});
+        exporter.run(clip, c.range, sized, movie, {});
         EXPECT_EQ(exporter.fraction(), 1);
         const Probe p = probe(movie, region());
         EXPECT_EQ(p.videoCodec, QStringLiteral("h264"));
