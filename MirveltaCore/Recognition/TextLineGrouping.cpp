@@ -218,7 +218,7 @@ QList<Pieces> groupIntoRows(const Pieces &pieces)
     return out;
 }
 
-QString lines(const Pieces &pieces)
+QString lines(const Pieces &pieces, double aspect)
 {
     if (pieces.isEmpty())
         return {};
@@ -230,7 +230,7 @@ QString lines(const Pieces &pieces)
     std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
     QList<double> heights;
     for (const Piece &p : s)
-        heights.append(p.box.height());
+        heights.append(p.box.height() * aspect);
     double minimumGutter = std::max(2 * median(heights), 0.05);
 
     std::optional<qsizetype> split;
@@ -248,7 +248,7 @@ QString lines(const Pieces &pieces)
     if (!split)
         return formatSingleColumn(pieces);
 
-    QString left = lines(s.mid(0, *split)), rest = lines(s.mid(*split));
+    QString left = lines(s.mid(0, *split), aspect), rest = lines(s.mid(*split), aspect);
     if (!left.isEmpty() && !rest.isEmpty())
         return left + '\n' + rest;
     return left.isEmpty() ? rest : left;

@@ -7,8 +7,10 @@
 // Pure functions; the thresholds are fractions of the image, so boxes must be normalised.
 namespace TextRecognition {
 
-// Paragraphs separated by "\n"; the empty string for no pieces.
-QString lines(const Pieces &pieces);
+// Paragraphs separated by "\n"; the empty string for no pieces. `aspect` is the image's height
+// over its width: a gutter is measured across and line heights down, so on a wide page the same
+// pixels are a smaller fraction across than down.
+QString lines(const Pieces &pieces, double aspect = 1);
 
 // Rows from top to bottom, each row's pieces from left to right; every piece in exactly one row.
 QList<Pieces> groupIntoRows(const Pieces &pieces);

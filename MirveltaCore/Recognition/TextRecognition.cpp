@@ -544,7 +544,9 @@ QFuture<QString> recognize(const QImage &image, Orientation orientation, bool in
 {
     return start<QString>(inBackground,
                           [image, orientation, inBackground, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
-                              return lines(observe(engine, turned(image, orientation), inBackground, pool, cancelled));
+                              const QImage page = turned(image, orientation);
+                              return lines(observe(engine, page, inBackground, pool, cancelled),
+                                           double(page.height()) / std::max(1, page.width()));
                           });
 }
 

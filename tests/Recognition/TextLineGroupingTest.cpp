@@ -137,6 +137,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(linesCases), [](const
     return name.toStdString();
 });
 
+// A wide page (a file list or a table 1600 by 600 pixels): its rows are 1/16 of the height, 37.5
+// pixels, and its columns 0.08 of the width apart, 128 pixels, over three line heights. Measured
+// in the fractions of the two axes as they stand, the gutter would look narrower than two lines.
+TEST(Lines, ColumnsOfAWidePageAreApartByItsPixels)
+{
+    Pieces pieces;
+    for (int k = 0; k < 3; ++k) {
+        const double yUp = 0.7 - k * (1.0 / 16 + 1.0 / 32);
+        pieces << piece(QString("名称%1").arg(k), 0.05, yUp, 0.4, 1.0 / 16)
+               << piece(QString("日期%1").arg(k), 0.53, yUp, 0.4, 1.0 / 16);
+    }
+    EXPECT_EQ(lines(pieces, 600.0 / 1600), "名称0\n名称1\n名称2\n日期0\n日期1\n日期2");
+    // The same fractions on a square page are two line heights apart no longer: rows, not columns.
+    EXPECT_EQ(lines(pieces), "名称0 日期0 名称1 日期1 名称2 日期2");
+}
+
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
 {
     Piece lowRight = piece("d", 0.6, 0.4, 0.2, rowHeight), lowLeft = piece("c", 0.1, 0.401, 0.2, rowHeight);
