@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 namespace {
 
@@ -37,9 +38,12 @@ void deliverLeftovers(QApplication &app)
     quiet.start();
     int seen = -1;
     while (!limit.hasExpired() && quiet.elapsed() < 50) {
+        // Work on Qt's own pool would otherwise end inside the application's destructor, which
+        // waits for it, and hand its results to what is being torn down.
+        QThreadPool::globalInstance()->waitForDone(10);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (handOvers.seen != seen) {
+        if (handOvers.seen != seen || QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = handOvers.seen;
             quiet.restart();
         }
