@@ -374,14 +374,14 @@ TEST_F(SettingsLaunch, TheWheelOverAnyPageScrollsItAndChangesNoSetting)
         ASSERT_FALSE(top.isNull());
         turnWheelOverPage(window, size, 5);
         ASSERT_TRUE(screenSettles(geometryOf(window)));
-        EXPECT_EQ(settingsFile(xdg), before);
+        EXPECT_EQ(settingsFile(xdg).toStdString(), before.toStdString()); // as text: a changed key shows
         // The turns reached the page: the long pages moved.
         if (page == SettingsPage::general || page == SettingsPage::beautify) {
             EXPECT_NE(screenPicture(window, size), top);
         }
         turnWheelOverPage(window, size, 4);
         ASSERT_TRUE(screenSettles(geometryOf(window)));
-        EXPECT_EQ(settingsFile(xdg), before);
+        EXPECT_EQ(settingsFile(xdg).toStdString(), before.toStdString()); // as text: a changed key shows
     }
 }
 
