@@ -82,10 +82,15 @@ bool browserFocused()
     return !window.isEmpty() && QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed() == window;
 }
 
+QColor colourAt(QPoint at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
 // The screen's pixel at `at` has about the colour of `colour`.
 bool showsColour(QPoint at, QColor colour)
 {
-    const QColor shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    const QColor shown = colourAt(at);
     return std::abs(shown.red() - colour.red()) <= 3 && std::abs(shown.green() - colour.green()) <= 3
            && std::abs(shown.blue() - colour.blue()) <= 3;
 }
@@ -205,7 +210,8 @@ TEST_F(BrowserRoad, TypedWordsNarrowTheGridAndItsTileDragsOutAsTheCapturesFile)
     const QRectF tile = HistoryGridGeometry(width, {1}).tileRect(0, 0);
     const QPoint from(int(tile.center().x()), 110 + int(tile.top() + HistoryGridGeometry::pictureHeight / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsColour(from, images[findable].pixelColor(0, 0)); }, 5000))
-        << "the grid did not narrow to the match";
+        << "the grid did not narrow to the match: " << colourAt(from).name().toStdString() << " at the first tile, "
+        << images[findable].pixelColor(0, 0).name().toStdString() << " expected";
     const QPoint to = target.geometry().center();
     xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
     for (int step = 1; step <= 12; ++step) {
