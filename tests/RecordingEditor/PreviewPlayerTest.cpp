@@ -119,20 +119,20 @@ TEST(PreviewPlayer, PlaybackKeepsTimeWithinAFrame)
     // While the decoder falls behind (a starved machine) the clock waits for it, as any player's
     // does; the time spent waiting is not played.
     QElapsedTimer waiting;
-    qint64 waited = 0;
+    qint64 waitedMs = 0;
     QObject::connect(&player, &PreviewPlayer::statusChanged, [&](PreviewPlayer::Status status) {
         if (status == PreviewPlayer::Status::waiting)
             waiting.start();
         else if (waiting.isValid())
-            waited += std::exchange(waiting, QElapsedTimer()).nsecsElapsed();
+            waitedMs += std::exchange(waiting, QElapsedTimer()).elapsed();
     });
     QElapsedTimer sincePlay; // CLOCK_MONOTONIC on Linux
     player.play();
     sincePlay.start();
     QTest::qWait(5000 - 600);
     const double t = player.currentTime();
-    const double elapsed = double(sincePlay.nsecsElapsed()) / 1e9;
-    const double played = elapsed - double(waited + (waiting.isValid() ? waiting.nsecsElapsed() : 0)) / 1e9;
+    const double elapsed = double(sincePlay.elapsed()) / 1000.0;
+    const double played = elapsed - double(waitedMs + (waiting.isValid() ? waiting.elapsed() : 0)) / 1000.0;
     EXPECT_GT(played, 1);
     EXPECT_NEAR(t, 0.5 + played, 1.0 / fps);
     // The frame shown last is the one due a moment ago (one frame, plus one being drawn).
