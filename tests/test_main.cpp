@@ -41,8 +41,7 @@ void deliverLeftovers(QApplication &app)
         // Work on Qt's own pool would otherwise end inside the application's destructor, which
         // waits for it, and hand its results to what is being torn down.
         QThreadPool::globalInstance()->waitForDone(10);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // posted events too
         if (handOvers.seen != seen || QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = handOvers.seen;
             quiet.restart();
