@@ -6,11 +6,15 @@
 #include "RecordingExport/SoundMix.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,9 @@ constexpr double extrapolation = 0.015;
 // The main loop belongs to the sound's thread; the other threads leave orders and read the clock.
 struct PreviewSound::Loop {
     pa_mainloop *loop = pa_mainloop_new();
+    // pa_mainloop_wakeup() is lost unless the loop is already polling; an eventfd stays readable
+    // until the loop has seen it, whenever it was written.
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     std::mutex mutex;
     bool stopping = false;
@@ -36,7 +43,36 @@ struct PreviewSound::Loop {
     // The last reading: movie time heard at a monotonic time.
     std::optional<std::pair<double, double>> reading;
 
-    ~Loop() { pa_mainloop_free(loop); }
+    Loop()
+    {
+        if (wake >= 0) {
+            pa_mainloop_api *api = pa_mainloop_get_api(loop);
+            api->io_new(api, wake, PA_IO_EVENT_INPUT,
+                        [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *) {
+                            eventfd_t count = 0;
+                            eventfd_read(fd, &count);
+                        },
+                        nullptr);
+        } else {
+            qCWarning(lcPlatform) << "preview sound: no eventfd -" << strerror(errno);
+        }
+    }
+    ~Loop()
+    {
+        pa_mainloop_free(loop);
+        if (wake >= 0)
+            close(wake);
+    }
+    Loop(const Loop &) = delete;
+    Loop &operator=(const Loop &) = delete;
+
+    void wakeUp() const
+    {
+        if (wake >= 0)
+            eventfd_write(wake, 1);
+        else
+            pa_mainloop_wakeup(loop);
+    }
 };
 
 PreviewSound::PreviewSound(QString path, std::vector<int> streams)
@@ -51,7 +87,7 @@ PreviewSound::~PreviewSound()
         std::lock_guard lock(m_loop->mutex);
         m_loop->stopping = true;
     }
-    pa_mainloop_wakeup(m_loop->loop);
+    m_loop->wakeUp();
     m_thread.join();
 }
 
@@ -63,7 +99,7 @@ void PreviewSound::start(double t)
         m_loop->orderStart = t;
         m_loop->reading.reset();
     }
-    pa_mainloop_wakeup(m_loop->loop);
+    m_loop->wakeUp();
 }
 
 void PreviewSound::stop()
@@ -74,7 +110,7 @@ void PreviewSound::stop()
         m_loop->orderStart.reset();
         m_loop->reading.reset();
     }
-    pa_mainloop_wakeup(m_loop->loop);
+    m_loop->wakeUp();
 }
 
 std::optional<double> PreviewSound::clock() const
