@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -127,8 +128,17 @@ void HistoryBrowser::show()
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     qApp->installEventFilter(this);
+    // The menu that opened the browser can let go of the focus before the window manager hands it
+    // to the browser: only leaving a browser that had the focus ends it.
+    const auto noteFocus = [this](QWindow *focused) {
+        for (const QPointer<HistoryWindow> &window : std::as_const(m_windows))
+            if (window && focused && window->windowHandle() == focused)
+                m_hadFocus = true;
+    };
+    noteFocus(QGuiApplication::focusWindow());
+    m_observers << connect(qApp, &QGuiApplication::focusWindowChanged, this, noteFocus);
     m_observers << connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && !m_dragging)
+        if (state != Qt::ApplicationActive && m_hadFocus && !m_dragging)
             close(false);
     });
     const auto screensChanged = [this] { close(false); };

@@ -80,6 +80,7 @@ private:
     std::optional<RunningApplication> m_previousApp;
     bool m_closed = false;
     bool m_dragging = false;
+    bool m_hadFocus = false; // one of its windows has held the keyboard focus
     double m_scrollCarry = 0; // precise wheel distance not yet turned into a step
     std::optional<quint64> m_lastWheelStep; // event time of the last plain wheel step, ms
 };
