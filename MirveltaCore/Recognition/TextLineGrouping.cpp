@@ -177,6 +177,69 @@ bool continuesParagraph(const QString &previousText, const QRectF &previousBox, 
     return room <= allowance;
 }
 
+// Whether two boxes share a row: they overlap by nearly half the lower one's height.
+bool linesUp(const QRectF &a, const QRectF &b)
+{
+    const double overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return overlap >= 0.45 * std::min(a.height(), b.height());
+}
+
+// The pieces of `s` (sorted by their left edges) that start where s[at] does, within `tolerance`.
+Pieces startingAt(const Pieces &s, qsizetype at, double tolerance)
+{
+    Pieces edge;
+    for (qsizetype k = at; k < s.size() && s.at(k).box.left() <= s.at(at).box.left() + tolerance; ++k)
+        edge.append(s.at(k));
+    return edge;
+}
+
+// Whether s[at] (of pieces sorted by their left edges) starts a column of a table: at least three
+// rows start where it does, within half a line height (`lineHeight` is across), and two more such
+// columns have at least three of their pieces in those rows. Labels beside their values, or names
+// beside their times, make two columns, which read row by row.
+bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
+{
+    const double tolerance = 0.5 * lineHeight;
+    const Pieces edge = startingAt(s, at, tolerance);
+    if (edge.size() < 3 || groupIntoRows(edge).size() < 3)
+        return false;
+    int columns = 1;
+    for (qsizetype k = 0; k < s.size() && columns < 3;) {
+        const Pieces other = startingAt(s, k, tolerance);
+        k += other.size();
+        if (other.first().box.left() == edge.first().box.left())
+            continue;
+        const auto shared = std::count_if(other.begin(), other.end(), [&](const Piece &p) {
+            return std::any_of(edge.begin(), edge.end(), [&](const Piece &e) { return linesUp(e.box, p.box); });
+        });
+        if (shared >= 3)
+            ++columns;
+    }
+    return columns >= 3;
+}
+
+// Whether the pieces right of a gutter trail the rows on its left (a menu's shortcuts, a value
+// beside some of the labels) rather than make a column of their own: each lines up with a row
+// on the left, yet clearly fewer rows have one than the left has beside them. A column fills
+// every row (or all but a cell the engine lost); a pane beside another has rows of its own.
+bool trailsRows(const Pieces &left, const Pieces &right)
+{
+    QList<QRectF> leftRows;
+    for (const Pieces &row : groupIntoRows(left))
+        leftRows.append(unionOf(row));
+    const QList<Pieces> rightRows = groupIntoRows(right);
+    for (const Pieces &row : rightRows) {
+        const QRectF box = unionOf(row);
+        if (std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); }))
+            return false;
+    }
+    const QRectF span = unionOf(right);
+    const auto beside = std::count_if(leftRows.begin(), leftRows.end(), [&](const QRectF &r) {
+        return r.center().y() >= span.top() && r.center().y() <= span.bottom();
+    });
+    return double(rightRows.size()) <= 0.85 * double(beside);
+}
+
 } // namespace
 
 QList<Pieces> groupIntoRows(const Pieces &pieces)
@@ -218,7 +281,11 @@ QList<Pieces> groupIntoRows(const Pieces &pieces)
     return out;
 }
 
-QString lines(const Pieces &pieces, double aspect)
+namespace {
+
+// `pieces` read as lines() reads them; a table's columns are told by the rows of all of `page`
+// (sorted by left edges), as a part split off holds only some of them.
+QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
 {
     if (pieces.isEmpty())
         return {};
@@ -231,27 +298,44 @@ QString lines(const Pieces &pieces, double aspect)
     QList<double> heights;
     for (const Piece &p : s)
         heights.append(p.box.height() * aspect);
-    double minimumGutter = std::max(2 * median(heights), 0.05);
+    const double lineHeight = median(heights);
+    double minimumGutter = std::max(2 * lineHeight, 0.05);
 
     std::optional<qsizetype> split;
     double bestGap = 0;
     double right = s.first().box.right();
     for (qsizetype i = 1; i < s.size(); ++i) {
         double gap = s.at(i).box.left() - right;
-        if (gap >= minimumGutter && (!split || gap > bestGap) && groupIntoRows(s.mid(0, i)).size() >= 3
-            && groupIntoRows(s.mid(i)).size() >= 3) {
+        right = std::max(right, s.at(i).box.right());
+        if (!(gap >= lineHeight && gap > 0) || (split && gap <= bestGap))
+            continue;
+        const bool tableColumn = startsATableColumn(page, page.indexOf(s.at(i)), lineHeight);
+        if (!tableColumn && gap < minimumGutter)
+            continue;
+        const Pieces before = s.mid(0, i), after = s.mid(i);
+        if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
+            && (tableColumn || !trailsRows(before, after))) {
             split = i;
             bestGap = gap;
         }
-        right = std::max(right, s.at(i).box.right());
     }
     if (!split)
         return formatSingleColumn(pieces);
 
-    QString left = lines(s.mid(0, *split), aspect), rest = lines(s.mid(*split), aspect);
+    QString left = readColumns(s.mid(0, *split), aspect, page), rest = readColumns(s.mid(*split), aspect, page);
     if (!left.isEmpty() && !rest.isEmpty())
         return left + '\n' + rest;
     return left.isEmpty() ? rest : left;
+}
+
+} // namespace
+
+QString lines(const Pieces &pieces, double aspect)
+{
+    Pieces page = pieces;
+    std::stable_sort(page.begin(), page.end(),
+                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    return readColumns(pieces, aspect, page);
 }
 
 QString formatSingleColumn(const Pieces &pieces)

@@ -486,6 +486,36 @@ QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor
     return parts;
 }
 
+QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    QList<QRect> out;
+    for (const QRect &line : lines) {
+        const QList<QRect> parts = splitAtGaps(grey, line, gapFactor);
+        const int tolerance = std::max(2, line.height() / 2);
+        auto startsAColumn = [&](const QRect &part) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const QRect &other) {
+                                     return (other.top() > line.bottom() || other.bottom() < line.top())
+                                            && std::abs(other.left() - part.left()) <= tolerance;
+                                 })
+                   >= 2;
+        };
+        QRect current = parts.first();
+        bool parted = false;
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            if (startsAColumn(parts.at(k))) {
+                out.append(current);
+                current = parts.at(k);
+                parted = true;
+            } else {
+                current |= parts.at(k);
+            }
+        }
+        out.append(parted ? current : line);
+    }
+    return out;
+}
+
 QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
 {
     constexpr int block = 4;

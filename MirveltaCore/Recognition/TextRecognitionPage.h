@@ -36,6 +36,11 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge);
 // line's contrast. A line without ink comes back whole.
 QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
 
+// `lines` with each parted at a gap of at least `gapFactor` times its height where what follows
+// the gap starts at the left edge of at least two other lines above or below it: a table's
+// columns, closer than the gap that parts pieces anywhere else, read as one line otherwise.
+QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, double gapFactor);
+
 // `line` (a box layout analysis found, which may hold only part of its line's ink) grown over the
 // ink next to it: up and down over rows with ink, and sideways along its rows up to a gap of
 // `gapFactor` times its height or a column inked from above it to below it (a bubble's edge).

@@ -25,6 +25,9 @@ constexpr int kLayoutMargin = 16;
 // A gap in a found line at least this many times its height parts two pieces (a side bar's label
 // and the pane's heading on one baseline), so that columns can be told apart.
 constexpr double kPieceGap = 2.0;
+// A gap in a found line at least this many times its height parts it where other lines start
+// below or above the gap: a table's columns.
+constexpr double kColumnGap = 1.0;
 // The height of a ground (a bubble or button) that is read row by row when layout analysis finds
 // no line on it; dense glyphs of light text on a dark page make smaller ones.
 constexpr int kBandGround = 20;
@@ -387,7 +390,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     }
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
-    for (const QRect &box : kept)
+    for (const QRect &box : splitAtColumns(grey, kept, kColumnGap))
         lines.append(QRectF(box.left() / w, box.top() / h, box.width() / w, box.height() / h));
     return lines;
 }

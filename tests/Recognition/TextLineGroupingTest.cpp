@@ -153,6 +153,43 @@ TEST(Lines, ColumnsOfAWidePageAreApartByItsPixels)
     EXPECT_EQ(lines(pieces), "名称0 日期0 名称1 日期1 名称2 日期2");
 }
 
+// Columns 1.5 line heights apart: close for a gutter, unless the page is a table.
+Pieces grid(const QList<QStringList> &columns, const QList<double> &xs, double w)
+{
+    Pieces pieces;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        for (qsizetype k = 0; k < columns[c].size(); ++k)
+            if (!columns[c][k].isEmpty())
+                pieces << row(int(k), columns[c][k], xs[c], w);
+    return pieces;
+}
+
+TEST(Lines, ATablesColumnsAreReadOneAfterTheOtherThoughClose)
+{
+    const double w = 0.2, gap = 1.5 * rowHeight;
+    const QList<double> xs{0.05, 0.05 + w + gap, 0.05 + 2 * (w + gap), 0.05 + 3 * (w + gap)};
+    const QList<QStringList> table{{"Name", "Alice", "Olivia", "Noah"},
+                                   {"Region", "North", "South", "East"},
+                                   {"Amount", "1019", "5865", "5922"},
+                                   {"Status", "Sent", "Open", "Done"}};
+    EXPECT_EQ(lines(grid(table, xs, w)),
+              "Name Alice Olivia Noah\nRegion North South East\nAmount 1019 5865 5922\nStatus Sent Open Done");
+    // Two such columns are labels beside their values, read row by row.
+    EXPECT_EQ(lines(grid(table.mid(0, 2), xs, w)), "Name Region Alice North Olivia South Noah East");
+}
+
+TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
+{
+    // Shortcuts far right of their items, on some rows only, the widest gap of the page.
+    const QList<QStringList> menu{{"导出文件", "全屏显示", "另存为", "锁定窗口", "设置"},
+                                  {"Ctrl+F", "", "", "F2", "Ctrl+O"}};
+    EXPECT_EQ(lines(grid(menu, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示\n另存为\n锁定窗口 F2 设置 Ctrl+O");
+    // A column beside every row is one of its own.
+    const QList<QStringList> full{menu[0], {"Ctrl+F", "F11", "Ctrl+S", "F2", "Ctrl+O"}};
+    EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)),
+              "导出文件全屏显示另存为\n锁定窗口设置\nCtrl+F F11\nCtrl+S F2\nCtrl+O");
+}
+
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
 {
     Piece lowRight = piece("d", 0.6, 0.4, 0.2, rowHeight), lowLeft = piece("c", 0.1, 0.401, 0.2, rowHeight);

@@ -52,6 +52,27 @@ TEST(SplitAtGaps, CutsALineWhereAGapIsWiderThanTwiceItsHeight)
         EXPECT_EQ(splitAtGaps(greyWith({240, 40}, 255, c.ink, 0), line, 2.0), c.expected) << c.name;
 }
 
+TEST(SplitAtColumns, PartsALineWhereItsGapIsTheStartOfOtherRowsColumn)
+{
+    // Rows 10 px high; three rows of two cells 15 px (1.5 heights) apart, found apart, and a
+    // fourth found as one line. Its gap parts it only where the other rows' second cells start.
+    QList<QRect> ink, lines;
+    for (int k = 0; k < 3; ++k) {
+        ink << QRect(10, 10 + 30 * k, 50, 10) << QRect(75, 10 + 30 * k, 45, 10);
+        lines << ink.at(ink.size() - 2) << ink.last();
+    }
+    const QRect row(8, 98, 114, 14);
+    for (int start : {75, 95}) {
+        const QImage grey =
+            greyWith({140, 120}, 255, ink + QList<QRect>{{10, 100, start - 25, 10}, {start, 100, 120 - start, 10}}, 0);
+        const QList<QRect> split = splitAtColumns(grey, lines + QList<QRect>{row}, 1.0);
+        const QList<QRect> expected =
+            start == 75 ? QList<QRect>{{10, 98, 50, 14}, {75, 98, 45, 14}} : QList<QRect>{row};
+        EXPECT_EQ(split.mid(lines.size()), expected) << start;
+        EXPECT_EQ(split.mid(0, lines.size()), lines) << start;
+    }
+}
+
 TEST(SplitAtGaps, FindsLightTextInsideTheBubbleLayoutTookForTheLine)
 {
     // Light text inside a bubble: the line's box is the bubble.
