@@ -144,8 +144,7 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
     RenderBands::run(area.height(), [&](int y0, int y1) {
         QImage band(out.scanLine(y0), out.width(), y1 - y0, out.bytesPerLine(), out.format());
         const QTransform bandWorld = world * QTransform::fromTranslate(0, -y0);
-        const std::optional<ScaledFill> fill =
-            hidden.isEmpty() ? std::nullopt : ScaledFill::of(placeVideo * bandWorld);
+        const std::optional<ScaledFill> fill = hidden.isEmpty() ? std::nullopt : ScaledFill::of(placeVideo * bandWorld);
         const QRegion bandHidden = hidden.translated(0, -y0) & band.rect();
         QPainter p(&band);
         if (!backdropCovers)

@@ -36,11 +36,12 @@ inline uint32_t blendAcross(const uint32_t *rb, const uint32_t *ag, int fx)
 }
 
 // Columns [from, from + count) of the two rows, from where the texture wraps back to column 0.
-template <bool Wide> void blendRowsDown(const uint32_t *top, const uint32_t *bottom, int w, int from, int count,
-                                        uint32_t disty, uint32_t *rb, uint32_t *ag);
+template <bool Wide>
+void blendRowsDown(const uint32_t *top, const uint32_t *bottom, int w, int from, int count, uint32_t disty,
+                   uint32_t *rb, uint32_t *ag);
 // `length` pixels across from 16.16 point `fx` (relative to the first blended column), `fdx` apart.
-template <bool Wide> void blendRowAcross(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length,
-                                         uint32_t *out);
+template <bool Wide>
+void blendRowAcross(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length, uint32_t *out);
 
 template <>
 void blendRowsDown<false>(const uint32_t *top, const uint32_t *bottom, int w, int x, int count, uint32_t disty,
@@ -53,7 +54,8 @@ void blendRowsDown<false>(const uint32_t *top, const uint32_t *bottom, int w, in
     }
 }
 
-template <> void blendRowAcross<false>(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length, uint32_t *out)
+template <>
+void blendRowAcross<false>(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length, uint32_t *out)
 {
     for (int i = 0; i < length; ++i, fx += fdx)
         out[i] = blendAcross(rb, ag, fx);
@@ -103,7 +105,8 @@ AVX2 inline __m256i blendEight(const uint32_t *from, __m256i index, __m256i idis
 
 // Enlarging, eight neighbouring pixels read at most nine neighbouring columns: two loads of eight
 // and a permute stand in for gathers.
-template <> AVX2 void blendRowAcross<true>(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length, uint32_t *out)
+template <>
+AVX2 void blendRowAcross<true>(const uint32_t *rb, const uint32_t *ag, int fx, int fdx, int length, uint32_t *out)
 {
     const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(fdx));
     const __m256i fraction = _mm256_set1_epi32(0xff), two = _mm256_set1_epi32(0x01000100);

@@ -254,6 +254,8 @@ TEST(ScaledFill, SamplesAsThePainterFillsASmoothScaledBrush)
         {"enlarged", QSize(320, 180), QSize(384, 216), QTransform(1.7, 0, 0, 1.7, -31.3, -20.6)},
         {"zoomed far", QSize(200, 112), QSize(384, 216), QTransform(4.6, 0, 0, 4.6, -211.37, -96.2)},
         {"taller only", QSize(384, 100), QSize(384, 216), QTransform(1, 0, 0, 2.16, 0, 0.25)},
+        // A brush repeats its texture: past the last column and row the first ones follow.
+        {"past the texture's end", QSize(100, 60), QSize(384, 216), QTransform(2.5, 0, 0, 2.5, 0.4, 0.3)},
         // Wider than the painter's pieces of a row, as a 4K frame is.
         {"4K row", QSize(1920, 24), QSize(4500, 40), QTransform(2.2, 0, 0, 1.5, -3.7, -1.1)},
     };
@@ -277,16 +279,8 @@ TEST(ScaledFill, SamplesAsThePainterFillsASmoothScaledBrush)
         filled.fill(Qt::black);
         const QRect area = QRect(QPoint(0, 0), c.into).adjusted(3, 1, -1, -1);
         fill->fill(filled, area, source, 0);
-        int differing = 0, worst = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb a = painted.pixel(x, y), b = filled.pixel(x, y);
-                if (a != b) {
-                    ++differing;
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                }
-            }
-        EXPECT_EQ(differing, 0) << "worst " << worst;
+        const QImage ours = filled.copy(area), theirs = painted.copy(area);
+        EXPECT_EQ(ours, theirs) << "largest difference " << largestDifference(ours, theirs);
     }
     // Shrinking across, or anything but a scale, stays with the painter.
     EXPECT_FALSE(ScaledFill::of(QTransform::fromScale(0.95, 1.2)));
