@@ -4,6 +4,7 @@
 #include "RecordingExport/FramePool.h"
 #include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/RenderBands.h"
+#include "RecordingExport/ScaledFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,18 +138,25 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
     // An opaque backdrop covers the whole canvas (the video, where it leaves it out), and the edges
     // are extended over everything beyond: no black shows.
     const bool backdropCovers = scene.hasBackdrop() && !scene.backdrop.hasAlphaChannel();
+    // Where the video covers whole pixels and is enlarged, they are sampled here rather than by the
+    // painter, with its arithmetic: the painter's fetch was most of a large frame's sharp draw.
+    const int spanStart = int(std::ceil(world.mapRect(content).left() - 1e-9));
     RenderBands::run(area.height(), [&](int y0, int y1) {
         QImage band(out.scanLine(y0), out.width(), y1 - y0, out.bytesPerLine(), out.format());
+        const QTransform bandWorld = world * QTransform::fromTranslate(0, -y0);
+        const std::optional<ScaledFill> fill = hidden.isEmpty() ? std::nullopt : ScaledFill::of(placeVideo * bandWorld);
+        const QRegion bandHidden = hidden.translated(0, -y0) & band.rect();
         QPainter p(&band);
         if (!backdropCovers)
             p.fillRect(band.rect(), Qt::black);
         if (!hidden.isEmpty())
-            p.setClipRegion(QRegion(band.rect()) - hidden.translated(0, -y0));
-        p.setTransform(world * QTransform::fromTranslate(0, -y0));
+            p.setClipRegion(QRegion(band.rect()) - bandHidden);
+        p.setTransform(bandWorld);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (scene.hasBackdrop())
             p.drawImage(QPointF(0, 0), scene.backdrop);
-        p.setClipping(false);
+        if (!fill)
+            p.setClipping(false);
         if (!hasVideo)
             return;
         if (scene.hasBackdrop()) {
@@ -160,6 +168,10 @@ QImage RecordingRenderer::renderSharp(const QImage &source, double movieTime, co
             QPainterPath shape;
             shape.addPath(scene.contentShape);
             p.fillPath(shape, brush);
+            p.end();
+            if (fill)
+                for (const QRect &r : bandHidden)
+                    fill->fill(band, r, video, spanStart);
         } else {
             p.setTransform(placeVideo * world * QTransform::fromTranslate(0, -y0));
             p.drawImage(QPointF(0, 0), video);

@@ -157,10 +157,13 @@ double percentile(std::vector<double> v, double p)
     return v[size_t(std::min<double>(double(v.size() - 1), p * double(v.size())))];
 }
 
+// The exported clip's frames, opaque as decoded frames are.
+QImage barcodeFrame(QSize size) { return ClipFixture::barcode(size, 341).convertToFormat(QImage::Format_RGB32); }
+
 void composeCosts(QSize source, ExportResolution resolution)
 {
     const RecordingRenderer r = rendererFor(source, resolution, true);
-    const QImage frame = ClipFixture::barcode(source, 341);
+    const QImage frame = barcodeFrame(source);
     double cpu = 0;
     auto measure = [&](double from, int count) {
         std::vector<double> ms;
@@ -196,7 +199,7 @@ void composeCosts(QSize source, ExportResolution resolution)
 void coarserSmears(QSize source, ExportResolution resolution)
 {
     const RecordingRenderer r = rendererFor(source, resolution, true);
-    const QImage frame = ClipFixture::barcode(source, 341);
+    const QImage frame = barcodeFrame(source);
     std::vector<MotionSmear::Input> inputs;
     for (int i = 0; i < 36; i += 3)
         if (std::optional<MotionSmear::Input> in = r.smearInput(frame, 0.85 + i / 60.0))

@@ -3,6 +3,7 @@
 #include "RecordingExport/FramePool.h"
 #include "RecordingExport/MotionSmear.h"
 #include "RecordingExport/RecordingCompositor.h"
+#include "RecordingExport/ScaledFill.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -240,6 +241,51 @@ TEST(RecordingRenderer, FramesKeepTheirLook)
         ASSERT_EQ(frame.size(), kept.size());
         EXPECT_LE(largestDifference(frame, kept.convertToFormat(frame.format())), 2);
     }
+}
+
+TEST(ScaledFill, SamplesAsThePainterFillsASmoothScaledBrush)
+{
+    struct Case {
+        const char *name;
+        QSize source, into;
+        QTransform place; // texture -> frame
+    };
+    const Case cases[] = {
+        {"enlarged", QSize(320, 180), QSize(384, 216), QTransform(1.7, 0, 0, 1.7, -31.3, -20.6)},
+        {"zoomed far", QSize(200, 112), QSize(384, 216), QTransform(4.6, 0, 0, 4.6, -211.37, -96.2)},
+        {"taller only", QSize(384, 100), QSize(384, 216), QTransform(1, 0, 0, 2.16, 0, 0.25)},
+        // A brush repeats its texture: past the last column and row the first ones follow.
+        {"past the texture's end", QSize(100, 60), QSize(384, 216), QTransform(2.5, 0, 0, 2.5, 0.4, 0.3)},
+        // Wider than the painter's pieces of a row, as a 4K frame is.
+        {"4K row", QSize(1920, 24), QSize(4500, 40), QTransform(2.2, 0, 0, 1.5, -3.7, -1.1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage source = screenLike(c.source);
+        QImage painted(c.into, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::black);
+        {
+            QPainter p(&painted);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            QBrush brush(source);
+            brush.setTransform(c.place);
+            QPainterPath shape;
+            shape.addRect(QRectF(QPointF(0, 0), c.into));
+            p.fillPath(shape, brush);
+        }
+        const std::optional<ScaledFill> fill = ScaledFill::of(c.place);
+        ASSERT_TRUE(fill);
+        QImage filled(c.into, QImage::Format_ARGB32_Premultiplied);
+        filled.fill(Qt::black);
+        const QRect area = QRect(QPoint(0, 0), c.into).adjusted(3, 1, -1, -1);
+        fill->fill(filled, area, source, 0);
+        const QImage ours = filled.copy(area), theirs = painted.copy(area);
+        EXPECT_EQ(ours, theirs) << "largest difference " << largestDifference(ours, theirs);
+    }
+    // Shrinking across, or anything but a scale, stays with the painter.
+    EXPECT_FALSE(ScaledFill::of(QTransform::fromScale(0.95, 1.2)));
+    EXPECT_FALSE(ScaledFill::of(QTransform::fromTranslate(3.5, 2)));
+    EXPECT_FALSE(ScaledFill::of(QTransform().rotate(10).scale(2, 2)));
 }
 
 TEST(RecordingRenderer, SourceKeepsItsSizeUnlessShrunkBelowNineTenths)
