@@ -258,6 +258,35 @@ QList<QRect> glyphCells(const QImage &grey, const QRect &box, int edge, qsizetyp
     return cells;
 }
 
+// `box` grown sideways within `line` over the columns next to it that hold ink, to where the ink
+// ends: the engine's box of a run of ideographs may cut a few columns off its first and last glyph.
+QRect grownToInk(const QImage &grey, QRect box, const QRect &line)
+{
+    box = box.intersected(line).intersected(grey.rect());
+    if (box.isEmpty())
+        return box;
+    const int edge = edgeLevel(grey, line.intersected(grey.rect()));
+    int farthest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x)
+            farthest = std::max(farthest, std::abs(row[x] - edge));
+    }
+    auto inked = [&](int x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (3 * std::abs(grey.constScanLine(y)[x] - edge) > farthest)
+                return true;
+        }
+        return false;
+    };
+    const QRect within = line.intersected(grey.rect());
+    while (box.left() > within.left() && inked(box.left() - 1))
+        box.setLeft(box.left() - 1);
+    while (box.right() < within.right() && inked(box.right() + 1))
+        box.setRight(box.right() + 1);
+    return box;
+}
+
 QString textOf(const QString &text, const Word &w)
 {
     return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length) : QString();
@@ -303,7 +332,8 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
         // 蕭), whose ink says nothing of the script.
         const QString formS = one(s[i]), formT = one(t[i]);
         if (s[i] == t[i]
-            || (inScript(formT, ChineseScript::simplified) != formS && inScript(formS, ChineseScript::traditional) != formT))
+            || (inScript(formT, ChineseScript::simplified) != formS
+                && inScript(formS, ChineseScript::traditional) != formT))
             continue;
         const QRect &area = cells.at(i);
         const Shape seen = shapeOf(grey.copy(area), edge);
@@ -326,21 +356,52 @@ double looksTraditional(const QImage &grey, const QRectF &line, const QString &s
     const double whole = looksTraditional(grey, pixels(line), simplified, traditional);
     if (whole != 0)
         return whole;
-    // Lines that also hold Latin text, spaces or punctuation are judged by their words of
-    // ideographs alone, whose boxes hold their characters' cells.
+    // Lines that also hold Latin text, spaces or punctuation are judged by their runs of words of
+    // ideographs alone. The engine's boxes of single ideographs are often a few pixels off or half
+    // as wide as the glyph, so a run's characters are cut out of the span of the whole run, as a
+    // line's are, and the other reading's ideographs are those of its words centred in that span.
+    auto ideographsAlone = [](const QString &text) {
+        const QList<uint> scalars = text.toUcs4();
+        return !scalars.isEmpty() && std::all_of(scalars.begin(), scalars.end(), [](uint c) {
+            return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c));
+        });
+    };
     double votes = 0;
-    int counted = 0;
-    for (const Word &s : wordsOfSimplified) {
-        const Word *t = sameWord(s, wordsOfTraditional);
-        if (!t)
-            continue;
-        const double vote = looksTraditional(grey, pixels(s.box), textOf(simplified, s), textOf(traditional, *t));
-        if (vote != 0) {
-            votes += vote;
-            ++counted;
+    qsizetype counted = 0;
+    auto judge = [&](const QRectF &span, const QString &runS) {
+        if (runS.isEmpty())
+            return;
+        QString runT;
+        for (const Word &t : wordsOfTraditional) {
+            if (span.left() <= t.box.center().x() && t.box.center().x() <= span.right()) {
+                const QString text = textOf(traditional, t);
+                if (!ideographsAlone(text))
+                    return;
+                runT += text;
+            }
         }
+        // A word's box may reach into the lines above and below, whose ink is no part of its glyphs.
+        const double vote = looksTraditional(grey, grownToInk(grey, pixels(span), pixels(line)), runS, runT);
+        if (vote != 0) {
+            const qsizetype weight = runS.toUcs4().size();
+            votes += vote * double(weight);
+            counted += weight;
+        }
+    };
+    QRectF span;
+    QString runS;
+    for (const Word &s : wordsOfSimplified) {
+        const QString text = textOf(simplified, s);
+        if (ideographsAlone(text)) {
+            span = runS.isEmpty() ? s.box : span.united(s.box);
+            runS += text;
+            continue;
+        }
+        judge(span, runS);
+        runS.clear();
     }
-    return counted ? votes / counted : 0;
+    judge(span, runS);
+    return counted ? votes / double(counted) : 0;
 }
 
 LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,

@@ -211,6 +211,40 @@ TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
     }
 }
 
+TEST(TextRecognition, TheStrokesOfALineWithLatinTextOutweighModelsLeaningToTheOtherScript)
+{
+    // A code comment: the engine's boxes of its ideographs lie a third of a glyph to the right of
+    // them, and each model is a little surer of its own form of every word.
+    for (const auto &[drawn, family] : {std::pair<QString, QString>{"# 會議報表", "Noto Sans CJK TC"},
+                                        std::pair<QString, QString>{"# 会议报表", "Noto Sans CJK SC"}}) {
+        auto [page, box] = drawnPage(drawn, family);
+        QFont font(family);
+        font.setPixelSize(28);
+        const QFontMetrics metrics(font);
+        Words words{Word{0, 1, QRectF(20 / 360.0, box.top(), metrics.horizontalAdvance('#') / 360.0, box.height())}};
+        for (qsizetype i = 2; i < drawn.size(); ++i) {
+            const double left = 20 + metrics.horizontalAdvance(drawn.left(i)),
+                         width = metrics.horizontalAdvance(drawn[i]);
+            words.append(Word{i, 1, QRectF((left + width / 3) / 360.0, box.top(), width / 360.0, box.height())});
+        }
+        FakeEngine engine;
+        const QString simplified = "# 会议报表", traditional = "# 會議報表";
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, simplified}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{box, traditional}};
+        const bool drawnInTraditional = drawn == traditional;
+        auto sureOf = [&](bool traditionalModel) {
+            Words out = words;
+            for (Word &w : out)
+                w.confidence = traditionalModel == drawnInTraditional ? 88 : 91;
+            return out;
+        };
+        engine.wordsOf[simplified] = sureOf(false);
+        engine.wordsOf[traditional] = sureOf(true);
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), drawn)
+            << qPrintable(drawn);
+    }
+}
+
 TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
 {
     // The Simplified model read a Traditional character of the first line, so the page is
@@ -376,7 +410,8 @@ TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainI
         engine.readings[Languages::simplified] = {Piece{c.box, "\"编辑\")"}};
         engine.readings[Languages::traditional] = {Piece{c.box, "\"編輯\")"}};
         engine.confidenceOf["\"编辑\")"] = engine.confidenceOf["\"編輯\")"] = 80;
-        const QStringList read = resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)).split('\n');
+        const QStringList read =
+            resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)).split('\n');
         EXPECT_EQ(read.last(), c.expected) << c.name;
     }
 }
