@@ -258,35 +258,6 @@ QList<QRect> glyphCells(const QImage &grey, const QRect &box, int edge, qsizetyp
     return cells;
 }
 
-// `box` grown sideways within `line` over the columns next to it that hold ink, to where the ink
-// ends: the engine's box of a run of ideographs may cut a few columns off its first and last glyph.
-QRect grownToInk(const QImage &grey, QRect box, const QRect &line)
-{
-    box = box.intersected(line).intersected(grey.rect());
-    if (box.isEmpty())
-        return box;
-    const int edge = edgeLevel(grey, line.intersected(grey.rect()));
-    int farthest = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = box.left(); x <= box.right(); ++x)
-            farthest = std::max(farthest, std::abs(row[x] - edge));
-    }
-    auto inked = [&](int x) {
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            if (3 * std::abs(grey.constScanLine(y)[x] - edge) > farthest)
-                return true;
-        }
-        return false;
-    };
-    const QRect within = line.intersected(grey.rect());
-    while (box.left() > within.left() && inked(box.left() - 1))
-        box.setLeft(box.left() - 1);
-    while (box.right() < within.right() && inked(box.right() + 1))
-        box.setRight(box.right() + 1);
-    return box;
-}
-
 QString textOf(const QString &text, const Word &w)
 {
     return w.start >= 0 && w.length > 0 && w.start + w.length <= text.size() ? text.mid(w.start, w.length) : QString();
@@ -380,8 +351,11 @@ double looksTraditional(const QImage &grey, const QRectF &line, const QString &s
                 runT += text;
             }
         }
-        // A word's box may reach into the lines above and below, whose ink is no part of its glyphs.
-        const double vote = looksTraditional(grey, grownToInk(grey, pixels(span), pixels(line)), runS, runT);
+        // The engine's boxes may cut a few columns off the run's first and last glyphs, or reach
+        // into the lines above and below, whose ink is no part of them.
+        const QRect within = pixels(line);
+        const QRect run = grownToInk(grey, pixels(span).intersected(within), 0).intersected(within);
+        const double vote = looksTraditional(grey, run, runS, runT);
         if (vote != 0) {
             const qsizetype weight = runS.toUcs4().size();
             votes += vote * double(weight);
