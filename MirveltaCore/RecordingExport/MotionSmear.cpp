@@ -432,16 +432,22 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
 #if defined(__SSE2__)
         if constexpr (How == Pass::wideSetUp) {
             // Eight neighbours at a time; lanes the batch cannot take go the one-pixel way.
-            for (; !hasSoft && x + 8 <= width;
-                 x += 8, r.ax += 8 * stepAx, r.ay += 8 * stepAy, r.dx += 8 * stepDx, r.dy += 8 * stepDy) {
+            RowLanes lanes = rowLanes(r);
+            for (; !hasSoft && x + 8 <= width; x += 8, r.ax += 8 * stepAx, r.ay += 8 * stepAy, r.dx += 8 * stepDx,
+                                               r.dy += 8 * stepDy, nextEight(lanes)) {
                 setUpEight(sharp, coarse ? &across : nullptr, coarse ? &down : nullptr, y, divisors, half,
-                           coarseSquared, r, x, setUp);
+                           coarseSquared, lanes, x, setUp);
                 if (setUp.ready == 0xff) {
                     uint32_t pixels[8];
-                    smearedEight(setUp.eight, pixels);
+                    if (setUp.inRow)
+                        smearEightInRow(sharp, setUp.eight, pixels);
+                    else
+                        smearEight(sharp, setUp.eight, pixels);
                     std::copy(pixels, pixels + 8, line + x);
                     continue;
                 }
+                if (storeWithoutTaps(setUp, line + x))
+                    continue;
                 const Eight &e = setUp.eight;
                 for (int j = 0; j < 8; ++j) {
                     if (setUp.skipped >> j & 1)

@@ -21,6 +21,7 @@ struct EightSetUp {
     unsigned ready = 0; // bit per lane: every tap inside the sharp frame, nothing else to read
     unsigned skipped = 0; // bit per lane: a halved pass leaves it out
     unsigned coarse = 0; // bit per lane: read from the halved smears, into `pixels`
+    bool inRow = false; // every lane ready, and the taps can be picked from runs of one row
     alignas(32) uint32_t pixels[8] = {};
 };
 
@@ -45,7 +46,11 @@ SETUP_LANES inline __m512i to16Lanes(__m512i v)
 {
     return _mm512_srai_epi64(_mm512_add_epi64(v, _mm512_set1_epi64(int64_t(1) << 15)), 16);
 }
-SETUP_LANES inline __m512i gapSquaredLanes(__m512i n) { return _mm512_slli_epi64(_mm512_mullo_epi64(n, n), 32); }
+// Squares of lanes whose values fit in 32 signed bits (or are ±2^31): the one-uop 32-bit multiply
+// gives the whole 64-bit product.
+SETUP_LANES inline __m512i squareLanes(__m512i v) { return _mm512_mul_epi32(v, v); }
+SETUP_LANES inline __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
+SETUP_LANES inline __m512i gapSquaredLanes(__m512i n) { return _mm512_slli_epi64(squareLanes(n), 32); }
 // C++ halves towards zero.
 SETUP_LANES inline __m512i halfLanes(__m512i v)
 {
@@ -112,16 +117,39 @@ SETUP_LANES inline __m256i sampleLanes(const FixedSampler &s, __m256i x, __m256i
 
 } // namespace SetUpLanes
 
+// A row's next eight pixels in 64-bit lanes, moved on by eight steps at a time: in wrapping
+// integers the same as the row's start plus each pixel's steps.
+struct RowLanes {
+    __m512i ax, ay, dx, dy;
+    __m512i eightAx, eightAy, eightDx, eightDy;
+};
+
+SETUP_LANES inline RowLanes rowLanes(const RowStep &r)
+{
+    using SetUpLanes::alongLanes;
+    return RowLanes{alongLanes(r.ax, r.stepAx),          alongLanes(r.ay, r.stepAy),
+                    alongLanes(r.dx, r.stepDx),          alongLanes(r.dy, r.stepDy),
+                    _mm512_set1_epi64(8 * r.stepAx),     _mm512_set1_epi64(8 * r.stepAy),
+                    _mm512_set1_epi64(8 * r.stepDx),     _mm512_set1_epi64(8 * r.stepDy)};
+}
+
+SETUP_LANES inline void nextEight(RowLanes &l)
+{
+    l.ax = _mm512_add_epi64(l.ax, l.eightAx);
+    l.ay = _mm512_add_epi64(l.ay, l.eightAy);
+    l.dx = _mm512_add_epi64(l.dx, l.eightDx);
+    l.dy = _mm512_add_epi64(l.dy, l.eightDy);
+}
+
 // Pixels x to x + 7 of row y, from `r` at pixel x. `across` and `down` are the halved smears when
 // the pass reads them, `half` the halved pass itself when this is one. Only where the processor has
 // AVX-512 F, VL and DQ.
 SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *across, const FixedSampler *down, int y,
                                    const Divisors &divisors, const HalfPass *half, int64_t coarseSquared,
-                                   const RowStep &r, int x, EightSetUp &out)
+                                   const RowLanes &l, int x, EightSetUp &out)
 {
     using namespace SetUpLanes;
-    const __m512i ax = alongLanes(r.ax, r.stepAx), ay = alongLanes(r.ay, r.stepAy), dx = alongLanes(r.dx, r.stepDx),
-                  dy = alongLanes(r.dy, r.stepDy);
+    const __m512i ax = l.ax, ay = l.ay, dx = l.dx, dy = l.dy;
     const __m512i cap = _mm512_set1_epi64(travelCap), capLow = _mm512_set1_epi64(-travelCap);
     const __m512i tx = _mm512_min_epi64(_mm512_max_epi64(to16Lanes(dx), capLow), cap);
     const __m512i ty = _mm512_min_epi64(_mm512_max_epi64(to16Lanes(dy), capLow), cap);
@@ -130,10 +158,10 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
         const __m512i a = _mm512_slli_epi64(half->across ? tx : ty, 1), o = half->across ? ty : tx;
         const __mmask8 steep = _mm512_cmpge_epi64_mask(_mm512_add_epi64(_mm512_abs_epi64(a), _mm512_set1_epi64(65536)),
                                                        _mm512_abs_epi64(o));
-        const __m512i reach = _mm512_add_epi64(_mm512_mullo_epi64(a, a), _mm512_mullo_epi64(o, o));
+        const __m512i reach = _mm512_add_epi64(squareLanes(a), squareLanes(o));
         wanted = steep & _mm512_cmpge_epi64_mask(reach, _mm512_set1_epi64(half->fromSquared));
     }
-    const __m512i squared = _mm512_add_epi64(_mm512_mullo_epi64(tx, tx), _mm512_mullo_epi64(ty, ty));
+    const __m512i squared = _mm512_add_epi64(squareLanes(tx), squareLanes(ty));
     const __mmask8 fine = _mm512_cmplt_epi64_mask(squared, _mm512_set1_epi64(coarseSquared));
     // The smallest gaps whose (gaps << 16)^2 reaches the squared travel: from the square root in
     // doubles, then put right by one either way where that rounding missed.
@@ -149,7 +177,12 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     gaps = _mm512_mask_mov_epi64(gaps, _mm512_cmpge_epi64_mask(squared, _mm512_set1_epi64(divisors.capSquared)), most);
     gaps = _mm512_min_epi64(_mm512_max_epi64(gaps, zero), most);
     const __mmask8 moving = _mm512_cmpgt_epi64_mask(gaps, zero);
-    const __m512i reciprocal = _mm512_i64gather_epi64(gaps, divisors.reciprocal.data(), 8);
+    // Along a row the gaps mostly stay put for many pixels: one load then, not a gather.
+    const int64_t firstGaps = _mm_cvtsi128_si64(_mm512_castsi512_si128(gaps));
+    const __m512i reciprocal =
+        _mm512_cmpeq_epi64_mask(gaps, _mm512_set1_epi64(firstGaps)) == 0xff
+            ? _mm512_set1_epi64(divisors.reciprocal[size_t(firstGaps)])
+            : _mm512_i64gather_epi64(gaps, divisors.reciprocal.data(), 8);
     const __m256i sx = tapStepLanes(tx, reciprocal), sy = tapStepLanes(ty, reciprocal);
     // Still pixels sample the middle of their travel.
     const __m256i px = _mm512_cvtepi64_epi32(
@@ -175,6 +208,22 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
         _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
         out.coarse = unsigned(__mmask8(wanted & ~fine));
     }
+    // As the tap pass's own check decides on the stored lanes, without its lane-by-lane loop.
+    out.inRow = false;
+    if (out.ready == 0xff) {
+        const __m512i px64 = _mm512_cvtepi32_epi64(px);
+        const __m512i end = _mm512_add_epi64(px64, _mm512_mul_epi32(gaps, _mm512_cvtepi32_epi64(sx)));
+        const __m512i start = _mm512_sub_epi64(px64, _mm512_broadcastq_epi64(_mm512_castsi512_si128(px64)));
+        const __m512i past = _mm512_sub_epi64(end, _mm512_broadcastq_epi64(_mm512_castsi512_si128(end)));
+        const __m512i window = _mm512_set1_epi64(int64_t(14) << 16);
+        const __mmask8 near = _mm512_cmpge_epi64_mask(start, zero) & _mm512_cmple_epi64_mask(start, window)
+                              & _mm512_cmpge_epi64_mask(past, zero) & _mm512_cmple_epi64_mask(past, window);
+        const __mmask8 same = _mm256_cmpeq_epi32_mask(gaps32, firstLane(gaps32)) & _mm256_cmpeq_epi32_mask(py, firstLane(py))
+                              & _mm256_cmpeq_epi32_mask(sy, firstLane(sy));
+        const int64_t firstEnd = _mm_cvtsi128_si64(_mm512_castsi512_si128(end));
+        out.inRow = __mmask8(near & same) == 0xff
+                    && std::max(_mm256_cvtsi256_si32(px) >> 16, int(firstEnd >> 16)) + 16 <= s.w;
+    }
     Eight &e = out.eight;
     const __m256i count = _mm256_add_epi32(gaps32, _mm256_set1_epi32(1));
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.px), px);
@@ -185,7 +234,17 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(e.at),
                         _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     e.size = 8;
-    e.most = *std::max_element(e.count, e.count + 8);
+    e.most = int(_mm512_reduce_max_epi64(gaps)) + 1;
+}
+// Fast travel reads only the halved smears, and the halved passes leave out whole runs: eights
+// with no taps of their own are stored at once. False where any lane has taps.
+SETUP_LANES inline bool storeWithoutTaps(const EightSetUp &setUp, uint32_t *to)
+{
+    if ((setUp.skipped | setUp.coarse) != 0xff)
+        return false;
+    const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i *>(setUp.pixels));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_maskz_mov_epi32(__mmask8(setUp.coarse), pixels));
+    return true;
 }
 #undef SETUP_LANES
 
