@@ -129,18 +129,24 @@ void HistoryBrowser::show()
     }
     qApp->installEventFilter(this);
     // The menu that opened the browser can let go of the focus before the window manager hands it
-    // to the browser: only leaving a browser that had the focus ends it.
+    // to the browser, and the state change can come after the browser has the focus: only an app
+    // left without the focus, once the browser had it, is the user gone elsewhere.
     const auto noteFocus = [this](QWindow *focused) {
         for (const QPointer<HistoryWindow> &window : std::as_const(m_windows))
             if (window && focused && window->windowHandle() == focused)
                 m_hadFocus = true;
     };
-    noteFocus(QGuiApplication::focusWindow());
-    m_observers << connect(qApp, &QGuiApplication::focusWindowChanged, this, noteFocus);
-    m_observers << connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && m_hadFocus && !m_dragging)
+    const auto closeIfLeft = [this] {
+        if (m_hadFocus && !m_dragging && !QGuiApplication::focusWindow()
+            && QGuiApplication::applicationState() != Qt::ApplicationActive)
             close(false);
+    };
+    noteFocus(QGuiApplication::focusWindow());
+    m_observers << connect(qApp, &QGuiApplication::focusWindowChanged, this, [noteFocus, closeIfLeft](QWindow *w) {
+        noteFocus(w);
+        closeIfLeft();
     });
+    m_observers << connect(qApp, &QGuiApplication::applicationStateChanged, this, closeIfLeft);
     const auto screensChanged = [this] { close(false); };
     m_observers << connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     m_observers << connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
