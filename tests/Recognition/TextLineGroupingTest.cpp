@@ -168,14 +168,14 @@ TEST(Lines, ATablesColumnsAreReadOneAfterTheOtherThoughClose)
 {
     const double w = 0.2, gap = 1.5 * rowHeight;
     const QList<double> xs{0.05, 0.05 + w + gap, 0.05 + 2 * (w + gap), 0.05 + 3 * (w + gap)};
-    const QList<QStringList> table{{"Name", "Alice", "Olivia", "Noah"},
-                                   {"Region", "North", "South", "East"},
+    const QList<QStringList> table{{"Part", "Bolts", "Washer", "Nuts"},
+                                   {"Colour", "Green", "Amber", "Grey"},
                                    {"Amount", "1019", "5865", "5922"},
-                                   {"Status", "Sent", "Open", "Done"}};
+                                   {"Weight", "10kg", "25kg", "40kg"}};
     EXPECT_EQ(lines(grid(table, xs, w)),
-              "Name Alice Olivia Noah\nRegion North South East\nAmount 1019 5865 5922\nStatus Sent Open Done");
+              "Part Bolts Washer Nuts\nColour Green Amber Grey\nAmount 1019 5865 5922\nWeight 10kg 25kg 40kg");
     // Two such columns are labels beside their values, read row by row.
-    EXPECT_EQ(lines(grid(table.mid(0, 2), xs, w)), "Name Region Alice North Olivia South Noah East");
+    EXPECT_EQ(lines(grid(table.mid(0, 2), xs, w)), "Part Colour Bolts Green Washer Amber Nuts Grey");
 }
 
 TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
