@@ -171,7 +171,15 @@ TEST_F(BrowserRoad, ArrowsMoveReturnCopiesAndCtrlBackspaceRemoves)
     // and one row down.
     ASSERT_NO_FATAL_FAILURE(openBrowser());
     xdotool({"key", "Tab"});
+    // xclip takes the clipboard from a child of its own, which may come after the copy under load.
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            const QStringList targets = clipboardTargets();
+            return targets.contains("UTF8_STRING") && !targets.contains("image/png");
+        },
+        5000))
+        << "the clipboard was not emptied";
     xdotool({"key", "Right", "Down", "Return"});
     ASSERT_TRUE(QTest::qWaitFor([] { return clipboardTargets().contains("image/png"); }, 10000))
         << "nothing on the clipboard";
