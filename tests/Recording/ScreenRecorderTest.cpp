@@ -564,8 +564,14 @@ TEST(ScreenRecorder, AFullDiskKeepsWhatWasRecordedBeforeIt)
     ASSERT_FALSE(movie.frames.empty());
     EXPECT_GE(clip.duration, 0.5);
     EXPECT_NEAR(movie.frames.back().time, clip.duration, 0.1);
-    for (size_t i = 1; i < movie.frames.size(); ++i)
-        EXPECT_GT(movie.frames[i].counter, movie.frames[i - 1].counter) << i;
+    // A number only once, unless nothing new was read for half a second (a starved machine): the
+    // recorder then sends the last picture again, a good while after it.
+    for (size_t i = 1, first = 0; i < movie.frames.size(); ++i) {
+        if (movie.frames[i].counter != movie.frames[i - 1].counter)
+            first = i;
+        if (first == i || movie.frames[i].time - movie.frames[first].time < 0.25)
+            EXPECT_GT(movie.frames[i].counter, movie.frames[i - 1].counter) << i;
+    }
 }
 
 // A steady tone from a private sound server's null sink, recorded as the system's sound and, with
