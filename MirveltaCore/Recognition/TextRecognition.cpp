@@ -465,9 +465,16 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         }
     }
 
-    pieces = replacingLatin(pieces, english.pieces);
+    // The English reading of a Latin line takes the place of the line's other reading unless the
+    // Chinese model was clearly surer: it reads short grey text ("Ctrl+V" for "Ctri+V") better at times.
+    Pieces surerEnglish = english.pieces;
+    for (qsizetype i = 0; i < surerEnglish.size(); ++i) {
+        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1))
+            surerEnglish[i].text.clear();
+    }
+    pieces = replacingLatin(pieces, surerEnglish);
     for (Piece &piece : pieces)
-        piece.text = chinesePunctuation(piece.text);
+        piece.text = latinPunctuation(chinesePunctuation(piece.text));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

@@ -154,6 +154,7 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"unsure English, Latin in Chinese too", word, "Hello", 80, "He1lo", 2, "Hello"},
         {"unsure English of Chinese", word, "Hdlo", 80, "你好", 2, "你好"},
         {"sure, but too few letters for its width", wide, "RE", 95, "你好", 2, "你好"},
+        {"unsure English, the Chinese model clearly surer of its Latin", word, "Ctri+V", 70, "Ctrl+V", 2, "Ctrl+V"},
     };
     for (bool inBackground : {false, true})
         for (const Case &c : cases) {
