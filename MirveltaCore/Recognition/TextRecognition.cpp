@@ -292,6 +292,10 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     return out;
 }
 
+// A gap in a line's ink at least this many times its height parts two words: wider than the
+// gaps inside an ideograph or between two of one word.
+constexpr double kWordGap = 0.5;
+
 // Words of this many characters or fewer are short labels or names when they sit in a line of
 // Chinese text.
 constexpr qsizetype kShortWord = 4;
@@ -308,6 +312,24 @@ bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
     const double width = box.width() * page.width(), height = box.height() * page.height();
     return ideographs > 0 && double(scalars.size()) == ideographs && width >= 0.7 * ideographs * height
            && width <= 1.4 * ideographs * height;
+}
+
+// The same for the ink of the line in `grey` with the gaps between its words left out, where
+// `text` holds ideographs and nothing else but spaces and marks: the labels of a menu bar fill
+// their ink though not their line, and are often read with a quote mark at their side.
+bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace() || c.isPunct() || isCJKPunctuationOrFullWidth(c.unicode()); });
+    const QRect line = QRectF(box.left() * grey.width(), box.top() * grey.height(), box.width() * grey.width(),
+                              box.height() * grey.height())
+                           .toAlignedRect()
+                           .intersected(grey.rect());
+    if (line.isEmpty())
+        return false;
+    int ink = 0;
+    for (const QRect &word : splitAtGaps(grey, line, kWordGap))
+        ink += word.width();
+    return fillsWithIdeographs(QRectF(0, 0, double(ink) / grey.width(), box.height()), text, grey.size());
 }
 
 // What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
@@ -415,6 +437,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
     QList<bool> readAlone(boxes.size(), false);
+    const QImage grey = suspects.isEmpty() ? QImage() : greyPage(image);
     const Reading simplifiedAlone =
         readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
     for (qsizetype k = 0; k < suspects.size(); ++k) {
@@ -422,7 +445,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const Piece &chinese = simplifiedAlone.pieces.value(k);
         if (hasCJK(chinese.text)
             && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
-                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size()))) {
+                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size())
+                || inkFillsWithIdeographs(grey, boxes.at(i), chinese.text))) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
             simplified.words[i] = simplifiedAlone.words.value(k);

@@ -347,6 +347,31 @@ TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
     EXPECT_EQ(engine.calls(Languages::traditional), 1);
 }
 
+TEST(TextRecognition, MenuBarLabelsReadAsLatinNoiseTakeTheirChineseReadingWhereItFillsTheirInk)
+{
+    // Two labels a full-width space apart, read surely as Latin and less surely alone in Chinese,
+    // with a quote mark at a label's side; the gap between them holds no ideograph.
+    auto [page, box] = drawnPage("格式\u3000视图", "Noto Sans CJK SC");
+    struct Case {
+        QString alone;
+        QString expected;
+    } cases[] = {
+        {"格式 “视图", "格式 “视图"},
+        {"格式视图", "格式视图"},
+        {"格 视", "BX AB"}, // half as many ideographs as the ink holds
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "BX AB"}};
+        engine.readings[Languages::simplified] = {Piece{box, c.alone}};
+        engine.readings[Languages::traditional] = {Piece{box, c.alone}};
+        engine.confidence[Languages::simplifiedEnglish] = 80;
+        engine.confidence[Languages::simplified] = 60;
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), c.expected)
+            << qPrintable(c.alone);
+    }
+}
+
 TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChinese)
 {
     // A menu bar of 10 px high labels on a 200 px page: the label between 文件 and 视图 read as "BE",
