@@ -272,19 +272,50 @@ TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
     }
 }
 
+// The lines `engine` reads off a page of lines 0.2 apart, each read as given in either script.
+QStringList linesRead(FakeEngine &engine, const QStringList &simplified, const QStringList &traditional)
+{
+    for (qsizetype i = 0; i < simplified.size(); ++i) {
+        engine.readings[Languages::simplifiedEnglish].append(at(0.1 + 0.2 * double(i), simplified.at(i)));
+        engine.readings[Languages::traditionalEnglish].append(at(0.1 + 0.2 * double(i), traditional.at(i)));
+    }
+    return resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n');
+}
+
 TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
 {
     // Every line reads surer in Simplified, so the page is Simplified; on the second line the
     // Simplified model read a Traditional character, which only the ink can have shown it.
     FakeEngine engine;
-    engine.readings[Languages::simplifiedEnglish] = {at(0.1, "会议"), at(0.3, "发表會"), at(0.5, "会议"),
-                                                     at(0.7, "会议")};
-    engine.readings[Languages::traditionalEnglish] = {at(0.1, "會議"), at(0.3, "發表會"), at(0.5, "會議"),
-                                                      at(0.7, "會議")};
     engine.confidence[Languages::simplifiedEnglish] = 95;
     engine.confidence[Languages::traditionalEnglish] = 80;
-    EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'),
+    EXPECT_EQ(linesRead(engine, {"会议", "发表會", "会议", "会议"}, {"會議", "發表會", "會議", "會議"}),
               QStringList({"会议", "發表會", "会议", "会议"}));
+}
+
+TEST(TextRecognition, CharactersOfOneScriptThatTheOtherModelCouldNotReadTellThePagesScript)
+{
+    // One model read three characters of its script alone whose other forms the other model did
+    // not read (it read noise, here 巾, in their place), though less surely than the noise.
+    const std::pair<QString, QString> readings[] = {{"巾助插入", "書籤幫助插入"}, {"书签帮助", "巾助"}};
+    for (const auto &[simplified, traditional] : readings) {
+        const QString &expected = simplified.size() > traditional.size() ? simplified : traditional; // the three
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, simplified)};
+        engine.readings[Languages::traditionalEnglish] = {at(0.1, traditional)};
+        engine.confidenceOf = {{expected, 45}, {expected == simplified ? traditional : simplified, 50}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)), expected);
+    }
+}
+
+TEST(TextRecognition, AnItemShownTwiceVotesForThePagesScriptOnce)
+{
+    // 撤销 is read surer in Simplified on both its lines; two Traditional lines outweigh it once,
+    // not twice (the page's confidences, which decide a tie, lean to Simplified).
+    FakeEngine engine;
+    engine.confidenceOf = {{"撤销", 58}, {"撤銷", 32}, {"设置", 80}, {"設置", 95}, {"巾助插入", 50}, {"書籤幫助插入", 60}};
+    EXPECT_EQ(linesRead(engine, {"撤销", "撤销", "设置", "巾助插入"}, {"撤銷", "撤銷", "設置", "書籤幫助插入"}),
+              QStringList({"撤銷", "撤銷", "設置", "書籤幫助插入"}));
 }
 
 TEST(TextRecognition, EachLineTakesTheBetterReadingWrittenInThePagesScript)
