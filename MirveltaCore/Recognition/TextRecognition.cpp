@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <QCoreApplication>
 #include <QPromise>
 #include <QSemaphore>
@@ -212,6 +213,22 @@ constexpr double kStrongLine = 2;
 // The most each kind of evidence of one line can weigh in the page's vote.
 constexpr double kMostOfALine = 2;
 
+// The characters of `reading` written in `script` alone whose forms in the other script, and
+// they themselves, are nowhere in `other`.
+int unreadByTheOther(const QString &reading, ChineseScript script, const QString &other)
+{
+    const ChineseScript otherScript =
+        script == ChineseScript::simplified ? ChineseScript::traditional : ChineseScript::simplified;
+    int count = 0;
+    for (const QString &character : characters(reading)) {
+        const ScriptEvidence only = scriptEvidence(character);
+        if ((script == ChineseScript::simplified ? only.simplified : only.traditional) > 0 && !other.contains(character)
+            && !other.contains(inScript(character, otherScript)))
+            ++count;
+    }
+    return count;
+}
+
 // What one line read in both scripts says of the page's script, below 0 for Simplified: what its
 // ink looks like (counted double: the engine reads either script's glyphs as its own with like
 // confidence), the characters of one script that the other's model read, which model was surer
@@ -222,10 +239,13 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
 {
     double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
                   + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
-    // The Traditional model reads no Chinese at all where the other read characters of the
-    // Simplified script alone: it could not read that script.
-    if (scriptEvidence(simplified).simplified >= 2 && !hasCJK(traditional))
-        vote -= 1;
+    // One model read characters of its script alone whose other forms the other model did not
+    // read anywhere on the line (it read none, or others): it could not read them, as it could
+    // have in its own script. Noise it read instead holds characters of one script too.
+    const int unread = unreadByTheOther(traditional, ChineseScript::traditional, simplified)
+                       - unreadByTheOther(simplified, ChineseScript::simplified, traditional);
+    if (std::abs(unread) >= 2)
+        vote += unread > 0 ? 1 : -1;
     // Only where both read the same characters in their own forms: a line one model took for
     // Latin noise, or misread, says nothing of its script.
     const double surer = confidenceT - confidenceS;
@@ -250,6 +270,7 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     const QImage grey = greyPage(image);
     double votes = 0, confidenceS = 0, confidenceT = 0;
     QList<LineScript> evidence;
+    std::set<std::pair<QString, QString>> voted;
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const Piece &s = simplified.pieces.at(i);
@@ -258,7 +279,10 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
         evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
         const double looks =
             looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(k));
-        const double vote = voteOfLine(looks, evidence.last(), s.text, cs, t, ct);
+        // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph
+        // judged wrongly would count as often as it is shown.
+        const bool repeated = !voted.insert({s.text, t}).second;
+        const double vote = repeated ? 0 : voteOfLine(looks, evidence.last(), s.text, cs, t, ct);
         qCDebug(lcRecognition).noquote() << "script vote" << vote << "looks" << looks << "crossed"
                                          << evidence.last().crossed << "surer" << evidence.last().surer << s.text
                                          << cs << "|" << t << ct;
@@ -292,6 +316,10 @@ Pieces chooseScript(const QImage &image, const Reading &simplified, const Readin
     return out;
 }
 
+// A gap in a line's ink at least this many times its height parts two words: wider than the
+// gaps inside an ideograph or between two of one word.
+constexpr double kWordGap = 0.5;
+
 // Words of this many characters or fewer are short labels or names when they sit in a line of
 // Chinese text.
 constexpr qsizetype kShortWord = 4;
@@ -308,6 +336,24 @@ bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
     const double width = box.width() * page.width(), height = box.height() * page.height();
     return ideographs > 0 && double(scalars.size()) == ideographs && width >= 0.7 * ideographs * height
            && width <= 1.4 * ideographs * height;
+}
+
+// The same for the ink of the line in `grey` with the gaps between its words left out, where
+// `text` holds ideographs and nothing else but spaces and marks: the labels of a menu bar fill
+// their ink though not their line, and are often read with a quote mark at their side.
+bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace() || c.isPunct() || isCJKPunctuationOrFullWidth(c.unicode()); });
+    const QRect line = QRectF(box.left() * grey.width(), box.top() * grey.height(), box.width() * grey.width(),
+                              box.height() * grey.height())
+                           .toAlignedRect()
+                           .intersected(grey.rect());
+    if (line.isEmpty())
+        return false;
+    int ink = 0;
+    for (const QRect &word : splitAtGaps(grey, line, kWordGap))
+        ink += word.width();
+    return fillsWithIdeographs(QRectF(0, 0, double(ink) / grey.width(), box.height()), text, grey.size());
 }
 
 // What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
@@ -415,6 +461,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
     QList<bool> readAlone(boxes.size(), false);
+    const QImage grey = suspects.isEmpty() ? QImage() : greyPage(image);
     const Reading simplifiedAlone =
         readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
     for (qsizetype k = 0; k < suspects.size(); ++k) {
@@ -422,7 +469,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const Piece &chinese = simplifiedAlone.pieces.value(k);
         if (hasCJK(chinese.text)
             && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
-                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size()))) {
+                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size())
+                || inkFillsWithIdeographs(grey, boxes.at(i), chinese.text))) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
             simplified.words[i] = simplifiedAlone.words.value(k);
@@ -465,9 +513,16 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         }
     }
 
-    pieces = replacingLatin(pieces, english.pieces);
+    // The English reading of a Latin line takes the place of the line's other reading unless the
+    // Chinese model was clearly surer: it reads short grey text ("Ctrl+V" for "Ctri+V") better at times.
+    Pieces surerEnglish = english.pieces;
+    for (qsizetype i = 0; i < surerEnglish.size(); ++i) {
+        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1))
+            surerEnglish[i].text.clear();
+    }
+    pieces = replacingLatin(pieces, surerEnglish);
     for (Piece &piece : pieces)
-        piece.text = chinesePunctuation(piece.text);
+        piece.text = latinPunctuation(chinesePunctuation(piece.text));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

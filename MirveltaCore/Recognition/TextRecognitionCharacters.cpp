@@ -73,10 +73,21 @@ double fullWidthUnits(const QString &text)
     return units;
 }
 
+namespace {
+
+// Latin punctuation and the full-width form Chinese text writes it in.
+constexpr std::pair<char32_t, char32_t> forms[] = {{',', U'，'}, {';', U'；'}, {':', U'：'},
+                                                   {'?', U'？'}, {'!', U'！'}, {'.', U'。'}};
+
+QString fromScalars(const QList<uint> &scalars)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(scalars.constData()), scalars.size());
+}
+
+} // namespace
+
 QString chinesePunctuation(const QString &text)
 {
-    static const std::pair<char32_t, char32_t> forms[] = {{',', U'，'}, {';', U'；'}, {':', U'：'},
-                                                          {'?', U'？'}, {'!', U'！'}, {'.', U'。'}};
     const QList<uint> in = text.toUcs4();
     QList<uint> out;
     out.reserve(in.size());
@@ -84,7 +95,7 @@ QString chinesePunctuation(const QString &text)
     for (qsizetype i = 0; i < in.size(); ++i) {
         const char32_t c = in[i];
         const auto form = std::ranges::find(forms, c, &std::pair<char32_t, char32_t>::first);
-        qsizetype before = qsizetype(out.size());
+        auto before = qsizetype(out.size());
         while (before > 0 && isWhitespace(out[before - 1]))
             --before;
         qsizetype next = i + 1;
@@ -103,7 +114,27 @@ QString chinesePunctuation(const QString &text)
         if (next >= in.size() || ideograph(in[next]) || isCJKPunctuationOrFullWidth(in[next]))
             i = next - 1;
     }
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(out.constData()), out.size());
+    return fromScalars(out);
+}
+
+QString latinPunctuation(const QString &text)
+{
+    QList<uint> out = text.toUcs4();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto form = std::ranges::find(forms, char32_t(out[i]), &std::pair<char32_t, char32_t>::second);
+        if (form == std::end(forms))
+            continue;
+        qsizetype before = i - 1, next = i + 1;
+        while (before >= 0 && isWhitespace(out[before]))
+            --before;
+        while (next < out.size() && isWhitespace(out[next]))
+            ++next;
+        // Latin text on both sides: a letter, digit or mark before it, and after it anything but
+        // Chinese ("Python，不是" stays, as does a mark that ends the text).
+        if (before >= 0 && out[before] < 0x80 && next < out.size() && !isCJK(out[next]))
+            out[i] = form->first;
+    }
+    return fromScalars(out);
 }
 
 } // namespace TextRecognition

@@ -34,4 +34,8 @@ double fullWidthUnits(const QString &text);
 // ("文件.txt" stays).
 QString chinesePunctuation(const QString &text);
 
+// The reverse between Latin text: a full-width mark the Chinese model read after Latin text and
+// before more of it, in its Latin form (`get("limit"，384)` becomes `get("limit",384)`).
+QString latinPunctuation(const QString &text);
+
 } // namespace TextRecognition

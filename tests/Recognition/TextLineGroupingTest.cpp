@@ -248,4 +248,18 @@ TEST(Characters, PunctuationAfterChineseIsFullWidth)
         EXPECT_EQ(chinesePunctuation(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
+TEST(Characters, FullWidthPunctuationBetweenLatinTextIsLatin)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"get(\"limit\"，384)", "get(\"limit\",384)"},
+        {"(items， \"属性\")", "(items, \"属性\")"}, // what follows the quote mark is not next to it
+        {"a ； b：c", "a ; b:c"},
+        {"Python，不是", "Python，不是"}, // Chinese follows
+        {"好，吗", "好，吗"},
+        {"文件 A，", "文件 A，"}, // nothing follows
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(latinPunctuation(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 } // namespace

@@ -154,6 +154,7 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"unsure English, Latin in Chinese too", word, "Hello", 80, "He1lo", 2, "Hello"},
         {"unsure English of Chinese", word, "Hdlo", 80, "你好", 2, "你好"},
         {"sure, but too few letters for its width", wide, "RE", 95, "你好", 2, "你好"},
+        {"unsure English, the Chinese model clearly surer of its Latin", word, "Ctri+V", 70, "Ctrl+V", 2, "Ctrl+V"},
     };
     for (bool inBackground : {false, true})
         for (const Case &c : cases) {
@@ -271,19 +272,50 @@ TEST(TextRecognition, ALineThatReadsAlikeInBothScriptsKeepsItsSurerReading)
     }
 }
 
+// The lines `engine` reads off a page of lines 0.2 apart, each read as given in either script.
+QStringList linesRead(FakeEngine &engine, const QStringList &simplified, const QStringList &traditional)
+{
+    for (qsizetype i = 0; i < simplified.size(); ++i) {
+        engine.readings[Languages::simplifiedEnglish].append(at(0.1 + 0.2 * double(i), simplified.at(i)));
+        engine.readings[Languages::traditionalEnglish].append(at(0.1 + 0.2 * double(i), traditional.at(i)));
+    }
+    return resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n');
+}
+
 TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
 {
     // Every line reads surer in Simplified, so the page is Simplified; on the second line the
     // Simplified model read a Traditional character, which only the ink can have shown it.
     FakeEngine engine;
-    engine.readings[Languages::simplifiedEnglish] = {at(0.1, "会议"), at(0.3, "发表會"), at(0.5, "会议"),
-                                                     at(0.7, "会议")};
-    engine.readings[Languages::traditionalEnglish] = {at(0.1, "會議"), at(0.3, "發表會"), at(0.5, "會議"),
-                                                      at(0.7, "會議")};
     engine.confidence[Languages::simplifiedEnglish] = 95;
     engine.confidence[Languages::traditionalEnglish] = 80;
-    EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'),
+    EXPECT_EQ(linesRead(engine, {"会议", "发表會", "会议", "会议"}, {"會議", "發表會", "會議", "會議"}),
               QStringList({"会议", "發表會", "会议", "会议"}));
+}
+
+TEST(TextRecognition, CharactersOfOneScriptThatTheOtherModelCouldNotReadTellThePagesScript)
+{
+    // One model read three characters of its script alone whose other forms the other model did
+    // not read (it read noise, here 巾, in their place), though less surely than the noise.
+    const std::pair<QString, QString> readings[] = {{"巾助插入", "書籤幫助插入"}, {"书签帮助", "巾助"}};
+    for (const auto &[simplified, traditional] : readings) {
+        const QString &expected = simplified.size() > traditional.size() ? simplified : traditional; // the three
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {at(0.1, simplified)};
+        engine.readings[Languages::traditionalEnglish] = {at(0.1, traditional)};
+        engine.confidenceOf = {{expected, 45}, {expected == simplified ? traditional : simplified, 50}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)), expected);
+    }
+}
+
+TEST(TextRecognition, AnItemShownTwiceVotesForThePagesScriptOnce)
+{
+    // 撤销 is read surer in Simplified on both its lines; two Traditional lines outweigh it once,
+    // not twice (the page's confidences, which decide a tie, lean to Simplified).
+    FakeEngine engine;
+    engine.confidenceOf = {{"撤销", 58}, {"撤銷", 32}, {"设置", 80}, {"設置", 95}, {"巾助插入", 50}, {"書籤幫助插入", 60}};
+    EXPECT_EQ(linesRead(engine, {"撤销", "撤销", "设置", "巾助插入"}, {"撤銷", "撤銷", "設置", "書籤幫助插入"}),
+              QStringList({"撤銷", "撤銷", "設置", "書籤幫助插入"}));
 }
 
 TEST(TextRecognition, EachLineTakesTheBetterReadingWrittenInThePagesScript)
@@ -344,6 +376,31 @@ TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
     EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議室");
     EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 0);
     EXPECT_EQ(engine.calls(Languages::traditional), 1);
+}
+
+TEST(TextRecognition, MenuBarLabelsReadAsLatinNoiseTakeTheirChineseReadingWhereItFillsTheirInk)
+{
+    // Two labels a full-width space apart, read surely as Latin and less surely alone in Chinese,
+    // with a quote mark at a label's side; the gap between them holds no ideograph.
+    auto [page, box] = drawnPage("格式\u3000视图", "Noto Sans CJK SC");
+    struct Case {
+        QString alone;
+        QString expected;
+    } cases[] = {
+        {"格式 “视图", "格式 “视图"},
+        {"格式视图", "格式视图"},
+        {"格 视", "BX AB"}, // half as many ideographs as the ink holds
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "BX AB"}};
+        engine.readings[Languages::simplified] = {Piece{box, c.alone}};
+        engine.readings[Languages::traditional] = {Piece{box, c.alone}};
+        engine.confidence[Languages::simplifiedEnglish] = 80;
+        engine.confidence[Languages::simplified] = 60;
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), c.expected)
+            << qPrintable(c.alone);
+    }
 }
 
 TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChinese)
