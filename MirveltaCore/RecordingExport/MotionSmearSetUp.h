@@ -164,10 +164,11 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     const __m512i squared = _mm512_add_epi64(squareLanes(tx), squareLanes(ty));
     const __mmask8 fine = _mm512_cmplt_epi64_mask(squared, _mm512_set1_epi64(coarseSquared));
     // The smallest gaps whose (gaps << 16)^2 reaches the squared travel: from the square root in
-    // doubles, then put right by one either way where that rounding missed.
-    __m512i gaps = _mm512_cvttpd_epi64(
-        _mm512_roundscale_pd(_mm512_div_pd(_mm512_sqrt_pd(_mm512_cvtepi64_pd(squared)), _mm512_set1_pd(65536)),
-                             _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    // floats, then put right by one either way where that rounding missed (floats miss by far less
+    // than one below the largest travel, 2^14 pixels). The root in doubles took twice as long.
+    const __m256 root =
+        _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(squared), _mm256_set1_ps(1.0F / 4294967296.0F)));
+    __m512i gaps = _mm512_cvtepi32_epi64(_mm256_cvttps_epi32(_mm256_ceil_ps(root)));
     const __m512i one = _mm512_set1_epi64(1), zero = _mm512_setzero_si512();
     gaps = _mm512_mask_add_epi64(gaps, _mm512_cmplt_epi64_mask(gapSquaredLanes(gaps), squared), gaps, one);
     const __m512i fewer = _mm512_sub_epi64(gaps, one);
