@@ -163,6 +163,27 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     }
     const __m512i squared = _mm512_add_epi64(squareLanes(tx), squareLanes(ty));
     const __mmask8 fine = _mm512_cmplt_epi64_mask(squared, _mm512_set1_epi64(coarseSquared));
+    out.coarse = 0;
+    if (across && down && __mmask8(wanted & ~fine)) {
+        // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i halfX = _mm256_add_epi32(_mm256_slli_epi32(xs, 15), _mm256_set1_epi32(49152));
+        const __m256i wholeX = _mm256_slli_epi32(xs, 16), wholeY = _mm256_set1_epi32(y * 65536),
+                      halfY = _mm256_set1_epi32(y * 32768 + 49152);
+        const __mmask8 mostlyAcross = _mm512_cmpge_epi64_mask(_mm512_abs_epi64(tx), _mm512_abs_epi64(ty));
+        const __m256i picked = _mm256_mask_blend_epi32(mostlyAcross, sampleLanes(*down, wholeX, halfY, false),
+                                                       sampleLanes(*across, halfX, wholeY, true));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
+        out.coarse = unsigned(__mmask8(wanted & ~fine));
+    }
+    out.skipped = unsigned(__mmask8(~wanted));
+    // Lanes that are all skipped or read the halved smears need nothing more: in a fast ramp that is
+    // half of the eights, the halved passes' included.
+    if (__mmask8(wanted & fine) == 0) {
+        out.ready = 0;
+        out.inRow = false;
+        return;
+    }
     // The smallest gaps whose (gaps << 16)^2 reaches the squared travel: from the square root in
     // floats, then put right by one either way where that rounding missed (floats miss by far less
     // than one below the largest travel, 2^14 pixels). The root in doubles took twice as long.
@@ -194,21 +215,7 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     const __mmask8 within = insideLanes(s, px, py)
                             & insideLanes(s, _mm256_add_epi32(px, _mm256_mullo_epi32(sx, gaps32)),
                                           _mm256_add_epi32(py, _mm256_mullo_epi32(sy, gaps32)));
-    out.skipped = unsigned(__mmask8(~wanted));
     out.ready = unsigned(wanted & fine & within);
-    out.coarse = 0;
-    if (across && down && __mmask8(wanted & ~fine)) {
-        // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
-        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i halfX = _mm256_add_epi32(_mm256_slli_epi32(xs, 15), _mm256_set1_epi32(49152));
-        const __m256i wholeX = _mm256_slli_epi32(xs, 16), wholeY = _mm256_set1_epi32(y * 65536),
-                      halfY = _mm256_set1_epi32(y * 32768 + 49152);
-        const __mmask8 mostlyAcross = _mm512_cmpge_epi64_mask(_mm512_abs_epi64(tx), _mm512_abs_epi64(ty));
-        const __m256i picked = _mm256_mask_blend_epi32(mostlyAcross, sampleLanes(*down, wholeX, halfY, false),
-                                                       sampleLanes(*across, halfX, wholeY, true));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
-        out.coarse = unsigned(__mmask8(wanted & ~fine));
-    }
     // As the tap pass's own check decides on the stored lanes, without its lane-by-lane loop.
     out.inRow = false;
     if (out.ready == 0xff) {
