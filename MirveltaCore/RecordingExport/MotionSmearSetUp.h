@@ -239,10 +239,9 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.sx), sx);
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.sy), sy);
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.count), count);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(e.at),
-                        _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    e.size = 8;
-    e.most = int(_mm512_reduce_max_epi64(gaps)) + 1;
+    // The tap pass stores the eight at x itself (`at` and `size` serve batches only); lanes sharing
+    // their rows share their count too.
+    e.most = int(out.inRow ? firstGaps : _mm512_reduce_max_epi64(gaps)) + 1;
 }
 // Fast travel reads only the halved smears, and the halved passes leave out whole runs: eights
 // with no taps of their own are stored at once. False where any lane has taps.
