@@ -134,26 +134,41 @@ __attribute__((target("avx2"))) inline __m256i meanLanes(__m256i sum, __m256i co
     return _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(twice)));
 }
 
-// One tap of every lane from its four neighbours (ARGB dwords), added to the channel sums: lanes
-// not `live` add nothing.
+// One tap of every lane from its four neighbours (ARGB dwords), with the weights across (fx, gx)
+// and down (fy, gy) in both halves of every lane, added to the channel sums: lanes not `live` add
+// nothing.
+__attribute__((target("avx2"), always_inline)) inline void addWeightedTap(__m256i tl, __m256i tr, __m256i bl,
+                                                                          __m256i br, __m256i fx, __m256i gx,
+                                                                          __m256i fy, __m256i gy, __m256i live,
+                                                                          __m256i &sumRB, __m256i &sumAG)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i rbLane = lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
+                                     lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
+    // Each 16-bit half moved down a byte is (p >> 8) & 0x00ff00ff in one step.
+    const __m256i agLane = lerpLanes(lerpLanes(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), fx, gx),
+                                     lerpLanes(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), fx, gx), fy, gy);
+    sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
+    sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+}
+
+// A coordinate's 8-bit fraction in both halves of every lane, and 256 less it.
+__attribute__((target("avx2"), always_inline)) inline void weightsOf(__m256i v, __m256i &f, __m256i &g)
+{
+    f = _mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xff));
+    f = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+}
+
+// The same with the weights taken from the lanes' 16.16 points.
 __attribute__((target("avx2"), always_inline)) inline void addTap(__m256i tl, __m256i tr, __m256i bl, __m256i br,
                                                                   __m256i x, __m256i y, __m256i live, __m256i &sumRB,
                                                                   __m256i &sumAG)
 {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff), byte = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
-    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(y, 8), byte);
-    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-    const __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
-    const __m256i rbLane = lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
-                                     lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
-    const __m256i agLane = lerpLanes(lerpLanes(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low),
-                                               _mm256_and_si256(_mm256_srli_epi32(tr, 8), low), fx, gx),
-                                     lerpLanes(_mm256_and_si256(_mm256_srli_epi32(bl, 8), low),
-                                               _mm256_and_si256(_mm256_srli_epi32(br, 8), low), fx, gx),
-                                     fy, gy);
-    sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
-    sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+    __m256i fx, gx, fy, gy;
+    weightsOf(x, fx, gx);
+    weightsOf(y, fy, gy);
+    addWeightedTap(tl, tr, bl, br, fx, gx, fy, gy, live, sumRB, sumAG);
 }
 
 // The lanes' means, ARGB.
@@ -245,9 +260,15 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void smearEightInRow(const Fixe
         const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + 8));
         const __m256i left = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(base));
         const __m256i right = _mm256_add_epi32(left, one);
-        addTap(_mm256_permutex2var_epi32(topLow, left, topHigh), _mm256_permutex2var_epi32(topLow, right, topHigh),
-               _mm256_permutex2var_epi32(bottomLow, left, bottomHigh),
-               _mm256_permutex2var_epi32(bottomLow, right, bottomHigh), x, _mm256_set1_epi32(y), live, sumRB, sumAG);
+        __m256i fx, gx;
+        weightsOf(x, fx, gx);
+        // Every lane reads the same rows with the same weight down.
+        const auto f = int((y >> 8) & 0xff);
+        const __m256i fy = _mm256_set1_epi32(f | f << 16), gy = _mm256_set1_epi16(short(256 - f));
+        addWeightedTap(_mm256_permutex2var_epi32(topLow, left, topHigh),
+                       _mm256_permutex2var_epi32(topLow, right, topHigh),
+                       _mm256_permutex2var_epi32(bottomLow, left, bottomHigh),
+                       _mm256_permutex2var_epi32(bottomLow, right, bottomHigh), fx, gx, fy, gy, live, sumRB, sumAG);
         x = _mm256_add_epi32(x, stepX);
     }
     storeMeans(sumRB, sumAG, count, pixels);
@@ -320,7 +341,9 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
     int gaps = 0;
 #if defined(__SSE2__)
     Eight eight;
-    EightSetUp setUp;
+    // 32 set-ups of eight are about 9 KB: they stay in the first-level cache.
+    constexpr int setUpRun = 32;
+    std::vector<EightSetUp> setUps(How == Pass::wideSetUp ? setUpRun : 0);
 #endif
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
@@ -431,33 +454,40 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
         int x = 0;
 #if defined(__SSE2__)
         if constexpr (How == Pass::wideSetUp) {
-            // Eight neighbours at a time; lanes the batch cannot take go the one-pixel way.
+            // Eight neighbours at a time; lanes the batch cannot take go the one-pixel way. A run of
+            // eights is set up before any of its taps: each set-up is a long chain of dependent steps,
+            // and one eight's taps are too many for the processor to look past them to the next one.
             RowLanes lanes = rowLanes(r);
-            for (; !hasSoft && x + 8 <= width; x += 8, r.ax += 8 * stepAx, r.ay += 8 * stepAy, r.dx += 8 * stepDx,
-                                               r.dy += 8 * stepDy, nextEight(lanes)) {
-                setUpEight(sharp, coarse ? &across : nullptr, coarse ? &down : nullptr, y, divisors, half,
-                           coarseSquared, lanes, x, setUp);
-                if (setUp.ready == 0xff) {
-                    uint32_t pixels[8];
-                    if (setUp.inRow)
-                        smearEightInRow(sharp, setUp.eight, pixels);
-                    else
-                        smearEight(sharp, setUp.eight, pixels);
-                    std::copy(pixels, pixels + 8, line + x);
-                    continue;
-                }
-                if (storeWithoutTaps(setUp, line + x))
-                    continue;
-                const Eight &e = setUp.eight;
-                for (int j = 0; j < 8; ++j) {
-                    if (setUp.skipped >> j & 1)
-                        line[x + j] = 0;
-                    else if (setUp.coarse >> j & 1)
-                        line[x + j] = setUp.pixels[j];
-                    else if (setUp.ready >> j & 1)
-                        batch(x + j, e.px[j], e.py[j], e.sx[j], e.sy[j], e.count[j]);
-                    else
-                        pixel(x + j, r.ax + j * stepAx, r.ay + j * stepAy, r.dx + j * stepDx, r.dy + j * stepDy);
+            while (!hasSoft && x + 8 <= width) {
+                const int run = std::min(setUpRun, (width - x) / 8);
+                for (int k = 0; k < run; ++k, nextEight(lanes))
+                    setUpEight(sharp, coarse ? &across : nullptr, coarse ? &down : nullptr, y, divisors, half,
+                               coarseSquared, lanes, x + 8 * k, setUps[k]);
+                for (int k = 0; k < run; ++k, x += 8, r.ax += 8 * stepAx, r.ay += 8 * stepAy, r.dx += 8 * stepDx,
+                         r.dy += 8 * stepDy) {
+                    const EightSetUp &setUp = setUps[k];
+                    if (setUp.ready == 0xff) {
+                        uint32_t pixels[8];
+                        if (setUp.inRow)
+                            smearEightInRow(sharp, setUp.eight, pixels);
+                        else
+                            smearEight(sharp, setUp.eight, pixels);
+                        std::copy(pixels, pixels + 8, line + x);
+                        continue;
+                    }
+                    if (storeWithoutTaps(setUp, line + x))
+                        continue;
+                    const Eight &e = setUp.eight;
+                    for (int j = 0; j < 8; ++j) {
+                        if (setUp.skipped >> j & 1)
+                            line[x + j] = 0;
+                        else if (setUp.coarse >> j & 1)
+                            line[x + j] = setUp.pixels[j];
+                        else if (setUp.ready >> j & 1)
+                            batch(x + j, e.px[j], e.py[j], e.sx[j], e.sy[j], e.count[j]);
+                        else
+                            pixel(x + j, r.ax + j * stepAx, r.ay + j * stepAy, r.dx + j * stepDx, r.dy + j * stepDy);
+                    }
                 }
             }
         }

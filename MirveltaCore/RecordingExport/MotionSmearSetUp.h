@@ -163,11 +163,33 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     }
     const __m512i squared = _mm512_add_epi64(squareLanes(tx), squareLanes(ty));
     const __mmask8 fine = _mm512_cmplt_epi64_mask(squared, _mm512_set1_epi64(coarseSquared));
+    out.coarse = 0;
+    if (across && down && __mmask8(wanted & ~fine)) {
+        // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i halfX = _mm256_add_epi32(_mm256_slli_epi32(xs, 15), _mm256_set1_epi32(49152));
+        const __m256i wholeX = _mm256_slli_epi32(xs, 16), wholeY = _mm256_set1_epi32(y * 65536),
+                      halfY = _mm256_set1_epi32(y * 32768 + 49152);
+        const __mmask8 mostlyAcross = _mm512_cmpge_epi64_mask(_mm512_abs_epi64(tx), _mm512_abs_epi64(ty));
+        const __m256i picked = _mm256_mask_blend_epi32(mostlyAcross, sampleLanes(*down, wholeX, halfY, false),
+                                                       sampleLanes(*across, halfX, wholeY, true));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
+        out.coarse = unsigned(__mmask8(wanted & ~fine));
+    }
+    out.skipped = unsigned(__mmask8(~wanted));
+    // Lanes that are all skipped or read the halved smears need nothing more: in a fast ramp that is
+    // half of the eights, the halved passes' included.
+    if (__mmask8(wanted & fine) == 0) {
+        out.ready = 0;
+        out.inRow = false;
+        return;
+    }
     // The smallest gaps whose (gaps << 16)^2 reaches the squared travel: from the square root in
-    // doubles, then put right by one either way where that rounding missed.
-    __m512i gaps = _mm512_cvttpd_epi64(
-        _mm512_roundscale_pd(_mm512_div_pd(_mm512_sqrt_pd(_mm512_cvtepi64_pd(squared)), _mm512_set1_pd(65536)),
-                             _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    // floats, then put right by one either way where that rounding missed (floats miss by far less
+    // than one below the largest travel, 2^14 pixels). The root in doubles took twice as long.
+    const __m256 root =
+        _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(squared), _mm256_set1_ps(1.0F / 4294967296.0F)));
+    __m512i gaps = _mm512_cvtepi32_epi64(_mm256_cvttps_epi32(_mm256_ceil_ps(root)));
     const __m512i one = _mm512_set1_epi64(1), zero = _mm512_setzero_si512();
     gaps = _mm512_mask_add_epi64(gaps, _mm512_cmplt_epi64_mask(gapSquaredLanes(gaps), squared), gaps, one);
     const __m512i fewer = _mm512_sub_epi64(gaps, one);
@@ -193,21 +215,7 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     const __mmask8 within = insideLanes(s, px, py)
                             & insideLanes(s, _mm256_add_epi32(px, _mm256_mullo_epi32(sx, gaps32)),
                                           _mm256_add_epi32(py, _mm256_mullo_epi32(sy, gaps32)));
-    out.skipped = unsigned(__mmask8(~wanted));
     out.ready = unsigned(wanted & fine & within);
-    out.coarse = 0;
-    if (across && down && __mmask8(wanted & ~fine)) {
-        // Pixel x's centre is x / 2 - 1/4 along a halved side, after the pass's extra pixel.
-        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i halfX = _mm256_add_epi32(_mm256_slli_epi32(xs, 15), _mm256_set1_epi32(49152));
-        const __m256i wholeX = _mm256_slli_epi32(xs, 16), wholeY = _mm256_set1_epi32(y * 65536),
-                      halfY = _mm256_set1_epi32(y * 32768 + 49152);
-        const __mmask8 mostlyAcross = _mm512_cmpge_epi64_mask(_mm512_abs_epi64(tx), _mm512_abs_epi64(ty));
-        const __m256i picked = _mm256_mask_blend_epi32(mostlyAcross, sampleLanes(*down, wholeX, halfY, false),
-                                                       sampleLanes(*across, halfX, wholeY, true));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out.pixels), picked);
-        out.coarse = unsigned(__mmask8(wanted & ~fine));
-    }
     // As the tap pass's own check decides on the stored lanes, without its lane-by-lane loop.
     out.inRow = false;
     if (out.ready == 0xff) {
@@ -231,10 +239,9 @@ SETUP_LANES inline void setUpEight(const FixedSampler &s, const FixedSampler *ac
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.sx), sx);
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.sy), sy);
     _mm256_store_si256(reinterpret_cast<__m256i *>(e.count), count);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(e.at),
-                        _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    e.size = 8;
-    e.most = int(_mm512_reduce_max_epi64(gaps)) + 1;
+    // The tap pass stores the eight at x itself (`at` and `size` serve batches only); lanes sharing
+    // their rows share their count too.
+    e.most = int(out.inRow ? firstGaps : _mm512_reduce_max_epi64(gaps)) + 1;
 }
 // Fast travel reads only the halved smears, and the halved passes leave out whole runs: eights
 // with no taps of their own are stored at once. False where any lane has taps.

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -233,6 +234,18 @@ void coarserSmears(QSize source, ExportResolution resolution)
                 qPrintable(resolution.rawValue()), 1000 * least[0] / double(inputs.size()),
                 1000 * least[1] / double(inputs.size()));
     std::vector<QImage> today;
+    // Levels by which `out` differs from today's frame k, every third row.
+    auto against = [&](const QImage &out, size_t k, double &sum, int &worst, qint64 &samples) {
+        for (int y = 0; y < out.height(); y += 3) {
+            const uchar *a = out.constScanLine(y), *b = today[k].constScanLine(y);
+            for (int x = 0; x < out.width() * 4; ++x) {
+                const int d = std::abs(int(a[x]) - int(b[x]));
+                worst = std::max(worst, d);
+                sum += d;
+                ++samples;
+            }
+        }
+    };
     for (const Variant &v : variants) {
         double cpu = 0, sum = 0;
         int worst = 0;
@@ -248,20 +261,41 @@ void coarserSmears(QSize source, ExportResolution resolution)
                 today.push_back(out);
                 continue;
             }
-            for (int y = 0; y < out.height(); y += 3) {
-                const uchar *a = out.constScanLine(y), *b = today[k].constScanLine(y);
-                for (int x = 0; x < out.width() * 4; ++x) {
-                    const int d = std::abs(int(a[x]) - int(b[x]));
-                    worst = std::max(worst, d);
-                    sum += d;
-                    ++samples;
-                }
-            }
+            against(out, k, sum, worst, samples);
         }
-        std::printf("smear at %s, %s: cpu %.1f ms/frame; against today's: mean %.2f, largest %d levels\n",
+        // The bits of today's frames, to tell builds apart.
+        size_t bits = 0;
+        for (const QImage &image : today)
+            bits = bits * 31 + qHashBits(image.constBits(), size_t(image.sizeInBytes()));
+        std::printf("smear at %s, %s: cpu %.1f ms/frame; against today's: mean %.2f, largest %d levels%s\n",
                     qPrintable(resolution.rawValue()), v.name, 1000 * cpu / double(inputs.size()),
-                    samples ? sum / double(samples) : 0.0, worst);
+                    samples ? sum / double(samples) : 0.0, worst,
+                    samples ? "" : qPrintable(QStringLiteral(" (bits %1)").arg(bits, 16, 16, QLatin1Char('0'))));
     }
+    // An enlarged source smeared at its own size in a canvas to match, and the smeared canvas scaled
+    // once to the export's size: what it would cost and change.
+    const RecordingRenderer small = rendererFor(source, ExportResolution::original, true);
+    if (small.canvasSize().width() >= r.canvasSize().width())
+        return;
+    double cpu = 0, sum = 0;
+    int worst = 0;
+    qint64 samples = 0;
+    size_t k = 0;
+    for (int i = 0; i < 36 && k < today.size(); i += 3) {
+        const std::optional<MotionSmear::Input> in = small.smearInput(frame, 0.85 + i / 60.0);
+        if (!in)
+            continue;
+        const double before = cpuSeconds();
+        const QImage out = MotionSmear::apply(*in, small.canvasSize())
+                               .scaled(r.canvasSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(today[k].format());
+        cpu += cpuSeconds() - before;
+        against(out, k++, sum, worst, samples);
+    }
+    std::printf("smear at %s, at the source's size (%dx%d) and scaled once: cpu %.1f ms/frame; against today's: "
+                "mean %.2f, largest %d levels\n",
+                qPrintable(resolution.rawValue()), small.canvasSize().width(), small.canvasSize().height(),
+                1000 * cpu / double(std::max<size_t>(k, 1)), samples ? sum / double(samples) : 0.0, worst);
 }
 
 } // namespace

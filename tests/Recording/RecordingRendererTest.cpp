@@ -80,6 +80,7 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
         bool withSoft;
         int limit = 96;
         QSize size = QSize(48, 36);
+        int margin = 12;
     };
     const QTransform still = QTransform::fromTranslate(0.3, -0.2);
     auto zoom = [](QSizeF size, double s) {
@@ -100,10 +101,14 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
         // Long rows: where each pixel's points are stepped from its neighbour's, any drift adds up here.
         {"wide zoom", zoom(QSizeF(1500, 5), 0.992), zoom(QSizeF(1500, 5), 1.008), false, 96, QSize(1500, 5)},
         {"tall zoom", zoom(QSizeF(5, 900), 0.99), zoom(QSizeF(5, 900), 1.01), false, 96, QSize(5, 900)},
+        // A travel a 65536th of a pixel aside from 61 px, every tap inside: a rounded root of the
+        // travel gives 61, yet it takes one tap more.
+        {"travel a hair past whole pixels", QTransform::fromTranslate(-30.5, 0),
+         QTransform::fromTranslate(30.5, 1.0 / 65536), false, 96, QSize(48, 36), 32},
     };
-    const int margin = 12;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const int margin = c.margin;
         const QImage sharp = noisy(c.size + QSize(2 * margin, 2 * margin), 1);
         const QImage soft = noisy(sharp.size(), 2);
         MotionSmear::Input in{sharp, c.withSoft ? soft : QImage(), margin, c.open, c.close, c.limit};
