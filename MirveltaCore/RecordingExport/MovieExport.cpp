@@ -273,8 +273,7 @@ void writePacket(AVFormatContext *out, Packet &packet)
 // (a second of sound takes about 40 ms to make, so only the first few do).
 class PacketOrder {
 public:
-    PacketOrder(AVFormatContext *out, std::future<std::vector<Packet>> sound) : m_out(out), m_sound(std::move(sound))
-    {}
+    PacketOrder(AVFormatContext *out, std::future<std::vector<Packet>> sound) : m_out(out), m_sound(std::move(sound)) {}
     void picture(Packet packet)
     {
         if (m_sound.valid() && m_sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
@@ -502,10 +501,11 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         double soundSeconds = 0;
         std::future<std::vector<Packet>> soundPackets;
         if (sound)
-            soundPackets = std::async(std::launch::async, [&soundSeconds, &encoder = *sound, source, soundStreams, start,
-                                                           length, token = soundStop.get_token()] {
+            soundPackets = std::async(std::launch::async, [&soundSeconds, &encoder = *sound, source, soundStreams,
+                                                           start, length, token = soundStop.get_token()] {
                 const auto began = Clock::now();
-                std::vector<Packet> packets = encodeSound(encoder, mixedSound(source, soundStreams, start, length, token));
+                std::vector<Packet> packets =
+                    encodeSound(encoder, mixedSound(source, soundStreams, start, length, token));
                 soundSeconds = since(began);
                 return packets;
             });
