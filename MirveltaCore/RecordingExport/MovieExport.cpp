@@ -75,10 +75,6 @@ int64_t nanosecondsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
-// Above this many pixels a frame is large: the encoder and the compositor trade speed for memory.
-constexpr int64_t largeFrame = int64_t(2560) * 1440;
-bool isLarge(QSize size) { return int64_t(size.width()) * size.height() > largeFrame; }
-
 // A decoded frame in the size the renderer wants it, converted once by whichever drawing needs it
 // first (large frames: by the loop that hands them out, ahead of the drawing): frames are drawn
 // side by side, and one source frame often serves several of them.
@@ -90,12 +86,9 @@ struct SourcePicture {
         std::call_once(m_once, [&] {
             const auto began = Clock::now();
             // A scaler per drawing thread, on that thread alone: frames already run side by side, and
-            // the shape changes with every frame of a zoom. A large source on four: fewer of its
-            // frames can be drawn at once, and one thread's 20 ms a frame bound a 4K recording's
-            // export. (On a machine busy elsewhere the four gain nothing; they hold ~15 MB more.)
-            thread_local Converter toRgb(1), largeToRgb(4);
-            Converter &converter = isLarge(QSize(frame->width, frame->height)) ? largeToRgb : toRgb;
-            m_image = FrameConversion::toImage(converter, frame.get(), size, FramePool::image(size));
+            // the shape changes with every frame of a zoom.
+            thread_local Converter toRgb(1);
+            m_image = FrameConversion::toImage(toRgb, frame.get(), size, FramePool::image(size));
             if (m_image.isNull())
                 fail("cannot convert a frame");
             // A decoded frame has no transparency: said so, it is copied rather than blended.
@@ -299,6 +292,10 @@ private:
     std::future<std::vector<Packet>> m_sound;
     std::vector<Packet> m_held;
 };
+
+// Above this many pixels a frame is large: the encoder and the compositor trade speed for memory.
+constexpr int64_t largeFrame = int64_t(2560) * 1440;
+bool isLarge(QSize size) { return int64_t(size.width()) * size.height() > largeFrame; }
 
 // Frames drawn side by side. One frame's passes keep only some of the cores busy, and the encoder
 // takes the frames in turn: at fullHD, with three drawn at once it waited for them nearly a third
