@@ -301,7 +301,7 @@ bool isLarge(QSize size) { return int64_t(size.width()) * size.height() > largeF
 // takes the frames in turn: at fullHD, with three drawn at once it waited for them nearly a third
 // of its time, with six under a fifth, and nine were no faster. But each one drawing holds
 // canvases and a source of their sizes: with a 4K canvas or a 4K source about 100 MB a frame, so
-// two such at once, or four from a 4K source, take an export to 1 GB.
+// two at once from a 4K source took a 4K export past 1 GB, and four a fullHD one to 950 MB.
 int framesDrawnAtOnce(QSize canvas, QSize source)
 {
     if (isLarge(canvas))
