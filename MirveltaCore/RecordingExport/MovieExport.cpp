@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int frameRate = 60;
 constexpr int sampleRate = SoundMix::sampleRate;
-constexpr int queueDepth = 3;
 
 struct OutputCloser {
     void operator()(AVFormatContext *c) const
@@ -239,23 +239,75 @@ struct Encoder {
     AVStream *stream = nullptr;
 };
 
-void writePackets(AVFormatContext *out, const Encoder &e)
+// Hands what the encoder has ready to `take`, in the stream's time base.
+template <typename Take> void drainPackets(const Encoder &e, Take &&take)
 {
-    Packet packet(av_packet_alloc());
     for (;;) {
+        Packet packet(av_packet_alloc());
+        if (!packet)
+            fail("no memory for a packet");
         const int got = avcodec_receive_packet(e.codec.get(), packet.get());
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return;
         check(got, "cannot encode");
         av_packet_rescale_ts(packet.get(), e.codec->time_base, e.stream->time_base);
         packet->stream_index = e.stream->index;
-        check(av_interleaved_write_frame(out, packet.get()), "cannot write the movie");
+        take(std::move(packet));
     }
 }
+
+void writePacket(AVFormatContext *out, Packet &packet)
+{
+    check(av_interleaved_write_frame(out, packet.get()), "cannot write the movie");
+}
+
+// The file gets its packets in the order it always did, the whole sound first, then the pictures;
+// but the sound is made beside the pictures, and the pictures encoded before it is done wait here
+// (a second of sound takes about 40 ms to make, so only the first few do).
+class PacketOrder {
+public:
+    PacketOrder(AVFormatContext *out, std::future<std::vector<Packet>> sound) : m_out(out), m_sound(std::move(sound)) {}
+    void picture(Packet packet)
+    {
+        if (m_sound.valid() && m_sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            finish();
+        if (m_sound.valid())
+            m_held.push_back(std::move(packet));
+        else
+            writePacket(m_out, packet);
+    }
+    // Waits for the sound when it is still being made; rethrows its failure.
+    void finish()
+    {
+        if (m_sound.valid())
+            for (Packet &p : m_sound.get())
+                writePacket(m_out, p);
+        for (Packet &p : m_held)
+            writePacket(m_out, p);
+        m_held.clear();
+    }
+
+private:
+    AVFormatContext *m_out;
+    std::future<std::vector<Packet>> m_sound;
+    std::vector<Packet> m_held;
+};
 
 // Above this many pixels a frame is large: the encoder and the compositor trade speed for memory.
 constexpr int64_t largeFrame = int64_t(2560) * 1440;
 bool isLarge(QSize size) { return int64_t(size.width()) * size.height() > largeFrame; }
+
+// Frames drawn side by side. One frame's passes keep only some of the cores busy, and the encoder
+// takes the frames in turn: at fullHD, with three drawn at once it waited for them nearly a third
+// of its time, with six under a fifth, and nine were no faster. But each one drawing holds
+// canvases and a source of their sizes: with a 4K canvas or a 4K source about 100 MB a frame, so
+// two at once from a 4K source took a 4K export past 1 GB, and four a fullHD one to 950 MB.
+int framesDrawnAtOnce(QSize canvas, QSize source)
+{
+    if (isLarge(canvas))
+        return isLarge(source) ? 1 : 2;
+    return isLarge(source) ? 3 : 6;
+}
 
 Encoder addVideo(AVFormatContext *out, QSize size, bool hevc)
 {
@@ -292,8 +344,10 @@ Encoder addAudio(AVFormatContext *out)
     return e;
 }
 
-void encodeSound(AVFormatContext *out, const Encoder &e, const std::vector<float> &mix)
+std::vector<Packet> encodeSound(const Encoder &e, const std::vector<float> &mix)
 {
+    std::vector<Packet> packets;
+    auto keep = [&packets](Packet p) { packets.push_back(std::move(p)); };
     const size_t total = mix.size() / 2;
     const auto step = size_t(e.codec->frame_size > 0 ? e.codec->frame_size : 1024);
     for (size_t at = 0; at < total; at += step) {
@@ -311,10 +365,11 @@ void encodeSound(AVFormatContext *out, const Encoder &e, const std::vector<float
         }
         f->pts = int64_t(at);
         check(avcodec_send_frame(e.codec.get(), f.get()), "cannot encode sound");
-        writePackets(out, e);
+        drainPackets(e, keep);
     }
     check(avcodec_send_frame(e.codec.get(), nullptr), "cannot finish the sound");
-    writePackets(out, e);
+    drainPackets(e, keep);
+    return packets;
 }
 
 } // namespace
@@ -355,7 +410,8 @@ FrameConversion::Codec MovieExport::openVideoEncoder(QSize size, bool hevc, bool
         // refined once: screens mostly move by whole pixels; a fifth less processor time.
         if (isLarge(size)) {
             // A 4K frame costs the encoder about 50 ms of processor time: three threads cap it below
-            // real time however idle the machine, and each thread more holds another ~60 MB.
+            // real time however idle the machine, and each thread more holds another ~60 MB: six, with
+            // two frames drawn at once, took a 4K export past 1 GB.
             c->thread_count = 4;
             av_opt_set(c->priv_data, "x264-params", "bframes=0:subme=1:rc-lookahead=4", 0);
         } else {
@@ -436,32 +492,46 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
         av_dict_free(&options);
         check(header, "cannot start the movie");
 
-        if (sound) {
-            const auto began = Clock::now();
-            encodeSound(out.get(), *sound, mixedSound(source, soundStreams, start, length, stop));
-            m_timings.audio = since(began);
-        }
-        if (stop.stop_requested())
-            throw Cancelled{};
+        // A stop, or a failure of the pictures, stops the sound too.
+        std::stop_source soundStop;
+        const std::stop_callback forwardStop(stop, [&soundStop] { soundStop.request_stop(); });
+        double soundSeconds = 0;
+        std::future<std::vector<Packet>> soundPackets;
+        if (sound)
+            soundPackets = std::async(std::launch::async, [&soundSeconds, &encoder = *sound, source, soundStreams,
+                                                           start, length, token = soundStop.get_token()] {
+                const auto began = Clock::now();
+                std::vector<Packet> packets =
+                    encodeSound(encoder, mixedSound(source, soundStreams, start, length, token));
+                soundSeconds = since(began);
+                return packets;
+            });
+        PacketOrder order(out.get(), std::move(soundPackets));
+        struct StopSound {
+            std::stop_source &s;
+            ~StopSound() { s.request_stop(); }
+        } stopSound{soundStop};
 
         // Frames go to the compositor in order, as many drawn at once as the queue holds; the
         // encoder takes the results in the same order.
         std::atomic<int64_t> composeNanoseconds{0}, convertNanoseconds{0}, planesNanoseconds{0};
         const auto encoderPlanes = std::make_shared<const PlanesPool>(canvas);
-        // Large frames are drawn one at a time, each on all cores: a smeared one holds ~120 MB of
-        // canvases. The loop below converts their sources instead, ahead of the drawing.
-        RecordingCompositor compositor(large ? 1 : queueDepth);
-        // One large frame drawing and one waiting, its source converted, keep the encoder fed: each
-        // more holds another ~45 MB.
-        Handover<Drawn> composed(large ? 2 : queueDepth);
+        // Each frame drawn spreads its passes over all cores too. The loop below converts the sources
+        // of large frames, ahead of the drawing.
+        const int drawing = framesDrawnAtOnce(canvas, movie.size());
+        RecordingCompositor compositor(drawing);
+        // And one more waiting, its source converted, so that a worker never waits for the loop.
+        Handover<Drawn> composed(size_t(drawing) + 1);
         std::exception_ptr encoderFailure;
         std::thread encoding([&] {
             try {
                 for (int64_t k = 0;; ++k) {
+                    const auto waited = Clock::now();
                     std::optional<Drawn> next = composed.pop();
                     if (!next)
                         break;
                     next->image.waitForFinished();
+                    m_timings.encoderWait += since(waited);
                     if (next->image.isCanceled() && stop.stop_requested())
                         break;
                     if (next->image.isCanceled() || !*next->planes || (*next->planes)->width != canvas.width()
@@ -471,13 +541,14 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                     const auto began = Clock::now();
                     yuv->pts = k;
                     check(avcodec_send_frame(picture.codec.get(), yuv), "cannot encode a frame");
-                    writePackets(out.get(), picture);
+                    drainPackets(picture, [&order](Packet p) { order.picture(std::move(p)); });
                     m_timings.encode += since(began);
                     ++m_done;
                 }
                 if (!stop.stop_requested()) {
                     check(avcodec_send_frame(picture.codec.get(), nullptr), "cannot finish the video");
-                    writePackets(out.get(), picture);
+                    drainPackets(picture, [&order](Packet p) { order.picture(std::move(p)); });
+                    order.finish();
                 }
             } catch (...) {
                 encoderFailure = std::current_exception();
@@ -555,8 +626,10 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
                         return QImage(); // logged; the encoder fails the export on it
                     }
                 });
+            const auto pushed = Clock::now();
             if (!composed.push(Drawn{frame, planes}, stop))
                 break;
+            m_timings.handOutWait += since(pushed);
         }
         composed.close();
         join.finished = !stop.stop_requested();
@@ -569,6 +642,7 @@ void MovieExport::run(const QString &source, std::optional<Range> range, Recordi
             std::rethrow_exception(encoderFailure);
         if (stop.stop_requested())
             throw Cancelled{};
+        m_timings.audio = soundSeconds; // the encoder has waited for the sound by now
         check(av_write_trailer(out.get()), "cannot finish the movie");
         if (out->pb)
             check(avio_closep(&out->pb), "cannot close the movie");

@@ -11,7 +11,8 @@
 
 // Writes the styled recording as an MP4: the raw movie decoded, every frame at 60 per second drawn
 // by the renderer, converted and encoded (H.264, HEVC above 4096 × 2304), the recorded audio
-// tracks mixed into one AAC track. Stages run side by side with at most 3 frames between them.
+// tracks mixed into one AAC track. Decoding, drawing (several frames at once), encoding and the
+// sound run side by side.
 class MovieExport {
 public:
     // Thrown when the stop token was triggered; the file at `to` is gone by then.
@@ -35,6 +36,8 @@ public:
     // Seconds spent per stage in the last run, for measuring.
     struct Timings {
         double decode = 0, convertIn = 0, compose = 0, convertOut = 0, encode = 0, audio = 0;
+        // Seconds the encoder waited for drawn frames, and the frames' hand-out for room in the queue.
+        double encoderWait = 0, handOutWait = 0;
     };
     Timings timings() const { return m_timings; }
 

@@ -85,11 +85,13 @@ void exportOnce(const QString &clip, QSize source, double seconds, ExportResolut
     const int frames = int(std::ceil(seconds * 60));
     *lastExportSpeed = seconds / took;
     std::printf("%-5s %-8s %-4s canvas %4dx%-4d  %6.2fx real time  (%5.1f s, cpu %5.1f s, load %s)"
-                "  | per frame ms: decode %.2f in %.2f compose %.2f out %.2f encode %.2f; sound %.2f s\n",
+                "  | per frame ms: decode %.2f in %.2f compose %.2f out %.2f encode %.2f; sound %.2f s; waits ms: "
+                "encoder %.2f hand-out %.2f\n",
                 source.height() > 1080 ? "4K" : "1080p", qPrintable(resolution.rawValue()), styled ? "on" : "off",
                 renderer.canvasSize().width(), renderer.canvasSize().height(), seconds / took, took, cpu,
                 load().c_str(), 1000 * t.decode / frames, 1000 * t.convertIn / frames, 1000 * t.compose / frames,
-                1000 * t.convertOut / frames, 1000 * t.encode / frames, t.audio);
+                1000 * t.convertOut / frames, 1000 * t.encode / frames, t.audio, 1000 * t.encoderWait / frames,
+                1000 * t.handOutWait / frames);
     std::fflush(stdout);
 }
 

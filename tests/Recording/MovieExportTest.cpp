@@ -24,6 +24,7 @@ struct Probe {
     QSize size;
     double duration = 0;
     int audioTracks = 0;
+    double soundSeconds = 0; // the sound packets' durations, summed
     std::vector<int> barcodes; // per decoded frame, read inside `region`
 };
 
@@ -65,6 +66,8 @@ Probe probe(const QString &path, const QRect &region)
         }
     };
     while (av_read_frame(in, packet) >= 0) {
+        if (const AVStream *s = in->streams[packet->stream_index]; s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            result.soundSeconds += double(packet->duration) * av_q2d(s->time_base);
         if (packet->stream_index == videoIndex && avcodec_send_packet(c, packet) >= 0)
             take();
         av_packet_unref(packet);
@@ -127,6 +130,8 @@ TEST_F(MovieExportTest, EveryOutputFrameShowsTheSourceFrameOfItsTime)
         EXPECT_EQ(p.videoCodec, QStringLiteral("h264"));
         EXPECT_EQ(p.size, layout.canvas.toSize());
         EXPECT_EQ(p.audioTracks, 1); // two recorded tracks, mixed
+        // The sound is made beside the pictures: all of it is in the file, not only what was ready.
+        EXPECT_NEAR(p.soundSeconds, c.frames / 60.0, 0.05);
         EXPECT_NEAR(p.duration, c.frames / 60.0, 0.05);
         ASSERT_EQ(int(p.barcodes.size()), c.frames);
         // 60 frames a second over a 30-frame source: each source frame shows twice.
