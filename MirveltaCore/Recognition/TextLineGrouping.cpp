@@ -283,18 +283,11 @@ QList<Pieces> groupIntoRows(const Pieces &pieces)
 
 namespace {
 
-// `pieces` read as lines() reads them; a table's columns are told by the rows of all of `page`
-// (sorted by left edges), as a part split off holds only some of them.
-QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
+// Where `s` (pieces sorted by their left edges) parts into columns, the index of the first piece
+// right of the widest gutter with at least three rows on each side; a table's columns are told by
+// the rows of all of `page`.
+std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Pieces &page)
 {
-    if (pieces.isEmpty())
-        return {};
-    if (pieces.size() < 6)
-        return formatSingleColumn(pieces);
-
-    // Look for the widest vertical gutter with at least three rows on each side.
-    Pieces s = pieces;
-    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
     QList<double> heights;
     for (const Piece &p : s)
         heights.append(p.box.height() * aspect);
@@ -312,15 +305,60 @@ QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
         const bool tableColumn = startsATableColumn(page, page.indexOf(s.at(i)), lineHeight);
         if (!tableColumn && gap < minimumGutter)
             continue;
-        const Pieces before = s.mid(0, i), after = s.mid(i);
+        // The pieces up to the next gap: what stands right beside this gutter. Times beside a
+        // message list's senders trail its rows even where a reading pane lies beyond them.
+        qsizetype end = i + 1;
+        for (double nextRight = s.at(i).box.right();
+             end < s.size() && s.at(end).box.left() - nextRight < lineHeight; ++end)
+            nextRight = std::max(nextRight, s.at(end).box.right());
+        const Pieces before = s.mid(0, i), after = s.mid(i), beside = s.mid(i, end - i);
         if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
-            && (tableColumn || !trailsRows(before, after))) {
+            && (tableColumn || (!trailsRows(before, after) && !trailsRows(before, beside)))) {
             split = i;
             bestGap = gap;
         }
     }
-    if (!split)
+    return split;
+}
+
+QString readColumns(const Pieces &pieces, double aspect, const Pieces &page);
+
+// A row above all the others (a window's title) may run over the gutter between the panes
+// below it; then it is read first and the panes after it.
+std::optional<QString> readBelowHeading(const Pieces &pieces, double aspect, const Pieces &page)
+{
+    const QList<Pieces> rows = groupIntoRows(pieces);
+    if (rows.size() < 4)
+        return std::nullopt;
+    const Pieces &heading = rows.first();
+    Pieces rest;
+    for (qsizetype k = 1; k < rows.size(); ++k)
+        rest += rows.at(k);
+    if (unionOf(heading).bottom() > unionOf(rest).top())
+        return std::nullopt;
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    if (rest.size() < 6 || !columnSplit(rest, aspect, page))
+        return std::nullopt;
+    return formatSingleColumn(heading) + '\n' + readColumns(rest, aspect, page);
+}
+
+// `pieces` read as lines() reads them.
+QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
+{
+    if (pieces.isEmpty())
+        return {};
+    if (pieces.size() < 6)
         return formatSingleColumn(pieces);
+
+    Pieces s = pieces;
+    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    const std::optional<qsizetype> split = columnSplit(s, aspect, page);
+    if (!split) {
+        if (std::optional<QString> read = readBelowHeading(pieces, aspect, page))
+            return *read;
+        return formatSingleColumn(pieces);
+    }
 
     QString left = readColumns(s.mid(0, *split), aspect, page), rest = readColumns(s.mid(*split), aspect, page);
     if (!left.isEmpty() && !rest.isEmpty())
