@@ -195,14 +195,22 @@ Pieces startingAt(const Pieces &s, qsizetype at, double tolerance)
 
 // Whether s[at] (of pieces sorted by their left edges) starts a column of a table: at least three
 // rows start where it does, within half a line height (`lineHeight` is across), and two more such
-// columns have at least three of their pieces in those rows. Labels beside their values, or names
-// beside their times, make two columns, which read row by row.
+// columns have at least three of their pieces in those rows and few between them. Labels beside
+// their values, or names beside their times, make two columns, which read row by row.
 bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
 {
     const double tolerance = 0.5 * lineHeight;
     const Pieces edge = startingAt(s, at, tolerance);
-    if (edge.size() < 3 || groupIntoRows(edge).size() < 3)
+    const QList<Pieces> edgeRows = groupIntoRows(edge);
+    if (edge.size() < 3 || edgeRows.size() < 3)
         return false;
+    // A column of the table keeps to its rows, though some of its cells may be lost; a pane
+    // beside it, or the lines under a list's names, have rows of their own between them.
+    const QRectF span = unionOf(edge);
+    // The rows' pitch is their closest step: a lost cell leaves a wider one.
+    double pitch = span.height();
+    for (qsizetype k = 1; k < edgeRows.size(); ++k)
+        pitch = std::min(pitch, unionOf(edgeRows.at(k)).center().y() - unionOf(edgeRows.at(k - 1)).center().y());
     int columns = 1;
     for (qsizetype k = 0; k < s.size() && columns < 3;) {
         const Pieces other = startingAt(s, k, tolerance);
@@ -212,7 +220,15 @@ bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
         const auto shared = std::count_if(other.begin(), other.end(), [&](const Piece &p) {
             return std::any_of(edge.begin(), edge.end(), [&](const Piece &e) { return linesUp(e.box, p.box); });
         });
-        if (shared >= 3)
+        const auto between = std::count_if(other.begin(), other.end(), [&](const Piece &p) {
+            const double y = p.box.center().y();
+            return y > span.top() && y < span.bottom()
+                   && std::none_of(edge.begin(), edge.end(), [&](const Piece &e) { return linesUp(e.box, p.box); })
+                   && std::any_of(edge.begin(), edge.end(), [&](const Piece &e) {
+                          return std::fabs(e.box.center().y() - y) < 0.75 * pitch;
+                      });
+        });
+        if (shared >= 3 && 4 * between <= shared)
             ++columns;
     }
     return columns >= 3;

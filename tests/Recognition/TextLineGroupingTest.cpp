@@ -191,7 +191,8 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
 }
 
 // A mail window: a title over the whole window, a message list of senders with their times and
-// a line below each, and a reading pane beside it. Each message reads as one, then the pane.
+// a line below each, and a reading pane beside it, whose looser lines meet the senders' rows.
+// Each message reads as one, then the pane.
 TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
 {
     Pieces pieces{row(0, "Server maintenance", 0.02, 0.3)};
@@ -200,13 +201,11 @@ TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
     for (int k = 0; k < 3; ++k)
         pieces << row(1 + 2 * k, senders[k], 0.02, 0.12) << row(1 + 2 * k, times[k], 0.24, 0.06)
                << row(2 + 2 * k, notes[k], 0.02, 0.08);
-    pieces << row(1, "Server maintenance", 0.38, 0.3) << row(2, "From Tom", 0.38, 0.12)
-           << row(3, "The new build is on the server; please", 0.38, 0.58)
-           << row(4, "update before reporting issues.", 0.38, 0.4);
+    pieces << row(1, "Server maintenance", 0.38, 0.3) << row(3, "From Tom", 0.38, 0.12)
+           << row(5, "The new build is on the server.", 0.38, 0.5) << row(7, "The meeting moved.", 0.38, 0.3);
     EXPECT_EQ(lines(pieces), "Server maintenance\n"
                              "Build Server 16:59 Upload\nSupport 15:20 Network\nOps Team 10:36 Starred\n"
-                             "Server maintenance\nFrom Tom\n"
-                             "The new build is on the server; please update before reporting issues.");
+                             "Server maintenance\nFrom Tom\nThe new build is on the server.\nThe meeting moved.");
 }
 
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
