@@ -195,14 +195,22 @@ Pieces startingAt(const Pieces &s, qsizetype at, double tolerance)
 
 // Whether s[at] (of pieces sorted by their left edges) starts a column of a table: at least three
 // rows start where it does, within half a line height (`lineHeight` is across), and two more such
-// columns have at least three of their pieces in those rows. Labels beside their values, or names
-// beside their times, make two columns, which read row by row.
+// columns have at least three of their pieces in those rows and few between them. Labels beside
+// their values, or names beside their times, make two columns, which read row by row.
 bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
 {
     const double tolerance = 0.5 * lineHeight;
     const Pieces edge = startingAt(s, at, tolerance);
-    if (edge.size() < 3 || groupIntoRows(edge).size() < 3)
+    const QList<Pieces> edgeRows = groupIntoRows(edge);
+    if (edge.size() < 3 || edgeRows.size() < 3)
         return false;
+    // A column of the table keeps to its rows, though some of its cells may be lost; a pane
+    // beside it, or the lines under a list's names, have rows of their own between them.
+    const QRectF span = unionOf(edge);
+    // The rows' pitch is their closest step: a lost cell leaves a wider one.
+    double pitch = span.height();
+    for (qsizetype k = 1; k < edgeRows.size(); ++k)
+        pitch = std::min(pitch, unionOf(edgeRows.at(k)).center().y() - unionOf(edgeRows.at(k - 1)).center().y());
     int columns = 1;
     for (qsizetype k = 0; k < s.size() && columns < 3;) {
         const Pieces other = startingAt(s, k, tolerance);
@@ -212,7 +220,15 @@ bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
         const auto shared = std::count_if(other.begin(), other.end(), [&](const Piece &p) {
             return std::any_of(edge.begin(), edge.end(), [&](const Piece &e) { return linesUp(e.box, p.box); });
         });
-        if (shared >= 3)
+        const auto between = std::count_if(other.begin(), other.end(), [&](const Piece &p) {
+            const double y = p.box.center().y();
+            return y > span.top() && y < span.bottom()
+                   && std::none_of(edge.begin(), edge.end(), [&](const Piece &e) { return linesUp(e.box, p.box); })
+                   && std::any_of(edge.begin(), edge.end(), [&](const Piece &e) {
+                          return std::fabs(e.box.center().y() - y) < 0.75 * pitch;
+                      });
+        });
+        if (shared >= 3 && 4 * between <= shared)
             ++columns;
     }
     return columns >= 3;
@@ -283,18 +299,11 @@ QList<Pieces> groupIntoRows(const Pieces &pieces)
 
 namespace {
 
-// `pieces` read as lines() reads them; a table's columns are told by the rows of all of `page`
-// (sorted by left edges), as a part split off holds only some of them.
-QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
+// Where `s` (pieces sorted by their left edges) parts into columns, the index of the first piece
+// right of the widest gutter with at least three rows on each side; a table's columns are told by
+// the rows of all of `page`.
+std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Pieces &page)
 {
-    if (pieces.isEmpty())
-        return {};
-    if (pieces.size() < 6)
-        return formatSingleColumn(pieces);
-
-    // Look for the widest vertical gutter with at least three rows on each side.
-    Pieces s = pieces;
-    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
     QList<double> heights;
     for (const Piece &p : s)
         heights.append(p.box.height() * aspect);
@@ -312,15 +321,60 @@ QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
         const bool tableColumn = startsATableColumn(page, page.indexOf(s.at(i)), lineHeight);
         if (!tableColumn && gap < minimumGutter)
             continue;
-        const Pieces before = s.mid(0, i), after = s.mid(i);
+        // The pieces up to the next gap: what stands right beside this gutter. Times beside a
+        // message list's senders trail its rows even where a reading pane lies beyond them.
+        qsizetype end = i + 1;
+        for (double nextRight = s.at(i).box.right();
+             end < s.size() && s.at(end).box.left() - nextRight < lineHeight; ++end)
+            nextRight = std::max(nextRight, s.at(end).box.right());
+        const Pieces before = s.mid(0, i), after = s.mid(i), beside = s.mid(i, end - i);
         if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
-            && (tableColumn || !trailsRows(before, after))) {
+            && (tableColumn || (!trailsRows(before, after) && !trailsRows(before, beside)))) {
             split = i;
             bestGap = gap;
         }
     }
-    if (!split)
+    return split;
+}
+
+QString readColumns(const Pieces &pieces, double aspect, const Pieces &page);
+
+// A row above all the others (a window's title) may run over the gutter between the panes
+// below it; then it is read first and the panes after it.
+std::optional<QString> readBelowHeading(const Pieces &pieces, double aspect, const Pieces &page)
+{
+    const QList<Pieces> rows = groupIntoRows(pieces);
+    if (rows.size() < 4)
+        return std::nullopt;
+    const Pieces &heading = rows.first();
+    Pieces rest;
+    for (qsizetype k = 1; k < rows.size(); ++k)
+        rest += rows.at(k);
+    if (unionOf(heading).bottom() > unionOf(rest).top())
+        return std::nullopt;
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    if (rest.size() < 6 || !columnSplit(rest, aspect, page))
+        return std::nullopt;
+    return formatSingleColumn(heading) + '\n' + readColumns(rest, aspect, page);
+}
+
+// `pieces` read as lines() reads them.
+QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
+{
+    if (pieces.isEmpty())
+        return {};
+    if (pieces.size() < 6)
         return formatSingleColumn(pieces);
+
+    Pieces s = pieces;
+    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    const std::optional<qsizetype> split = columnSplit(s, aspect, page);
+    if (!split) {
+        if (std::optional<QString> read = readBelowHeading(pieces, aspect, page))
+            return *read;
+        return formatSingleColumn(pieces);
+    }
 
     QString left = readColumns(s.mid(0, *split), aspect, page), rest = readColumns(s.mid(*split), aspect, page);
     if (!left.isEmpty() && !rest.isEmpty())

@@ -190,6 +190,24 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
               "导出文件全屏显示另存为\n锁定窗口设置\nCtrl+F F11\nCtrl+S F2\nCtrl+O");
 }
 
+// A mail window: a title over the whole window, a message list of senders with their times and
+// a line below each, and a reading pane beside it, whose looser lines meet the senders' rows.
+// Each message reads as one, then the pane.
+TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
+{
+    Pieces pieces{row(0, "Server maintenance", 0.02, 0.3)};
+    const QStringList senders{"Build Server", "Support", "Ops Team"}, times{"16:59", "15:20", "10:36"},
+                      notes{"Upload", "Network", "Starred"};
+    for (int k = 0; k < 3; ++k)
+        pieces << row(1 + 2 * k, senders[k], 0.02, 0.12) << row(1 + 2 * k, times[k], 0.24, 0.06)
+               << row(2 + 2 * k, notes[k], 0.02, 0.08);
+    pieces << row(1, "Server maintenance", 0.38, 0.3) << row(3, "From Tom", 0.38, 0.12)
+           << row(5, "The new build is on the server.", 0.38, 0.5) << row(7, "The meeting moved.", 0.38, 0.3);
+    EXPECT_EQ(lines(pieces), "Server maintenance\n"
+                             "Build Server 16:59 Upload\nSupport 15:20 Network\nOps Team 10:36 Starred\n"
+                             "Server maintenance\nFrom Tom\nThe new build is on the server.\nThe meeting moved.");
+}
+
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
 {
     Piece lowRight = piece("d", 0.6, 0.4, 0.2, rowHeight), lowLeft = piece("c", 0.1, 0.401, 0.2, rowHeight);
