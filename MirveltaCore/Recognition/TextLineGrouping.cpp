@@ -234,11 +234,12 @@ bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
     return columns >= 3;
 }
 
-// Whether the pieces right of a gutter trail the rows on its left (a menu's shortcuts, a value
-// beside some of the labels) rather than make a column of their own: each lines up with a row
-// on the left, yet clearly fewer rows have one than the left has beside them. A column fills
-// every row (or all but a cell the engine lost); a pane beside another has rows of its own.
-bool trailsRows(const Pieces &left, const Pieces &right)
+// Whether the pieces right of a gutter `gutter` wide trail the rows on its left (a menu's
+// shortcuts, a list's times beside its names, a value beside some of the labels) rather than make
+// a column of their own: each lines up with a row on the left, and either is narrower than the
+// gutter or clearly fewer rows have one than the left has beside them. A column of text fills
+// every row with lines wider than the gutter; a pane beside another has rows of its own.
+bool trailsRows(const Pieces &left, const Pieces &right, double gutter)
 {
     QList<QRectF> leftRows;
     for (const Pieces &row : groupIntoRows(left))
@@ -249,6 +250,8 @@ bool trailsRows(const Pieces &left, const Pieces &right)
         if (std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); }))
             return false;
     }
+    if (std::all_of(right.begin(), right.end(), [&](const Piece &p) { return p.box.width() < gutter; }))
+        return true;
     const QRectF span = unionOf(right);
     const auto beside = std::count_if(leftRows.begin(), leftRows.end(), [&](const QRectF &r) {
         return r.center().y() >= span.top() && r.center().y() <= span.bottom();
@@ -329,7 +332,7 @@ std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Piece
             nextRight = std::max(nextRight, s.at(end).box.right());
         const Pieces before = s.mid(0, i), after = s.mid(i), beside = s.mid(i, end - i);
         if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
-            && (tableColumn || (!trailsRows(before, after) && !trailsRows(before, beside)))) {
+            && (tableColumn || (!trailsRows(before, after, gap) && !trailsRows(before, beside, gap)))) {
             split = i;
             bestGap = gap;
         }

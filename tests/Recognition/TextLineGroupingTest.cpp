@@ -184,10 +184,23 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
     const QList<QStringList> menu{{"导出文件", "全屏显示", "另存为", "锁定窗口", "设置"},
                                   {"Ctrl+F", "", "", "F2", "Ctrl+O"}};
     EXPECT_EQ(lines(grid(menu, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示\n另存为\n锁定窗口 F2 设置 Ctrl+O");
-    // A column beside every row is one of its own.
+    // Beside every row, too: short items narrower than the gutter are no column of text.
     const QList<QStringList> full{menu[0], {"Ctrl+F", "F11", "Ctrl+S", "F2", "Ctrl+O"}};
-    EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)),
-              "导出文件全屏显示另存为\n锁定窗口设置\nCtrl+F F11\nCtrl+S F2\nCtrl+O");
+    EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示 F11 另存为 Ctrl+S 锁定窗口 F2 设置 Ctrl+O");
+}
+
+// A chat window: a title, a contact list of names with a time far right of each, and the
+// conversation beside it. Each contact reads with its time, then the conversation.
+TEST(Lines, AContactListsTimesAreReadBesideTheirNames)
+{
+    Pieces pieces{row(0, "运维值班", 0.02, 0.1)};
+    const QStringList names{"魏明", "严超", "周建国", "李艳"}, times{"8:19", "12:08", "10:13", "12:49"};
+    for (int k = 0; k < 4; ++k)
+        pieces << row(1 + 2 * k, names[k], 0.08, 0.05 + 0.025 * (k == 2)) << row(1 + 2 * k, times[k], 0.22, 0.04);
+    pieces << row(1, "邵佳怡", 0.38, 0.06) << row(2, "我在路上了，大概二十分钟到。", 0.4, 0.4)
+           << row(4, "胡建国", 0.38, 0.06) << row(5, "服务器今晚十点开始维护，预计两个小时。", 0.4, 0.5);
+    EXPECT_EQ(lines(pieces), "运维值班\n魏明 8:19\n严超 12:08\n周建国 10:13\n李艳 12:49\n"
+                             "邵佳怡\n我在路上了，大概二十分钟到。\n胡建国\n服务器今晚十点开始维护，预计两个小时。");
 }
 
 // A mail window: a title over the whole window, a message list of senders with their times and
