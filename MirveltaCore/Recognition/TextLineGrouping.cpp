@@ -238,20 +238,22 @@ bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
 // shortcuts, a list's times beside its names, a value beside some of the labels) rather than make
 // a column of their own: each lines up with a row on the left, and either is narrower than the
 // gutter or clearly fewer rows have one than the left has beside them. A column of text fills
-// every row with lines wider than the gutter; a pane beside another has rows of its own.
+// every row with lines wider than the gutter; a pane beside another has rows of its own. Short
+// items may stand beside one row whose text the engine lost (a faint name in a list).
 bool trailsRows(const Pieces &left, const Pieces &right, double gutter)
 {
     QList<QRectF> leftRows;
     for (const Pieces &row : groupIntoRows(left))
         leftRows.append(unionOf(row));
     const QList<Pieces> rightRows = groupIntoRows(right);
-    for (const Pieces &row : rightRows) {
+    const auto alone = std::count_if(rightRows.begin(), rightRows.end(), [&](const Pieces &row) {
         const QRectF box = unionOf(row);
-        if (std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); }))
-            return false;
-    }
+        return std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); });
+    });
     if (std::all_of(right.begin(), right.end(), [&](const Piece &p) { return p.box.width() < gutter; }))
-        return true;
+        return alone == 0 || (alone == 1 && rightRows.size() >= 4);
+    if (alone > 0)
+        return false;
     const QRectF span = unionOf(right);
     const auto beside = std::count_if(leftRows.begin(), leftRows.end(), [&](const QRectF &r) {
         return r.center().y() >= span.top() && r.center().y() <= span.bottom();

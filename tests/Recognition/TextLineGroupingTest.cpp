@@ -191,16 +191,26 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
 
 // A chat window: a title, a contact list of names with a time far right of each, and the
 // conversation beside it. Each contact reads with its time, then the conversation.
-TEST(Lines, AContactListsTimesAreReadBesideTheirNames)
+// A name the engine lost (faint text) leaves its time alone in its row; the times still trail.
+Pieces chatWindow(int lostName)
 {
     Pieces pieces{row(0, "运维值班", 0.02, 0.1)};
     const QStringList names{"魏明", "严超", "周建国", "李艳"}, times{"8:19", "12:08", "10:13", "12:49"};
-    for (int k = 0; k < 4; ++k)
-        pieces << row(1 + 2 * k, names[k], 0.08, 0.05 + 0.025 * (k == 2)) << row(1 + 2 * k, times[k], 0.22, 0.04);
+    for (int k = 0; k < 4; ++k) {
+        if (k != lostName)
+            pieces << row(1 + 2 * k, names[k], 0.08, 0.05 + 0.025 * (k == 2));
+        pieces << row(1 + 2 * k, times[k], 0.22, 0.04);
+    }
     pieces << row(1, "邵佳怡", 0.38, 0.06) << row(2, "我在路上了，大概二十分钟到。", 0.4, 0.4)
            << row(4, "胡建国", 0.38, 0.06) << row(5, "服务器今晚十点开始维护，预计两个小时。", 0.4, 0.5);
-    EXPECT_EQ(lines(pieces), "运维值班\n魏明 8:19\n严超 12:08\n周建国 10:13\n李艳 12:49\n"
-                             "邵佳怡\n我在路上了，大概二十分钟到。\n胡建国\n服务器今晚十点开始维护，预计两个小时。");
+    return pieces;
+}
+
+TEST(Lines, AContactListsTimesAreReadBesideTheirNames)
+{
+    const QString conversation = "邵佳怡\n我在路上了，大概二十分钟到。\n胡建国\n服务器今晚十点开始维护，预计两个小时。";
+    EXPECT_EQ(lines(chatWindow(-1)), "运维值班\n魏明 8:19\n严超 12:08\n周建国 10:13\n李艳 12:49\n" + conversation);
+    EXPECT_EQ(lines(chatWindow(1)), "运维值班\n魏明 8:19\n12:08\n周建国 10:13\n李艳 12:49\n" + conversation);
 }
 
 // A mail window: a title over the whole window, a message list of senders with their times and
