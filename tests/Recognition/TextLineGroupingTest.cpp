@@ -218,17 +218,17 @@ TEST(Lines, AContactListsTimesAreReadBesideTheirNames)
 // Each message reads as one, then the pane.
 TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
 {
-    Pieces pieces{row(0, "Server maintenance", 0.02, 0.3)};
-    const QStringList senders{"Build Server", "Support", "Ops Team"}, times{"16:59", "15:20", "10:36"},
-                      notes{"Upload", "Network", "Starred"};
+    Pieces pieces{row(0, "Nightly backup", 0.02, 0.3)};
+    const QStringList senders{"Cron Daemon", "Backup Job", "Mail Relay"}, times{"16:59", "15:20", "10:36"},
+                      notes{"rsync", "tarball", "postfix"};
     for (int k = 0; k < 3; ++k)
         pieces << row(1 + 2 * k, senders[k], 0.02, 0.12) << row(1 + 2 * k, times[k], 0.24, 0.06)
                << row(2 + 2 * k, notes[k], 0.02, 0.08);
-    pieces << row(1, "Server maintenance", 0.38, 0.3) << row(3, "From Tom", 0.38, 0.12)
-           << row(5, "The new build is on the server.", 0.38, 0.5) << row(7, "The meeting moved.", 0.38, 0.3);
-    EXPECT_EQ(lines(pieces), "Server maintenance\n"
-                             "Build Server 16:59 Upload\nSupport 15:20 Network\nOps Team 10:36 Starred\n"
-                             "Server maintenance\nFrom Tom\nThe new build is on the server.\nThe meeting moved.");
+    pieces << row(1, "Nightly backup", 0.38, 0.3) << row(3, "From root", 0.38, 0.12)
+           << row(5, "The rsync of /home finished.", 0.38, 0.5) << row(7, "The next run is at 02:00.", 0.38, 0.3);
+    EXPECT_EQ(lines(pieces), "Nightly backup\n"
+                             "Cron Daemon 16:59 rsync\nBackup Job 15:20 tarball\nMail Relay 10:36 postfix\n"
+                             "Nightly backup\nFrom root\nThe rsync of /home finished.\nThe next run is at 02:00.");
 }
 
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
