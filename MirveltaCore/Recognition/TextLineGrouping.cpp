@@ -304,6 +304,13 @@ QList<Pieces> groupIntoRows(const Pieces &pieces)
 
 namespace {
 
+Pieces byLeftEdge(Pieces pieces)
+{
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    return pieces;
+}
+
 // Where `s` (pieces sorted by their left edges) parts into columns, the index of the first piece
 // right of the widest gutter with at least three rows on each side; a table's columns are told by
 // the rows of all of `page`.
@@ -344,6 +351,15 @@ std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Piece
 
 QString readColumns(const Pieces &pieces, double aspect, const Pieces &page);
 
+// `s` (sorted by their left edges) read as the columns either side of `split`.
+QString readParted(const Pieces &s, qsizetype split, double aspect, const Pieces &page)
+{
+    QString left = readColumns(s.mid(0, split), aspect, page), rest = readColumns(s.mid(split), aspect, page);
+    if (!left.isEmpty() && !rest.isEmpty())
+        return left + '\n' + rest;
+    return left.isEmpty() ? rest : left;
+}
+
 // A row above all the others (a window's title) may run over the gutter between the panes
 // below it; then it is read first and the panes after it.
 std::optional<QString> readBelowHeading(const Pieces &pieces, double aspect, const Pieces &page)
@@ -357,11 +373,13 @@ std::optional<QString> readBelowHeading(const Pieces &pieces, double aspect, con
         rest += rows.at(k);
     if (unionOf(heading).bottom() > unionOf(rest).top())
         return std::nullopt;
-    std::stable_sort(rest.begin(), rest.end(),
-                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
-    if (rest.size() < 6 || !columnSplit(rest, aspect, page))
+    if (rest.size() < 6)
         return std::nullopt;
-    return formatSingleColumn(heading) + '\n' + readColumns(rest, aspect, page);
+    rest = byLeftEdge(rest);
+    const std::optional<qsizetype> split = columnSplit(rest, aspect, page);
+    if (!split)
+        return std::nullopt;
+    return formatSingleColumn(heading) + '\n' + readParted(rest, *split, aspect, page);
 }
 
 // `pieces` read as lines() reads them.
@@ -372,29 +390,19 @@ QString readColumns(const Pieces &pieces, double aspect, const Pieces &page)
     if (pieces.size() < 6)
         return formatSingleColumn(pieces);
 
-    Pieces s = pieces;
-    std::stable_sort(s.begin(), s.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
-    const std::optional<qsizetype> split = columnSplit(s, aspect, page);
-    if (!split) {
-        if (std::optional<QString> read = readBelowHeading(pieces, aspect, page))
-            return *read;
-        return formatSingleColumn(pieces);
-    }
-
-    QString left = readColumns(s.mid(0, *split), aspect, page), rest = readColumns(s.mid(*split), aspect, page);
-    if (!left.isEmpty() && !rest.isEmpty())
-        return left + '\n' + rest;
-    return left.isEmpty() ? rest : left;
+    const Pieces s = byLeftEdge(pieces);
+    if (const std::optional<qsizetype> split = columnSplit(s, aspect, page))
+        return readParted(s, *split, aspect, page);
+    if (std::optional<QString> read = readBelowHeading(pieces, aspect, page))
+        return *read;
+    return formatSingleColumn(pieces);
 }
 
 } // namespace
 
 QString lines(const Pieces &pieces, double aspect)
 {
-    Pieces page = pieces;
-    std::stable_sort(page.begin(), page.end(),
-                     [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
-    return readColumns(pieces, aspect, page);
+    return readColumns(pieces, aspect, byLeftEdge(pieces));
 }
 
 QString formatSingleColumn(const Pieces &pieces)
