@@ -3,6 +3,7 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionCode.h"
 #include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionScript.h"
 
@@ -520,9 +521,13 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1))
             surerEnglish[i].text.clear();
     }
-    pieces = replacingLatin(pieces, surerEnglish);
+    // A line without ideographs counts as Latin though the Chinese model wrote some of its marks
+    // full-width, and the Latin words of every other line take the English reading's case.
+    pieces = replacingLatin(pieces, surerEnglish, readsAsLatin);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        pieces[i].text = casedAsIn(pieces[i].text, english.pieces.value(i).text);
     for (Piece &piece : pieces)
-        piece.text = latinPunctuation(chinesePunctuation(piece.text));
+        piece.text = pairedMarks(latinPunctuation(chinesePunctuation(piece.text)));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

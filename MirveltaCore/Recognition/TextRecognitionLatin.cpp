@@ -63,7 +63,7 @@ bool looksChinese(const Piece &piece, double confidence, QSize page)
     return width > 1.35 * expected * height;
 }
 
-Pieces replacingLatin(const Pieces &first, const Pieces &second)
+Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))
 {
     Pieces candidates;
     for (const Piece &p : second) {
@@ -74,7 +74,7 @@ Pieces replacingLatin(const Pieces &first, const Pieces &second)
     if (candidates.isEmpty())
         return out;
     for (Piece &piece : out) {
-        if (!isLatinOnly(piece.text))
+        if (!replaceable(piece.text))
             continue;
         const Piece *chosen = nullptr;
         double chosenRatio = 0;
@@ -95,7 +95,8 @@ QString takingSurerWords(const QString &text, const Words &words, const QString 
 {
     QString out = text;
     // Right to left, so the starts of the words still to come stay valid.
-    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    for (qsizetype k = words.size(); k-- > 0;) {
+        const Word *word = &words[k];
         if (word->start < 0 || word->length < 1 || word->start + word->length > text.size()
             || hasCJK(text.mid(word->start, word->length)))
             continue;

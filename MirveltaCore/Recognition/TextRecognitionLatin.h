@@ -25,8 +25,9 @@ double overlapRatio(const QRectF &a, const QRectF &b);
 
 // `first` with the text of each Latin-only piece replaced by the Latin-only piece of `second` that
 // overlaps it most (intersection over union, the first of equal ones), when that reaches 0.6.
-// Boxes, count and order stay those of `first`.
-Pieces replacingLatin(const Pieces &first, const Pieces &second);
+// Boxes, count and order stay those of `first`. `replaceable` may widen which texts of `first` may
+// take a reading of `second`.
+Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &) = isLatinOnly);
 
 // `text` (read with `words`) where each word without an ideograph is replaced by the word without
 // one of `other` (read with `otherWords`) that overlaps it most, when that reaches 0.6 and the

@@ -473,6 +473,41 @@ TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainI
     }
 }
 
+TEST(TextRecognition, LinesOfCodeTakeTheEnglishReadingsLatinAndTheirMarksInPairs)
+{
+    // Three lines of code under a Chinese comment, each read unsurely in English first.
+    const QRectF comment(0.1, 0.1, 0.5, 0.05);
+    struct Case {
+        const char *name;
+        QString english, chinese;
+        double englishConfidence, chineseConfidence;
+        QString expected;
+    } cases[] = {
+        {"full-width marks and no ideograph", "return result(path, \"result\")",
+         "return resutttpath，\"resutt'\")", 65, 71, "return result(path, \"result\")"},
+        {"case where the Chinese model was far surer", "def index_limit (name):", "def index_Limit(name):", 46, 87,
+         "def index_limit(name):"},
+        {"a brace for a bracket", "def user_id_retry(total}:", "def user_id_retry(total}:", 83, 83,
+         "def user_id_retry(total):"},
+        {"a quote lost before a label", "return index(timeout, \"4§/\\\")", "return index(timeout,缩小\")", 73, 85,
+         "return index(timeout,\"缩小\")"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QRectF code(0.1, 0.3, 0.8, 0.05);
+        engine.lines = QList<QRectF>{comment, code};
+        engine.readings[Languages::english] = {Piece{comment, "# iEH"}, Piece{code, c.english}};
+        engine.confidenceOf["# iEH"] = 50;
+        engine.confidenceOf[c.english] = c.englishConfidence;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{comment, "# 读取配置"}, Piece{code, c.chinese}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{comment, "# 讀取配置"}, Piece{code, c.chinese}};
+        engine.confidenceOf[c.chinese] = c.chineseConfidence;
+        const QStringList read =
+            resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)).split('\n');
+        EXPECT_EQ(read.last(), c.expected) << c.name;
+    }
+}
+
 TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
 {
     FakeEngine engine;

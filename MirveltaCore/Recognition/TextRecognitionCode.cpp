@@ -1,0 +1,154 @@
+#include "Recognition/TextRecognitionCode.h"
+
+#include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionLatin.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <vector>
+
+namespace TextRecognition {
+namespace {
+
+bool isIdeograph(QChar c) { return isCJK(c.unicode()) && !isCJKPunctuationOrFullWidth(c.unicode()); }
+
+// Brackets of other kinds closing one another; the round one is what the other was misread for
+// (a brace or a double angle mark has a like outline at screen sizes). Square brackets stay: a
+// half-open range ("[0, 1)") closes one with a round one.
+void pairBrackets(QString &text)
+{
+    QList<qsizetype> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == '(' || c == '{' || c == u'《') {
+            open.append(i);
+            continue;
+        }
+        if (c != ')' && c != '}' && c != u'》')
+            continue;
+        if (open.isEmpty())
+            continue;
+        const qsizetype at = open.takeLast();
+        const QChar opener = text.at(at);
+        if (opener == '(' && (c == '}' || c == u'》'))
+            text[i] = ')';
+        else if (opener == '{' && c == ')')
+            text[at] = '(';
+    }
+}
+
+// Whether `c` comes before a quoted string in code: a separator, an opening bracket, an operator.
+bool opensAString(QChar c) { return QStringLiteral(",([{=:").contains(c); }
+bool closesAString(QChar c) { return QStringLiteral(",)]};:").contains(c); }
+
+void pairQuotes(QString &text)
+{
+    const qsizetype straight = text.count('"');
+    if (straight == 0)
+        return;
+    // Among straight quotes, an unpaired curly one stands for a straight one.
+    if (text.count(u'“') != text.count(u'”')) {
+        text.replace(u'“', '"');
+        text.replace(u'”', '"');
+    }
+    if (text.count('"') % 2 == 0)
+        return;
+    // The first run of ideographs quoted on one side only, set between code's separators.
+    for (qsizetype from = 0; from < text.size(); ++from) {
+        if (!isIdeograph(text.at(from)))
+            continue;
+        qsizetype to = from;
+        while (to < text.size() && isIdeograph(text.at(to)))
+            ++to;
+        qsizetype before = from - 1, after = to;
+        while (before >= 0 && text.at(before).isSpace())
+            --before;
+        while (after < text.size() && text.at(after).isSpace())
+            ++after;
+        const bool quotedBefore = before >= 0 && text.at(before) == '"';
+        const bool quotedAfter = after < text.size() && text.at(after) == '"';
+        if (quotedAfter && !quotedBefore && before >= 0 && opensAString(text.at(before))) {
+            text.insert(from, '"');
+            return;
+        }
+        if (quotedBefore && !quotedAfter && after < text.size() && closesAString(text.at(after))) {
+            text.insert(to, '"');
+            return;
+        }
+        from = to;
+    }
+}
+
+// Letters whose two cases have one shape in two sizes: where the English model read a line of
+// Chinese as noise it misjudges their size ("Ctrl+c"), so the line's own reading keeps them.
+bool differsOnlyInSize(QChar c) { return QStringLiteral("cosuvwxz").contains(c.toLower()); }
+
+// A Chinese sentence ends in one of these; a line of Latin text that does is its last word.
+bool endsAChineseSentence(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && QStringLiteral("。！？").contains(trimmed.back());
+}
+
+} // namespace
+
+bool readsAsLatin(const QString &text)
+{
+    if (hasCJK(text) || endsAChineseSentence(text))
+        return false;
+    QString latin = text;
+    latin.removeIf([](QChar c) { return isCJKPunctuationOrFullWidth(c.unicode()); });
+    return isLatinOnly(latin);
+}
+
+QString pairedMarks(const QString &text)
+{
+    QString out = text;
+    pairBrackets(out);
+    pairQuotes(out);
+    return out;
+}
+
+QString casedAsIn(const QString &text, const QString &english)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));
+    auto wordsOf = [](const QString &s) {
+        QList<std::pair<qsizetype, QString>> out;
+        for (auto it = word.globalMatch(s); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.capturedStart(), m.captured()});
+        }
+        return out;
+    };
+    const auto mine = wordsOf(text), theirs = wordsOf(english);
+    if (mine.isEmpty() || theirs.isEmpty())
+        return text;
+    // The longest common run of words, letter case aside.
+    const auto n = size_t(mine.size()), m = size_t(theirs.size());
+    std::vector<int> common((n + 1) * (m + 1), 0);
+    auto at = [&](size_t i, size_t j) -> int & { return common[i * (m + 1) + j]; };
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            at(i, j) = mine[qsizetype(i)].second.compare(theirs[qsizetype(j)].second, Qt::CaseInsensitive) == 0
+                           ? at(i + 1, j + 1) + 1
+                           : std::max(at(i + 1, j), at(i, j + 1));
+    QString out = text;
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        const auto &[start, own] = mine[qsizetype(i)];
+        const QString &other = theirs[qsizetype(j)].second;
+        if (own.compare(other, Qt::CaseInsensitive) == 0) {
+            for (qsizetype k = 0; k < own.size(); ++k) {
+                if (!differsOnlyInSize(own.at(k)))
+                    out[start + k] = other.at(k);
+            }
+            ++i, ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return out;
+}
+
+} // namespace TextRecognition

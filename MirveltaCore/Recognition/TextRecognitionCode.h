@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What the Chinese models get wrong in Latin text, above all in code (identifiers, calls, quoted
+// strings): they write its marks in full-width forms, read a bracket or quote mark as a like one,
+// and guess the case of letters whose shapes differ only in size.
+namespace TextRecognition {
+
+// No ideograph, and Latin-only (see isLatinOnly) once its CJK marks and full-width forms are left
+// out: a Latin line as the Chinese model writes it ("get(\"a\"，5)》"), which the English reading
+// may correct as it corrects a Latin-only one. A line that ends a Chinese sentence ("David。") is
+// none.
+bool readsAsLatin(const QString &text);
+
+// `text` with the marks of a line set in pairs again where one was misread as a like mark: a
+// bracket closed by another kind ("f(x}", "get{\"a\")", "(\"a\"》") takes the round form, and a
+// quoted run of ideographs missing one of its straight quotes ("f(a,关闭\")") or opened by a curly
+// one ("“关闭\"") gets it back in the straight form.
+QString pairedMarks(const QString &text);
+
+// `text` with the case of each of its Latin words taken from `english` (the English model's
+// reading of the same line) where that holds the same word in other case and in the same order;
+// letters whose cases differ only in size ("c", "s", "x") keep theirs.
+QString casedAsIn(const QString &text, const QString &english);
+
+} // namespace TextRecognition

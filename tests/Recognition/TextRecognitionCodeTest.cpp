@@ -1,0 +1,60 @@
+#include "Recognition/TextRecognitionCode.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextRecognition;
+
+namespace {
+
+TEST(ReadsAsLatin, LatinTextWithFullWidthMarksButNoIdeograph)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"get(\"timeout\"，512)》", true},
+        {"name .py", true},
+        {"return width(limit，\"显示\")", false}, // an ideograph
+        {"David。", false}, // the last word of a Chinese sentence
+        {"，。", false}, // no letter
+        {"12：30", false},
+    };
+    for (const auto &[text, latin] : cases)
+        EXPECT_EQ(readsAsLatin(QString::fromUtf8(text)), latin) << text;
+}
+
+TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"path = config.get(\"path\", 582}", "path = config.get(\"path\", 582)"},
+        {"token = timeout.get{\"token\", 521)", "token = timeout.get(\"token\", 521)"},
+        {"return items(width, \"关闭窗口\"》", "return items(width, \"关闭窗口\")"},
+        {"return index(timeout,缩小\")", "return index(timeout,\"缩小\")"},
+        {"return total(token, “刷新\")", "return total(token, \"刷新\")"},
+        {"(items, \"属性)", "(items, \"属性\")"},
+        // Pairs that match, marks with no pair and quotes of prose stay.
+        {"x = {\"a\": f(1)}", "x = {\"a\": f(1)}"},
+        {"《三体》(2008)", "《三体》(2008)"},
+        {"[0, 1)", "[0, 1)"},
+        {":) 好}", ":) 好}"},
+        {"他说\"你好", "他说\"你好"},
+        {"“你好”", "“你好”"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(pairedMarks(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(CasedAsIn, LatinWordsTakeTheEnglishReadingsCase)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"return totaL(cache，\"打开\")", "return total(cache, \"#]#F\")", "return total(cache，\"打开\")"},
+        {"def index_Limit(name) :", "def index_limit (name) :", "def index_limit(name) :"},
+        // Words the English reading lost or read otherwise are matched in order past them.
+        {"Limit = a.get(\"Limit\")", "= a.get(\"limit\")", "Limit = a.get(\"limit\")"},
+        // Letters whose cases differ only in size keep the line's own reading.
+        {"給小 Ctrl+C", "4A/N Ctrl+c", "給小 Ctrl+C"},
+        {"把 CSV 表格", "Hie Csv RE", "把 CSV 表格"},
+        {"没有英文", "iA", "没有英文"},
+    };
+    for (const auto &[text, english, out] : cases)
+        EXPECT_EQ(casedAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
+}
+
+} // namespace
