@@ -522,10 +522,11 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             surerEnglish[i].text.clear();
     }
     // A line without ideographs counts as Latin though the Chinese model wrote some of its marks
-    // full-width, and the Latin words of every other line take the English reading's case.
+    // full-width, and the Latin words of every other line take the English reading's case and
+    // letters the Chinese model misreads.
     pieces = replacingLatin(pieces, surerEnglish, readsAsLatin);
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        pieces[i].text = casedAsIn(pieces[i].text, english.pieces.value(i).text);
+        pieces[i].text = lettersAsIn(pieces[i].text, english.pieces.value(i).text);
     for (Piece &piece : pieces)
         piece.text = pairedMarks(latinPunctuation(chinesePunctuation(piece.text)));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });

@@ -83,6 +83,20 @@ void pairQuotes(QString &text)
 // Chinese as noise it misjudges their size ("Ctrl+c"), so the line's own reading keeps them.
 bool differsOnlyInSize(QChar c) { return QStringLiteral("cosuvwxz").contains(c.toLower()); }
 
+// Whether `own` (the Chinese model's reading of a word) is `english` but for the case of letters
+// and a thin "l" read as "t" ("resutt" for "result"), which the English model reads far better.
+bool alike(const QString &own, const QString &english)
+{
+    if (own.size() != english.size())
+        return false;
+    for (qsizetype k = 0; k < own.size(); ++k) {
+        const QChar a = own.at(k), b = english.at(k);
+        if (a.toLower() != b.toLower() && !(a == 't' && b == 'l' && own.size() >= 3))
+            return false;
+    }
+    return true;
+}
+
 // A Chinese sentence ends in one of these; a line of Latin text that does is its last word.
 bool endsAChineseSentence(const QString &text)
 {
@@ -109,7 +123,7 @@ QString pairedMarks(const QString &text)
     return out;
 }
 
-QString casedAsIn(const QString &text, const QString &english)
+QString lettersAsIn(const QString &text, const QString &english)
 {
     static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));
     auto wordsOf = [](const QString &s) {
@@ -123,20 +137,20 @@ QString casedAsIn(const QString &text, const QString &english)
     const auto mine = wordsOf(text), theirs = wordsOf(english);
     if (mine.isEmpty() || theirs.isEmpty())
         return text;
-    // The longest common run of words, letter case aside.
+    // The longest common run of words, letter case and the Chinese model's "t" for "l" aside.
     const auto n = size_t(mine.size()), m = size_t(theirs.size());
     std::vector<int> common((n + 1) * (m + 1), 0);
     auto at = [&](size_t i, size_t j) -> int & { return common[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;)
         for (size_t j = m; j-- > 0;)
-            at(i, j) = mine[qsizetype(i)].second.compare(theirs[qsizetype(j)].second, Qt::CaseInsensitive) == 0
+            at(i, j) = alike(mine[qsizetype(i)].second, theirs[qsizetype(j)].second)
                            ? at(i + 1, j + 1) + 1
                            : std::max(at(i + 1, j), at(i, j + 1));
     QString out = text;
     for (size_t i = 0, j = 0; i < n && j < m;) {
         const auto &[start, own] = mine[qsizetype(i)];
         const QString &other = theirs[qsizetype(j)].second;
-        if (own.compare(other, Qt::CaseInsensitive) == 0) {
+        if (alike(own, other)) {
             for (qsizetype k = 0; k < own.size(); ++k) {
                 if (!differsOnlyInSize(own.at(k)))
                     out[start + k] = other.at(k);

@@ -19,9 +19,10 @@ bool readsAsLatin(const QString &text);
 // one ("“关闭\"") gets it back in the straight form.
 QString pairedMarks(const QString &text);
 
-// `text` with the case of each of its Latin words taken from `english` (the English model's
-// reading of the same line) where that holds the same word in other case and in the same order;
-// letters whose cases differ only in size ("c", "s", "x") keep theirs.
-QString casedAsIn(const QString &text, const QString &english);
+// `text` with the case of each of its Latin words, and the "l"s the Chinese model read as "t", taken
+// from `english` (the English model's reading of the same line) where that holds the same word
+// but for those in the same order; letters whose cases differ only in size ("c", "s", "x") keep
+// their case.
+QString lettersAsIn(const QString &text, const QString &english);
 
 } // namespace TextRecognition

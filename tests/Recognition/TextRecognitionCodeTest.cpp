@@ -41,7 +41,7 @@ TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
         EXPECT_EQ(pairedMarks(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
-TEST(CasedAsIn, LatinWordsTakeTheEnglishReadingsCase)
+TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
 {
     const std::tuple<const char *, const char *, const char *> cases[] = {
         {"return totaL(cache，\"打开\")", "return total(cache, \"#]#F\")", "return total(cache，\"打开\")"},
@@ -52,9 +52,14 @@ TEST(CasedAsIn, LatinWordsTakeTheEnglishReadingsCase)
         {"給小 Ctrl+C", "4A/N Ctrl+c", "給小 Ctrl+C"},
         {"把 CSV 表格", "Hie Csv RE", "把 CSV 表格"},
         {"没有英文", "iA", "没有英文"},
+        // The Chinese model's "t" for "l"; not the other way, nor in a word too short to tell.
+        {"def resutt_offset(offset) :", "def result_offset (offset):", "def result_offset(offset) :"},
+        {"return totat(token, \"刷新\")", "return total(token, \"Ml#i\")", "return total(token, \"刷新\")"},
+        {"if total > 3:", "if totat > 3:", "if total > 3:"},
+        {"a t b", "a l b", "a t b"},
     };
     for (const auto &[text, english, out] : cases)
-        EXPECT_EQ(casedAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
+        EXPECT_EQ(lettersAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
 }
 
 } // namespace
