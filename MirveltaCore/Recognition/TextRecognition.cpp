@@ -515,9 +515,12 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
 
     // The English reading of a Latin line takes the place of the line's other reading unless the
     // Chinese model was clearly surer: it reads short grey text ("Ctrl+V" for "Ctri+V") better at times.
+    // The English model reads a menu's small "Ctrl" as "Ctri" however sure it is, so the reading
+    // that holds more key combinations is taken too.
     Pieces surerEnglish = english.pieces;
     for (qsizetype i = 0; i < surerEnglish.size(); ++i) {
-        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1))
+        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1)
+            || keyCombinations(simplified.pieces.at(i).text) > keyCombinations(english.pieces.at(i).text))
             surerEnglish[i].text.clear();
     }
     pieces = replacingLatin(pieces, surerEnglish);

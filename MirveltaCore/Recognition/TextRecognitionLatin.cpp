@@ -3,6 +3,7 @@
 #include "Recognition/TextRecognitionCharacters.h"
 
 #include <algorithm>
+#include <QRegularExpression>
 
 namespace TextRecognition {
 namespace {
@@ -61,6 +62,35 @@ bool looksChinese(const Piece &piece, double confidence, QSize page)
         expected += isWhitespace(s) ? 0.3 : 0.6;
     const double width = piece.box.width() * page.width(), height = piece.box.height() * page.height();
     return width > 1.35 * expected * height;
+}
+
+int keyCombinations(const QString &text)
+{
+    static const QStringList modifiers{"Ctrl", "Shift", "Alt", "AltGr", "Super", "Meta", "Cmd", "Fn"};
+    static const QStringList named{"Tab", "Esc", "Enter", "Return", "Space", "Backspace", "Del", "Delete", "Ins",
+                                   "Insert", "Home", "End", "PgUp", "PgDn", "PageUp", "PageDown", "Up", "Down",
+                                   "Left", "Right", "Print", "Pause", "Menu"};
+    static const QRegularExpression functionKey(QStringLiteral("^F([1-9]|[12][0-9]|3[0-5])$"));
+    auto isKey = [&](const QString &key) {
+        return (key.size() == 1 && (key[0].isLetterOrNumber() || key[0].isPunct() || key[0].isSymbol()))
+               || named.contains(key, Qt::CaseInsensitive) || functionKey.match(key).hasMatch();
+    };
+    int count = 0;
+    for (QString word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        // Closing marks about a word, as in "(Ctrl+S)," in a tooltip.
+        while (word.size() > 1 && QStringLiteral("(),.;:").contains(word.back()))
+            word.chop(1);
+        while (word.size() > 1 && word.front() == '(')
+            word.remove(0, 1);
+        const QStringList parts = word.split('+');
+        if (parts.size() < 2 || !isKey(parts.back()))
+            continue;
+        const bool modified = std::all_of(parts.begin(), parts.end() - 1, [](const QString &part) {
+            return modifiers.contains(part, Qt::CaseInsensitive);
+        });
+        count += modified;
+    }
+    return count;
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second)

@@ -20,6 +20,10 @@ bool hasCJK(const QString &text);
 // high, Latin letters about half that).
 bool looksChinese(const Piece &piece, double confidence, QSize page);
 
+// How many words of `text` are key combinations as menus show them ("Ctrl+Shift+S", "Alt+F4"):
+// modifier names joined by "+" to a key.
+int keyCombinations(const QString &text);
+
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);
 

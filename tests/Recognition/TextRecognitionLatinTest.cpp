@@ -15,6 +15,16 @@ TEST(IsLatinOnly, NeedsALetterAndOnlyLatinOnes)
         EXPECT_FALSE(isLatinOnly(QString::fromUtf8(text))) << text;
 }
 
+TEST(KeyCombinations, CountsModifiersJoinedToAKey)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"Ctrl+S", 1}, {"Ctrl+Shift+S", 1}, {"Alt+F4", 1}, {"(Ctrl+Enter),", 1}, {"复制 Ctrl+C 粘贴 Ctrl+V", 2},
+        {"Ctri+S", 0}, {"CtritH", 0}, {"Ctrl+", 0}, {"Ctrl+Shift", 0}, {"a+b", 0}, {"Ctrl+F40", 0}, {"", 0},
+    };
+    for (const auto &[text, count] : cases)
+        EXPECT_EQ(keyCombinations(QString::fromUtf8(text)), count) << text;
+}
+
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);
 
 struct ReplaceCase {
