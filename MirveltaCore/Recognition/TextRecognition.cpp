@@ -438,7 +438,18 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     std::iota(all.begin(), all.end(), 0);
     // Every line in English first, the cheapest model: the lines it reads surely, with as many
     // letters as their width holds, are English and read no further.
-    const Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
+    Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
+    QImage greyForBars; // only for a page that reads a bar
+    auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
+        if (!reading.pieces.at(k).text.contains('|'))
+            return;
+        if (greyForBars.isNull())
+            greyForBars = greyPage(image);
+        reading.pieces[k].text =
+            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), greyForBars, boxes.at(line));
+    };
+    for (qsizetype i : all)
+        withBarsAsI(english, i, i);
     QList<qsizetype> unsure;
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
@@ -446,8 +457,10 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             || looksChinese(english.pieces.at(i), confidence, image.size()))
             unsure.append(i);
     }
-    const Reading unsureLines =
+    Reading unsureLines =
         readLines(engine, image, boxes, unsure, Languages::simplifiedEnglish, inBackground, pool, cancelled);
+    for (qsizetype k = 0; k < unsure.size(); ++k)
+        withBarsAsI(unsureLines, k, unsure.at(k));
     Reading simplified = english;
     for (qsizetype k = 0; k < unsure.size(); ++k) {
         const qsizetype i = unsure.at(k);
@@ -516,9 +529,12 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
 
     // The English reading of a Latin line takes the place of the line's other reading unless the
     // Chinese model was clearly surer: it reads short grey text ("Ctrl+V" for "Ctri+V") better at times.
+    // The English model reads a menu's small "Ctrl" as "Ctri" however sure it is, so the reading
+    // that holds more key combinations is taken too.
     Pieces surerEnglish = english.pieces;
     for (qsizetype i = 0; i < surerEnglish.size(); ++i) {
-        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1))
+        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1)
+            || keyCombinations(simplified.pieces.at(i).text) > keyCombinations(english.pieces.at(i).text))
             surerEnglish[i].text.clear();
     }
     // A line without ideographs counts as Latin though the Chinese model wrote some of its marks

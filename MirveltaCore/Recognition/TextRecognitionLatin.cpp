@@ -1,8 +1,10 @@
 #include "Recognition/TextRecognitionLatin.h"
 
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
+#include <QRegularExpression>
 
 namespace TextRecognition {
 namespace {
@@ -61,6 +63,101 @@ bool looksChinese(const Piece &piece, double confidence, QSize page)
         expected += isWhitespace(s) ? 0.3 : 0.6;
     const double width = piece.box.width() * page.width(), height = piece.box.height() * page.height();
     return width > 1.35 * expected * height;
+}
+
+int keyCombinations(const QString &text)
+{
+    static const QStringList modifiers{"Ctrl", "Shift", "Alt", "AltGr", "Super", "Meta", "Cmd", "Fn"};
+    static const QStringList named{"Tab", "Esc", "Enter", "Return", "Space", "Backspace", "Del", "Delete", "Ins",
+                                   "Insert", "Home", "End", "PgUp", "PgDn", "PageUp", "PageDown", "Up", "Down",
+                                   "Left", "Right", "Print", "Pause", "Menu"};
+    static const QRegularExpression functionKey(QStringLiteral("^F([1-9]|[12][0-9]|3[0-5])$"));
+    auto isKey = [&](const QString &key) {
+        return (key.size() == 1 && (key[0].isLetterOrNumber() || key[0].isPunct() || key[0].isSymbol()))
+               || named.contains(key, Qt::CaseInsensitive) || functionKey.match(key).hasMatch();
+    };
+    int count = 0;
+    for (QString word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        // Closing marks about a word, as in "(Ctrl+S)," in a tooltip.
+        while (word.size() > 1 && QStringLiteral("(),.;:").contains(word.back()))
+            word.chop(1);
+        while (word.size() > 1 && word.front() == '(')
+            word.remove(0, 1);
+        const QStringList parts = word.split('+');
+        if (parts.size() < 2 || !isKey(parts.back()))
+            continue;
+        const bool modified = std::all_of(parts.begin(), parts.end() - 1, [](const QString &part) {
+            return modifiers.contains(part, Qt::CaseInsensitive);
+        });
+        count += modified;
+    }
+    return count;
+}
+
+QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    static const QString descending = QStringLiteral("gjpqyQ,;()[]{}|/_@$");
+    auto textOf = [&](const Word &word) {
+        return word.start >= 0 && word.length > 0 && word.start + word.length <= text.size()
+                   ? text.mid(word.start, word.length)
+                   : QString();
+    };
+    // A word whose ink ends on the baseline: Latin letters and figures without descenders.
+    auto onBaseline = [&](const Word &word) {
+        const QString t = textOf(word);
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter() && c.unicode() <= lastLatinLetter; })
+               && std::none_of(t.begin(), t.end(), [](QChar c) { return descending.contains(c); });
+    };
+    auto columnOf = [&](const Word &word) {
+        return QRectF(word.box.left() * grey.width(), line.top() * grey.height(), word.box.width() * grey.width(),
+                      line.height() * grey.height())
+            .toAlignedRect()
+            .intersected(grey.rect());
+    };
+    // The lowest row of ink in a word's columns over the line's height (the engine's box of a lone
+    // bar is often the line's), or only in its most inked column (a bar's box may reach over the
+    // marks beside it); -1 without ink. Ink differs from the edge's level by a third of the contrast.
+    auto inkBottom = [&](const Word &word, bool stemOnly) {
+        const QRect column = columnOf(word);
+        if (column.isEmpty())
+            return -1;
+        const int edge = edgeLevel(grey, column);
+        int contrast = 0;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(grey.pixel(x, y)) - edge));
+        if (contrast < 3)
+            return -1;
+        int most = 0, bottom = -1;
+        for (int x = column.left(); x <= column.right(); ++x) {
+            int count = 0, last = -1;
+            for (int y = column.top(); y <= column.bottom(); ++y)
+                if (3 * std::abs(qGray(grey.pixel(x, y)) - edge) > contrast) {
+                    ++count;
+                    last = y;
+                }
+            if (stemOnly ? count > most : last > bottom) {
+                most = count;
+                bottom = last;
+            }
+        }
+        return bottom;
+    };
+    QString out = text;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        if (textOf(words.at(w)) != QStringLiteral("|"))
+            continue;
+        const int bar = inkBottom(words.at(w), true);
+        int baseline = -1;
+        for (qsizetype n : {w - 1, w + 1}) {
+            if (n >= 0 && n < words.size() && onBaseline(words.at(n)))
+                baseline = std::max(baseline, inkBottom(words.at(n), false));
+        }
+        // A bar reaches a fifth of the line's height below the baseline; an I ends on it.
+        if (bar >= 0 && baseline >= 0 && bar <= baseline + std::max(1, columnOf(words.at(w)).height() / 10))
+            out[words.at(w).start] = 'I';
+    }
+    return out;
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))

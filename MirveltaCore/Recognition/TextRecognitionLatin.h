@@ -2,6 +2,7 @@
 
 #include "Recognition/TextRecognitionPiece.h"
 
+#include <QImage>
 #include <QSize>
 
 // Readings of Latin text: which pieces the English-only second reading may correct, which words
@@ -19,6 +20,15 @@ bool hasCJK(const QString &text);
 // characters for the line's width in a page of `page` pixels (Chinese glyphs are about as wide as
 // high, Latin letters about half that).
 bool looksChinese(const Piece &piece, double confidence, QSize page);
+
+// How many words of `text` are key combinations as menus show them ("Ctrl+Shift+S", "Alt+F4"):
+// modifier names joined by "+" to a key.
+int keyCombinations(const QString &text);
+
+// `text` (read with `words` on `line` of the page `grey`) where a word read as a lone bar "|" is a
+// capital I: its ink ends on the baseline of the words beside it, where a bar's reaches below it in
+// the fonts of a screen.
+QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);

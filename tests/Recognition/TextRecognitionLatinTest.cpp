@@ -1,6 +1,8 @@
 #include "Recognition/TextRecognitionLatin.h"
 
 #include <gtest/gtest.h>
+#include <QFontMetrics>
+#include <QPainter>
 
 using namespace TextRecognition;
 
@@ -13,6 +15,54 @@ TEST(IsLatinOnly, NeedsALetterAndOnlyLatinOnes)
     for (const char *text :
          {"", "123", "...", "你好", "Hello 你好", "Ｈｅｌｌｏ", "Ωmega", "Việt", "Привет", "Hello。"})
         EXPECT_FALSE(isLatinOnly(QString::fromUtf8(text))) << text;
+}
+
+TEST(KeyCombinations, CountsModifiersJoinedToAKey)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"Ctrl+S", 1}, {"Ctrl+Shift+S", 1}, {"Alt+F4", 1}, {"(Ctrl+Enter),", 1}, {"复制 Ctrl+C 粘贴 Ctrl+V", 2},
+        {"Ctri+S", 0}, {"CtritH", 0}, {"Ctrl+", 0}, {"Ctrl+Shift", 0}, {"a+b", 0}, {"Ctrl+F40", 0}, {"", 0},
+    };
+    for (const auto &[text, count] : cases)
+        EXPECT_EQ(keyCombinations(QString::fromUtf8(text)), count) << text;
+}
+
+TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
+{
+    // "Thanks, X will" drawn with X an I or a bar; the engine read "Thanks, | will" with the bar's box
+    // as high as the line and reaching over the comma, as it gives them.
+    for (const char *family : {"DejaVu Sans", "Liberation Sans"})
+        for (const char *drawn : {"I", "|"}) {
+            QFont font(family);
+            font.setPixelSize(16);
+            const QFontMetrics metrics(font);
+            const QString before = "Thanks, ";
+            const QString text = before + drawn + " will";
+            QImage page(300, 40, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            const QPoint origin(10, 8 + metrics.ascent());
+            {
+                QPainter painter(&page);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(origin, text);
+            }
+            const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+            const QRect line = metrics.boundingRect(text).translated(origin);
+            auto box = [&](const QString &upTo, const QString &word, int top, int bottom) {
+                const double left = origin.x() + metrics.horizontalAdvance(upTo);
+                return QRectF(left / 300, top / 40.0, metrics.horizontalAdvance(word) / 300.0, (bottom - top) / 40.0);
+            };
+            const int baseline = origin.y();
+            const Words words{
+                {0, 7, box("", "Thanks,", baseline - metrics.capHeight(), baseline + 3), 96},
+                {8, 1, box("Thanks", ", | ", line.top(), line.bottom()), 93},
+                {10, 4, box("Thanks, | ", "will", baseline - metrics.ascent(), baseline), 96},
+            };
+            const QRectF lineBox(line.left() / 300.0, line.top() / 40.0, line.width() / 300.0, line.height() / 40.0);
+            EXPECT_EQ(barsAsCapitalI("Thanks, | will", words, grey, lineBox), QString("Thanks, ") + drawn + " will")
+                << family << " " << drawn;
+        }
 }
 
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);

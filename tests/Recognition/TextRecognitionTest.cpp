@@ -155,6 +155,8 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"unsure English of Chinese", word, "Hdlo", 80, "你好", 2, "你好"},
         {"sure, but too few letters for its width", wide, "RE", 95, "你好", 2, "你好"},
         {"unsure English, the Chinese model clearly surer of its Latin", word, "Ctri+V", 70, "Ctrl+V", 2, "Ctrl+V"},
+        {"unsure English, the Chinese model reads a key combination", word, "CtritH", 85, "Ctrl+H", 2, "Ctrl+H"},
+        {"unsure English reads the key combination", word, "Ctrl+H", 85, "Ctri+H", 2, "Ctrl+H"},
     };
     for (bool inBackground : {false, true})
         for (const Case &c : cases) {
