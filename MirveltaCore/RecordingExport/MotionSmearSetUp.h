@@ -9,6 +9,7 @@
 // GCC 12 warns inside its own 512-bit intrinsics about the undefined halves they start from.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
