@@ -10,7 +10,8 @@
 
 namespace MotionSmear {
 
-// Bilinear in 8-bit weights, two channels per 32-bit lane, the edges extended.
+// Bilinear in 8-bit weights, two channels per 32-bit lane, the edges extended: the halved smears
+// and their reads. The smear's own taps are Tap's below.
 struct FixedSampler {
     const uint32_t *bits;
     qsizetype stride; // in pixels
@@ -32,7 +33,7 @@ struct FixedSampler {
         const uint32_t *rb = bits + std::clamp(y0 + 1, 0, h - 1) * stride;
         return lerp(lerp(ra[xa], ra[xb], fx), lerp(rb[xa], rb[xb], fx), fy);
     }
-    // A smear's tap at (x, y), as `at` reads it, added to `sum` times `times`.
+    // A smear's tap at (x, y), the edges extended as `at` extends them, added to `sum` times `times`.
     void tap(int32_t x, int32_t y, uint64_t times, uint64_t (&sum)[4]) const;
 };
 
@@ -73,7 +74,7 @@ inline void FixedSampler::tap(int32_t x, int32_t y, uint64_t times, uint64_t (&s
 }
 
 // Pixels whose taps all read the sharp frame inside it, eight at a time, one per 32-bit lane, each
-// with its own taps: per tap the same arithmetic as above, so the same bits. Lanes past their
+// with its own taps: per tap Tap's arithmetic, so the same bits. Lanes past their
 // count (and unused lanes, count 0) add nothing.
 struct Eight {
     alignas(32) int32_t px[8] = {}, py[8] = {}, sx[8] = {}, sy[8] = {}, count[8] = {};
