@@ -122,12 +122,21 @@ __attribute__((target("avx2"))) TapSums sumInsideAvx2(const FixedSampler &s, int
     return lanesOf(_mm_add_epi32(total, _mm_set1_epi32(count * flippedTap)));
 }
 
-// The lanes' weights across (bytes) from their 16.16 points.
+// Each 32-bit lane's low byte in all four of its bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i lowByteEverywhere(__m256i v)
+{
+    return _mm256_shuffle_epi8(
+        v, _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12)));
+}
+
+// The lanes' weights across (bytes) from their 16.16 points: the weight in every byte, negated in
+// the first and third, which 128 then makes 128 less it.
 __attribute__((target("avx2"), always_inline)) inline __m256i acrossWeights(__m256i x)
 {
     const __m256i f = _mm256_srli_epi32(
         _mm256_add_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0xffff)), _mm256_set1_epi32(256)), 9);
-    return _mm256_add_epi32(_mm256_mullo_epi32(f, _mm256_set1_epi32(0x00ff00ff)), _mm256_set1_epi32(0x00800080));
+    return _mm256_add_epi8(_mm256_sign_epi8(lowByteEverywhere(f), _mm256_set1_epi32(0x01ff01ff)),
+                           _mm256_set1_epi32(0x00800080));
 }
 
 // ... and down (words).
@@ -258,7 +267,7 @@ MOTION_SMEAR_ROW_PICKS void smearEightInRow(const FixedSampler &s, const Eight &
         const __m512i lower = _mm512_xor_si512(_mm512_loadu_si512(top + s.stride), flip);
         // Each lane's left pixel in bytes from the runs' start, in every byte of its lane.
         const __m256i left = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(base));
-        const __m512i at = _mm512_broadcast_i64x4(_mm256_mullo_epi32(left, _mm256_set1_epi32(0x04040404)));
+        const __m512i at = _mm512_broadcast_i64x4(lowByteEverywhere(_mm256_slli_epi32(left, 2)));
         const __m512i bg = _mm512_permutex2var_epi8(upper, _mm512_add_epi8(at, pickBG), lower);
         const __m512i ra = _mm512_permutex2var_epi8(upper, _mm512_add_epi8(at, pickRA), lower);
         const __m512i wx = _mm512_broadcast_i64x4(acrossWeights(x)), wy = _mm512_set1_epi32(downWeight(y));
