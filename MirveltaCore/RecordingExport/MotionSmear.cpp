@@ -14,6 +14,7 @@
 // GCC 12 warns inside its own 512-bit intrinsics about the undefined halves they start from.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #endif
@@ -30,43 +31,33 @@ double smoothstep(double lo, double hi, double x)
 
 int tapCount(double span, int limit) { return int(std::clamp(std::ceil(span) + 1, 1.0, double(limit))); }
 
-void accumulate(uint32_t (&sum)[4], uint32_t px, uint32_t weight)
-{
-    sum[0] += (px & 0xff) * weight;
-    sum[1] += ((px >> 8) & 0xff) * weight;
-    sum[2] += ((px >> 16) & 0xff) * weight;
-    sum[3] += (px >> 24) * weight;
-}
-
-// The per-channel sums of `count` bilinear taps of one image, every tap inside it with its right
-// and lower neighbour: no clamping, and the sums stay in 16 bits per channel (96 taps of 255 fit).
+// The per-channel sums of `count` taps of one image, in Tap's units, every tap inside it with its
+// right and lower neighbour: no clamping.
 struct TapSums {
     uint32_t lane[4] = {0, 0, 0, 0}; // blue, green, red, alpha
 };
 
 #if defined(__SSE2__)
-// The same arithmetic as FixedSampler::lerp, one channel per 16-bit lane: every product and sum
-// stays below 65536, so the result is bit for bit the scalar one.
+// One tap, a channel per 32-bit lane: the pixels widened to words, each pair multiplied and added
+// across, then down.
 inline __m128i tapSse2(const FixedSampler &s, int32_t px, int32_t py)
 {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
     const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
-    const auto fx = short((px >> 8) & 0xff), fy = short((py >> 8) & 0xff);
-    const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(fx));
-    const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(fy));
-    const __m128i top =
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero), wx);
-    const __m128i bottom =
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)), zero), wx);
-    // [top row, bottom row], each lerped across
-    __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
-    rows = _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(rows, half), 8), wy);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), half), 8);
+    const auto fx = int(Tap::weight(px)), fy = int(Tap::weight(py));
+    const __m128i wx = _mm_set1_epi32((128 - fx) | fx << 16), wy = _mm_set1_epi32((128 - fy) | fy << 16);
+    auto across = [&](const uint32_t *row) {
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row)), zero);
+        return _mm_madd_epi16(_mm_unpacklo_epi16(words, _mm_srli_si128(words, 8)), wx);
+    };
+    // [top, bottom], each below 2^15
+    const __m128i rows = _mm_packs_epi32(across(p), across(p + s.stride));
+    return _mm_madd_epi16(_mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8)), wy);
 }
 
 TapSums lanesOf(__m128i sum)
 {
-    alignas(16) uint16_t lanes[8];
+    alignas(16) uint32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), sum);
     return TapSums{{lanes[0], lanes[1], lanes[2], lanes[3]}};
 }
@@ -75,114 +66,120 @@ TapSums sumInsideSse2(const FixedSampler &s, int32_t px, int32_t py, int32_t sx,
 {
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < count; ++i, px += sx, py += sy)
-        sum = _mm_add_epi16(sum, tapSse2(s, px, py));
+        sum = _mm_add_epi32(sum, tapSse2(s, px, py));
     return lanesOf(sum);
 }
 
-// Two taps at once, one per 128-bit half: the left pixels of both rows in one register, the right
-// ones in another, so one multiply each lerps across for both taps. Same arithmetic as above.
+// The byte-pair multiply-add takes its weights unsigned and its pixels signed: pixels flipped by 128
+// make every tap 2^21 short, put back once the taps are counted.
+constexpr int32_t flippedTap = 1 << 21;
+
+// A tap's weights across as bytes (128 - f, f, 128 - f, f), and down as words (128 - f, f).
+inline int32_t acrossWeight(int32_t x) { return int32_t(0x00800080 + Tap::weight(x) * 0x00ff00ffu); }
+inline int32_t downWeight(int32_t y)
+{
+    const auto f = int32_t(Tap::weight(y));
+    return (128 - f) | f << 16;
+}
+
+// [left, right, lower left, lower right] in 16 bytes to one channel's four per 32-bit lane.
+__attribute__((target("avx2"))) inline __m128i byChannelPattern()
+{
+    return _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+}
+
+__attribute__((target("avx2"))) inline __m128i quadAt(const FixedSampler &s, int32_t x, int32_t y)
+{
+    const uint32_t *p = s.bits + (y >> 16) * s.stride + (x >> 16);
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)));
+}
+
+// One tap per 128-bit half, a channel per 32-bit lane (flipped, see above).
 __attribute__((target("avx2"))) TapSums sumInsideAvx2(const FixedSampler &s, int32_t px, int32_t py, int32_t sx,
                                                       int32_t sy, int count)
 {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
-    __m256i sum = zero;
-    auto rows = [&](int32_t x, int32_t y) {
-        const uint32_t *p = s.bits + (y >> 16) * s.stride + (x >> 16);
-        // [left top, left bottom, right top, right bottom] as dwords
-        const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + s.stride)));
-        return _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 2, 0));
-    };
+    const __m256i byChannel = _mm256_broadcastsi128_si256(byChannelPattern()), flip = _mm256_set1_epi8(char(0x80));
+    __m256i sum = _mm256_setzero_si256();
     int i = 0;
     for (; i + 1 < count; i += 2, px += 2 * sx, py += 2 * sy) {
         const int32_t qx = px + sx, qy = py + sy;
-        const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(rows(px, py)), rows(qx, qy), 1);
-        const __m256i left = _mm256_unpacklo_epi8(pixels, zero), right = _mm256_unpackhi_epi8(pixels, zero);
-        const __m256i fx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short((px >> 8) & 0xff))),
-                                                   _mm_set1_epi16(short((qx >> 8) & 0xff)), 1);
-        const __m256i fy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short((py >> 8) & 0xff))),
-                                                   _mm_set1_epi16(short((qy >> 8) & 0xff)), 1);
-        // per half: [top row, bottom row], each lerped across
-        __m256i across =
-            _mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, fx)), _mm256_mullo_epi16(right, fx));
-        across = _mm256_srli_epi16(_mm256_add_epi16(across, half), 8);
-        const __m256i wy = _mm256_blend_epi16(_mm256_sub_epi16(full, fy), fy, 0xf0);
-        across = _mm256_mullo_epi16(across, wy);
-        const __m256i v = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(across, _mm256_shuffle_epi32(across, _MM_SHUFFLE(1, 0, 3, 2))), half), 8);
-        sum = _mm256_add_epi16(sum, v);
+        const __m256i quads = _mm256_inserti128_si256(_mm256_castsi128_si256(quadAt(s, px, py)), quadAt(s, qx, qy), 1);
+        const __m256i wx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(acrossWeight(px))),
+                                                   _mm_set1_epi32(acrossWeight(qx)), 1);
+        const __m256i wy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(downWeight(py))),
+                                                   _mm_set1_epi32(downWeight(qy)), 1);
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_xor_si256(quads, flip), byChannel);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(wx, pixels), wy));
     }
-    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    if (i < count)
-        total = _mm_add_epi16(total, tapSse2(s, px, py));
-    return lanesOf(total);
+    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    if (i < count) {
+        const __m128i pixels =
+            _mm_shuffle_epi8(_mm_xor_si128(quadAt(s, px, py), _mm_set1_epi8(char(0x80))), byChannelPattern());
+        total = _mm_add_epi32(total, _mm_madd_epi16(_mm_maddubs_epi16(_mm_set1_epi32(acrossWeight(px)), pixels),
+                                                    _mm_set1_epi32(downWeight(py))));
+    }
+    return lanesOf(_mm_add_epi32(total, _mm_set1_epi32(count * flippedTap)));
 }
 
-__attribute__((target("avx2"))) inline __m256i lerpLanes(__m256i a, __m256i b, __m256i f, __m256i g)
+// Each 32-bit lane's low byte in all four of its bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i lowByteEverywhere(__m256i v)
 {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)),
-        8);
+    return _mm256_shuffle_epi8(
+        v, _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12)));
 }
 
-// The mean of each lane's taps, rounded: floor((2 sum + count) / (2 count)), exact in floats (both
-// below 2^24, and a quotient short of a whole number falls short by far more than a float's step),
-// so the same as the integer division of the one-pixel path.
-__attribute__((target("avx2"))) inline __m256i meanLanes(__m256i sum, __m256i count, __m256i twice)
+// The lanes' weights across (bytes) from their 16.16 points: the weight in every byte, negated in
+// the first and third, which 128 then makes 128 less it.
+__attribute__((target("avx2"), always_inline)) inline __m256i acrossWeights(__m256i x)
 {
-    const __m256 numerator = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(sum, sum), count));
-    return _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(twice)));
+    const __m256i f = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0xffff)), _mm256_set1_epi32(256)), 9);
+    return _mm256_add_epi8(_mm256_sign_epi8(lowByteEverywhere(f), _mm256_set1_epi32(0x01ff01ff)),
+                           _mm256_set1_epi32(0x00800080));
 }
 
-// One tap of every lane from its four neighbours (ARGB dwords), with the weights across (fx, gx)
-// and down (fy, gy) in both halves of every lane, added to the channel sums: lanes not `live` add
-// nothing.
-__attribute__((target("avx2"), always_inline)) inline void addWeightedTap(__m256i tl, __m256i tr, __m256i bl,
-                                                                          __m256i br, __m256i fx, __m256i gx,
-                                                                          __m256i fy, __m256i gy, __m256i live,
-                                                                          __m256i &sumRB, __m256i &sumAG)
+// ... and down (words).
+__attribute__((target("avx2"), always_inline)) inline __m256i downWeights(__m256i y)
 {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i rbLane = lerpLanes(lerpLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), fx, gx),
-                                     lerpLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), fx, gx), fy, gy);
-    // Each 16-bit half moved down a byte is (p >> 8) & 0x00ff00ff in one step.
-    const __m256i agLane = lerpLanes(lerpLanes(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), fx, gx),
-                                     lerpLanes(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), fx, gx), fy, gy);
-    sumRB = _mm256_add_epi16(sumRB, _mm256_and_si256(rbLane, live));
-    sumAG = _mm256_add_epi16(sumAG, _mm256_and_si256(agLane, live));
+    const __m256i f = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_and_si256(y, _mm256_set1_epi32(0xffff)), _mm256_set1_epi32(256)), 9);
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(f, 16), f), _mm256_set1_epi32(128));
 }
 
-// A coordinate's 8-bit fraction in both halves of every lane, and 256 less it.
-__attribute__((target("avx2"), always_inline)) inline void weightsOf(__m256i v, __m256i &f, __m256i &g)
+// The mean of each lane's flipped sums of `count` taps, rounded: the sum put back and brought to
+// levels times the count (below 2^15), then divided in floats, exact there (a quotient short of a
+// whole number falls short by at least 1/96).
+__attribute__((target("avx2"), always_inline)) inline __m256i meanLanes(__m256i sum, __m256i put, __m256 count)
 {
-    f = _mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xff));
-    f = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-    g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    const __m256i levels = _mm256_srai_epi32(_mm256_add_epi32(sum, put), 14);
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(levels), count));
 }
 
-// The same with the weights taken from the lanes' 16.16 points.
-__attribute__((target("avx2"), always_inline)) inline void addTap(__m256i tl, __m256i tr, __m256i bl, __m256i br,
-                                                                  __m256i x, __m256i y, __m256i live, __m256i &sumRB,
-                                                                  __m256i &sumAG)
-{
-    __m256i fx, gx, fy, gy;
-    weightsOf(x, fx, gx);
-    weightsOf(y, fy, gy);
-    addWeightedTap(tl, tr, bl, br, fx, gx, fy, gy, live, sumRB, sumAG);
-}
-
-// The lanes' means, ARGB.
-__attribute__((target("avx2"), always_inline)) inline void storeMeans(__m256i sumRB, __m256i sumAG, __m256i count,
+// The lanes' means, ARGB, from one channel's sums per register.
+__attribute__((target("avx2"), always_inline)) inline void storeMeans(__m256i blue, __m256i green, __m256i red,
+                                                                      __m256i alpha, __m256i count,
                                                                       uint32_t (&pixels)[8])
 {
-    const __m256i twice = _mm256_add_epi32(count, count), word = _mm256_set1_epi32(0xffff);
-    const __m256i blue = meanLanes(_mm256_and_si256(sumRB, word), count, twice);
-    const __m256i red = meanLanes(_mm256_srli_epi32(sumRB, 16), count, twice);
-    const __m256i green = meanLanes(_mm256_and_si256(sumAG, word), count, twice);
-    const __m256i alpha = meanLanes(_mm256_srli_epi32(sumAG, 16), count, twice);
-    const __m256i argb = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
-                                         _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(alpha, 24)));
+    const __m256i put = _mm256_mullo_epi32(count, _mm256_set1_epi32(flippedTap + 8192));
+    const __m256 n = _mm256_cvtepi32_ps(_mm256_max_epi32(count, _mm256_set1_epi32(1)));
+    const __m256i argb = _mm256_or_si256(
+        _mm256_or_si256(meanLanes(blue, put, n), _mm256_slli_epi32(meanLanes(green, put, n), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(meanLanes(red, put, n), 16), _mm256_slli_epi32(meanLanes(alpha, put, n), 24)));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels), argb);
+}
+
+// One lane's flipped tap per 128-bit half, added to its sums: `quads` the lanes' four pixels,
+// `wx` and `wy` the weights of all eight lanes, `Lane` which of each half's four it is.
+template <int Lane>
+__attribute__((target("avx2"), always_inline)) inline void addLaneTaps(__m256i quads, __m256i wx, __m256i wy,
+                                                                       __m256i &sum)
+{
+    constexpr int pick = Lane * 0x55;
+    const __m256i pixels = _mm256_shuffle_epi8(_mm256_xor_si256(quads, _mm256_set1_epi8(char(0x80))),
+                                               _mm256_broadcastsi128_si256(byChannelPattern()));
+    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi32(wx, pick), pixels),
+                                                  _mm256_shuffle_epi32(wy, pick)));
 }
 
 // The smeared pixels of the lanes, ARGB.
@@ -199,26 +196,31 @@ __attribute__((target("avx2"))) void smearEight(const FixedSampler &s, const Eig
     const auto *bottom = reinterpret_cast<const long long *>(s.bits + s.stride);
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i last = _mm256_sub_epi32(count, _mm256_set1_epi32(1));
-    __m256i sumRB = zero, sumAG = zero;
-    // A lane stays on its last tap once done, so every read is inside (unused lanes read the first pixels).
+    // per register two lanes (0 and 4, 1 and 5, ...), a channel per 32-bit lane
+    __m256i sum04 = zero, sum15 = zero, sum26 = zero, sum37 = zero;
+    // A lane stays on its last tap once done, so every read is inside (unused lanes read the first
+    // pixels); from there on it weighs nothing.
     for (int i = 0; i < e.most; ++i) {
         const __m256i live = _mm256_cmpgt_epi32(count, _mm256_set1_epi32(i));
         const __m256i split = _mm256_permutevar8x32_epi32(
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), stride), _mm256_srai_epi32(x, 16)), order);
         const __m128i first = _mm256_castsi256_si128(split), second = _mm256_extracti128_si256(split, 1);
-        const __m256 t0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, first, 4));
-        const __m256 t1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
-        const __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
-        const __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
-        addTap(_mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0))),
-               _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1))),
-               _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0))),
-               _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1))), x, y, live, sumRB, sumAG);
+        const __m256i t0 = _mm256_i32gather_epi64(top, first, 4), t1 = _mm256_i32gather_epi64(top, second, 4);
+        const __m256i b0 = _mm256_i32gather_epi64(bottom, first, 4), b1 = _mm256_i32gather_epi64(bottom, second, 4);
+        const __m256i wx = _mm256_and_si256(acrossWeights(x), live), wy = downWeights(y);
+        addLaneTaps<0>(_mm256_unpacklo_epi64(t0, b0), wx, wy, sum04);
+        addLaneTaps<1>(_mm256_unpackhi_epi64(t0, b0), wx, wy, sum15);
+        addLaneTaps<2>(_mm256_unpacklo_epi64(t1, b1), wx, wy, sum26);
+        addLaneTaps<3>(_mm256_unpackhi_epi64(t1, b1), wx, wy, sum37);
         const __m256i more = _mm256_cmpgt_epi32(last, _mm256_set1_epi32(i));
         x = _mm256_add_epi32(x, _mm256_and_si256(stepX, more));
         y = _mm256_add_epi32(y, _mm256_and_si256(stepY, more));
     }
-    storeMeans(sumRB, sumAG, count, pixels);
+    // One channel per register: within each half, lanes by channels turned to channels by lanes.
+    const __m256i bg01 = _mm256_unpacklo_epi32(sum04, sum15), ra01 = _mm256_unpackhi_epi32(sum04, sum15);
+    const __m256i bg23 = _mm256_unpacklo_epi32(sum26, sum37), ra23 = _mm256_unpackhi_epi32(sum26, sum37);
+    storeMeans(_mm256_unpacklo_epi64(bg01, bg23), _mm256_unpackhi_epi64(bg01, bg23), _mm256_unpacklo_epi64(ra01, ra23),
+               _mm256_unpackhi_epi64(ra01, ra23), count, pixels);
 }
 
 // Lanes of one tap count on one row of the frame (the camera only scales and moves, so a row's
@@ -242,55 +244,55 @@ bool sharesRows(const FixedSampler &s, const Eight &e)
     return std::max(e.px[0] >> 16, int(firstEnd >> 16)) + 16 <= s.w;
 }
 
-__attribute__((target("avx2,avx512f,avx512vl"))) void smearEightInRow(const FixedSampler &s, const Eight &e,
-                                                                      uint32_t (&pixels)[8])
+#define MOTION_SMEAR_ROW_PICKS __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+// Per tap the lanes' four pixels are picked byte by byte from the two runs, one channel's per
+// 32-bit lane: blue and green in the halves of one register, red and alpha in another's.
+MOTION_SMEAR_ROW_PICKS void smearEightInRow(const FixedSampler &s, const Eight &e, uint32_t (&pixels)[8])
 {
     __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.px));
     const __m256i stepX = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.sx));
     const __m256i count = _mm256_load_si256(reinterpret_cast<const __m256i *>(e.count));
-    const __m256i live = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1);
+    const __m512i flip = _mm512_set1_epi8(char(0x80));
+    // A channel's bytes of [left, right, lower left, lower right], from the left pixel's, the lower
+    // run's from 64 on.
+    const __m512i pickBG = _mm512_inserti64x4(_mm512_set1_epi32(0x44400400), _mm256_set1_epi32(0x45410501), 1);
+    const __m512i pickRA = _mm512_inserti64x4(_mm512_set1_epi32(0x46420602), _mm256_set1_epi32(0x47430703), 1);
     int32_t x0 = e.px[0], y = e.py[0];
-    __m256i sumRB = _mm256_setzero_si256(), sumAG = sumRB;
+    __m512i sumBG = _mm512_setzero_si512(), sumRA = sumBG;
     for (int i = 0; i < e.most; ++i, x0 += e.sx[0], y += e.sy[0]) {
         const int base = x0 >> 16;
-        const uint32_t *top = s.bits + (y >> 16) * s.stride + base, *bottom = top + s.stride;
-        const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
-        const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + 8));
-        const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom));
-        const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + 8));
+        const uint32_t *top = s.bits + (y >> 16) * s.stride + base;
+        const __m512i upper = _mm512_xor_si512(_mm512_loadu_si512(top), flip);
+        const __m512i lower = _mm512_xor_si512(_mm512_loadu_si512(top + s.stride), flip);
+        // Each lane's left pixel in bytes from the runs' start, in every byte of its lane.
         const __m256i left = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(base));
-        const __m256i right = _mm256_add_epi32(left, one);
-        __m256i fx, gx;
-        weightsOf(x, fx, gx);
-        // Every lane reads the same rows with the same weight down.
-        const auto f = int((y >> 8) & 0xff);
-        const __m256i fy = _mm256_set1_epi32(f | f << 16), gy = _mm256_set1_epi16(short(256 - f));
-        addWeightedTap(_mm256_permutex2var_epi32(topLow, left, topHigh),
-                       _mm256_permutex2var_epi32(topLow, right, topHigh),
-                       _mm256_permutex2var_epi32(bottomLow, left, bottomHigh),
-                       _mm256_permutex2var_epi32(bottomLow, right, bottomHigh), fx, gx, fy, gy, live, sumRB, sumAG);
+        const __m512i at = _mm512_broadcast_i64x4(lowByteEverywhere(_mm256_slli_epi32(left, 2)));
+        const __m512i bg = _mm512_permutex2var_epi8(upper, _mm512_add_epi8(at, pickBG), lower);
+        const __m512i ra = _mm512_permutex2var_epi8(upper, _mm512_add_epi8(at, pickRA), lower);
+        const __m512i wx = _mm512_broadcast_i64x4(acrossWeights(x)), wy = _mm512_set1_epi32(downWeight(y));
+        sumBG = _mm512_add_epi32(sumBG, _mm512_madd_epi16(_mm512_maddubs_epi16(wx, bg), wy));
+        sumRA = _mm512_add_epi32(sumRA, _mm512_madd_epi16(_mm512_maddubs_epi16(wx, ra), wy));
         x = _mm256_add_epi32(x, stepX);
     }
-    storeMeans(sumRB, sumAG, count, pixels);
+    storeMeans(_mm512_castsi512_si256(sumBG), _mm512_extracti64x4_epi64(sumBG, 1), _mm512_castsi512_si256(sumRA),
+               _mm512_extracti64x4_epi64(sumRA, 1), count, pixels);
 }
 
-const bool hasRowPicks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+const bool hasRowPicks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                         && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 #if !defined(__SSE2__)
 TapSums sumInsideScalar(const FixedSampler &s, int32_t px, int32_t py, int32_t sx, int32_t sy, int count)
 {
-    uint32_t rb = 0, ag = 0;
+    uint64_t sum[4] = {0, 0, 0, 0};
     for (int i = 0; i < count; ++i, px += sx, py += sy) {
         const uint32_t *p = s.bits + (py >> 16) * s.stride + (px >> 16);
-        const uint32_t fx = uint32_t(px >> 8) & 0xff, fy = uint32_t(py >> 8) & 0xff;
-        const uint32_t v = FixedSampler::lerp(FixedSampler::lerp(p[0], p[1], fx),
-                                              FixedSampler::lerp(p[s.stride], p[s.stride + 1], fx), fy);
-        rb += v & 0x00ff00ff;
-        ag += (v >> 8) & 0x00ff00ff;
+        Tap::add(p[0], p[1], p[s.stride], p[s.stride + 1], Tap::weight(px), Tap::weight(py), 1, sum);
     }
-    return TapSums{{rb & 0xffff, ag & 0xffff, rb >> 16, ag >> 16}};
+    return TapSums{{uint32_t(sum[0]), uint32_t(sum[1]), uint32_t(sum[2]), uint32_t(sum[3])}};
 }
 #endif
 
@@ -419,7 +421,7 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
                 px = int32_t(to16(ax + dx / 2));
                 py = int32_t(to16(ay + dy / 2));
             }
-            uint32_t sum[4] = {0, 0, 0, 0};
+            uint64_t sum[4] = {0, 0, 0, 0};
             // Taps lie on a line: when both ends are inside, all are. Weighting is linear, so the
             // sums of each image weighted once equal the sums of every tap weighted.
             if (inside(sharp, px, py) && inside(sharp, px + sx * gaps, py + sy * gaps)) {
@@ -434,22 +436,22 @@ inline void smearRowsWith(const Input &in, const Divisors &divisors, const Coars
                 if (softWeight < 256) {
                     const TapSums crisp = sumInside(sharp, px, py, sx, sy, count);
                     for (int k = 0; k < 4; ++k)
-                        sum[k] += crisp.lane[k] * (256 - softWeight);
+                        sum[k] += uint64_t(crisp.lane[k]) * (256 - softWeight);
                 }
                 if (softWeight > 0) {
                     const TapSums blurred = sumInside(soft, px, py, sx, sy, count);
                     for (int k = 0; k < 4; ++k)
-                        sum[k] += blurred.lane[k] * softWeight;
+                        sum[k] += uint64_t(blurred.lane[k]) * softWeight;
                 }
             } else {
                 for (int i = 0; i < count; ++i, px += sx, py += sy) {
                     if (softWeight < 256)
-                        accumulate(sum, sharp.at(px, py), 256 - softWeight);
+                        sharp.tap(px, py, 256 - softWeight, sum);
                     if (softWeight > 0)
-                        accumulate(sum, soft.at(px, py), softWeight);
+                        soft.tap(px, py, softWeight, sum);
                 }
             }
-            line[x] = divisors.pixel(sum, count);
+            line[x] = Tap::mean(sum, count, 256);
         };
         int x = 0;
 #if defined(__SSE2__)
@@ -516,7 +518,7 @@ __attribute__((target("avx2"), flatten)) void smearRowsWide(const Input &in, con
     smearRowsWith<Pass::wide>(in, divisors, coarse, half, out, y0, y1);
 }
 
-__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void smearRowsWideSetUp(
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw,avx512vbmi"), flatten)) void smearRowsWideSetUp(
     const Input &in, const Divisors &divisors, const Coarse *coarse, const HalfPass *half, QImage &out, int y0, int y1)
 {
     smearRowsWith<Pass::wideSetUp>(in, divisors, coarse, half, out, y0, y1);

@@ -10,7 +10,8 @@
 
 namespace MotionSmear {
 
-// Bilinear in 8-bit weights, two channels per 32-bit lane, the edges extended.
+// Bilinear in 8-bit weights, two channels per 32-bit lane, the edges extended: the halved smears
+// and their reads. The smear's own taps are Tap's below.
 struct FixedSampler {
     const uint32_t *bits;
     qsizetype stride; // in pixels
@@ -32,10 +33,48 @@ struct FixedSampler {
         const uint32_t *rb = bits + std::clamp(y0 + 1, 0, h - 1) * stride;
         return lerp(lerp(ra[xa], ra[xb], fx), lerp(rb[xa], rb[xb], fx), fy);
     }
+    // A smear's tap at (x, y), the edges extended as `at` extends them, added to `sum` times `times`.
+    void tap(int32_t x, int32_t y, uint64_t times, uint64_t (&sum)[4]) const;
 };
 
+// One tap of the smear: bilinear in 7-bit weights (they sum to 128, the fraction rounded), nothing
+// rounded in between, so the lanes' byte-pair multiply-adds take it as it is. Per channel the tap is
+// 16384 times the sampled value.
+namespace Tap {
+inline uint32_t weight(int32_t v) { return ((uint32_t(v) & 0xffff) + 256) >> 9; }
+// The four neighbours' channels weighted, added to `sum` times `times`.
+inline void add(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t fx, uint32_t fy, uint64_t times,
+                uint64_t (&sum)[4])
+{
+    for (int c = 0; c < 4; ++c) {
+        const int shift = 8 * c;
+        const uint32_t top = (128 - fx) * ((tl >> shift) & 0xff) + fx * ((tr >> shift) & 0xff);
+        const uint32_t bottom = (128 - fx) * ((bl >> shift) & 0xff) + fx * ((br >> shift) & 0xff);
+        sum[c] += ((128 - fy) * top + fy * bottom) * times;
+    }
+}
+// Sums of `count` taps, each 16384 × `times` per level, to a pixel: the mean, rounded.
+inline uint32_t mean(const uint64_t (&sum)[4], int count, uint64_t times)
+{
+    const uint64_t unit = 16384 * times, half = unit / 2 * uint64_t(count);
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= uint32_t((sum[c] + half) / unit / uint64_t(count)) << (8 * c);
+    return out;
+}
+} // namespace Tap
+
+inline void FixedSampler::tap(int32_t x, int32_t y, uint64_t times, uint64_t (&sum)[4]) const
+{
+    const int x0 = x >> 16, y0 = y >> 16;
+    const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    const uint32_t *ra = bits + std::clamp(y0, 0, h - 1) * stride;
+    const uint32_t *rb = bits + std::clamp(y0 + 1, 0, h - 1) * stride;
+    Tap::add(ra[xa], ra[xb], rb[xa], rb[xb], Tap::weight(x), Tap::weight(y), times, sum);
+}
+
 // Pixels whose taps all read the sharp frame inside it, eight at a time, one per 32-bit lane, each
-// with its own taps: per tap the same arithmetic as above, so the same bits. Lanes past their
+// with its own taps: per tap Tap's arithmetic, so the same bits. Lanes past their
 // count (and unused lanes, count 0) add nothing.
 struct Eight {
     alignas(32) int32_t px[8] = {}, py[8] = {}, sx[8] = {}, sy[8] = {}, count[8] = {};
@@ -54,14 +93,10 @@ inline int64_t to16(int64_t v) { return (v + (int64_t(1) << 15)) >> 16; }
 // Travel beyond this (in 16.16) only ever reaches the tap limit: squares stay inside 64 bits.
 constexpr int64_t travelCap = int64_t(1) << 30;
 
-// What each pixel's set-up looks up instead of computing: division of the weighted sums by
-// 256 × count as a multiply (exact for sums below 2^23 and counts up to 256: the error stays under
-// 2^-19, a divisor's step is at least 2^-16), the tap spacing as a multiply, and the squared spans
-// where the tap count or the blurred copy's share change.
+// What each pixel's set-up looks up instead of computing: the tap spacing as a multiply, and the
+// squared spans where the tap count or the blurred copy's share change.
 struct Divisors {
-    static constexpr int shift = 42;
     int limit;
-    std::vector<uint64_t> factor; // by count
     std::vector<int64_t> reciprocal; // 2^32 / gaps, by gaps
     std::vector<int64_t> gapSquared; // (gaps << 16)^2, by gaps: the squared travel up to which they suffice
     std::vector<double> softAbove; // squared 16.16 travel above which taps this many gaps apart read the blurred copy
@@ -69,12 +104,10 @@ struct Divisors {
 
     Divisors(int tapLimit, double softFrom) : limit(std::max(tapLimit, 1))
     {
-        factor.resize(size_t(limit) + 1);
         reciprocal.resize(size_t(limit) + 1);
         gapSquared.resize(size_t(limit) + 1);
         softAbove.resize(size_t(limit) + 1);
-        for (size_t n = 0; n < factor.size(); ++n) {
-            factor[n] = n > 0 ? (uint64_t(1) << shift) / (256 * n) + 1 : 0;
+        for (size_t n = 0; n < reciprocal.size(); ++n) {
             reciprocal[n] = n > 0 ? std::llround(unit32 / double(n)) : 0;
             gapSquared[n] = int64_t(n * n) << 32;
             const double at = softFrom * double(std::max<size_t>(n, 1)) * 65536;
@@ -94,13 +127,6 @@ struct Divisors {
         while (n > 0 && gapSquared[size_t(n - 1)] >= squared)
             --n;
         return n;
-    }
-    // sum / (256 × count), rounded, per channel
-    uint32_t pixel(const uint32_t (&sum)[4], int count) const
-    {
-        const uint64_t f = factor[size_t(count)], half = 128u * uint64_t(count);
-        auto q = [&](uint32_t v) { return uint32_t(((v + half) * f) >> shift); };
-        return q(sum[0]) | (q(sum[1]) << 8) | (q(sum[2]) << 16) | (q(sum[3]) << 24);
     }
 };
 

@@ -9,6 +9,7 @@
 // GCC 12 warns inside its own 512-bit intrinsics about the undefined halves they start from.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
@@ -93,12 +94,33 @@ SETUP_LANES inline __m256i clampLanes(__m256i v, int last)
 }
 
 // FixedSampler::at in every lane where one of the two coordinates is whole (its weight 0, and
-// the lerp with weight 0 gives its first pixel exactly): `x` and `y` in 16.16.
+// the lerp with weight 0 gives its first pixel exactly): `x` and `y` in 16.16, `y` the same in every
+// lane, and where `x` is whole (not `alongX`) eight neighbouring columns. Where the lanes' pixels
+// lie in one run of eight inside the row, loaded as a run instead of gathered: the same pixels.
 SETUP_LANES inline __m256i sampleLanes(const FixedSampler &s, __m256i x, __m256i y, bool alongX)
 {
     const __m256i x0 = _mm256_srai_epi32(x, 16), y0 = _mm256_srai_epi32(y, 16);
     const __m256i stride = _mm256_set1_epi32(int32_t(s.stride)), one = _mm256_set1_epi32(1),
                   byte = _mm256_set1_epi32(0xff);
+    const int first = _mm256_cvtsi256_si32(x0), row = _mm256_cvtsi256_si32(y0);
+    if (first >= 0 && first + 8 <= s.w) {
+        const uint32_t *upper = s.bits + std::clamp(row, 0, s.h - 1) * s.stride + first;
+        if (alongX) {
+            const __m256i at = _mm256_sub_epi32(x0, _mm256_set1_epi32(first));
+            const int last = _mm256_extract_epi32(x0, 7) + 1;
+            if (last - first <= 7 && last < s.w) {
+                const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(upper));
+                return lerpPixels(_mm256_permutevar8x32_epi32(run, at),
+                                  _mm256_permutevar8x32_epi32(run, _mm256_add_epi32(at, one)),
+                                  _mm256_and_si256(_mm256_srli_epi32(x, 8), byte));
+            }
+        } else {
+            const uint32_t *lower = s.bits + std::clamp(row + 1, 0, s.h - 1) * s.stride + first;
+            return lerpPixels(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(upper)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lower)),
+                              _mm256_and_si256(_mm256_srli_epi32(y, 8), byte));
+        }
+    }
     const auto *bits = reinterpret_cast<const int *>(s.bits);
     if (alongX) {
         const __m256i row = _mm256_mullo_epi32(clampLanes(y0, s.h - 1), stride);

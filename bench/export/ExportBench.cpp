@@ -17,6 +17,7 @@
 #include <ctime>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -248,6 +249,47 @@ void coarserSmears(QSize source, ExportResolution resolution)
             }
         }
     };
+    // EXPORT_BENCH_SMEARS=<folder>: today's smears kept there by an earlier build, and this build's
+    // set against them (written there when the folder has none yet).
+    auto againstKept = [&] {
+        const QString kept = qEnvironmentVariable("EXPORT_BENCH_SMEARS");
+        if (kept.isEmpty())
+            return;
+        double sum = 0;
+        int worst = 0;
+        qint64 samples = 0, written = 0;
+        for (size_t k = 0; k < today.size(); ++k) {
+            const QImage &out = today[k];
+            QFile file(QStringLiteral("%1/%2-%3.raw").arg(kept, resolution.rawValue()).arg(k));
+            if (!file.exists()) {
+                if (!file.open(QIODevice::WriteOnly)
+                    || file.write(reinterpret_cast<const char *>(out.constBits()), out.sizeInBytes()) != out.sizeInBytes())
+                    std::printf("cannot write %s\n", qPrintable(file.fileName()));
+                ++written;
+                continue;
+            }
+            if (!file.open(QIODevice::ReadOnly) || file.size() != out.sizeInBytes()) {
+                std::printf("cannot read %s\n", qPrintable(file.fileName()));
+                return;
+            }
+            const QByteArray bytes = file.readAll();
+            const auto *a = out.constBits();
+            const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+            for (qsizetype i = 0; i < out.sizeInBytes(); ++i) {
+                const int d = std::abs(int(a[i]) - int(b[i]));
+                worst = std::max(worst, d);
+                sum += d;
+            }
+            samples += out.sizeInBytes();
+        }
+        if (written > 0)
+            std::printf("smear at %s: %lld frames kept in %s\n", qPrintable(resolution.rawValue()), written,
+                        qPrintable(kept));
+        else
+            std::printf("smear at %s against the %zu frames kept in %s: mean %.3f, largest %d levels\n",
+                        qPrintable(resolution.rawValue()), today.size(), qPrintable(kept),
+                        samples ? sum / double(samples) : 0.0, worst);
+    };
     for (const Variant &v : variants) {
         double cpu = 0, sum = 0;
         int worst = 0;
@@ -261,6 +303,8 @@ void coarserSmears(QSize source, ExportResolution resolution)
             cpu += cpuSeconds() - before;
             if (today.size() < inputs.size()) {
                 today.push_back(out);
+                if (today.size() == inputs.size())
+                    againstKept();
                 continue;
             }
             against(out, k, sum, worst, samples);

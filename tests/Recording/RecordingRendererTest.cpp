@@ -89,6 +89,9 @@ TEST(MotionSmear, FixedPointFollowsTheFloatReference)
     };
     const Case cases[] = {
         {"still, off the pixel grid", still, still, false},
+        // Fractions that round to a whole weight: each tap reads its lower right neighbour alone.
+        {"still, a hair short of the pixel grid", QTransform::fromTranslate(-0.002, -0.002),
+         QTransform::fromTranslate(-0.002, -0.002), false},
         {"short pan", QTransform::fromTranslate(-1.2, 0.4), QTransform::fromTranslate(1.7, -0.9), false},
         {"zoom about the centre", zoom(QSizeF(48, 36), 0.8), zoom(QSizeF(48, 36), 1.25), true},
         {"long pan with the blurred copy", QTransform::fromTranslate(-9, 3), QTransform::fromTranslate(9, -3), true},
