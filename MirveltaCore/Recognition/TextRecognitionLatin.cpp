@@ -118,4 +118,13 @@ QString takingSurerWords(const QString &text, const Words &words, const QString 
     return out;
 }
 
+bool noWordCanBeBettered(const QString &text, const Words &words)
+{
+    constexpr double kSurest = 100; // the engine's confidences run from 0 to this
+    return std::all_of(words.begin(), words.end(), [&](const Word &word) {
+        return word.start < 0 || word.length < 1 || word.start + word.length > text.size()
+               || hasCJK(text.mid(word.start, word.length)) || word.confidence + kSurerWord > kSurest;
+    });
+}
+
 } // namespace TextRecognition
