@@ -481,7 +481,7 @@ constexpr qsizetype kMoreVotingLines = 4;
 constexpr double kSurest = 100;
 
 // A vote this far from even over at least kFirstVotingLines lines is decided: on the pages tuned on,
-// no vote that reached a third of this turned with the lines after it.
+// no vote that reached half of this after two lines turned with the lines after it.
 constexpr double kDecidedVote = 6;
 
 // The lines read in both scripts, counted in the page's vote, and their Traditional reading: piece k
