@@ -262,37 +262,50 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
 // with strong evidence of its own keeps its script; a line that the other script's model read
 // clearly better (or read as Chinese where this one saw none) takes that reading, written in its
 // script, so no line comes out in the other script for want of a reading.
-Pieces chooseScript(const QImage &image, const Reading &simplified, const Reading &traditional,
-                    const QList<qsizetype> &chinese)
+// The page's vote so far, over the lines read in both scripts.
+struct PageVote {
+    double votes = 0, confidenceS = 0, confidenceT = 0;
+    QList<LineScript> evidence; // of each line counted, in the order counted
+    std::set<std::pair<QString, QString>> voted;
+
+    bool isTraditional() const
+    {
+        return votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(evidence.size());
+    }
+};
+
+// Counts line `i`, read by the Traditional model as piece `k` of `traditional`, in the page's vote.
+void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, const Reading &traditional,
+                 qsizetype i, qsizetype k)
+{
+    const Piece &s = simplified.pieces.at(i);
+    const QString &t = traditional.pieces.at(k).text;
+    const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
+    page.evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
+    const double looks =
+        looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(k));
+    // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph
+    // judged wrongly would count as often as it is shown.
+    const bool repeated = !page.voted.insert({s.text, t}).second;
+    const double vote = repeated ? 0 : voteOfLine(looks, page.evidence.last(), s.text, cs, t, ct);
+    qCDebug(lcRecognition).noquote() << "script vote" << vote << "looks" << looks << "crossed"
+                                     << page.evidence.last().crossed << "surer" << page.evidence.last().surer
+                                     << s.text << cs << "|" << t << ct;
+    page.votes += vote;
+    page.confidenceS += cs;
+    page.confidenceT += ct;
+}
+
+// Lines of `chinese` read in both scripts (piece k of `traditional` is line chinese[k]; the vote
+// counted them in that order) take their script's reading; the others keep their Simplified one.
+Pieces chooseScript(const Reading &simplified, const Reading &traditional, const QList<qsizetype> &chinese,
+                    const PageVote &page)
 {
     Pieces out = simplified.pieces;
     if (chinese.isEmpty())
         return out;
-    const QImage grey = greyPage(image);
-    double votes = 0, confidenceS = 0, confidenceT = 0;
-    QList<LineScript> evidence;
-    std::set<std::pair<QString, QString>> voted;
-    for (qsizetype k = 0; k < chinese.size(); ++k) {
-        const qsizetype i = chinese.at(k);
-        const Piece &s = simplified.pieces.at(i);
-        const QString &t = traditional.pieces.at(k).text;
-        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
-        evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
-        const double looks =
-            looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(k));
-        // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph
-        // judged wrongly would count as often as it is shown.
-        const bool repeated = !voted.insert({s.text, t}).second;
-        const double vote = repeated ? 0 : voteOfLine(looks, evidence.last(), s.text, cs, t, ct);
-        qCDebug(lcRecognition).noquote() << "script vote" << vote << "looks" << looks << "crossed"
-                                         << evidence.last().crossed << "surer" << evidence.last().surer << s.text
-                                         << cs << "|" << t << ct;
-        votes += vote;
-        confidenceS += cs;
-        confidenceT += ct;
-    }
-    const bool isTraditional =
-        votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(chinese.size());
+    const QList<LineScript> &evidence = page.evidence;
+    const bool isTraditional = page.isTraditional();
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
         const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.at(k).text;
@@ -424,6 +437,114 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
     }
 }
 
+// The Traditional reading of `lines` (lines that hold Chinese), each in the same languages as its
+// Simplified one (`readAlone`: in Chinese alone), appended to `traditional`.
+void appendTraditional(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<bool> &readAlone,
+                       const QList<qsizetype> &lines, Reading &traditional, bool inBackground, QThreadPool &pool,
+                       const CancelCheck &cancelled)
+{
+    QList<qsizetype> withEnglish, alone;
+    for (qsizetype i : lines)
+        (readAlone[i] ? alone : withEnglish).append(i);
+    const Reading traditionalWithEnglish =
+        readLines(engine, image, boxes, withEnglish, Languages::traditionalEnglish, inBackground, pool, cancelled);
+    const Reading traditionalAlone =
+        readLines(engine, image, boxes, alone, Languages::traditional, inBackground, pool, cancelled);
+    Reading read;
+    for (qsizetype i : lines) {
+        const Reading &from = readAlone[i] ? traditionalAlone : traditionalWithEnglish;
+        const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
+        read.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
+        read.confidences.append(from.confidences.value(k, -1));
+        read.words.append(from.words.value(k));
+    }
+    rereadingNoiseWords(engine, image, read, Languages::traditional, inBackground, pool, cancelled);
+    traditional.pieces += read.pieces;
+    traditional.confidences += read.confidences;
+    traditional.words += read.words;
+}
+
+// Whether a Simplified reading holds anything the two scripts write apart: a character of one
+// script alone, or one whose form the other script changes. Only such a line can tell the scripts
+// apart, or come out otherwise in the other script.
+bool tellsScripts(const QString &simplified)
+{
+    const ScriptEvidence only = scriptEvidence(simplified);
+    return only.simplified > 0 || only.traditional > 0 || inScript(simplified, ChineseScript::traditional) != simplified;
+}
+
+// Lines whose Simplified reading tells the scripts apart read in Traditional before the vote can
+// be called, and then as many more at a time until it is.
+constexpr qsizetype kFirstVotingLines = 8;
+constexpr qsizetype kMoreVotingLines = 4;
+
+// The engine's confidences run from 0 to this.
+constexpr double kSurest = 100;
+
+// A vote this far from even over at least kFirstVotingLines lines is decided: on the pages tuned on,
+// no vote that reached half of this after two lines turned with the lines after it.
+constexpr double kDecidedVote = 6;
+
+// The lines read in both scripts, counted in the page's vote, and their Traditional reading: piece k
+// is line lines[k].
+struct InBothScripts {
+    QList<qsizetype> lines;
+    Reading traditional;
+    PageVote vote;
+};
+
+// Reads the lines of `chinese` (line indices, in page order) in Traditional as the page's vote
+// needs them: the lines that tell the scripts apart, a few at a time, until the
+// vote is decided, and the lines where the Simplified model read Traditional characters, which
+// may keep their script against the page. A page that comes out Traditional, or undecided, has
+// every line read in Traditional, since each of its lines is then written in it; a Simplified page
+// the lines whose Traditional reading may still be taken.
+InBothScripts readingInTraditional(Engine &engine, const QImage &image, const QList<QRectF> &boxes,
+                                   const Reading &simplified, const QList<bool> &readAlone,
+                                   const QList<qsizetype> &chinese, bool inBackground, QThreadPool &pool,
+                                   const CancelCheck &cancelled)
+{
+    QList<qsizetype> telling, crossed, rest;
+    for (qsizetype i : chinese) {
+        const QString &text = simplified.pieces.at(i).text;
+        (scriptEvidence(text).traditional > 0 ? crossed : tellsScripts(text) ? telling : rest).append(i);
+    }
+    const QImage grey = chinese.isEmpty() ? QImage() : greyPage(image);
+    InBothScripts out;
+    auto readAndCount = [&](const QList<qsizetype> &lines) {
+        appendTraditional(engine, image, boxes, readAlone, lines, out.traditional, inBackground, pool, cancelled);
+        for (qsizetype i : lines) {
+            countInVote(out.vote, grey, simplified, out.traditional, i, out.lines.size());
+            out.lines.append(i);
+        }
+    };
+    // On a Simplified page a line keeps its Simplified reading unless the Traditional one is clearly
+    // surer of the line or of a word without ideographs, which a reading surer than this cannot be.
+    const auto settled = [&](qsizetype i) {
+        return simplified.confidences.value(i) + kSurerReading > kSurest
+               && noWordCanBeBettered(simplified.pieces.at(i).text, simplified.words.value(i));
+    };
+    const qsizetype next = std::min(kFirstVotingLines, telling.size());
+    // The lines read whatever the vote comes to go with the first, so that the pool reads them
+    // side by side rather than in the small rounds that follow.
+    QList<qsizetype> first = crossed + telling.mid(0, next), voting, skippable;
+    for (qsizetype i : telling.mid(next))
+        (settled(i) ? voting : first).append(i);
+    for (qsizetype i : rest)
+        (settled(i) ? skippable : first).append(i);
+    readAndCount(first);
+    qsizetype counted = 0;
+    while (counted < voting.size() && std::abs(out.vote.votes) < kDecidedVote) {
+        const qsizetype more = std::min(kMoreVotingLines, voting.size() - counted);
+        readAndCount(voting.mid(counted, more));
+        counted += more;
+    }
+    if (out.vote.votes < 0)
+        return out;
+    readAndCount(voting.mid(counted) + skippable);
+    return out;
+}
+
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     if (cancelled())
@@ -496,28 +617,14 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // word is read in both scripts too.
     rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
 
-    // The Traditional reading of the lines that hold Chinese, in the same languages as theirs.
     const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
-    QList<qsizetype> withEnglish, alone;
-    for (qsizetype i : chinese)
-        (readAlone[i] ? alone : withEnglish).append(i);
-    const Reading traditionalWithEnglish =
-        readLines(engine, image, boxes, withEnglish, Languages::traditionalEnglish, inBackground, pool, cancelled);
-    const Reading traditionalAlone =
-        readLines(engine, image, boxes, alone, Languages::traditional, inBackground, pool, cancelled);
-    Reading traditional;
-    for (qsizetype i : chinese) {
-        const Reading &from = readAlone[i] ? traditionalAlone : traditionalWithEnglish;
-        const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
-        traditional.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
-        traditional.confidences.append(from.confidences.value(k, -1));
-        traditional.words.append(from.words.value(k));
-    }
-    rereadingNoiseWords(engine, image, traditional, Languages::traditional, inBackground, pool, cancelled);
-    Pieces pieces = chooseScript(image, simplified, traditional, chinese);
+    const InBothScripts both =
+        readingInTraditional(engine, image, boxes, simplified, readAlone, chinese, inBackground, pool, cancelled);
+    const Reading &traditional = both.traditional;
+    Pieces pieces = chooseScript(simplified, traditional, both.lines, both.vote);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
-            const qsizetype k = chinese.indexOf(i);
+            const qsizetype k = both.lines.indexOf(i);
             qCDebug(lcRecognition).noquote()
                 << QRectF(boxes[i].left() * image.width(), boxes[i].top() * image.height(),
                           boxes[i].width() * image.width(), boxes[i].height() * image.height())

@@ -192,28 +192,37 @@ QString takingSurerWords(const QString &text, const Words &words, const QString 
 {
     QString out = text;
     // Right to left, so the starts of the words still to come stay valid.
-    for (qsizetype k = words.size(); k-- > 0;) {
-        const Word *word = &words[k];
-        if (word->start < 0 || word->length < 1 || word->start + word->length > text.size()
-            || hasCJK(text.mid(word->start, word->length)))
+    for (qsizetype w = words.size() - 1; w >= 0; --w) {
+        const Word &word = words.at(w);
+        if (word.start < 0 || word.length < 1 || word.start + word.length > text.size()
+            || hasCJK(text.mid(word.start, word.length)))
             continue;
         const Word *chosen = nullptr;
         double chosenRatio = 0;
         for (const Word &o : otherWords) {
-            const double ratio = overlapRatio(word->box, o.box);
+            const double ratio = overlapRatio(word.box, o.box);
             if (ratio > chosenRatio) {
                 chosen = &o;
                 chosenRatio = ratio;
             }
         }
-        if (!chosen || chosenRatio < minimumOverlapRatio || chosen->confidence < word->confidence + kSurerWord
+        if (!chosen || chosenRatio < minimumOverlapRatio || chosen->confidence < word.confidence + kSurerWord
             || chosen->start < 0 || chosen->length < 1 || chosen->start + chosen->length > other.size())
             continue;
         const QString replacement = other.mid(chosen->start, chosen->length);
         if (!hasCJK(replacement))
-            out.replace(word->start, word->length, replacement);
+            out.replace(word.start, word.length, replacement);
     }
     return out;
+}
+
+bool noWordCanBeBettered(const QString &text, const Words &words)
+{
+    constexpr double kSurest = 100; // the engine's confidences run from 0 to this
+    return std::all_of(words.begin(), words.end(), [&](const Word &word) {
+        return word.start < 0 || word.length < 1 || word.start + word.length > text.size()
+               || hasCJK(text.mid(word.start, word.length)) || word.confidence + kSurerWord > kSurest;
+    });
 }
 
 } // namespace TextRecognition

@@ -45,4 +45,8 @@ Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replacea
 // Latin words between Chinese text, and the unsure one is often wrong ("+" for a faint "#").
 QString takingSurerWords(const QString &text, const Words &words, const QString &other, const Words &otherWords);
 
+// Whether takingSurerWords can replace no word of `text`, whatever the other reading: each of its
+// words without an ideograph is too sure for another to be surer of it by the margin.
+bool noWordCanBeBettered(const QString &text, const Words &words);
+
 } // namespace TextRecognition

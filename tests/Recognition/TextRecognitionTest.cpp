@@ -295,6 +295,50 @@ TEST(TextRecognition, ALineWithStrongEvidenceKeepsItsScriptAgainstThePage)
               QStringList({"会议", "發表會", "会议", "会议"}));
 }
 
+TEST(TextRecognition, ASimplifiedPageIsReadInTraditionalOnlyUntilItsVoteIsDecided)
+{
+    // Ten lines with forms of both scripts, each read surer by the page's own model; a line where
+    // the Simplified model read a Traditional character (會), which keeps its script against the
+    // page; a line written alike in both scripts. A Simplified page needs the Traditional reading
+    // of its lines only until its vote is clear, and of the line that may keep its script; on a
+    // Traditional page every line is written in Traditional, so every line is read in it.
+    QStringList simplified, traditional;
+    for (int n = 0; n < 10; ++n) {
+        simplified << QString("会议%1").arg(n);
+        traditional << QString("會議%1").arg(n);
+    }
+    simplified[9] = "会仪9"; // misread
+    simplified << "发表會" << "文件";
+    traditional << "發表會" << "文件";
+    struct Case {
+        double simplifiedConfidence, traditionalConfidence;
+        std::map<QString, double> confidenceOf;
+        int linesReadInTraditional;
+        QStringList expected;
+    } cases[] = {
+        // The line of 會 first (+1 with its confidences), then eight lines (-1 each): decided.
+        {95, 80, {}, 9, simplified.mid(0, 10) + QStringList{"發表會", "文件"}},
+        // Lines read unsurely after that may still take their Traditional reading, if far surer.
+        {95, 80, {{"会仪9", 70}, {"文件", 80}, {"會議9", 99}}, 11,
+         simplified.mid(0, 9) + QStringList{"会议9", "發表會", "文件"}},
+        {80, 95, {}, 12, traditional},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.confidence[Languages::simplifiedEnglish] = c.simplifiedConfidence;
+        engine.confidence[Languages::traditionalEnglish] = c.traditionalConfidence;
+        engine.confidenceOf = c.confidenceOf;
+        for (qsizetype i = 0; i < simplified.size(); ++i) { // a page of twelve lines
+            engine.readings[Languages::simplifiedEnglish].append(at(0.02 + 0.08 * double(i), simplified.at(i)));
+            engine.readings[Languages::traditionalEnglish].append(at(0.02 + 0.08 * double(i), traditional.at(i)));
+        }
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'), c.expected)
+            << c.linesReadInTraditional;
+        EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.linesReadInTraditional);
+        EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 12);
+    }
+}
+
 TEST(TextRecognition, CharactersOfOneScriptThatTheOtherModelCouldNotReadTellThePagesScript)
 {
     // One model read three characters of its script alone whose other forms the other model did
