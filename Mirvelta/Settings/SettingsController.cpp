@@ -114,6 +114,9 @@ void SettingsController::showSettings()
 
 namespace {
 
+// How long after a screen change the window manager may still move the window off a monitor.
+constexpr int screensSettleMs = 3000;
+
 // What a window may cover on a screen. A monitor the window manager has not yet given a work area
 // reports an empty one; its whole geometry stands in until it does.
 QRect visibleFrame(const QScreen *screen)
@@ -156,6 +159,25 @@ void SettingsController::screensChanged()
 {
     if (!isVisible())
         return;
+    m_screensSettle.setRemainingTime(screensSettleMs);
+    fitIfOffScreen();
+    emit changed();
+}
+
+bool SettingsController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager moves a window off a monitor that went away in its own time, often after
+    // the change reached us and the window was checked: its moves for a while after are checked too.
+    if (watched == m_window && event->type() == QEvent::Move && !m_screensSettle.hasExpired())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                fitIfOffScreen();
+        });
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsController::fitIfOffScreen()
+{
     const QRect frame = m_window->frameGeometry();
     // A window manager moves a window off a monitor that went away only until it touches another
     // one, so a window partly outside every screen is fitted too, not only one outside them all.
@@ -166,7 +188,6 @@ void SettingsController::screensChanged()
     QScreen *own = m_window->screen();
     if (!own || !whollyVisible || frame.height() > visibleFrame(own).height())
         fitWindow();
-    emit changed();
 }
 
 void SettingsController::applicationDidBecomeActive()
@@ -181,6 +202,7 @@ void SettingsController::applicationDidBecomeActive()
 void SettingsController::createWindow()
 {
     m_window = new SettingsWindow(m_host, *this);
+    m_window->installEventFilter(this);
     connect(m_window, &SettingsWindow::closed, this, &SettingsController::windowClosed);
     QScreen *screen = QGuiApplication::primaryScreen();
     m_window->resize(SettingsWindow::minimumWindowSize.width(),

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -95,15 +96,21 @@ signals:
     void pinsChanged();
     void editorKeysChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createWindow();
     void fitWindow();
+    void fitIfOffScreen();
     void windowClosed();
 
     void setLanguage(AppLanguage language);
 
     SettingsHost &m_host;
     QPointer<SettingsWindow> m_window;
+    // Until then, after screens changed, the window manager's own moves of the window are checked.
+    QDeadlineTimer m_screensSettle;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<BeautifyLibrary> m_beautifyLibrary;
     std::optional<QString> m_folderURL;
