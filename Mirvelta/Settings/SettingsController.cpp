@@ -168,7 +168,8 @@ bool SettingsController::eventFilter(QObject *watched, QEvent *event)
 {
     // The window manager moves a window off a monitor that went away in its own time, often after
     // the change reached us and the window was checked: its moves for a while after are checked too.
-    if (watched == m_window && event->type() == QEvent::Move && !m_screensSettle.hasExpired())
+    // Only the window is watched; `watched` is not compared with it, as it may be mid-destruction.
+    if (event->type() == QEvent::Move && !m_screensSettle.hasExpired())
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
                 fitIfOffScreen();
