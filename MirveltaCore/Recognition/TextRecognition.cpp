@@ -478,9 +478,6 @@ bool tellsScripts(const QString &simplified)
 constexpr qsizetype kFirstVotingLines = 8;
 constexpr qsizetype kMoreVotingLines = 4;
 
-// The engine's confidences run from 0 to this.
-constexpr double kSurest = 100;
-
 // A vote this far from even over at least kFirstVotingLines lines is decided: on the pages tuned on,
 // no vote that reached half of this after two lines turned with the lines after it.
 constexpr double kDecidedVote = 6;
@@ -499,7 +496,7 @@ struct InBothScripts {
 // may keep their script against the page. A page that comes out Traditional, or undecided, has
 // every line read in Traditional, since each of its lines is then written in it; a Simplified page
 // the lines whose Traditional reading may still be taken.
-InBothScripts readingInTraditional(Engine &engine, const QImage &image, const QList<QRectF> &boxes,
+InBothScripts readingInTraditional(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
                                    const Reading &simplified, const QList<bool> &readAlone,
                                    const QList<qsizetype> &chinese, bool inBackground, QThreadPool &pool,
                                    const CancelCheck &cancelled)
@@ -509,7 +506,6 @@ InBothScripts readingInTraditional(Engine &engine, const QImage &image, const QL
         const QString &text = simplified.pieces.at(i).text;
         (scriptEvidence(text).traditional > 0 ? crossed : tellsScripts(text) ? telling : rest).append(i);
     }
-    const QImage grey = chinese.isEmpty() ? QImage() : greyPage(image);
     InBothScripts out;
     auto readAndCount = [&](const QList<qsizetype> &lines) {
         appendTraditional(engine, image, boxes, readAlone, lines, out.traditional, inBackground, pool, cancelled);
@@ -560,14 +556,18 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // Every line in English first, the cheapest model: the lines it reads surely, with as many
     // letters as their width holds, are English and read no further.
     Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
-    QImage greyForBars; // only for a page that reads a bar
+    // The page in grey, made once and only for a page whose reading needs it.
+    QImage greyPicture;
+    auto grey = [&]() -> const QImage & {
+        if (greyPicture.isNull())
+            greyPicture = greyPage(image);
+        return greyPicture;
+    };
     auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
         if (!reading.pieces.at(k).text.contains('|'))
             return;
-        if (greyForBars.isNull())
-            greyForBars = greyPage(image);
         reading.pieces[k].text =
-            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), greyForBars, boxes.at(line));
+            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), grey(), boxes.at(line));
     };
     for (qsizetype i : all)
         withBarsAsI(english, i, i);
@@ -596,7 +596,6 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
     });
     QList<bool> readAlone(boxes.size(), false);
-    const QImage grey = suspects.isEmpty() ? QImage() : greyPage(image);
     const Reading simplifiedAlone =
         readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
     for (qsizetype k = 0; k < suspects.size(); ++k) {
@@ -605,7 +604,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         if (hasCJK(chinese.text)
             && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
                 || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size())
-                || inkFillsWithIdeographs(grey, boxes.at(i), chinese.text))) {
+                || inkFillsWithIdeographs(grey(), boxes.at(i), chinese.text))) {
             simplified.pieces[i] = simplifiedAlone.pieces[k];
             simplified.confidences[i] = simplifiedAlone.confidences[k];
             simplified.words[i] = simplifiedAlone.words.value(k);
@@ -619,7 +618,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
 
     const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
     const InBothScripts both =
-        readingInTraditional(engine, image, boxes, simplified, readAlone, chinese, inBackground, pool, cancelled);
+        readingInTraditional(engine, image, chinese.isEmpty() ? QImage() : grey(), boxes, simplified, readAlone, chinese,
+                             inBackground, pool, cancelled);
     const Reading &traditional = both.traditional;
     Pieces pieces = chooseScript(simplified, traditional, both.lines, both.vote);
     if (lcRecognition().isDebugEnabled()) {

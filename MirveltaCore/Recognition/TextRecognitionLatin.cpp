@@ -218,7 +218,6 @@ QString takingSurerWords(const QString &text, const Words &words, const QString 
 
 bool noWordCanBeBettered(const QString &text, const Words &words)
 {
-    constexpr double kSurest = 100; // the engine's confidences run from 0 to this
     return std::all_of(words.begin(), words.end(), [&](const Word &word) {
         return word.start < 0 || word.length < 1 || word.start + word.length > text.size()
                || hasCJK(text.mid(word.start, word.length)) || word.confidence + kSurerWord > kSurest;

@@ -9,6 +9,9 @@
 // of one script's reading the other's may correct, and how their boxes are matched.
 namespace TextRecognition {
 
+// The engine's confidences run from 0 to this.
+constexpr double kSurest = 100;
+
 // At least one letter, no letter above U+024F and no CJK scalar.
 bool isLatinOnly(const QString &text);
 
