@@ -251,7 +251,7 @@ bool trailsRows(const Pieces &left, const Pieces &right, double gutter)
         return std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); });
     });
     if (std::all_of(right.begin(), right.end(), [&](const Piece &p) { return p.box.width() < gutter; }))
-        return alone == 0 || (alone == 1 && rightRows.size() >= 4);
+        return alone == 0 || (alone == 1 && rightRows.size() >= 3);
     if (alone > 0)
         return false;
     const QRectF span = unionOf(right);

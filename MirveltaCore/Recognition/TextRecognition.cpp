@@ -388,9 +388,9 @@ QString quotedIn(const QString &word)
 
 // The short words of the Chinese lines of `reading` that read as Latin noise ("BE" for 编辑 in a
 // menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted words of
-// its other lines (a label quoted in code), read again each on its own in `languages` (Chinese
-// alone): a word takes that reading where it finds Chinese and is surer. Latin words read surely
-// (names, file types) stay.
+// its other lines (a label quoted in code, read as letters or marks: "#8"), read again each on its
+// own in `languages` (Chinese alone): a word takes that reading where it finds Chinese and is
+// surer. Latin words read surely (names, file types) stay.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, Languages languages,
                          bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
@@ -410,7 +410,7 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
             const QString quoted = quotedIn(piece.text);
             const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
                                                : !quoted.isEmpty() && quoted.size() <= kShortWord * 2
-                                                     && isLatinOnly(quoted);
+                                                     && !hasCJK(quoted);
             if (candidate && looksChinese(piece, word.confidence, image.size())) {
                 boxes.append(word.box);
                 where.append({k, w});
@@ -651,7 +651,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     for (qsizetype i = 0; i < pieces.size(); ++i)
         pieces[i].text = lettersAsIn(pieces[i].text, english.pieces.value(i).text);
     for (Piece &piece : pieces)
-        piece.text = pairedMarks(latinPunctuation(chinesePunctuation(piece.text)));
+        piece.text =
+            withoutStrayQuotes(mendedKeyCombinations(pairedMarks(latinPunctuation(chinesePunctuation(piece.text)))));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

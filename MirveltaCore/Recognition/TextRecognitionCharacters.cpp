@@ -137,4 +137,33 @@ QString latinPunctuation(const QString &text)
     return fromScalars(out);
 }
 
+QString withoutStrayQuotes(const QString &text)
+{
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    static const QString marks = QStringLiteral("“”‘’。");
+    auto bare = [&](QString word) {
+        word.removeIf([&](QChar c) { return marks.contains(c); });
+        return word;
+    };
+    auto ideographs = [](const QString &word) {
+        return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+            return isCJK(c.unicode()) && !isCJKPunctuationOrFullWidth(c.unicode());
+        });
+    };
+    // Labels side by side (a menu bar, a toolbar): words of a few ideographs each.
+    const bool labels = words.size() >= 3 && std::all_of(words.begin(), words.end(), [&](const QString &w) {
+                            const QString b = bare(w);
+                            return b.isEmpty() || (b.size() <= 4 && ideographs(b));
+                        });
+    if (!labels)
+        return text;
+    QStringList out;
+    for (const QString &word : words) {
+        const QString b = bare(word);
+        if (!b.isEmpty())
+            out << b;
+    }
+    return out.join(' ');
+}
+
 } // namespace TextRecognition

@@ -38,4 +38,9 @@ QString chinesePunctuation(const QString &text);
 // before more of it, in its Latin form (`get("limit"，384)` becomes `get("limit",384)`).
 QString latinPunctuation(const QString &text);
 
+// `text` without the quote marks and full stops that the engine reads in the gaps between labels
+// set side by side (a menu bar's "文件”帮助 ”视图"), where each word is a few ideographs: labels
+// quote nothing. Other text stays as it is.
+QString withoutStrayQuotes(const QString &text);
+
 } // namespace TextRecognition

@@ -94,6 +94,46 @@ int keyCombinations(const QString &text)
     return count;
 }
 
+QString mendedKeyCombinations(const QString &text)
+{
+    // The misreadings of small grey modifier names, of the "+" between them (a "十", "二", "t" or
+    // "H" of like outline) and of the "1"s of a function key ("Fll").
+    static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lI1i|]?|t[lI]?)|Alt|Sh[il][ft]t)"));
+    static const QRegularExpression key(QStringLiteral("^([A-Za-z0-9]|F[1-9lI][0-9lI]?|Delete|Tab|Esc|Enter)$"));
+    static const QRegularExpression functionKey(QStringLiteral("^F[1lI]{2}$"));
+    static const QString joins = QStringLiteral("+十二tH‡†");
+    auto mended = [&](const QString &word) -> QString {
+        if (functionKey.match(word).hasMatch() && word != QLatin1String("F11"))
+            return QStringLiteral("F11");
+        QStringList parts;
+        qsizetype at = 0;
+        for (QRegularExpressionMatch m; (m = modifier.match(word.mid(at))).hasMatch();) {
+            const QString name = m.captured(1);
+            parts << (name.startsWith('C') ? "Ctrl" : name.startsWith('A') ? "Alt" : "Shift");
+            at += name.size();
+            if (at >= word.size() || !joins.contains(word.at(at)))
+                return word;
+            ++at;
+        }
+        const QString rest = word.mid(at);
+        if (parts.isEmpty() || !key.match(rest).hasMatch())
+            return word;
+        QString last = rest.size() == 1 ? rest.toUpper() : rest;
+        if (last.startsWith('F') && last.size() > 1 && last.size() <= 3)
+            last = 'F' + last.mid(1).replace('l', '1').replace('I', '1');
+        return parts.join('+') + '+' + last;
+    };
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out = text;
+    // From the last word back, so that the places of the words before it hold.
+    QList<QRegularExpressionMatch> words;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words.append(it.next());
+    for (qsizetype k = words.size() - 1; k >= 0; --k)
+        out.replace(words.at(k).capturedStart(), words.at(k).capturedLength(), mended(words.at(k).captured()));
+    return out;
+}
+
 QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     static const QString descending = QStringLiteral("gjpqyQ,;()[]{}|/_@$");

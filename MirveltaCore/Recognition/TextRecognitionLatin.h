@@ -28,6 +28,11 @@ bool looksChinese(const Piece &piece, double confidence, QSize page);
 // modifier names joined by "+" to a key.
 int keyCombinations(const QString &text);
 
+// `text` with the words that read as key combinations but for misread letters ("Ctri+O", "Ctrl十X",
+// "AlttF4", "Ctr1+y", "Fll") written as menus show them ("Ctrl+O", "Ctrl+X", "Alt+F4", "Ctrl+Y",
+// "F11"). Other words stay as they are.
+QString mendedKeyCombinations(const QString &text);
+
 // `text` (read with `words` on `line` of the page `grey`) where a word read as a lone bar "|" is a
 // capital I: its ink ends on the baseline of the words beside it, where a bar's reaches below it in
 // the fonts of a screen.

@@ -306,6 +306,57 @@ QRect grownUpAndDown(const Ink &ink, QRect box, int limit)
     return box;
 }
 
+// The rows of text in `box`: runs of rows with ink parted by empty rows, each at least half as
+// high as the highest. The gaps inside a glyph ("言", "三") are narrower than a quarter of it, and
+// thinner runs (a rule, dots, an underline) go with the nearer row. `box` itself for one row.
+QList<QRect> rowsOfText(const Ink &ink, const QRect &box)
+{
+    QList<std::pair<int, int>> runs; // first and last row
+    int highest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        if (!ink.inRow(y, box.left(), box.right()))
+            continue;
+        if (!runs.isEmpty() && runs.last().second == y - 1)
+            runs.last().second = y;
+        else
+            runs.append({y, y});
+        highest = std::max(highest, runs.last().second - runs.last().first + 1);
+    }
+    const int narrowest = std::max(3, highest / 4);
+    for (qsizetype k = runs.size() - 1; k > 0; --k) {
+        if (runs.at(k).first - runs.at(k - 1).second - 1 < narrowest) {
+            runs[k - 1].second = runs.at(k).second;
+            runs.removeAt(k);
+        }
+    }
+    highest = 0;
+    for (const auto &[first, last] : runs)
+        highest = std::max(highest, last - first + 1);
+    QList<std::pair<int, int>> rows;
+    for (const auto &[first, last] : runs)
+        if (2 * (last - first + 1) >= highest && highest >= 6)
+            rows.append({first, last});
+    if (rows.size() < 2)
+        return {box};
+    for (const std::pair<int, int> &run : runs) {
+        auto distance = [&](const std::pair<int, int> &r) {
+            return std::max({0, r.first - run.second, run.first - r.second});
+        };
+        auto nearest = std::min_element(rows.begin(), rows.end(),
+                                        [&](const auto &a, const auto &b) { return distance(a) < distance(b); });
+        nearest->first = std::min(nearest->first, run.first);
+        nearest->second = std::max(nearest->second, run.second);
+    }
+    QList<QRect> out;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        // The parting rows go to neither; the box's own top and bottom stay with the outer rows.
+        const int top = k == 0 ? box.top() : rows.at(k).first;
+        const int bottom = k == rows.size() - 1 ? box.bottom() : rows.at(k).second;
+        out.append(QRect(QPoint(box.left(), top), QPoint(box.right(), bottom)));
+    }
+    return out;
+}
+
 } // namespace
 
 QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
@@ -313,6 +364,7 @@ QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
     QRect box = line.intersected(grey.rect());
     if (box.isEmpty())
         return line;
+    const QRect found = box;
     // A found box may cut through its glyphs, so the ground is taken just outside it.
     const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
     // A box mostly inked is a button or bubble around text rather than text: left as it is.
@@ -345,6 +397,15 @@ QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
         box.setLeft(std::min(box.left(), left));
         box.setRight(std::max(box.right(), right));
         box = grownUpAndDown(ink, box, box.height() / 2);
+    }
+    // A found box that reached from one row of text into the next has grown over both: it keeps the
+    // row it lies on most, and the other row is the line found there.
+    if (4 * box.height() >= 5 * found.height()) {
+        const QList<QRect> rows = rowsOfText(ink, box);
+        if (rows.size() > 1)
+            return *std::max_element(rows.begin(), rows.end(), [&](const QRect &a, const QRect &b) {
+                return a.intersected(found).height() < b.intersected(found).height();
+            });
     }
     return box;
 }

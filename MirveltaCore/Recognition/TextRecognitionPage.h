@@ -44,6 +44,7 @@ QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, doubl
 // `line` (a box layout analysis found, which may hold only part of its line's ink) grown over the
 // ink next to it: up and down over rows with ink, and sideways along its rows up to a gap of
 // `gapFactor` times its height or a column inked from above it to below it (a bubble's edge).
+// Grown over two rows of text, it keeps the one it lies on most.
 QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor);
 
 // The rows of ink inside `ground` (a button or bubble), away from its rounded corners: one box

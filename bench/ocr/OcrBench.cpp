@@ -5,8 +5,9 @@
 // the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
-// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "held-out" (the
-// generated pages of either seed range), "screens" and "plain" (the hand-made ones); by default
+// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" (a second,
+// larger tuning range), "held-out" (the generated pages of each seed range), "screens" and
+// "plain" (the hand-made ones); by default
 // tuning and held-out. Each set is summed up apart, per layout and per font too.
 // OCR_BENCH_SHARD=<k>/<n> keeps every n-th page from the k-th (0-based), so that shards can run
 // side by side in processes of their own; OCR_BENCH_ROWS=<file> appends each page's figures to a
@@ -70,6 +71,8 @@ QList<BenchPage> corpus()
     };
     if (sets.contains("tuning"))
         generate("tuning", OcrCorpus::tuningSeeds());
+    if (sets.contains("more"))
+        generate("more", OcrCorpus::moreTuningSeeds());
     if (sets.contains("held-out"))
         generate("held-out", OcrCorpus::heldOutSeeds());
     if (sets.contains("screens"))

@@ -215,20 +215,27 @@ TEST(Lines, AContactListsTimesAreReadBesideTheirNames)
 
 // A mail window: a title over the whole window, a message list of senders with their times and
 // a line below each, and a reading pane beside it, whose looser lines meet the senders' rows.
-// Each message reads as one, then the pane.
+// Each message reads as one, then the pane, also where the engine lost a sender's name.
 TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
 {
     Pieces pieces{row(0, "Nightly backup", 0.02, 0.3)};
     const QStringList senders{"Cron Daemon", "Backup Job", "Mail Relay"}, times{"16:59", "15:20", "10:36"},
                       notes{"rsync", "tarball", "postfix"};
-    for (int k = 0; k < 3; ++k)
-        pieces << row(1 + 2 * k, senders[k], 0.02, 0.12) << row(1 + 2 * k, times[k], 0.24, 0.06)
-               << row(2 + 2 * k, notes[k], 0.02, 0.08);
-    pieces << row(1, "Nightly backup", 0.38, 0.3) << row(3, "From root", 0.38, 0.12)
-           << row(5, "The rsync of /home finished.", 0.38, 0.5) << row(7, "The next run is at 02:00.", 0.38, 0.3);
-    EXPECT_EQ(lines(pieces), "Nightly backup\n"
-                             "Cron Daemon 16:59 rsync\nBackup Job 15:20 tarball\nMail Relay 10:36 postfix\n"
-                             "Nightly backup\nFrom root\nThe rsync of /home finished.\nThe next run is at 02:00.");
+    for (int lost : {-1, 2}) {
+        Pieces pieces{row(0, "Nightly backup", 0.02, 0.3)};
+        for (int k = 0; k < 3; ++k) {
+            if (k != lost)
+                pieces << row(1 + 2 * k, senders[k], 0.02, 0.12);
+            pieces << row(1 + 2 * k, times[k], 0.24, 0.06) << row(2 + 2 * k, notes[k], 0.02, 0.08);
+        }
+        pieces << row(1, "Nightly backup", 0.38, 0.3) << row(3, "From root", 0.38, 0.12)
+               << row(5, "The rsync of /home finished.", 0.38, 0.5) << row(7, "The next run is at 02:00.", 0.38, 0.3);
+        EXPECT_EQ(lines(pieces), QString("Nightly backup\nCron Daemon 16:59 rsync\nBackup Job 15:20 tarball\n")
+                                     + (lost == 2 ? "10:36\n" : "Mail Relay 10:36 ")
+                                     + "postfix\nNightly backup\nFrom root\nThe rsync of /home "
+                                       "finished.\nThe next run is at 02:00.")
+            << lost;
+    }
 }
 
 TEST(GroupIntoRows, OrdersRowsTopDownAndPiecesLeftToRight)
@@ -302,5 +309,21 @@ TEST(Characters, FullWidthPunctuationBetweenLatinTextIsLatin)
     for (const auto &[in, out] : cases)
         EXPECT_EQ(latinPunctuation(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
+TEST(WithoutStrayQuotes, DropsMarksReadBetweenLabelsSetSideBySide)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"格式 ”历史 视图 窗口", "格式 历史 视图 窗口"},
+        {"編輯 文件”幫助 ”插入視圖", "編輯 文件幫助 插入視圖"},
+        {"編輯。 文件 。 幫助視圖", "編輯 文件 幫助視圖"},
+        // Sentences, names beside Latin text, and two labels keep their marks.
+        {"他说：“今天不去”。", "他说：“今天不去”。"},
+        {"发件人 “张三” Ctrl+S 李四", "发件人 “张三” Ctrl+S 李四"},
+        {"“打开” 文件", "“打开” 文件"},
+        {"格式 历史 视图", "格式 历史 视图"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(withoutStrayQuotes(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 
 } // namespace

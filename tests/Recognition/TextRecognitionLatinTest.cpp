@@ -27,6 +27,30 @@ TEST(KeyCombinations, CountsModifiersJoinedToAKey)
         EXPECT_EQ(keyCombinations(QString::fromUtf8(text)), count) << text;
 }
 
+TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"保存 Ctri+S", "保存 Ctrl+S"},
+        {"新建 Ctrl十X", "新建 Ctrl+X"},
+        {"Privacy Ctrl二Y", "Privacy Ctrl+Y"},
+        {"CtritH", "Ctrl+H"},
+        {"设置 AlttF4", "设置 Alt+F4"},
+        {"全屏 CtrlHN", "全屏 Ctrl+N"},
+        {"保存 Ctr1+y", "保存 Ctrl+Y"},
+        {"View Ct+Q", "View Ctrl+Q"},
+        {"打开 Ctrl+Shift+S", "打开 Ctrl+Shift+S"},
+        {"CtrI+Shitt+F3", "Ctrl+Shift+F3"},
+        {"导出 Fll", "导出 F11"},
+        // Words that are no key combination stay.
+        {"Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill",
+         "Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill"},
+        {"Catch (Ctrl+C),", "Catch (Ctrl+C),"},
+        {"", ""},
+    };
+    for (const auto &[text, mended] : cases)
+        EXPECT_EQ(mendedKeyCombinations(QString::fromUtf8(text)), QString::fromUtf8(mended)) << text;
+}
+
 TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
 {
     // "Thanks, X will" drawn with X an I or a bar; the engine read "Thanks, | will" with the bar's box

@@ -35,6 +35,16 @@ QImage bubbleWith(QSize size, const QRect &bubble, int radius, const QList<QRect
     return grey;
 }
 
+// Three upright strokes in each box, like the thin strokes of a glyph.
+QList<QRect> strokes(const QList<QRect> &glyphs)
+{
+    QList<QRect> out;
+    for (const QRect &g : glyphs)
+        for (int x = g.left(); x <= g.right(); x += 3)
+            out.append(QRect(x, g.top(), 1, g.height()));
+    return out;
+}
+
 TEST(SplitAtGaps, CutsALineWhereAGapIsWiderThanTwiceItsHeight)
 {
     const QRect line(10, 10, 200, 10);
@@ -80,14 +90,22 @@ TEST(SplitAtGaps, FindsLightTextInsideTheBubbleLayoutTookForTheLine)
     EXPECT_EQ(splitAtGaps(grey, QRect(10, 10, 200, 32), 2.0), (QList<QRect>{{24, 19, 150, 14}}));
 }
 
-// Three upright strokes in each box, like the thin strokes of a glyph.
-QList<QRect> strokes(const QList<QRect> &glyphs)
+TEST(GrownToInk, KeepsTheRowOfTextItLiesOnMost)
 {
-    QList<QRect> out;
-    for (const QRect &g : glyphs)
-        for (int x = g.left(); x <= g.right(); x += 3)
-            out.append(QRect(x, g.top(), 1, g.height()));
-    return out;
+    // Rows of glyphs 12 px high, 6 px apart, and a found box that reaches from one into the next.
+    struct Case {
+        const char *name;
+        QList<QRect> ink;
+        QRect found, expected;
+    } cases[] = {
+        {"the upper row", {{10, 10, 150, 12}, {10, 28, 120, 12}}, {10, 10, 150, 20}, {10, 10, 150, 12}},
+        {"the lower row", {{10, 10, 150, 12}, {10, 28, 120, 12}}, {60, 18, 30, 22}, {10, 28, 148, 12}},
+        // Gaps narrower than a quarter of the row, and a rule thinner than half of it, part nothing.
+        {"gaps inside glyphs", {{10, 10, 40, 5}, {10, 17, 40, 7}}, {10, 10, 20, 10}, {10, 10, 40, 14}},
+        {"an underline", {{10, 10, 150, 12}, {10, 25, 150, 2}}, {10, 20, 150, 7}, {10, 13, 150, 14}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(grownToInk(greyWith({240, 60}, 255, strokes(c.ink), 0), c.found, 2.0), c.expected) << c.name;
 }
 
 TEST(GrownToInk, TakesInTheInkOfItsLineThatLayoutLeftOut)

@@ -44,6 +44,7 @@ Page generated(quint32 seed);
 
 // The seeds of the generated pages that the method may be tuned on, and of those it is judged on.
 QList<quint32> tuningSeeds();
+QList<quint32> moreTuningSeeds();
 QList<quint32> heldOutSeeds();
 
 // The sample sentences of a script; the Simplified and Traditional lists are the same sentences,

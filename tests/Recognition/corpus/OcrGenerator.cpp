@@ -612,6 +612,14 @@ QList<quint32> tuningSeeds()
     return out;
 }
 
+// A second range to tune on, larger, for the kinds of page too few in the first.
+QList<quint32> moreTuningSeeds()
+{
+    QList<quint32> out(1000);
+    std::iota(out.begin(), out.end(), 3000u);
+    return out;
+}
+
 QList<quint32> heldOutSeeds()
 {
     QList<quint32> out(160);
