@@ -215,6 +215,9 @@ struct MovieWriter::Private {
         c->time_base = {1, sampleRate};
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        // Noise substitution now and then codes a frame of a steady tone (a hum, a held note) as
+        // noise: a warble in the sound. At these rates every band can be coded as it is.
+        av_opt_set_int(c->priv_data, "aac_pns", 0, 0);
         if (const int r = avcodec_open2(c, codec, nullptr); r < 0) {
             qCWarning(lcRecording) << "no sound track: cannot open the AAC encoder:" << averror(r);
             a.codec.reset();

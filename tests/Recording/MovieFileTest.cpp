@@ -3,6 +3,7 @@
 // index says, finished or not.
 #include "MovieFile.h"
 #include "MovieWriter.h"
+#include "ToneTrack.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -235,3 +236,41 @@ TEST(MovieWriterTest, FramesKeepTheirTimesAcrossFragments)
 }
 
 } // namespace
+
+// A steady tone written in 10 ms pieces, one after another, comes out as one unbroken tone in
+// either track: no stretch of it is coded as noise. The encoder did that to some of the phases a
+// tone can begin with (the last one is a recording's that came out with a warble at its start).
+TEST(MovieWriterTest, ASteadyToneComesOutSteadyInEitherTrack)
+{
+    QTemporaryDir dir;
+    constexpr int rate = MovieWriter::sampleRate, piece = rate / 100;
+    constexpr double seconds = 5;
+    for (const double phase : {0.0, 0.5, 0.539}) {
+        SCOPED_TRACE(phase);
+        const QString path = dir.filePath(QStringLiteral("tone-%1.mov").arg(phase));
+        MovieWriter writer;
+        QString error;
+        ASSERT_TRUE(writer.open(path, frameSize, true, true, &error)) << error.toStdString();
+        std::vector<float> samples;
+        for (int64_t at = 0; at < int64_t(seconds * rate); at += piece) {
+            for (const MovieWriter::Track track : {MovieWriter::systemSound, MovieWriter::microphone}) {
+                const int channels = MovieWriter::channels(track);
+                samples.resize(size_t(piece) * size_t(channels));
+                for (size_t i = 0; i < samples.size(); ++i) {
+                    const int64_t frame = at + int64_t(i) / channels;
+                    samples[i] = float(0.5 * std::sin(2 * M_PI * (toneHz * double(frame) / rate + phase)));
+                }
+                ASSERT_TRUE(writer.writeAudio(track, samples.data(), piece, at));
+            }
+        }
+        ASSERT_TRUE(writer.finish());
+        const std::vector<SoundTrack> tracks = decodeSound(path);
+        ASSERT_EQ(tracks.size(), 2u);
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            SCOPED_TRACE(t == 0 ? "system sound" : "microphone");
+            const ToneFigures f = measureTone(tracks[t], 0, seconds);
+            EXPECT_LE(f.slip, 0.05);
+            EXPECT_LE(f.gap, 0.005);
+        }
+    }
+}

@@ -3,16 +3,17 @@
 #include "../Capture/HelperWindow.h"
 #include "EventSound.h"
 #include "MonotonicClock.h"
+#include "MovieDecoding.h"
 #include "MovieFile.h"
 #include "PrivatePulseServer.h"
 #include "Recording/RecordingFailure.h"
 #include "TestEnvironment.h"
+#include "ToneTrack.h"
 #include "X11ScreenRecorder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -135,154 +136,38 @@ struct Movie {
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     std::vector<DecodedFrame> frames;
     QImage last; // the last frame in RGB
-    struct Sound {
-        int channels = 0;
-        double start = NAN; // movie time of the first sample
-        std::vector<float> samples; // the first channel
-    };
-    std::vector<Sound> sound; // every sound track, in stream order
+    std::vector<SoundTrack> sound; // every sound track, in stream order
 };
 
-// Decodes every frame of the movie, reading the barcode from the luma plane.
+// Decodes every frame of the movie, reading the barcode from the luma plane, and every sound track.
 Movie decode(const QString &path)
 {
     Movie movie;
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
-        return movie;
-    avformat_find_stream_info(format, nullptr);
-    std::vector<AVCodecContext *> decoders(format->nb_streams, nullptr);
-    std::vector<Movie::Sound *> sounds(format->nb_streams, nullptr);
-    movie.sound.reserve(format->nb_streams);
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVCodecParameters *p = format->streams[i]->codecpar;
-        if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-            movie.sound.push_back({p->ch_layout.nb_channels, NAN, {}});
-            sounds[i] = &movie.sound.back();
-        }
-        decoders[i] = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
-        avcodec_parameters_to_context(decoders[i], p);
-        avcodec_open2(decoders[i], avcodec_find_decoder(p->codec_id), nullptr);
-        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-            movie.size = QSize(p->width, p->height);
-            movie.primaries = p->color_primaries;
-            movie.transfer = p->color_trc;
-            movie.matrix = p->color_space;
-            movie.range = p->color_range;
-        }
-    }
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    const auto receive = [&](unsigned s) {
-        while (avcodec_receive_frame(decoders[s], frame) == 0) {
-            const double t = double(frame->best_effort_timestamp) * av_q2d(format->streams[s]->time_base);
-            if (decoders[s]->codec_type == AVMEDIA_TYPE_VIDEO) {
-                const uint8_t *row = frame->data[0] + ptrdiff_t(frame->linesize[0]) * (frame->height / 2);
-                const int w = frame->width / bits;
-                int k = 0;
-                for (int b = 0; b < bits; ++b)
-                    k = (k << 1) | (row[b * w + w / 2] > 128 ? 1 : 0);
-                movie.frames.push_back({t, k});
-                movie.last = QImage(frame->width, frame->height, QImage::Format_RGB32);
-                SwsContext *rgb =
-                    sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                   frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-                uint8_t *out[] = {movie.last.bits()};
-                const int outStride[] = {int(movie.last.bytesPerLine())};
-                sws_scale(rgb, frame->data, frame->linesize, 0, frame->height, out, outStride);
-                sws_freeContext(rgb);
-            } else {
-                Movie::Sound &sound = *sounds[s];
-                if (std::isnan(sound.start))
-                    sound.start = t;
-                const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
-                sound.samples.insert(sound.samples.end(), samples, samples + frame->nb_samples);
-            }
-        }
+    const auto opened = [&](unsigned, const AVCodecParameters &p) {
+        movie.size = QSize(p.width, p.height);
+        movie.primaries = p.color_primaries;
+        movie.transfer = p.color_trc;
+        movie.matrix = p.color_space;
+        movie.range = p.color_range;
     };
-    while (av_read_frame(format, packet) >= 0) {
-        const auto s = unsigned(packet->stream_index);
-        if (decoders[s] && avcodec_send_packet(decoders[s], packet) >= 0)
-            receive(s);
-        av_packet_unref(packet);
-    }
-    for (unsigned s = 0; s < decoders.size(); ++s) {
-        if (decoders[s]) {
-            avcodec_send_packet(decoders[s], nullptr);
-            receive(s);
-            avcodec_free_context(&decoders[s]);
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avformat_close_input(&format);
+    const auto take = [&](unsigned, const AVFrame &frame, double time) {
+        const uint8_t *row = frame.data[0] + ptrdiff_t(frame.linesize[0]) * (frame.height / 2);
+        const int w = frame.width / bits;
+        int k = 0;
+        for (int b = 0; b < bits; ++b)
+            k = (k << 1) | (row[b * w + w / 2] > 128 ? 1 : 0);
+        movie.frames.push_back({time, k});
+        movie.last = QImage(frame.width, frame.height, QImage::Format_RGB32);
+        SwsContext *rgb = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                         frame.height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t *out[] = {movie.last.bits()};
+        const int outStride[] = {int(movie.last.bytesPerLine())};
+        sws_scale(rgb, frame.data, frame.linesize, 0, frame.height, out, outStride);
+        sws_freeContext(rgb);
+    };
+    if (decodeFrames(path, AVMEDIA_TYPE_VIDEO, opened, take))
+        movie.sound = decodeSound(path);
     return movie;
-}
-
-// Strength of `hz` in the samples, relative to their power (Goertzel).
-double toneShare(const std::vector<float> &s, double hz)
-{
-    const double w = 2 * M_PI * hz / 48000;
-    double a = 0, b = 0, power = 0;
-    for (float x : s) {
-        const double c = x + 2 * std::cos(w) * a - b;
-        b = a;
-        a = c;
-        power += double(x) * x;
-    }
-    const double magnitude = a * a + b * b - 2 * std::cos(w) * a * b;
-    return power > 0 ? 2 * magnitude / (power * double(s.size())) : 0;
-}
-
-constexpr int toneHz = 441;
-
-// How a steady tone came out in a sound track, against the movie's first and last frames: seconds
-// from the first frame to the first sound and from the last sound to the last frame, the longest
-// silence between, and how far (in cycles) the tone's phase strays from an unbroken tone's, which
-// shows a cut or an insertion even where nothing is silent. NaN without any sound.
-struct ToneFigures {
-    double start = NAN, end = NAN, gap = NAN, slip = NAN;
-};
-
-ToneFigures measureTone(const Movie::Sound &sound, double firstFrame, double lastFrame)
-{
-    constexpr int rate = 48000, block = rate / 50;
-    const std::vector<float> &x = sound.samples;
-    // The tone (amplitude 0.5) begins and ends where it is loud: the encoder leaves a faint noise
-    // around its ends, but silence within is silent.
-    const auto loud = [&](size_t i) { return std::abs(x[i]) > 0.25f; };
-    const auto silent = [&](size_t i) { return std::abs(x[i]) < 0.01f; };
-    size_t first = 0, last = x.size();
-    while (first < last && !loud(first))
-        ++first;
-    while (last > first && !loud(last - 1))
-        --last;
-    ToneFigures f;
-    if (first == last)
-        return f;
-    f.start = sound.start + double(first) / rate - firstFrame;
-    f.end = lastFrame - (sound.start + double(last) / rate);
-    size_t run = 0, longest = 0;
-    for (size_t i = first; i < last; ++i) {
-        run = silent(i) ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    f.gap = double(longest) / rate;
-    // Measured at each sample's place in the track, an unbroken tone keeps one phase in every block.
-    const double w = 2 * M_PI * toneHz / rate;
-    std::vector<double> phases;
-    std::complex<double> mean;
-    for (size_t b = first; b + block <= last; b += block) {
-        std::complex<double> a;
-        for (size_t i = b; i < b + block; ++i)
-            a += double(x[i]) * std::polar(1.0, -w * double(i));
-        phases.push_back(std::arg(a));
-        mean += std::polar(1.0, phases.back());
-    }
-    f.slip = 0;
-    for (const double phase : phases)
-        f.slip = std::max(f.slip, std::abs(std::remainder(phase - std::arg(mean), 2 * M_PI)) / (2 * M_PI));
-    return f;
 }
 
 // A press and its release in one write to the server: over in well under a millisecond.
@@ -603,7 +488,7 @@ TEST(ScreenRecorder, SoundTracksHoldASteadyToneFromFirstFrameToLast)
     ASSERT_EQ(movie.sound.size(), 2u) << pulse.errors().toStdString();
     ASSERT_FALSE(movie.frames.empty());
     for (size_t t = 0; t < movie.sound.size(); ++t) {
-        const Movie::Sound &sound = movie.sound[t];
+        const SoundTrack &sound = movie.sound[t];
         SCOPED_TRACE(t == 0 ? "system sound" : "microphone");
         EXPECT_EQ(sound.channels, t == 0 ? 2 : 1);
         const ToneFigures f = measureTone(sound, movie.frames.front().time, movie.frames.back().time);
