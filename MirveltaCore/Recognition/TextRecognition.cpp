@@ -133,40 +133,70 @@ void runAll(QThreadPool &pool, bool inBackground, const std::vector<std::functio
         std::rethrow_exception(error);
 }
 
-// Fewer lines than this are read in one go: a share of the work costs an engine of its own.
+// Fewer lines than this are read in one go: a share of the work costs an engine of its own. A
+// small batch is still shared out over this many threads, so that its lines are not read one after
+// another while the rest of the pool waits.
 constexpr qsizetype kLinesPerShare = 4;
+constexpr qsizetype kSmallBatchShares = 3;
 
-// Reads `which` of `boxes` in one language set, shared out over the pool's threads; the reading
-// has one piece per entry of `which`, in its order.
-Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<qsizetype> &which,
-                  Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+// Some of a page's lines to read in one language set.
+struct LineRequest {
+    QList<qsizetype> which;
+    Languages languages;
+};
+
+// Reads each request's lines of `boxes`, all the requests shared out over the pool's threads at
+// once, so that none waits for another; reading i has one piece per entry of requests[i].which,
+// in its order.
+std::vector<Reading> readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes,
+                               const std::vector<LineRequest> &requests, bool inBackground, QThreadPool &pool,
+                               const CancelCheck &cancelled)
 {
-    Reading out;
-    if (which.isEmpty())
-        return out;
-    const qsizetype shares =
-        std::clamp<qsizetype>(which.size() / kLinesPerShare, 1, std::max(1, pool.maxThreadCount()));
-    std::vector<QList<QRectF>> lines(size_t(shares), QList<QRectF>{});
-    for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
-        lines[size_t(i % shares)].append(boxes.at(which.at(i)));
-    std::vector<Reading> readings(static_cast<size_t>(shares));
+    std::vector<Reading> out(requests.size());
+    std::vector<qsizetype> shares(requests.size(), 0);
+    std::vector<std::vector<QList<QRectF>>> lines(requests.size());
+    std::vector<std::vector<Reading>> readings(requests.size());
     std::vector<std::function<void()>> jobs;
-    for (size_t k = 0; k < size_t(shares); ++k)
-        jobs.emplace_back([&, k] { readings[k] = engine.read(image, lines[k], languages, cancelled); });
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const QList<qsizetype> &which = requests[r].which;
+        if (which.isEmpty())
+            continue;
+        shares[r] = std::clamp<qsizetype>(std::max(which.size() / kLinesPerShare, std::min(which.size(), kSmallBatchShares)),
+                                          1, std::max(1, pool.maxThreadCount()));
+        lines[r].resize(size_t(shares[r]));
+        readings[r].resize(size_t(shares[r]));
+        for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
+            lines[r][size_t(i % shares[r])].append(boxes.at(which.at(i)));
+    }
+    for (size_t r = 0; r < requests.size(); ++r) {
+        for (size_t k = 0; k < size_t(shares[r]); ++k)
+            jobs.emplace_back([&, r, k] {
+                readings[r][k] = engine.read(image, lines[r][k], requests[r].languages, cancelled);
+            });
+    }
     runAll(pool, inBackground, jobs);
     if (cancelled())
         throw Cancelled();
-    out.pieces.resize(which.size());
-    out.confidences.resize(which.size());
-    out.words.resize(which.size());
-    for (qsizetype i = 0; i < which.size(); ++i) {
-        const Reading &r = readings[size_t(i % shares)];
-        const qsizetype at = i / shares;
-        out.pieces[i] = r.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
-        out.confidences[i] = r.confidences.value(at, -1);
-        out.words[i] = r.words.value(at);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const QList<qsizetype> &which = requests[r].which;
+        out[r].pieces.resize(which.size());
+        out[r].confidences.resize(which.size());
+        out[r].words.resize(which.size());
+        for (qsizetype i = 0; i < which.size(); ++i) {
+            const Reading &read = readings[r][size_t(i % shares[r])];
+            const qsizetype at = i / shares[r];
+            out[r].pieces[i] = read.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
+            out[r].confidences[i] = read.confidences.value(at, -1);
+            out[r].words[i] = read.words.value(at);
+        }
     }
     return out;
+}
+
+Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<qsizetype> &which,
+                  Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    return std::move(readLines(engine, image, boxes, {{which, languages}}, inBackground, pool, cancelled).front());
 }
 
 // Whether two readings of a line hold mostly the same ideographs once both are written in one
@@ -482,21 +512,26 @@ void readInOtherScript(Engine &engine, const QImage &image, const QList<QRectF> 
                        const QList<qsizetype> &lines, bool inBackground, QThreadPool &pool,
                        const CancelCheck &cancelled)
 {
+    std::vector<LineRequest> requests;
+    std::vector<ChineseScript> scripts;
+    for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
+        for (bool alone : {false, true}) {
+            requests.push_back({{}, languagesOf(script, alone)});
+            scripts.push_back(script);
+            for (qsizetype i : lines)
+                if (otherScript(page.firstIn.at(i)) == script && page.readAlone.at(i) == alone)
+                    requests.back().which.append(i);
+        }
+    }
+    const std::vector<Reading> read = readLines(engine, image, boxes, requests, inBackground, pool, cancelled);
+    for (size_t r = 0; r < requests.size(); ++r)
+        for (qsizetype k = 0; k < requests[r].which.size(); ++k)
+            setLine(page.in(scripts[r]), requests[r].which.at(k), read[r], k);
     for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
         QList<qsizetype> inThis;
         for (qsizetype i : lines)
             if (otherScript(page.firstIn.at(i)) == script)
                 inThis.append(i);
-        for (bool alone : {false, true}) {
-            QList<qsizetype> read;
-            for (qsizetype i : inThis)
-                if (page.readAlone.at(i) == alone)
-                    read.append(i);
-            const Reading r =
-                readLines(engine, image, boxes, read, languagesOf(script, alone), inBackground, pool, cancelled);
-            for (qsizetype k = 0; k < read.size(); ++k)
-                setLine(page.in(script), read.at(k), r, k);
-        }
         if (!inThis.isEmpty())
             rereadingNoiseWords(engine, image, page.in(script), inThis, languagesOf(script, true), inBackground, pool,
                                 cancelled);
