@@ -137,7 +137,7 @@ void runAll(QThreadPool &pool, bool inBackground, const std::vector<std::functio
 // small batch is still shared out over this many threads, so that its lines are not read one after
 // another while the rest of the pool waits.
 constexpr qsizetype kLinesPerShare = 4;
-constexpr qsizetype kSmallBatchShares = 3;
+constexpr qsizetype kSmallBatchShares = 2;
 
 // Some of a page's lines to read in one language set.
 struct LineRequest {
