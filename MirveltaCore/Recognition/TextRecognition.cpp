@@ -21,6 +21,7 @@
 #include <QTransform>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 RecognitionError::RecognitionError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
@@ -132,50 +133,70 @@ void runAll(QThreadPool &pool, bool inBackground, const std::vector<std::functio
         std::rethrow_exception(error);
 }
 
-// Fewer lines than this are read in one go: a share of the work costs an engine of its own.
+// Fewer lines than this are read in one go: a share of the work costs an engine of its own. A
+// small batch is still shared out over this many threads, so that its lines are not read one after
+// another while the rest of the pool waits.
 constexpr qsizetype kLinesPerShare = 4;
+constexpr qsizetype kSmallBatchShares = 2;
 
-// Reads `which` of `boxes` in one language set, shared out over the pool's threads; the reading
-// has one piece per entry of `which`, in its order.
-Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<qsizetype> &which,
-                  Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+// Some of a page's lines to read in one language set.
+struct LineRequest {
+    QList<qsizetype> which;
+    Languages languages;
+};
+
+// Reads each request's lines of `boxes`, all the requests shared out over the pool's threads at
+// once, so that none waits for another; reading i has one piece per entry of requests[i].which,
+// in its order.
+std::vector<Reading> readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes,
+                               const std::vector<LineRequest> &requests, bool inBackground, QThreadPool &pool,
+                               const CancelCheck &cancelled)
 {
-    Reading out;
-    if (which.isEmpty())
-        return out;
-    const qsizetype shares =
-        std::clamp<qsizetype>(which.size() / kLinesPerShare, 1, std::max(1, pool.maxThreadCount()));
-    std::vector<QList<QRectF>> lines(size_t(shares), QList<QRectF>{});
-    for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
-        lines[size_t(i % shares)].append(boxes.at(which.at(i)));
-    std::vector<Reading> readings(static_cast<size_t>(shares));
+    std::vector<Reading> out(requests.size());
+    std::vector<qsizetype> shares(requests.size(), 0);
+    std::vector<std::vector<QList<QRectF>>> lines(requests.size());
+    std::vector<std::vector<Reading>> readings(requests.size());
     std::vector<std::function<void()>> jobs;
-    for (size_t k = 0; k < size_t(shares); ++k)
-        jobs.emplace_back([&, k] { readings[k] = engine.read(image, lines[k], languages, cancelled); });
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const QList<qsizetype> &which = requests[r].which;
+        if (which.isEmpty())
+            continue;
+        shares[r] = std::clamp<qsizetype>(std::max(which.size() / kLinesPerShare, std::min(which.size(), kSmallBatchShares)),
+                                          1, std::max(1, pool.maxThreadCount()));
+        lines[r].resize(size_t(shares[r]));
+        readings[r].resize(size_t(shares[r]));
+        for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
+            lines[r][size_t(i % shares[r])].append(boxes.at(which.at(i)));
+    }
+    for (size_t r = 0; r < requests.size(); ++r) {
+        for (size_t k = 0; k < size_t(shares[r]); ++k)
+            jobs.emplace_back([&, r, k] {
+                readings[r][k] = engine.read(image, lines[r][k], requests[r].languages, cancelled);
+            });
+    }
     runAll(pool, inBackground, jobs);
     if (cancelled())
         throw Cancelled();
-    out.pieces.resize(which.size());
-    out.confidences.resize(which.size());
-    out.words.resize(which.size());
-    for (qsizetype i = 0; i < which.size(); ++i) {
-        const Reading &r = readings[size_t(i % shares)];
-        const qsizetype at = i / shares;
-        out.pieces[i] = r.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
-        out.confidences[i] = r.confidences.value(at, -1);
-        out.words[i] = r.words.value(at);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const QList<qsizetype> &which = requests[r].which;
+        out[r].pieces.resize(which.size());
+        out[r].confidences.resize(which.size());
+        out[r].words.resize(which.size());
+        for (qsizetype i = 0; i < which.size(); ++i) {
+            const Reading &read = readings[r][size_t(i % shares[r])];
+            const qsizetype at = i / shares[r];
+            out[r].pieces[i] = read.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
+            out[r].confidences[i] = read.confidences.value(at, -1);
+            out[r].words[i] = read.words.value(at);
+        }
     }
     return out;
 }
 
-QList<qsizetype> indicesWhere(const Pieces &pieces, const std::function<bool(const Piece &)> &test)
+Reading readLines(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<qsizetype> &which,
+                  Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
-    QList<qsizetype> out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (test(pieces.at(i)))
-            out.append(i);
-    }
-    return out;
+    return std::move(readLines(engine, image, boxes, {{which, languages}}, inBackground, pool, cancelled).front());
 }
 
 // Whether two readings of a line hold mostly the same ideographs once both are written in one
@@ -274,16 +295,15 @@ struct PageVote {
     }
 };
 
-// Counts line `i`, read by the Traditional model as piece `k` of `traditional`, in the page's vote.
-void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, const Reading &traditional,
-                 qsizetype i, qsizetype k)
+// Counts line `i`, read in both scripts, in the page's vote.
+void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, const Reading &traditional, qsizetype i)
 {
     const Piece &s = simplified.pieces.at(i);
-    const QString &t = traditional.pieces.at(k).text;
-    const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
-    page.evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(k)));
+    const QString &t = traditional.pieces.at(i).text;
+    const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
+    page.evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(i)));
     const double looks =
-        looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(k));
+        looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(i));
     // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph
     // judged wrongly would count as often as it is shown.
     const bool repeated = !page.voted.insert({s.text, t}).second;
@@ -296,29 +316,29 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
     page.confidenceT += ct;
 }
 
-// Lines of `chinese` read in both scripts (piece k of `traditional` is line chinese[k]; the vote
-// counted them in that order) take their script's reading; the others keep their Simplified one.
-Pieces chooseScript(const Reading &simplified, const Reading &traditional, const QList<qsizetype> &chinese,
-                    const PageVote &page)
+// Lines of `chinese` read in both scripts (the vote counted them in that order) take their script's
+// reading; the others keep their first one (`first`: of each line of the page).
+Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,
+                    const QList<qsizetype> &chinese, const PageVote &page)
 {
-    Pieces out = simplified.pieces;
+    Pieces out = first;
     if (chinese.isEmpty())
         return out;
     const QList<LineScript> &evidence = page.evidence;
     const bool isTraditional = page.isTraditional();
     for (qsizetype k = 0; k < chinese.size(); ++k) {
         const qsizetype i = chinese.at(k);
-        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.at(k).text;
+        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.at(i).text;
         // A line whose two readings show its script strongly keeps it, so that one wrong vote of
         // the page does not turn every line.
         const LineScript &own = evidence.at(k);
         const double lineVote = own.surer + 2 * own.crossed;
         const bool takesTraditional =
             own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
-        const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(k);
+        const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(i);
         const QString readingS = takingSurerWords(s, wordsOfS, t, wordsOfT),
                       readingT = takingSurerWords(t, wordsOfT, s, wordsOfS);
-        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(k);
+        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
         const QString &mine = takesTraditional ? readingT : readingS, &other = takesTraditional ? readingS : readingT;
         const double confidenceOfMine = takesTraditional ? ct : cs, confidenceOfOther = takesTraditional ? cs : ct;
         const bool otherIsBetter =
@@ -386,19 +406,19 @@ QString quotedIn(const QString &word)
     return word.mid(from + 1, to - from - 1);
 }
 
-// The short words of the Chinese lines of `reading` that read as Latin noise ("BE" for 编辑 in a
-// menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted words of
-// its other lines (a label quoted in code, read as letters or marks: "#8"), read again each on its
-// own in `languages` (Chinese alone): a word takes that reading where it finds Chinese and is
-// surer. Latin words read surely (names, file types) stay.
-void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, Languages languages,
-                         bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+// The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
+// 编辑 in a menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted
+// words of its other lines (a label quoted in code, read as letters or marks: "#8"), read again
+// each on its own in `languages` (Chinese alone): a word takes that reading where it finds Chinese
+// and is surer. Latin words read surely (names, file types) stay.
+void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                         Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     const bool pageHasChinese =
         std::any_of(reading.pieces.begin(), reading.pieces.end(), [](const Piece &p) { return hasCJK(p.text); });
     QList<QRectF> boxes;
     QList<std::pair<qsizetype, qsizetype>> where; // line, word
-    for (qsizetype k = 0; k < reading.pieces.size() && pageHasChinese; ++k) {
+    for (qsizetype k : pageHasChinese ? lines : QList<qsizetype>{}) {
         const QString &text = reading.pieces.at(k).text;
         const bool chineseLine = hasCJK(text);
         const Words &words = reading.words.value(k);
@@ -437,44 +457,98 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
     }
 }
 
-// The Traditional reading of `lines` (lines that hold Chinese), each in the same languages as its
-// Simplified one (`readAlone`: in Chinese alone), appended to `traditional`.
-void appendTraditional(Engine &engine, const QImage &image, const QList<QRectF> &boxes, const QList<bool> &readAlone,
-                       const QList<qsizetype> &lines, Reading &traditional, bool inBackground, QThreadPool &pool,
+ChineseScript otherScript(ChineseScript script)
+{
+    return script == ChineseScript::traditional ? ChineseScript::simplified : ChineseScript::traditional;
+}
+
+// The languages a line is read in in `script`: with English, or in Chinese alone.
+Languages languagesOf(ChineseScript script, bool alone)
+{
+    if (script == ChineseScript::traditional)
+        return alone ? Languages::traditional : Languages::traditionalEnglish;
+    return alone ? Languages::simplified : Languages::simplifiedEnglish;
+}
+
+// A page's lines as read so far: in each script one piece per line (empty where the line was not
+// read in it), the script each line was read in first (English lines count as Simplified), and
+// whether that was in Chinese alone.
+struct PageReadings {
+    Reading simplified, traditional;
+    QList<ChineseScript> firstIn;
+    QList<bool> readAlone;
+
+    Reading &in(ChineseScript script) { return script == ChineseScript::traditional ? traditional : simplified; }
+    const Reading &in(ChineseScript script) const
+    {
+        return script == ChineseScript::traditional ? traditional : simplified;
+    }
+    const Reading &firstOf(qsizetype line) const { return in(firstIn.at(line)); }
+    Reading first() const
+    {
+        Reading out;
+        for (qsizetype i = 0; i < firstIn.size(); ++i) {
+            const Reading &from = firstOf(i);
+            out.pieces.append(from.pieces.at(i));
+            out.confidences.append(from.confidences.at(i));
+            out.words.append(from.words.value(i));
+        }
+        return out;
+    }
+};
+
+// Line `line` of `into` becomes piece `k` of `from`.
+void setLine(Reading &into, qsizetype line, const Reading &from, qsizetype k)
+{
+    into.pieces[line] = from.pieces.at(k);
+    into.confidences[line] = from.confidences.at(k);
+    into.words[line] = from.words.value(k);
+}
+
+// `lines` (lines that hold Chinese) read in the other script than they were first, each in the
+// same languages as its first reading (in Chinese alone or with English), with their short words
+// read as Latin noise read again.
+void readInOtherScript(Engine &engine, const QImage &image, const QList<QRectF> &boxes, PageReadings &page,
+                       const QList<qsizetype> &lines, bool inBackground, QThreadPool &pool,
                        const CancelCheck &cancelled)
 {
-    QList<qsizetype> withEnglish, alone;
-    for (qsizetype i : lines)
-        (readAlone[i] ? alone : withEnglish).append(i);
-    const Reading traditionalWithEnglish =
-        readLines(engine, image, boxes, withEnglish, Languages::traditionalEnglish, inBackground, pool, cancelled);
-    const Reading traditionalAlone =
-        readLines(engine, image, boxes, alone, Languages::traditional, inBackground, pool, cancelled);
-    Reading read;
-    for (qsizetype i : lines) {
-        const Reading &from = readAlone[i] ? traditionalAlone : traditionalWithEnglish;
-        const qsizetype k = (readAlone[i] ? alone : withEnglish).indexOf(i);
-        read.pieces.append(from.pieces.value(k, Piece{boxes.at(i), {}}));
-        read.confidences.append(from.confidences.value(k, -1));
-        read.words.append(from.words.value(k));
+    std::vector<LineRequest> requests;
+    std::vector<ChineseScript> scripts;
+    for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
+        for (bool alone : {false, true}) {
+            requests.push_back({{}, languagesOf(script, alone)});
+            scripts.push_back(script);
+            for (qsizetype i : lines)
+                if (otherScript(page.firstIn.at(i)) == script && page.readAlone.at(i) == alone)
+                    requests.back().which.append(i);
+        }
     }
-    rereadingNoiseWords(engine, image, read, Languages::traditional, inBackground, pool, cancelled);
-    traditional.pieces += read.pieces;
-    traditional.confidences += read.confidences;
-    traditional.words += read.words;
+    const std::vector<Reading> read = readLines(engine, image, boxes, requests, inBackground, pool, cancelled);
+    for (size_t r = 0; r < requests.size(); ++r)
+        for (qsizetype k = 0; k < requests[r].which.size(); ++k)
+            setLine(page.in(scripts[r]), requests[r].which.at(k), read[r], k);
+    for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
+        QList<qsizetype> inThis;
+        for (qsizetype i : lines)
+            if (otherScript(page.firstIn.at(i)) == script)
+                inThis.append(i);
+        if (!inThis.isEmpty())
+            rereadingNoiseWords(engine, image, page.in(script), inThis, languagesOf(script, true), inBackground, pool,
+                                cancelled);
+    }
 }
 
-// Whether a Simplified reading holds anything the two scripts write apart: a character of one
+// Whether a reading in `script` holds anything the two scripts write apart: a character of one
 // script alone, or one whose form the other script changes. Only such a line can tell the scripts
 // apart, or come out otherwise in the other script.
-bool tellsScripts(const QString &simplified)
+bool tellsScripts(const QString &text, ChineseScript script)
 {
-    const ScriptEvidence only = scriptEvidence(simplified);
-    return only.simplified > 0 || only.traditional > 0 || inScript(simplified, ChineseScript::traditional) != simplified;
+    const ScriptEvidence only = scriptEvidence(text);
+    return only.simplified > 0 || only.traditional > 0 || inScript(text, otherScript(script)) != text;
 }
 
-// Lines whose Simplified reading tells the scripts apart read in Traditional before the vote can
-// be called, and then as many more at a time until it is.
+// Lines that tell the scripts apart read in both before the vote can be called, and then as many
+// more at a time until it is.
 constexpr qsizetype kFirstVotingLines = 8;
 constexpr qsizetype kMoreVotingLines = 4;
 
@@ -482,64 +556,96 @@ constexpr qsizetype kMoreVotingLines = 4;
 // no vote that reached half of this after two lines turned with the lines after it.
 constexpr double kDecidedVote = 6;
 
-// The lines read in both scripts, counted in the page's vote, and their Traditional reading: piece k
-// is line lines[k].
+// A line read this surely keeps its first reading unless the other can better a word of it: the
+// other reading would have to be surer by kSurerReading, and on the pages tuned on no line read at
+// least this surely was bettered so.
+constexpr double kSettledLine = 85;
+
+// The lines read in both scripts, in the order the page's vote counted them, the vote, and the lines
+// that tell the scripts apart left for it to call for.
 struct InBothScripts {
     QList<qsizetype> lines;
-    Reading traditional;
     PageVote vote;
+    QList<qsizetype> deferred;
 };
 
-// Reads the lines of `chinese` (line indices, in page order) in Traditional as the page's vote
-// needs them: the lines that tell the scripts apart, a few at a time, until the
-// vote is decided, and the lines where the Simplified model read Traditional characters, which
-// may keep their script against the page. A page that comes out Traditional, or undecided, has
-// every line read in Traditional, since each of its lines is then written in it; a Simplified page
-// the lines whose Traditional reading may still be taken.
-InBothScripts readingInTraditional(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
-                                   const Reading &simplified, const QList<bool> &readAlone,
-                                   const QList<qsizetype> &chinese, bool inBackground, QThreadPool &pool,
-                                   const CancelCheck &cancelled)
+// Reads `lines` in their other script and counts them in the page's vote.
+void readAndCount(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
+                  PageReadings &page, const QList<qsizetype> &lines, InBothScripts &out, bool inBackground,
+                  QThreadPool &pool, const CancelCheck &cancelled)
 {
-    QList<qsizetype> telling, crossed, rest;
-    for (qsizetype i : chinese) {
-        const QString &text = simplified.pieces.at(i).text;
-        (scriptEvidence(text).traditional > 0 ? crossed : tellsScripts(text) ? telling : rest).append(i);
+    readInOtherScript(engine, image, boxes, page, lines, inBackground, pool, cancelled);
+    for (qsizetype i : lines) {
+        countInVote(out.vote, grey, page.simplified, page.traditional, i);
+        out.lines.append(i);
     }
-    InBothScripts out;
-    auto readAndCount = [&](const QList<qsizetype> &lines) {
-        appendTraditional(engine, image, boxes, readAlone, lines, out.traditional, inBackground, pool, cancelled);
-        for (qsizetype i : lines) {
-            countInVote(out.vote, grey, simplified, out.traditional, i, out.lines.size());
-            out.lines.append(i);
-        }
+}
+
+// Reads the lines of `chinese` (line indices, in page order, all first read in one script) in the
+// other script as the page's vote and each line's choice need them: the lines where the first model
+// read characters of the other script, which may keep that script against the page, and the lines
+// whose other reading may still be taken; then the lines that tell the scripts apart, a few at a
+// time, until the vote is decided. The others are deferred: they need their other reading only
+// where the page comes out in the other script.
+void readingInOtherScript(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
+                          PageReadings &page, const QList<qsizetype> &chinese, InBothScripts &out, bool inBackground,
+                          QThreadPool &pool, const CancelCheck &cancelled)
+{
+    if (chinese.isEmpty())
+        return;
+    const ChineseScript first = page.firstIn.at(chinese.first());
+    const Reading &own = page.in(first);
+    auto read = [&](const QList<qsizetype> &lines) {
+        readAndCount(engine, image, grey, boxes, page, lines, out, inBackground, pool, cancelled);
     };
-    // On a Simplified page a line keeps its Simplified reading unless the Traditional one is clearly
-    // surer of the line or of a word without ideographs, which a reading surer than this cannot be.
+    // A line keeps its first reading unless the other one is clearly surer of the line or of a
+    // word without ideographs, which a reading surer than this cannot be.
     const auto settled = [&](qsizetype i) {
-        return simplified.confidences.value(i) + kSurerReading > kSurest
-               && noWordCanBeBettered(simplified.pieces.at(i).text, simplified.words.value(i));
+        return own.confidences.value(i) >= kSettledLine
+               && noWordCanBeBettered(own.pieces.at(i).text, own.words.value(i));
     };
-    const qsizetype next = std::min(kFirstVotingLines, telling.size());
-    // The lines read whatever the vote comes to go with the first, so that the pool reads them
-    // side by side rather than in the small rounds that follow.
-    QList<qsizetype> first = crossed + telling.mid(0, next), voting, skippable;
-    for (qsizetype i : telling.mid(next))
-        (settled(i) ? voting : first).append(i);
-    for (qsizetype i : rest)
-        (settled(i) ? skippable : first).append(i);
-    readAndCount(first);
-    qsizetype counted = 0;
+    QList<qsizetype> needed, voting, alike;
+    for (qsizetype i : chinese) {
+        const QString &text = own.pieces.at(i).text;
+        const ScriptEvidence only = scriptEvidence(text);
+        const bool crossed = (first == ChineseScript::simplified ? only.traditional : only.simplified) > 0;
+        if (crossed || !settled(i))
+            needed.append(i);
+        else
+            (tellsScripts(text, first) ? voting : alike).append(i);
+    }
+    const bool decided = std::abs(out.vote.votes) >= kDecidedVote;
+    // The first voting lines go with the lines read whatever the vote comes to, so that the pool
+    // reads them side by side rather than in the small rounds that follow.
+    qsizetype counted = decided ? 0 : std::min(kFirstVotingLines, voting.size());
+    read(needed + voting.mid(0, counted));
     while (counted < voting.size() && std::abs(out.vote.votes) < kDecidedVote) {
         const qsizetype more = std::min(kMoreVotingLines, voting.size() - counted);
-        readAndCount(voting.mid(counted, more));
+        read(voting.mid(counted, more));
         counted += more;
     }
-    if (out.vote.votes < 0)
-        return out;
-    readAndCount(voting.mid(counted) + skippable);
-    return out;
+    out.deferred += voting.mid(counted) + alike;
 }
+
+// The deferred lines first read in the script the page's vote did not come to, read in the other
+// script too: each line of the page is written in its script.
+void readingDeferred(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
+                     PageReadings &page, InBothScripts &out, bool inBackground, QThreadPool &pool,
+                     const CancelCheck &cancelled)
+{
+    QList<qsizetype> lines;
+    for (qsizetype i : std::exchange(out.deferred, {}))
+        if (page.firstIn.at(i) == ChineseScript::simplified ? out.vote.votes >= 0 : out.vote.votes <= 0)
+            lines.append(i);
+    readAndCount(engine, image, grey, boxes, page, lines, out, inBackground, pool, cancelled);
+}
+
+// The lines that English cannot read surely are read first in Simplified, this many to begin
+// with and then as many more at a time, each round with the lines in both scripts the vote needs,
+// until the page's vote is decided; the page's other lines are read first in the script it came to
+// (Simplified while it is open), so that a Traditional page reads most of its lines once.
+constexpr qsizetype kFirstSampleLines = 6;
+constexpr qsizetype kMoreSampleLines = 3;
 
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
@@ -578,59 +684,92 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             || looksChinese(english.pieces.at(i), confidence, image.size()))
             unsure.append(i);
     }
-    Reading unsureLines =
-        readLines(engine, image, boxes, unsure, Languages::simplifiedEnglish, inBackground, pool, cancelled);
-    for (qsizetype k = 0; k < unsure.size(); ++k)
-        withBarsAsI(unsureLines, k, unsure.at(k));
-    Reading simplified = english;
-    for (qsizetype k = 0; k < unsure.size(); ++k) {
-        const qsizetype i = unsure.at(k);
-        simplified.pieces[i] = unsureLines.pieces.at(k);
-        simplified.confidences[i] = unsureLines.confidences.at(k);
-        simplified.words[i] = unsureLines.words.at(k);
+    PageReadings page{
+        english, {}, QList<ChineseScript>(boxes.size(), ChineseScript::simplified), QList<bool>(boxes.size(), false)};
+    for (const QRectF &box : boxes) {
+        page.traditional.pieces.append(Piece{box, {}});
+        page.traditional.confidences.append(-1);
+        page.traditional.words.append(Words{});
     }
-    // Lines that read as Latin noise but may be Chinese are read again in Chinese alone, and keep
-    // that reading when it finds Chinese and is surer, or when its ideographs fill the line (a
-    // two- or three-character name, of which the engine is seldom sure).
-    const QList<qsizetype> suspects = indicesWhere(simplified.pieces, [&](const Piece &p) {
-        return looksChinese(p, simplified.confidences.value(&p - simplified.pieces.constData()), image.size());
-    });
-    QList<bool> readAlone(boxes.size(), false);
-    const Reading simplifiedAlone =
-        readLines(engine, image, boxes, suspects, Languages::simplified, inBackground, pool, cancelled);
-    for (qsizetype k = 0; k < suspects.size(); ++k) {
-        const qsizetype i = suspects[k];
-        const Piece &chinese = simplifiedAlone.pieces.value(k);
-        if (hasCJK(chinese.text)
-            && (simplifiedAlone.confidences.value(k) > simplified.confidences.value(i)
-                || fillsWithIdeographs(boxes.at(i), chinese.text.trimmed(), image.size())
-                || inkFillsWithIdeographs(grey(), boxes.at(i), chinese.text))) {
-            simplified.pieces[i] = simplifiedAlone.pieces[k];
-            simplified.confidences[i] = simplifiedAlone.confidences[k];
-            simplified.words[i] = simplifiedAlone.words.value(k);
-            readAlone[i] = true;
+    // Lines read first in `script`, with English; those that then read as Latin noise but may be
+    // Chinese again in Chinese alone, keeping that reading when it finds Chinese and is surer, or
+    // when its ideographs fill the line (a two- or three-character name, of which the engine is
+    // seldom sure).
+    auto readFirst = [&](const QList<qsizetype> &lines, ChineseScript script) {
+        Reading &into = page.in(script);
+        const Reading read =
+            readLines(engine, image, boxes, lines, languagesOf(script, false), inBackground, pool, cancelled);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            setLine(into, lines.at(k), read, k);
+            withBarsAsI(into, lines.at(k), lines.at(k));
+            page.firstIn[lines.at(k)] = script;
         }
-    }
-
-    // Before the lines that hold Chinese are taken, so that a line whose only Chinese is a quoted
-    // word is read in both scripts too.
-    rereadingNoiseWords(engine, image, simplified, Languages::simplified, inBackground, pool, cancelled);
-
-    const QList<qsizetype> chinese = indicesWhere(simplified.pieces, [](const Piece &p) { return hasCJK(p.text); });
-    const InBothScripts both =
-        readingInTraditional(engine, image, chinese.isEmpty() ? QImage() : grey(), boxes, simplified, readAlone, chinese,
+        QList<qsizetype> suspects;
+        for (qsizetype i : lines)
+            if (looksChinese(into.pieces.at(i), into.confidences.value(i), image.size()))
+                suspects.append(i);
+        const Reading alone =
+            readLines(engine, image, boxes, suspects, languagesOf(script, true), inBackground, pool, cancelled);
+        for (qsizetype k = 0; k < suspects.size(); ++k) {
+            const qsizetype i = suspects[k];
+            const QString &chinese = alone.pieces.at(k).text;
+            if (hasCJK(chinese)
+                && (alone.confidences.value(k) > into.confidences.value(i)
+                    || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), image.size())
+                    || inkFillsWithIdeographs(grey(), boxes.at(i), chinese))) {
+                setLine(into, i, alone, k);
+                page.readAlone[i] = true;
+            }
+        }
+    };
+    InBothScripts both;
+    auto readingInBoth = [&](const QList<qsizetype> &lines) {
+        QList<qsizetype> chinese;
+        for (qsizetype i : lines)
+            if (hasCJK(page.firstOf(i).pieces.at(i).text))
+                chinese.append(i);
+        readingInOtherScript(engine, image, chinese.isEmpty() ? QImage() : grey(), boxes, page, chinese, both,
                              inBackground, pool, cancelled);
-    const Reading &traditional = both.traditional;
-    Pieces pieces = chooseScript(simplified, traditional, both.lines, both.vote);
+    };
+    // Noise words are read again before the lines that hold Chinese are taken, so that a line whose
+    // only Chinese is a quoted word is read in both scripts too. A page whose first lines hold no
+    // Chinese reads the others in Simplified at once: there is nothing to vote on yet.
+    qsizetype sampled = 0;
+    while (sampled < unsure.size() && std::abs(both.vote.votes) < kDecidedVote
+           && (sampled == 0 || !both.lines.isEmpty() || !both.deferred.isEmpty())) {
+        const qsizetype more = std::min(sampled == 0 ? kFirstSampleLines : kMoreSampleLines, unsure.size() - sampled);
+        const QList<qsizetype> round = unsure.mid(sampled, more);
+        sampled += more;
+        readFirst(round, ChineseScript::simplified);
+        rereadingNoiseWords(engine, image, page.simplified, round, Languages::simplified, inBackground, pool,
+                            cancelled);
+        readingInBoth(round);
+    }
+    const ChineseScript script =
+        both.vote.votes >= kDecidedVote ? ChineseScript::traditional : ChineseScript::simplified;
+    const QList<qsizetype> rest = unsure.mid(sampled);
+    QList<qsizetype> sure; // the lines English read surely
+    for (qsizetype i : all)
+        if (!unsure.contains(i))
+            sure.append(i);
+    readFirst(rest, script);
+    rereadingNoiseWords(engine, image, page.in(script), rest, languagesOf(script, true), inBackground, pool, cancelled);
+    rereadingNoiseWords(engine, image, page.simplified, sure, Languages::simplified, inBackground, pool, cancelled);
+    readingInBoth(rest);
+    readingInBoth(sure);
+    readingDeferred(engine, image, both.deferred.isEmpty() ? QImage() : grey(), boxes, page, both, inBackground, pool,
+                    cancelled);
+    const Reading first = page.first();
+    Pieces pieces = chooseScript(page.simplified, page.traditional, first.pieces, both.lines, both.vote);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
-            const qsizetype k = both.lines.indexOf(i);
+            const bool inBoth = both.lines.contains(i);
             qCDebug(lcRecognition).noquote()
                 << QRectF(boxes[i].left() * image.width(), boxes[i].top() * image.height(),
                           boxes[i].width() * image.width(), boxes[i].height() * image.height())
                        .toAlignedRect()
-                << simplified.pieces[i].text << simplified.confidences[i]
-                << (k >= 0 ? traditional.pieces[k].text : QString()) << (k >= 0 ? traditional.confidences[k] : -1);
+                << page.simplified.pieces[i].text << page.simplified.confidences[i] << page.traditional.pieces[i].text
+                << page.traditional.confidences[i] << inBoth;
         }
     }
 
@@ -640,8 +779,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // that holds more key combinations is taken too.
     Pieces surerEnglish = english.pieces;
     for (qsizetype i = 0; i < surerEnglish.size(); ++i) {
-        if (english.confidences.value(i, -1) + kSurerReading < simplified.confidences.value(i, -1)
-            || keyCombinations(simplified.pieces.at(i).text) > keyCombinations(english.pieces.at(i).text))
+        if (english.confidences.value(i, -1) + kSurerReading < first.confidences.value(i, -1)
+            || keyCombinations(first.pieces.at(i).text) > keyCombinations(english.pieces.at(i).text))
             surerEnglish[i].text.clear();
     }
     // A line without ideographs counts as Latin though the Chinese model wrote some of its marks

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <utility>
 
@@ -165,6 +166,8 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
             engine.readings[Languages::traditionalEnglish] = {at(0.1, "第一行")};
             engine.readings[Languages::english] = {Piece{c.box, c.english}};
             engine.confidence[Languages::english] = c.englishConfidence;
+            // Read unsurely, so that another reading could still be taken.
+            engine.confidenceOf = {{"第一行", 80}, {"你好", 80}};
             QString text = resultOf(recognize(image, QImageIOHandler::TransformationNone, inBackground, engine));
             EXPECT_EQ(text, "第一行\n" + c.expected) << c.name;
             EXPECT_EQ(engine.linesRead(Languages::english), 2) << c.name;
@@ -313,15 +316,24 @@ TEST(TextRecognition, ASimplifiedPageIsReadInTraditionalOnlyUntilItsVoteIsDecide
     struct Case {
         double simplifiedConfidence, traditionalConfidence;
         std::map<QString, double> confidenceOf;
-        int linesReadInTraditional;
+        int linesReadInTraditional, linesReadInSimplified;
         QStringList expected;
     } cases[] = {
-        // The line of 會 first (+1 with its confidences), then eight lines (-1 each): decided.
-        {95, 80, {}, 9, simplified.mid(0, 10) + QStringList{"發表會", "文件"}},
+        // Six lines (-1 each with their confidences): decided; the line of 會 (+1) opens it again
+        // for four more.
+        {95, 80, {}, 11, 12, simplified.mid(0, 10) + QStringList{"發表會", "文件"}},
+        // A line read nearly as surely is settled too: no reading of it was ever surer by enough.
+        {95, 80, {{"文件", 87}}, 11, 12, simplified.mid(0, 10) + QStringList{"發表會", "文件"}},
         // Lines read unsurely after that may still take their Traditional reading, if far surer.
-        {95, 80, {{"会仪9", 70}, {"文件", 80}, {"會議9", 99}}, 11,
+        {95,
+         80,
+         {{"会仪9", 70}, {"文件", 80}, {"會議9", 99}},
+         12,
+         12,
          simplified.mid(0, 9) + QStringList{"会议9", "發表會", "文件"}},
-        {80, 95, {}, 12, traditional},
+        // The first six lines decide a Traditional page, whose other lines are then read in
+        // Traditional alone.
+        {80, 95, {}, 12, 6, traditional},
     };
     for (const Case &c : cases) {
         FakeEngine engine;
@@ -335,8 +347,38 @@ TEST(TextRecognition, ASimplifiedPageIsReadInTraditionalOnlyUntilItsVoteIsDecide
         EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)).split('\n'), c.expected)
             << c.linesReadInTraditional;
         EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.linesReadInTraditional);
-        EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 12);
+        EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), c.linesReadInSimplified);
     }
+}
+
+TEST(TextRecognition, APageWhoseFirstLinesVoteTraditionalReadsTheRestInTraditionalAlone)
+{
+    // Twenty-four lines with forms of both scripts, each read surer by the Traditional model; on one
+    // line after the first ones the Traditional model read a Simplified character (会), which only
+    // the ink can have shown it. The first six lines, read in both scripts, decide the page; the
+    // others are read in Traditional alone but for that line, which keeps its script against the
+    // page, and the four lines read while its evidence holds the vote open.
+    FakeEngine engine;
+    engine.confidence[Languages::simplifiedEnglish] = 80;
+    engine.confidence[Languages::traditionalEnglish] = 95;
+    QStringList expected;
+    for (int n = 0; n < 24; ++n) {
+        const bool crossed = n == 20;
+        const QString simplified = QString(crossed ? "发表会%1" : "会议%1").arg(n),
+                      traditional = QString(crossed ? "發表会%1" : "會議%1").arg(n);
+        const QRectF box(0.1, 0.01 + 0.04 * double(n), 0.5, 0.03);
+        engine.readings[Languages::simplifiedEnglish].append(Piece{box, simplified});
+        engine.readings[Languages::traditionalEnglish].append(Piece{box, traditional});
+        expected << (crossed ? simplified : traditional);
+    }
+    QImage page(200, 480, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    // (Lines this close make paragraphs.)
+    EXPECT_EQ(
+        resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)).split(QRegularExpression("\\s")),
+        expected);
+    EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), 24);
+    EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 11);
 }
 
 TEST(TextRecognition, CharactersOfOneScriptThatTheOtherModelCouldNotReadTellThePagesScript)
