@@ -1,0 +1,148 @@
+#include "Recognition/TextRecognitionVote.h"
+
+#include "Logging/Logging.h"
+#include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionLatin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TextRecognition {
+namespace {
+
+// Whether two readings of a line hold mostly the same ideographs once both are written in one
+// script: then they differ in their forms rather than in what was read.
+bool sameButForForms(const QString &simplified, const QString &traditional)
+{
+    auto ideographsOf = [](const QString &text) {
+        QList<uint> out = inScript(text, ChineseScript::simplified).toUcs4();
+        out.removeIf([](uint c) { return !isCJK(char32_t(c)) || isCJKPunctuationOrFullWidth(char32_t(c)); });
+        return out;
+    };
+    const QList<uint> s = ideographsOf(simplified), t = ideographsOf(traditional);
+    if (s.isEmpty() || s.size() != t.size())
+        return false;
+    qsizetype same = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        same += s[i] == t[i];
+    return 2 * same > s.size();
+}
+
+// How much surer the Traditional reading must be, per line, when nothing else can tell.
+constexpr double kConfidenceMargin = 3;
+
+// A line whose own evidence (see lineScript: a character its model could only have seen in the
+// ink counts 2, a word whose form one model was clearly surer of 1) reaches this keeps its script,
+// when it holds such a character: confidences alone turned lines of plain pages.
+constexpr double kStrongLine = 2;
+
+// The most each kind of evidence of one line can weigh in the page's vote.
+constexpr double kMostOfALine = 2;
+
+// The characters of `reading` written in `script` alone whose forms in the other script, and
+// they themselves, are nowhere in `other`.
+int unreadByTheOther(const QString &reading, ChineseScript script, const QString &other)
+{
+    const ChineseScript inTheOther = otherScript(script);
+    int count = 0;
+    for (const QString &character : characters(reading)) {
+        const ScriptEvidence only = scriptEvidence(character);
+        if ((script == ChineseScript::simplified ? only.simplified : only.traditional) > 0 && !other.contains(character)
+            && !other.contains(inScript(character, inTheOther)))
+            ++count;
+    }
+    return count;
+}
+
+// What one line read in both scripts says of the page's script, below 0 for Simplified: what its
+// ink looks like (counted double: the engine reads either script's glyphs as its own with like
+// confidence), the characters of one script that the other's model read, which model was surer
+// of its form of each word, and which was surer of the line where the readings hold the two forms.
+// Each part is bounded, so that no one line outweighs the others.
+double voteOfLine(double looks, const LineScript &own, const QString &simplified, double confidenceS,
+                  const QString &traditional, double confidenceT)
+{
+    double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
+                  + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
+    // One model read characters of its script alone whose other forms the other model did not
+    // read anywhere on the line (it read none, or others): it could not read them, as it could
+    // have in its own script. Noise it read instead holds characters of one script too.
+    const int unread = unreadByTheOther(traditional, ChineseScript::traditional, simplified)
+                       - unreadByTheOther(simplified, ChineseScript::simplified, traditional);
+    if (std::abs(unread) >= 2)
+        vote += unread > 0 ? 1 : -1;
+    // Only where both read the same characters in their own forms: a line one model took for
+    // Latin noise, or misread, says nothing of its script.
+    const double surer = confidenceT - confidenceS;
+    if (std::abs(surer) > kConfidenceMargin
+        && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
+        && sameButForForms(simplified, traditional))
+        vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
+    return vote;
+}
+
+} // namespace
+
+ChineseScript otherScript(ChineseScript script)
+{
+    return script == ChineseScript::traditional ? ChineseScript::simplified : ChineseScript::traditional;
+}
+
+bool PageVote::isTraditional() const
+{
+    return votes != 0 ? votes > 0 : confidenceT > confidenceS + kConfidenceMargin * double(evidence.size());
+}
+
+void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, const Reading &traditional, qsizetype i)
+{
+    const Piece &s = simplified.pieces.at(i);
+    const QString &t = traditional.pieces.at(i).text;
+    const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
+    page.evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(i)));
+    const double looks =
+        looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(i));
+    // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph
+    // judged wrongly would count as often as it is shown.
+    const bool repeated = !page.voted.insert({s.text, t}).second;
+    const double vote = repeated ? 0 : voteOfLine(looks, page.evidence.last(), s.text, cs, t, ct);
+    qCDebug(lcRecognition).noquote() << "script vote" << vote << "looks" << looks << "crossed"
+                                     << page.evidence.last().crossed << "surer" << page.evidence.last().surer
+                                     << s.text << cs << "|" << t << ct;
+    page.votes += vote;
+    page.confidenceS += cs;
+    page.confidenceT += ct;
+}
+
+Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,
+                    const QList<qsizetype> &chinese, const PageVote &page)
+{
+    Pieces out = first;
+    if (chinese.isEmpty())
+        return out;
+    const QList<LineScript> &evidence = page.evidence;
+    const bool isTraditional = page.isTraditional();
+    for (qsizetype k = 0; k < chinese.size(); ++k) {
+        const qsizetype i = chinese.at(k);
+        const QString &s = simplified.pieces.at(i).text, &t = traditional.pieces.at(i).text;
+        // A line whose two readings show its script strongly keeps it, so that one wrong vote of
+        // the page does not turn every line.
+        const LineScript &own = evidence.at(k);
+        const double lineVote = own.surer + 2 * own.crossed;
+        const bool takesTraditional =
+            own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
+        const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(i);
+        const QString readingS = takingSurerWords(s, wordsOfS, t, wordsOfT),
+                      readingT = takingSurerWords(t, wordsOfT, s, wordsOfS);
+        const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
+        const QString &mine = takesTraditional ? readingT : readingS, &other = takesTraditional ? readingS : readingT;
+        const double confidenceOfMine = takesTraditional ? ct : cs, confidenceOfOther = takesTraditional ? cs : ct;
+        const bool otherIsBetter =
+            hasCJK(other) && (!hasCJK(mine) || confidenceOfOther > confidenceOfMine + kSurerReading);
+        out[i].text = otherIsBetter
+                          ? inScript(other, takesTraditional ? ChineseScript::traditional : ChineseScript::simplified)
+                          : mine;
+    }
+    return out;
+}
+
+} // namespace TextRecognition
