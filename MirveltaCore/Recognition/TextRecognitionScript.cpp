@@ -279,6 +279,130 @@ const Word *sameWord(const Word &word, const Words &others)
     return match;
 }
 
+bool isIdeograph(uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); }
+
+bool isMark(uint c) { return isCJKPunctuationOrFullWidth(char32_t(c)) || (c < 0x80 && QChar::isPunct(char32_t(c))); }
+
+// The ideographs of a word read with marks before or after them and nothing else (a label quoted
+// in code: "锁定")), and where they lie in the word; no ideographs for any other word.
+struct IdeographRun {
+    QString ideographs;
+    qsizetype from = 0, to = 0;
+};
+
+IdeographRun ideographRun(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isMark(text[from].unicode()))
+        ++from;
+    while (to > from && isMark(text[to - 1].unicode()))
+        --to;
+    const QList<uint> scalars = text.mid(from, to - from).toUcs4();
+    if (scalars.isEmpty() || !std::all_of(scalars.begin(), scalars.end(), isIdeograph))
+        return {};
+    return {text.mid(from, to - from), from, to};
+}
+
+// The marks that `text` holds right before `from` (step -1) or from `from` on (step 1), up to
+// letters, digits or a space.
+int marksBeside(const QString &text, qsizetype from, int step)
+{
+    int count = 0;
+    for (qsizetype i = step < 0 ? from - 1 : from; i >= 0 && i < text.size() && isMark(text[i].unicode()); i += step)
+        ++count;
+    return count;
+}
+
+// A mark beside ideographs (a quote, a bracket) inks at most this much of their height across,
+// an ideograph more.
+constexpr double kMarkWidth = 0.4;
+
+// `box` (the ink of a run of ideographs with `lead` marks before it and `trail` after it, which the
+// engine's boxes of the ideographs may reach over) without the marks: blobs of ink at either end,
+// within as many marks' width, that are shaped as marks.
+QRect withoutMarksAround(const QImage &grey, const QRect &box, int lead, int trail)
+{
+    if ((lead == 0 && trail == 0) || box.width() < 2 || box.height() < 4)
+        return box;
+    const int edge = edgeLevel(grey, box);
+    int farthest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x)
+            farthest = std::max(farthest, std::abs(row[x] - edge));
+    }
+    struct Blob {
+        int left, right, top, bottom;
+        int width() const { return right - left + 1; }
+    };
+    QList<Blob> blobs; // runs of inked columns, and the rows they ink
+    for (int x = box.left(); x <= box.right(); ++x) {
+        int top = box.bottom() + 1, bottom = box.top() - 1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (3 * std::abs(grey.constScanLine(y)[x] - edge) > farthest) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (bottom < top)
+            continue;
+        if (!blobs.isEmpty() && blobs.last().right == x - 1)
+            blobs.last() = {blobs.last().left, x, std::min(blobs.last().top, top),
+                            std::max(blobs.last().bottom, bottom)};
+        else
+            blobs.append({x, x, top, bottom});
+    }
+    if (blobs.size() < 2)
+        return box;
+    // The ideographs' rows, not the box's: brackets reach higher and lower.
+    int top = box.bottom() + 1, bottom = box.top() - 1;
+    for (const Blob &b : blobs)
+        if (b.width() > kMarkWidth * box.height()) {
+            top = std::min(top, b.top);
+            bottom = std::max(bottom, b.bottom);
+        }
+    const int height = bottom - top + 1;
+    if (height <= 0)
+        return box;
+    // A mark is narrow, and either short (a quote, a comma) or reaches past the ideographs (a
+    // bracket); a narrow part of an ideograph (亻, 金's strokes) is as tall as it and within it.
+    auto shapedAsMark = [&](const Blob &b) {
+        return b.width() <= kMarkWidth * height
+               && (2 * (b.bottom - b.top + 1) <= height || b.top < top - 1 || b.bottom > bottom + 1);
+    };
+    qsizetype first = 0, last = blobs.size() - 1;
+    const int left = blobs.first().left, right = blobs.last().right;
+    while (first < last && shapedAsMark(blobs[first]) && blobs[first].right - left + 1 <= lead * kMarkWidth * height)
+        ++first;
+    while (last > first && shapedAsMark(blobs[last]) && right - blobs[last].left + 1 <= trail * kMarkWidth * height)
+        --last;
+    return QRect(QPoint(blobs[first].left, box.top()), QPoint(blobs[last].right, box.bottom()));
+}
+
+// The ideographs in `other` (the other model's reading where `run` lies) that are `run` read by
+// that model: as many ideographs in a row, most of them the same or the other form of `run`'s.
+QString pairedRun(const QString &run, const QString &other)
+{
+    const QList<uint> r = run.toUcs4(), o = other.toUcs4();
+    auto one = [](uint c) { return QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1); };
+    auto pair = [&](uint a, uint b) {
+        return a == b || inScript(one(a), ChineseScript::simplified) == inScript(one(b), ChineseScript::simplified);
+    };
+    QString best;
+    qsizetype bestPaired = 0;
+    for (qsizetype from = 0; from + r.size() <= o.size(); ++from) {
+        if (!std::all_of(o.begin() + from, o.begin() + from + r.size(), isIdeograph))
+            continue;
+        qsizetype paired = 0;
+        for (qsizetype i = 0; i < r.size(); ++i)
+            paired += pair(r[i], o[from + i]);
+        if (2 * paired > r.size() && paired > bestPaired) {
+            bestPaired = paired;
+            best = QString::fromUcs4(reinterpret_cast<const char32_t *>(o.constData() + from), r.size());
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional)
@@ -328,53 +452,73 @@ double looksTraditional(const QImage &grey, const QRectF &line, const QString &s
     if (whole != 0)
         return whole;
     // Lines that also hold Latin text, spaces or punctuation are judged by their runs of words of
-    // ideographs alone. The engine's boxes of single ideographs are often a few pixels off or half
-    // as wide as the glyph, so a run's characters are cut out of the span of the whole run, as a
-    // line's are, and the other reading's ideographs are those of its words centred in that span.
-    auto ideographsAlone = [](const QString &text) {
-        const QList<uint> scalars = text.toUcs4();
-        return !scalars.isEmpty() && std::all_of(scalars.begin(), scalars.end(), [](uint c) {
-            return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c));
-        });
-    };
+    // ideographs, each word alone or with marks around it (a label quoted in code), as either
+    // model parted them: one may join a label to the code before it ("retry，"锁定")"). The
+    // engine's boxes of single ideographs are often a few pixels off or half as wide as the glyph,
+    // so a run's characters are cut out of the span of the whole run, as a line's are.
     double votes = 0;
     qsizetype counted = 0;
-    auto judge = [&](const QRectF &span, const QString &runS) {
-        if (runS.isEmpty())
-            return;
-        QString runT;
-        for (const Word &t : wordsOfTraditional) {
-            if (span.left() <= t.box.center().x() && t.box.center().x() <= span.right()) {
-                const QString text = textOf(traditional, t);
-                if (!ideographsAlone(text))
-                    return;
-                runT += text;
+    QList<QRectF> judged;
+    auto judgeRuns = [&](const QString &text, const Words &words, const QString &otherText, const Words &otherWords,
+                         bool simplifiedLeads) {
+        QRectF span;
+        QString run;
+        qsizetype from = 0, to = 0; // where the run lies in `text`
+        auto judge = [&] {
+            if (run.isEmpty()
+                || std::any_of(judged.begin(), judged.end(), [&](const QRectF &j) { return j.intersects(span); }))
+                return;
+            // The other reading's words centred in the span, else all that reach into it: the
+            // engine's boxes of one reading may be off by a glyph or more.
+            auto otherIn = [&](auto lies) {
+                QString other;
+                for (const Word &o : otherWords)
+                    if (lies(o.box))
+                        other += textOf(otherText, o);
+                return pairedRun(run, other);
+            };
+            QString paired = otherIn(
+                [&](const QRectF &b) { return span.left() <= b.center().x() && b.center().x() <= span.right(); });
+            if (paired.isEmpty())
+                paired = otherIn([&](const QRectF &b) { return b.intersects(span); });
+            if (paired.isEmpty())
+                return;
+            // The engine's boxes may cut a few columns off the run's first and last glyphs, or reach
+            // into the lines above and below, whose ink is no part of them, or over marks beside it.
+            const QRect within = pixels(line);
+            const QRect inked = grownToInk(grey, pixels(span).intersected(within), 0).intersected(within);
+            const QRect cells = withoutMarksAround(grey, inked, marksBeside(text, from, -1), marksBeside(text, to, 1));
+            const double vote = simplifiedLeads ? looksTraditional(grey, cells, run, paired)
+                                                : looksTraditional(grey, cells, paired, run);
+            judged.append(span);
+            if (vote != 0) {
+                const qsizetype weight = run.toUcs4().size();
+                votes += vote * double(weight);
+                counted += weight;
             }
+        };
+        auto restart = [&] {
+            judge();
+            run.clear();
+        };
+        for (const Word &w : words) {
+            const IdeographRun of = ideographRun(textOf(text, w));
+            if (of.ideographs.isEmpty() || of.from > 0)
+                restart();
+            if (of.ideographs.isEmpty())
+                continue;
+            span = run.isEmpty() ? w.box : span.united(w.box);
+            if (run.isEmpty())
+                from = w.start + of.from;
+            run += of.ideographs;
+            to = w.start + of.to;
+            if (of.to < w.length)
+                restart();
         }
-        // The engine's boxes may cut a few columns off the run's first and last glyphs, or reach
-        // into the lines above and below, whose ink is no part of them.
-        const QRect within = pixels(line);
-        const QRect run = grownToInk(grey, pixels(span).intersected(within), 0).intersected(within);
-        const double vote = looksTraditional(grey, run, runS, runT);
-        if (vote != 0) {
-            const qsizetype weight = runS.toUcs4().size();
-            votes += vote * double(weight);
-            counted += weight;
-        }
+        restart();
     };
-    QRectF span;
-    QString runS;
-    for (const Word &s : wordsOfSimplified) {
-        const QString text = textOf(simplified, s);
-        if (ideographsAlone(text)) {
-            span = runS.isEmpty() ? s.box : span.united(s.box);
-            runS += text;
-            continue;
-        }
-        judge(span, runS);
-        runS.clear();
-    }
-    judge(span, runS);
+    judgeRuns(simplified, wordsOfSimplified, traditional, wordsOfTraditional, true);
+    judgeRuns(traditional, wordsOfTraditional, simplified, wordsOfSimplified, false);
     return counted ? votes / double(counted) : 0;
 }
 
@@ -383,6 +527,12 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
 {
     LineScript out;
     out.crossed = double(scriptEvidence(simplified).traditional) - double(scriptEvidence(traditional).simplified);
+    for (const QString &character : characters(simplified))
+        if (scriptEvidence(character).traditional > 0 && traditional.contains(character))
+            ++out.crossedByBoth;
+    for (const QString &character : characters(traditional))
+        if (scriptEvidence(character).simplified > 0 && simplified.contains(character))
+            --out.crossedByBoth;
     for (const Word &s : wordsOfSimplified) {
         if (scriptEvidence(textOf(simplified, s)).simplified == 0)
             continue;

@@ -45,6 +45,9 @@ struct LineScript {
     // Where the readings hold the two forms of a word, the model that was surer of its form: from
     // -1 to 1 per word.
     double surer = 0;
+    // Those of them that the other model read too: where it read another character instead, the
+    // first one may have misread a glyph as a character that happens to be of one script (洁 for 許).
+    double crossedByBoth = 0;
 };
 LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
                       const Words &wordsOfTraditional);

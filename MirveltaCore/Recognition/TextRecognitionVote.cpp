@@ -81,6 +81,20 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     return vote;
 }
 
+// `reading` with the characters of the other script alone that its model read anyway (体 in 体靜)
+// written in `script`; the rest, which either script may write so, as it was read.
+QString inOwnScript(const QString &reading, ChineseScript script)
+{
+    QString out;
+    for (const QString &character : characters(reading)) {
+        const ScriptEvidence only = scriptEvidence(character);
+        out += (script == ChineseScript::traditional ? only.simplified : only.traditional) > 0
+                   ? inScript(character, script)
+                   : character;
+    }
+    return out;
+}
+
 } // namespace
 
 ChineseScript otherScript(ChineseScript script)
@@ -127,20 +141,23 @@ Pieces chooseScript(const Reading &simplified, const Reading &traditional, const
         // A line whose two readings show its script strongly keeps it, so that one wrong vote of
         // the page does not turn every line.
         const LineScript &own = evidence.at(k);
-        const double lineVote = own.surer + 2 * own.crossed;
+        const double lineVote = own.surer + 2 * own.crossedByBoth;
         const bool takesTraditional =
-            own.crossed != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
+            own.crossedByBoth != 0 && std::abs(lineVote) >= kStrongLine ? lineVote > 0 : isTraditional;
+        const ChineseScript script = takesTraditional ? ChineseScript::traditional : ChineseScript::simplified;
         const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(i);
         const QString readingS = takingSurerWords(s, wordsOfS, t, wordsOfT),
                       readingT = takingSurerWords(t, wordsOfT, s, wordsOfS);
         const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
         const QString &mine = takesTraditional ? readingT : readingS, &other = takesTraditional ? readingS : readingT;
         const double confidenceOfMine = takesTraditional ? ct : cs, confidenceOfOther = takesTraditional ? cs : ct;
+        // A model that read a character of the other script alone where the other model read
+        // another character misread a glyph there, so its reading is the worse one.
+        const double misread = own.crossed - own.crossedByBoth; // above 0 by the Simplified model
+        const bool mineMisread = takesTraditional ? misread < 0 : misread > 0;
         const bool otherIsBetter =
-            hasCJK(other) && (!hasCJK(mine) || confidenceOfOther > confidenceOfMine + kSurerReading);
-        out[i].text = otherIsBetter
-                          ? inScript(other, takesTraditional ? ChineseScript::traditional : ChineseScript::simplified)
-                          : mine;
+            hasCJK(other) && (!hasCJK(mine) || mineMisread || confidenceOfOther > confidenceOfMine + kSurerReading);
+        out[i].text = otherIsBetter ? inScript(other, script) : inOwnScript(mine, script);
     }
     return out;
 }

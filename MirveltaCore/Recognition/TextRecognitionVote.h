@@ -33,8 +33,9 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
 // Each Chinese line in the script of the page, voted over its lines: both readings weigh alike,
 // whichever was made first, and the confidences alone decide only when nothing else tells. A line
 // with strong evidence of its own keeps its script; a line that the other script's model read
-// clearly better (or read as Chinese where this one saw none) takes that reading, written in its
-// script, so no line comes out in the other script for want of a reading.
+// clearly better (or read as Chinese where this one saw none, or where this one misread a glyph as
+// a character of the other script) takes that reading, written in its script, so no line comes
+// out in the other script for want of a reading.
 // Lines of `chinese` read in both scripts (the vote counted them in that order) take their script's
 // reading; the others keep their first one (`first`: of each line of the page).
 Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,

@@ -312,8 +312,9 @@ TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
         {"the two forms, equally sure", "会议", 90, "會議", 90, {0, 0}},
         {"the Traditional model clearly surer of its form", "会议", 70, "會議", 95, {0, 1}},
         {"the Simplified model a little surer", "会议", 95, "會議", 90, {0, -0.5}},
-        {"the Simplified model read a Traditional character", "會议", 90, "會議", 90, {1, 0}},
-        {"the Traditional model read a Simplified character", "发表", 90, "发表", 90, {-1, 0}},
+        {"the Simplified model read a Traditional character", "會议", 90, "會議", 90, {1, 0, 1}},
+        {"the Traditional model read a Simplified character", "发表", 90, "发表", 90, {-1, 0, -1}},
+        {"the Traditional model misread a glyph as a Simplified character", "学文", 90, "洁文", 90, {-1, 0, 0}},
         {"no pair of forms", "林美玲", 60, "林美玲", 95, {0, 0}},
     };
     for (const Case &c : cases) {
@@ -322,6 +323,7 @@ TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
         const LineScript got = lineScript(c.simplified, s, c.traditional, t);
         EXPECT_DOUBLE_EQ(got.crossed, c.expected.crossed) << c.name;
         EXPECT_DOUBLE_EQ(got.surer, c.expected.surer) << c.name;
+        EXPECT_DOUBLE_EQ(got.crossedByBoth, c.expected.crossedByBoth) << c.name;
     }
     // Words that do not cover the same place are no pair.
     const LineScript apart =
@@ -433,6 +435,48 @@ TEST(LooksTraditional, ALineWithLatinTextIsJudgedByItsWordsOfIdeographs)
         const double looks = looksTraditional(grey, normalised(line), simplified, read, traditional, read);
         EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
         EXPECT_NE(looks, 0) << qPrintable(drawn);
+    }
+}
+
+TEST(LooksTraditional, ALabelQuotedInCodeIsJudgedByItsIdeographs)
+{
+    // The engine parts a line of code at its marks, not its spaces, and either model may join the
+    // label to the code before it, or reach over the quote beside it with its first ideograph's box.
+    const QString traditional = "return limit(retry, \"鎖定\")", simplified = "return limit(retry，\"锁定\")";
+    for (const auto &[text, expected] :
+         {std::pair{traditional, true}, std::pair{inScript(traditional, ChineseScript::simplified), false}}) {
+        const QString &drawn = text; // (a lambda cannot capture a structured binding)
+        QImage grey(420, 48, QImage::Format_Grayscale8);
+        grey.fill(255);
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(16);
+        const QFontMetrics metrics(font);
+        const QPoint origin(10, 16 + metrics.ascent() / 2);
+        {
+            QPainter painter(&grey);
+            painter.setFont(font);
+            painter.setPen(QColor(40, 40, 40));
+            painter.drawText(origin, drawn);
+        }
+        const QRect ink = metrics.tightBoundingRect(drawn).translated(origin);
+        auto cell = [&](qsizetype from, qsizetype to) { // of the drawn characters from `from` to `to`
+            const int left = origin.x() + metrics.horizontalAdvance(drawn.left(from)),
+                      right = origin.x() + metrics.horizontalAdvance(drawn.left(to));
+            return QRectF(double(left) / grey.width(), double(ink.top()) / grey.height(),
+                          double(right - left) / grey.width(), double(ink.height()) / grey.height());
+        };
+        const qsizetype quote = drawn.indexOf('"');
+        // Traditional: "return", "limit(retry,", "鎖定")"; Simplified: "return", "limit(retry，", the
+        // first ideograph with the quote before it, the second, and the marks after them.
+        const Words wordsOfT{Word{0, 6, cell(0, 6), 90}, Word{7, 12, cell(7, 19), 90},
+                             Word{20, 5, cell(quote, quote + 5), 90}};
+        const Words wordsOfS{Word{0, 6, cell(0, 6), 90}, Word{7, 13, cell(7, quote + 1), 90},
+                             Word{20, 1, cell(quote, quote + 2), 90}, Word{21, 1, cell(quote + 2, quote + 3), 90},
+                             Word{22, 2, cell(quote + 3, quote + 5), 90}};
+        const QRectF line = cell(0, drawn.size());
+        const double looks = looksTraditional(grey, line, simplified, wordsOfS, traditional, wordsOfT);
+        EXPECT_NE(looks, 0) << qPrintable(drawn);
+        EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
     }
 }
 

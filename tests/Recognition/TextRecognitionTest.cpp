@@ -452,6 +452,39 @@ TEST(TextRecognition, EachLineTakesTheBetterReadingWrittenInThePagesScript)
     }
 }
 
+TEST(TextRecognition, ALineOfAPageIsWrittenInItsScriptWhateverItsModelMisread)
+{
+    // A Traditional page (each line read surer in Traditional). On the last line the Traditional
+    // model read a character of Simplified alone: where the Simplified model did not read it there,
+    // a glyph misread, not one the ink shows, so the line keeps the page's script and takes the
+    // other reading, written in it; where both read it, but the Traditional model was surer of
+    // its form of the word, too little to keep the line Simplified, it is written in Traditional.
+    struct Case {
+        const char *name;
+        QString simplified, traditional, expected;
+        std::map<QString, Words> wordsOf;
+    } cases[] = {
+        {"a name misread as another script's character", "学文博", "洁文博", "學文博", {}},
+        {"a name misread in part", "何静", "体靜", "何靜", {}},
+        {"a character of the other script that both read",
+         "会议5",
+         "會议5",
+         "會議5",
+         {{"会议5", {Word{0, 3, QRectF(0.1, 0.9, 0.5, 0.05), 60}}},
+          {"會议5", {Word{0, 3, QRectF(0.1, 0.9, 0.5, 0.05), 95}}}}},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.confidence[Languages::simplifiedEnglish] = 80;
+        engine.confidence[Languages::traditionalEnglish] = 95;
+        engine.wordsOf = c.wordsOf;
+        EXPECT_EQ(linesRead(engine, {"会议1", "报表2", "设置3", "发布4", c.simplified},
+                            {"會議1", "報表2", "設置3", "發布4", c.traditional}),
+                  QStringList({"會議1", "報表2", "設置3", "發布4", c.expected}))
+            << c.name;
+    }
+}
+
 TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
 {
     auto [page, box] = drawnPage("會議室", "Noto Sans CJK TC");
