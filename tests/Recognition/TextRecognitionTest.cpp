@@ -1,4 +1,5 @@
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionPage.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_sizes.append(image.size());
+        m_pages.append(image);
         if (lines)
             return *lines;
         QList<QRectF> boxes;
@@ -45,10 +47,12 @@ public:
         return boxes;
     }
 
-    Reading read(const QImage &, const QList<QRectF> &lines, Languages languages, const CancelCheck &cancelled) override
+    Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
+                 const CancelCheck &cancelled) override
     {
         {
             std::unique_lock lock(m_mutex);
+            m_pages.append(image);
             ++m_calls[languages];
             m_lines[languages] += lines.size();
             if (holds == languages) {
@@ -99,6 +103,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_sizes;
     }
+    // The images that finding lines and every pass were given.
+    QList<QImage> pages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pages;
+    }
     bool sawCancel()
     {
         std::lock_guard lock(m_mutex);
@@ -122,6 +132,7 @@ private:
     std::map<Languages, int> m_calls;
     std::map<Languages, qsizetype> m_lines;
     QList<QSize> m_sizes;
+    QList<QImage> m_pages;
     bool m_entered = false, m_released = false, m_sawCancel = false;
 };
 
@@ -610,6 +621,26 @@ TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
         EXPECT_EQ(lines[i].text, QString("第%1行").arg(i));
     EXPECT_GT(engine.calls(Languages::simplifiedEnglish), 1); // shared out
     EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 40);
+}
+
+TEST(TextRecognition, EveryPassReadsOnePagePicture)
+{
+    FakeEngine engine;
+    Pieces rows;
+    for (int i = 0; i < 12; ++i)
+        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.08, 0.3, 0.05), QString("第%1行").arg(i)});
+    engine.readings[Languages::simplifiedEnglish] = rows;
+    engine.readings[Languages::traditionalEnglish] = rows;
+    QImage page(200, 300, QImage::Format_ARGB32);
+    page.fill(QColor(40, 90, 200, 128));
+    resultOf(recognize(page, QImageIOHandler::TransformationNone, false, engine));
+    // Made once, in grey, however many passes share the page out: not again in each engine call.
+    const QList<QImage> seen = engine.pages();
+    ASSERT_GT(seen.size(), 4);
+    for (const QImage &picture : seen) {
+        EXPECT_EQ(picture.cacheKey(), seen.first().cacheKey());
+        EXPECT_EQ(picture, greyPage(page));
+    }
 }
 
 TEST(TextRecognition, NoTextIsAnEmptyResultNotAnError)
