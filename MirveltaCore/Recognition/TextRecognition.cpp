@@ -16,6 +16,7 @@
 #include <numeric>
 #include <QCoreApplication>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTransform>
@@ -240,6 +241,22 @@ bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
     for (const QRect &word : splitAtGaps(grey, line, kWordGap))
         ink += word.width();
     return fillsWithIdeographs(QRectF(0, 0, double(ink) / grey.width(), box.height()), text, grey.size());
+}
+
+// The English reading of a line that holds nothing like Latin text: words, all of which the model
+// was unsure of (below this), without two small letters in a row or a mark of code, a path or a
+// time. The Chinese model with English would only read such a line in English again (the engine
+// tries a line in its second language wherever its first is unsure, at about half the cost of the
+// first); on the pages tuned on, such lines read in Chinese alone came out as with English but for
+// a handful, none for the worse.
+constexpr double kLatinWord = 30;
+
+bool holdsNoLatin(const QString &text, const Words &words)
+{
+    static const QRegularExpression latin(QStringLiteral("[a-z]{2}|[#:/.=()]"));
+    return !words.isEmpty()
+           && std::none_of(words.begin(), words.end(), [](const Word &w) { return w.confidence >= kLatinWord; })
+           && !text.contains(latin);
 }
 
 // What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
@@ -537,14 +554,26 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // Chinese again in Chinese alone, keeping that reading when it finds Chinese and is surer, or
     // when its ideographs fill the line (a two- or three-character name, of which the engine is
     // seldom sure).
-    auto readFirst = [&](const QList<qsizetype> &lines, ChineseScript script) {
+    // Lines whose English reading holds nothing like Latin text are read in Chinese alone from the
+    // start, and count as read alone.
+    auto readFirst = [&](const QList<qsizetype> &all, ChineseScript script) {
         Reading &into = page.in(script);
-        const Reading read =
-            readLines(engine, grey, boxes, lines, languagesOf(script, false), inBackground, pool, cancelled);
+        QList<qsizetype> lines, alike;
+        for (qsizetype i : all)
+            (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
+        const std::vector<Reading> reads =
+            readLines(engine, grey, boxes, {{lines, languagesOf(script, false)}, {alike, languagesOf(script, true)}},
+                      inBackground, pool, cancelled);
+        const Reading &read = reads.front();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             setLine(into, lines.at(k), read, k);
             withBarsAsI(into, lines.at(k), lines.at(k));
             page.firstIn[lines.at(k)] = script;
+        }
+        for (qsizetype k = 0; k < alike.size(); ++k) {
+            setLine(into, alike.at(k), reads.back(), k);
+            page.firstIn[alike.at(k)] = script;
+            page.readAlone[alike.at(k)] = true;
         }
         QList<qsizetype> suspects;
         for (qsizetype i : lines)

@@ -188,6 +188,42 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         }
 }
 
+TEST(TextRecognition, ALineWhoseEnglishReadingHoldsNothingLikeLatinIsReadInChineseAlone)
+{
+    const QRectF box(0.1, 0.3, 0.5, 0.05);
+    struct Case {
+        const char *name;
+        QString english;
+        QList<double> wordConfidences;
+        bool alone;
+    } cases[] = {
+        {"Latin noise, every word unsure", "BRERA EF", {12, 25}, true},
+        {"a word read at least fairly surely", "BRERA EF", {12, 35}, false},
+        {"two small letters in a row", "Sie", {20}, false},
+        {"a mark of a time", "3:48", {20}, false},
+        {"a mark of code", "# RE", {20, 20}, false},
+        {"no words given", "BRERA", {}, false},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::english] = {Piece{box, c.english}};
+        engine.confidence[Languages::english] = 20;
+        Words words;
+        for (qsizetype w = 0; w < c.wordConfidences.size(); ++w)
+            words.append(Word{w, 1, box, c.wordConfidences[w]});
+        engine.wordsOf[c.english] = words;
+        for (Languages chinese : {Languages::simplifiedEnglish, Languages::simplified, Languages::traditionalEnglish,
+                                  Languages::traditional})
+            engine.readings[chinese] = {Piece{box, "你好"}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)), "你好") << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::simplified), c.alone ? 1 : 0) << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), c.alone ? 0 : 1) << c.name;
+        // The other script in the same languages as the first reading.
+        EXPECT_EQ(engine.linesRead(Languages::traditional), c.alone ? 1 : 0) << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.alone ? 0 : 1) << c.name;
+    }
+}
+
 // A page with `text` drawn in `family`, and the box of its ink.
 std::pair<QImage, QRectF> drawnPage(const QString &text, const QString &family)
 {
