@@ -16,6 +16,7 @@
 #include <numeric>
 #include <QCoreApplication>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTransform>
@@ -242,6 +243,22 @@ bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
     return fillsWithIdeographs(QRectF(0, 0, double(ink) / grey.width(), box.height()), text, grey.size());
 }
 
+// The English reading of a line that holds nothing like Latin text: words, all of which the model
+// was unsure of (below this), without two small letters in a row or a mark of code, a path or a
+// time. The Chinese model with English would only read such a line in English again (the engine
+// tries a line in its second language wherever its first is unsure, at about half the cost of the
+// first); on the pages tuned on, such lines read in Chinese alone came out as with English but for
+// a handful, none for the worse.
+constexpr double kLatinWord = 30;
+
+bool holdsNoLatin(const QString &text, const Words &words)
+{
+    static const QRegularExpression latin(QStringLiteral("[a-z]{2}|[#:/.=()]"));
+    return !words.isEmpty()
+           && std::none_of(words.begin(), words.end(), [](const Word &w) { return w.confidence >= kLatinWord; })
+           && !text.contains(latin);
+}
+
 // What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
 // its quote marks; empty when the word opens with no quote mark.
 QString quotedIn(const QString &word)
@@ -417,11 +434,11 @@ struct InBothScripts {
 };
 
 // Reads `lines` in their other script and counts them in the page's vote.
-void readAndCount(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
-                  PageReadings &page, const QList<qsizetype> &lines, InBothScripts &out, bool inBackground,
-                  QThreadPool &pool, const CancelCheck &cancelled)
+void readAndCount(Engine &engine, const QImage &grey, const QList<QRectF> &boxes, PageReadings &page,
+                  const QList<qsizetype> &lines, InBothScripts &out, bool inBackground, QThreadPool &pool,
+                  const CancelCheck &cancelled)
 {
-    readInOtherScript(engine, image, boxes, page, lines, inBackground, pool, cancelled);
+    readInOtherScript(engine, grey, boxes, page, lines, inBackground, pool, cancelled);
     for (qsizetype i : lines) {
         countInVote(out.vote, grey, page.simplified, page.traditional, i);
         out.lines.append(i);
@@ -434,16 +451,16 @@ void readAndCount(Engine &engine, const QImage &image, const QImage &grey, const
 // whose other reading may still be taken; then the lines that tell the scripts apart, a few at a
 // time, until the vote is decided. The others are deferred: they need their other reading only
 // where the page comes out in the other script.
-void readingInOtherScript(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
-                          PageReadings &page, const QList<qsizetype> &chinese, InBothScripts &out, bool inBackground,
-                          QThreadPool &pool, const CancelCheck &cancelled)
+void readingInOtherScript(Engine &engine, const QImage &grey, const QList<QRectF> &boxes, PageReadings &page,
+                          const QList<qsizetype> &chinese, InBothScripts &out, bool inBackground, QThreadPool &pool,
+                          const CancelCheck &cancelled)
 {
     if (chinese.isEmpty())
         return;
     const ChineseScript first = page.firstIn.at(chinese.first());
     const Reading &own = page.in(first);
     auto read = [&](const QList<qsizetype> &lines) {
-        readAndCount(engine, image, grey, boxes, page, lines, out, inBackground, pool, cancelled);
+        readAndCount(engine, grey, boxes, page, lines, out, inBackground, pool, cancelled);
     };
     // A line keeps its first reading unless the other one is clearly surer of the line or of a
     // word without ideographs, which a reading surer than this cannot be.
@@ -476,15 +493,14 @@ void readingInOtherScript(Engine &engine, const QImage &image, const QImage &gre
 
 // The deferred lines first read in the script the page's vote did not come to, read in the other
 // script too: each line of the page is written in its script.
-void readingDeferred(Engine &engine, const QImage &image, const QImage &grey, const QList<QRectF> &boxes,
-                     PageReadings &page, InBothScripts &out, bool inBackground, QThreadPool &pool,
-                     const CancelCheck &cancelled)
+void readingDeferred(Engine &engine, const QImage &grey, const QList<QRectF> &boxes, PageReadings &page,
+                     InBothScripts &out, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
     QList<qsizetype> lines;
     for (qsizetype i : std::exchange(out.deferred, {}))
         if (page.firstIn.at(i) == ChineseScript::simplified ? out.vote.votes >= 0 : out.vote.votes <= 0)
             lines.append(i);
-    readAndCount(engine, image, grey, boxes, page, lines, out, inBackground, pool, cancelled);
+    readAndCount(engine, grey, boxes, page, lines, out, inBackground, pool, cancelled);
 }
 
 // The lines that English cannot read surely are read first in Simplified, this many to begin
@@ -496,9 +512,12 @@ constexpr qsizetype kMoreSampleLines = 3;
 
 Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
+    // Every pass reads the page in grey: made here once, rather than again in each of the
+    // engine's calls, of which a page makes dozens.
+    const QImage grey = greyPage(image);
     if (cancelled())
         throw Cancelled();
-    QList<QRectF> boxes = engine.findLines(image, cancelled);
+    QList<QRectF> boxes = engine.findLines(grey, cancelled);
     if (cancelled())
         throw Cancelled();
     std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
@@ -508,19 +527,12 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     std::iota(all.begin(), all.end(), 0);
     // Every line in English first, the cheapest model: the lines it reads surely, with as many
     // letters as their width holds, are English and read no further.
-    Reading english = readLines(engine, image, boxes, all, Languages::english, inBackground, pool, cancelled);
-    // The page in grey, made once and only for a page whose reading needs it.
-    QImage greyPicture;
-    auto grey = [&]() -> const QImage & {
-        if (greyPicture.isNull())
-            greyPicture = greyPage(image);
-        return greyPicture;
-    };
+    Reading english = readLines(engine, grey, boxes, all, Languages::english, inBackground, pool, cancelled);
     auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
         if (!reading.pieces.at(k).text.contains('|'))
             return;
         reading.pieces[k].text =
-            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), grey(), boxes.at(line));
+            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
     };
     for (qsizetype i : all)
         withBarsAsI(english, i, i);
@@ -528,7 +540,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
         if (confidence < kSureOfEnglish || english.pieces.at(i).text.trimmed().isEmpty()
-            || looksChinese(english.pieces.at(i), confidence, image.size()))
+            || looksChinese(english.pieces.at(i), confidence, grey.size()))
             unsure.append(i);
     }
     PageReadings page{
@@ -542,28 +554,40 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // Chinese again in Chinese alone, keeping that reading when it finds Chinese and is surer, or
     // when its ideographs fill the line (a two- or three-character name, of which the engine is
     // seldom sure).
-    auto readFirst = [&](const QList<qsizetype> &lines, ChineseScript script) {
+    // Lines whose English reading holds nothing like Latin text are read in Chinese alone from the
+    // start, and count as read alone.
+    auto readFirst = [&](const QList<qsizetype> &all, ChineseScript script) {
         Reading &into = page.in(script);
-        const Reading read =
-            readLines(engine, image, boxes, lines, languagesOf(script, false), inBackground, pool, cancelled);
+        QList<qsizetype> lines, alike;
+        for (qsizetype i : all)
+            (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
+        const std::vector<Reading> reads =
+            readLines(engine, grey, boxes, {{lines, languagesOf(script, false)}, {alike, languagesOf(script, true)}},
+                      inBackground, pool, cancelled);
+        const Reading &read = reads.front();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             setLine(into, lines.at(k), read, k);
             withBarsAsI(into, lines.at(k), lines.at(k));
             page.firstIn[lines.at(k)] = script;
         }
+        for (qsizetype k = 0; k < alike.size(); ++k) {
+            setLine(into, alike.at(k), reads.back(), k);
+            page.firstIn[alike.at(k)] = script;
+            page.readAlone[alike.at(k)] = true;
+        }
         QList<qsizetype> suspects;
         for (qsizetype i : lines)
-            if (looksChinese(into.pieces.at(i), into.confidences.value(i), image.size()))
+            if (looksChinese(into.pieces.at(i), into.confidences.value(i), grey.size()))
                 suspects.append(i);
         const Reading alone =
-            readLines(engine, image, boxes, suspects, languagesOf(script, true), inBackground, pool, cancelled);
+            readLines(engine, grey, boxes, suspects, languagesOf(script, true), inBackground, pool, cancelled);
         for (qsizetype k = 0; k < suspects.size(); ++k) {
             const qsizetype i = suspects[k];
             const QString &chinese = alone.pieces.at(k).text;
             if (hasCJK(chinese)
                 && (alone.confidences.value(k) > into.confidences.value(i)
-                    || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), image.size())
-                    || inkFillsWithIdeographs(grey(), boxes.at(i), chinese))) {
+                    || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), grey.size())
+                    || inkFillsWithIdeographs(grey, boxes.at(i), chinese))) {
                 setLine(into, i, alone, k);
                 page.readAlone[i] = true;
             }
@@ -575,8 +599,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         for (qsizetype i : lines)
             if (hasCJK(page.firstOf(i).pieces.at(i).text))
                 chinese.append(i);
-        readingInOtherScript(engine, image, chinese.isEmpty() ? QImage() : grey(), boxes, page, chinese, both,
-                             inBackground, pool, cancelled);
+        readingInOtherScript(engine, grey, boxes, page, chinese, both, inBackground, pool, cancelled);
     };
     // Noise words are read again before the lines that hold Chinese are taken, so that a line whose
     // only Chinese is a quoted word is read in both scripts too. A page whose first lines hold no
@@ -588,7 +611,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const QList<qsizetype> round = unsure.mid(sampled, more);
         sampled += more;
         readFirst(round, ChineseScript::simplified);
-        rereadingNoiseWords(engine, image, page.simplified, round, Languages::simplified, inBackground, pool,
+        rereadingNoiseWords(engine, grey, page.simplified, round, Languages::simplified, inBackground, pool,
                             cancelled);
         readingInBoth(round);
     }
@@ -600,20 +623,19 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         if (!unsure.contains(i))
             sure.append(i);
     readFirst(rest, script);
-    rereadingNoiseWords(engine, image, page.in(script), rest, languagesOf(script, true), inBackground, pool, cancelled);
-    rereadingNoiseWords(engine, image, page.simplified, sure, Languages::simplified, inBackground, pool, cancelled);
+    rereadingNoiseWords(engine, grey, page.in(script), rest, languagesOf(script, true), inBackground, pool, cancelled);
+    rereadingNoiseWords(engine, grey, page.simplified, sure, Languages::simplified, inBackground, pool, cancelled);
     readingInBoth(rest);
     readingInBoth(sure);
-    readingDeferred(engine, image, both.deferred.isEmpty() ? QImage() : grey(), boxes, page, both, inBackground, pool,
-                    cancelled);
+    readingDeferred(engine, grey, boxes, page, both, inBackground, pool, cancelled);
     const Reading first = page.first();
     Pieces pieces = chooseScript(page.simplified, page.traditional, first.pieces, both.lines, both.vote);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             const bool inBoth = both.lines.contains(i);
             qCDebug(lcRecognition).noquote()
-                << QRectF(boxes[i].left() * image.width(), boxes[i].top() * image.height(),
-                          boxes[i].width() * image.width(), boxes[i].height() * image.height())
+                << QRectF(boxes[i].left() * grey.width(), boxes[i].top() * grey.height(),
+                          boxes[i].width() * grey.width(), boxes[i].height() * grey.height())
                        .toAlignedRect()
                 << page.simplified.pieces[i].text << page.simplified.confidences[i] << page.traditional.pieces[i].text
                 << page.traditional.confidences[i] << inBoth;

@@ -1,4 +1,5 @@
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionPage.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_sizes.append(image.size());
+        m_pages.append(image);
         if (lines)
             return *lines;
         QList<QRectF> boxes;
@@ -45,10 +47,12 @@ public:
         return boxes;
     }
 
-    Reading read(const QImage &, const QList<QRectF> &lines, Languages languages, const CancelCheck &cancelled) override
+    Reading read(const QImage &image, const QList<QRectF> &lines, Languages languages,
+                 const CancelCheck &cancelled) override
     {
         {
             std::unique_lock lock(m_mutex);
+            m_pages.append(image);
             ++m_calls[languages];
             m_lines[languages] += lines.size();
             if (holds == languages) {
@@ -99,6 +103,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_sizes;
     }
+    // The images that finding lines and every pass were given.
+    QList<QImage> pages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pages;
+    }
     bool sawCancel()
     {
         std::lock_guard lock(m_mutex);
@@ -122,6 +132,7 @@ private:
     std::map<Languages, int> m_calls;
     std::map<Languages, qsizetype> m_lines;
     QList<QSize> m_sizes;
+    QList<QImage> m_pages;
     bool m_entered = false, m_released = false, m_sawCancel = false;
 };
 
@@ -175,6 +186,42 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
             // The Traditional reading only for the lines that hold Chinese.
             EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.first == "你好" ? 2 : 1) << c.name;
         }
+}
+
+TEST(TextRecognition, ALineWhoseEnglishReadingHoldsNothingLikeLatinIsReadInChineseAlone)
+{
+    const QRectF box(0.1, 0.3, 0.5, 0.05);
+    struct Case {
+        const char *name;
+        QString english;
+        QList<double> wordConfidences;
+        bool alone;
+    } cases[] = {
+        {"Latin noise, every word unsure", "BRERA EF", {12, 25}, true},
+        {"a word read at least fairly surely", "BRERA EF", {12, 35}, false},
+        {"two small letters in a row", "Sie", {20}, false},
+        {"a mark of a time", "3:48", {20}, false},
+        {"a mark of code", "# RE", {20, 20}, false},
+        {"no words given", "BRERA", {}, false},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::english] = {Piece{box, c.english}};
+        engine.confidence[Languages::english] = 20;
+        Words words;
+        for (qsizetype w = 0; w < c.wordConfidences.size(); ++w)
+            words.append(Word{w, 1, box, c.wordConfidences[w]});
+        engine.wordsOf[c.english] = words;
+        for (Languages chinese : {Languages::simplifiedEnglish, Languages::simplified, Languages::traditionalEnglish,
+                                  Languages::traditional})
+            engine.readings[chinese] = {Piece{box, "你好"}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)), "你好") << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::simplified), c.alone ? 1 : 0) << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), c.alone ? 0 : 1) << c.name;
+        // The other script in the same languages as the first reading.
+        EXPECT_EQ(engine.linesRead(Languages::traditional), c.alone ? 1 : 0) << c.name;
+        EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.alone ? 0 : 1) << c.name;
+    }
 }
 
 // A page with `text` drawn in `family`, and the box of its ink.
@@ -643,6 +690,26 @@ TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
         EXPECT_EQ(lines[i].text, QString("第%1行").arg(i));
     EXPECT_GT(engine.calls(Languages::simplifiedEnglish), 1); // shared out
     EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 40);
+}
+
+TEST(TextRecognition, EveryPassReadsOnePagePicture)
+{
+    FakeEngine engine;
+    Pieces rows;
+    for (int i = 0; i < 12; ++i)
+        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.08, 0.3, 0.05), QString("第%1行").arg(i)});
+    engine.readings[Languages::simplifiedEnglish] = rows;
+    engine.readings[Languages::traditionalEnglish] = rows;
+    QImage page(200, 300, QImage::Format_ARGB32);
+    page.fill(QColor(40, 90, 200, 128));
+    resultOf(recognize(page, QImageIOHandler::TransformationNone, false, engine));
+    // Made once, in grey, however many passes share the page out: not again in each engine call.
+    const QList<QImage> seen = engine.pages();
+    ASSERT_GT(seen.size(), 4);
+    for (const QImage &picture : seen) {
+        EXPECT_EQ(picture.cacheKey(), seen.first().cacheKey());
+        EXPECT_EQ(picture, greyPage(page));
+    }
 }
 
 TEST(TextRecognition, NoTextIsAnEmptyResultNotAnError)
