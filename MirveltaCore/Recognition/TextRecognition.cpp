@@ -578,6 +578,9 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
         if (reading.pieces.at(k).text.contains('L'))
             reading.pieces[k].text = ellsByInk(reading.pieces.at(k).text, reading.words.value(k), grey(), boxes.at(line));
+        if (reading.pieces.at(k).text.contains(' '))
+            reading.pieces[k].text =
+                underscoresByInk(reading.pieces.at(k).text, reading.words.value(k), grey(), boxes.at(line));
         if (!reading.pieces.at(k).text.contains('|'))
             return;
         reading.pieces[k].text =

@@ -282,6 +282,46 @@ QString ellsByInk(const QString &text, const Words &words, const QImage &grey, c
     return out;
 }
 
+QString underscoresByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    auto pixels = [&](const QRectF &r) {
+        return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
+                      r.height() * grey.height())
+            .toAlignedRect();
+    };
+    auto partOfAName = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() <= lastLatinLetter) || c == '_'; };
+    const QRect row = pixels(line);
+    QString out = text;
+    for (qsizetype w = 0; w + 1 < words.size(); ++w) {
+        const Word &a = words.at(w), &b = words.at(w + 1);
+        const qsizetype end = a.start + a.length;
+        if (a.start < 0 || a.length < 1 || b.start != end + 1 || b.start >= text.size() || text.at(end) != ' '
+            || !partOfAName(text.at(end - 1)) || !partOfAName(text.at(b.start)))
+            continue;
+        const QRect left = pixels(a.box), right = pixels(b.box);
+        const int from = left.right() + 1, to = right.left() - 1, gap = to - from + 1;
+        if (gap < 2)
+            continue;
+        // The words' baseline is the higher of their ink's bottoms: one may reach below it.
+        const int baseline = std::min(left.bottom(), right.bottom());
+        const Ink ink(grey, QRect(QPoint(from - 2 * gap, row.top()), QPoint(to + 2 * gap, row.bottom() + row.height() / 3)));
+        if (!ink.any() || ink.within(from, to, row.top(), baseline - 2))
+            continue;
+        // A bar under the gap alone, not an underline that runs on under the words.
+        for (int y = baseline - 1; y <= ink.area().bottom(); ++y) {
+            int covered = 0;
+            for (int x = from; x <= to; ++x)
+                covered += ink.at(x, y);
+            if (10 * covered >= 6 * gap && !ink.within(from - 2 * gap, from - gap, y, y)
+                && !ink.within(to + gap, to + 2 * gap, y, y)) {
+                out[end] = '_';
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))
 {
     Pieces candidates;

@@ -125,6 +125,35 @@ TEST(EllsByInk, TakesACapitalLWithAFlagAtTheTopOfItsStemForASmallL)
             }
 }
 
+TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
+{
+    // "def items?cache(x):" read with a space for ?, drawn with an underscore, a space, or a space in
+    // underlined text; each word's box holds the ink of its characters.
+    struct Case {
+        const char *drawn;
+        bool underlined;
+        const char *expected;
+    } cases[] = {{"_", false, "def items_cache(x):"}, {" ", false, "def items cache(x):"}, {" ", true, "def items cache(x):"}};
+    for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
+        for (int px : {12, 17})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                font.setUnderline(c.underlined);
+                const DrawnLine drawing(font, QString("def items") + c.drawn + "cache(x):");
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.tightBoundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const Words words{{0, 3, box("", "def"), 96},
+                                  {4, 5, box("def ", "items"), 90},
+                                  {10, 9, box("def items ", "cache(x):"), 90}};
+                EXPECT_EQ(underscoresByInk("def items cache(x):", words, drawing.grey, drawing.line), c.expected)
+                    << family << " " << px << " " << c.drawn << (c.underlined ? " underlined" : "");
+            }
+}
+
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);
 
 struct ReplaceCase {
