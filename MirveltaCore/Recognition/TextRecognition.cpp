@@ -259,20 +259,84 @@ bool holdsNoLatin(const QString &text, const Words &words)
            && !text.contains(latin);
 }
 
-// What a word quotes, as code quotes an interface text ("BE") for "编辑")): the letters between
-// its quote marks; empty when the word opens with no quote mark.
-QString quotedIn(const QString &word)
+// Word `w` of `text` (read with `words`) becomes `replacement`, read with `confidence`; the words
+// after it keep their places in the text.
+void replaceWord(QString &text, Words &words, qsizetype w, const QString &replacement, double confidence)
 {
-    static const QString opening = QStringLiteral("([{"), quotes = QStringLiteral("\"'“‘「『");
-    qsizetype from = 0;
-    while (from < word.size() && opening.contains(word[from]))
-        ++from;
-    if (from >= word.size() || !quotes.contains(word[from]))
-        return {};
-    qsizetype to = word.size();
-    while (to > from + 1 && !word[to - 1].isLetterOrNumber())
-        --to;
-    return word.mid(from + 1, to - from - 1);
+    const qsizetype shift = replacement.size() - words.at(w).length;
+    text.replace(words.at(w).start, words.at(w).length, replacement);
+    words[w].length = replacement.size();
+    words[w].confidence = confidence;
+    for (qsizetype later = w + 1; later < words.size(); ++later)
+        words[later].start += shift;
+}
+
+// The lines among `lines` of `reading` without ideographs that quote a short text read as noise
+// where a label of ideographs may stand, unsure or holding marks no word holds (a label quoted in
+// code: "S9t]" for "剪切"), read again whole in `languages` (Chinese alone): the engine reads such a
+// label far better in its line than cut out alone. A quoted word takes the ideographs read within
+// its box where the engine was surer of them or they fill their share of its width.
+void rereadingQuotedLabels(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                           Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    auto mayBeALabel = [&](const QString &text, const Word &word) {
+        if (word.start < 0 || word.start + word.length > text.size())
+            return false;
+        const QString quoting = text.mid(word.start, word.length);
+        const QuotedSpan span = quotedIn(quoting);
+        return !span.isEmpty() && span.to - span.from <= kShortWord * 2
+               && (quotesMarks(quoting) || looksChinese(Piece{word.box, quoting}, word.confidence, image.size()));
+    };
+    QList<qsizetype> which;
+    QList<QRectF> boxes;
+    for (qsizetype k : lines) {
+        const QString &text = reading.pieces.at(k).text;
+        const Words &words = reading.words.value(k);
+        if (!hasCJK(text) && std::any_of(words.begin(), words.end(), [&](const Word &w) { return mayBeALabel(text, w); })) {
+            which.append(k);
+            boxes.append(reading.pieces.at(k).box);
+        }
+    }
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Reading again = readLines(engine, image, boxes, all, languages, inBackground, pool, cancelled);
+    for (qsizetype j = 0; j < which.size(); ++j) {
+        QString &text = reading.pieces[which.at(j)].text;
+        Words &words = reading.words[which.at(j)];
+        // From the last word back, so that the places of the words before it hold.
+        for (qsizetype w = words.size() - 1; w >= 0; --w) {
+            if (!mayBeALabel(text, words.at(w)))
+                continue;
+            const Word &word = words.at(w);
+            const QuotedIdeographs label = withQuotedIdeographs(text.mid(word.start, word.length), word.box,
+                                                                again.pieces.value(j).text, again.words.value(j));
+            const QRectF share(word.box.topLeft(), QSizeF(word.box.width() * label.share(), word.box.height()));
+            if (label.ideographs.isEmpty()
+                || (label.confidence <= word.confidence
+                    && !fillsWithIdeographs(share, label.ideographs, image.size())))
+                continue;
+            replaceWord(text, words, w, label.word, label.confidence);
+        }
+    }
+}
+
+// `pieces`, one per line of `first` (the page's first readings), with the labels quoted in its lines
+// outside `inBoth` (the lines read in both scripts) read again in Chinese alone in `script`, the
+// page's: once its script is known, so that a label read as noise by one model sways no vote.
+void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &first, Pieces &pieces,
+                         const QList<qsizetype> &inBoth, ChineseScript script, bool inBackground, QThreadPool &pool,
+                         const CancelCheck &cancelled)
+{
+    Reading chosen = first;
+    QList<qsizetype> lines;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (!inBoth.contains(i))
+            lines.append(i);
+    rereadingQuotedLabels(engine, image, chosen, lines,
+                          script == ChineseScript::traditional ? Languages::traditional : Languages::simplified,
+                          inBackground, pool, cancelled);
+    for (qsizetype i : lines)
+        pieces[i].text = chosen.pieces.at(i).text;
 }
 
 // The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
@@ -296,10 +360,10 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
             if (word.start < 0 || word.start + word.length > text.size())
                 continue;
             const Piece piece{word.box, text.mid(word.start, word.length)};
-            const QString quoted = quotedIn(piece.text);
+            const QuotedSpan quoted = quotedIn(piece.text);
             const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
-                                               : !quoted.isEmpty() && quoted.size() <= kShortWord * 2
-                                                     && !hasCJK(quoted);
+                                               : !quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2
+                                                     && !hasCJK(piece.text);
             if (candidate && looksChinese(piece, word.confidence, image.size())) {
                 boxes.append(word.box);
                 where.append({k, w});
@@ -317,12 +381,7 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
         if (!hasCJK(text)
             || (again.confidences.value(j) <= words.at(w).confidence && !fillsWithIdeographs(words.at(w).box, text, image.size())))
             continue;
-        const qsizetype shift = text.size() - words.at(w).length;
-        reading.pieces[k].text.replace(words.at(w).start, words.at(w).length, text);
-        words[w].length = text.size();
-        words[w].confidence = again.confidences.value(j);
-        for (qsizetype later = w + 1; later < words.size(); ++later)
-            words[later].start += shift;
+        replaceWord(reading.pieces[k].text, words, w, text, again.confidences.value(j));
     }
 }
 
@@ -529,6 +588,11 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // letters as their width holds, are English and read no further.
     Reading english = readLines(engine, grey, boxes, all, Languages::english, inBackground, pool, cancelled);
     auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
+        if (reading.pieces.at(k).text.contains('L'))
+            reading.pieces[k].text = ellsByInk(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
+        if (reading.pieces.at(k).text.contains(' '))
+            reading.pieces[k].text =
+                underscoresByInk(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
         if (!reading.pieces.at(k).text.contains('|'))
             return;
         reading.pieces[k].text =
@@ -630,6 +694,9 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     readingDeferred(engine, grey, boxes, page, both, inBackground, pool, cancelled);
     const Reading first = page.first();
     Pieces pieces = chooseScript(page.simplified, page.traditional, first.pieces, both.lines, both.vote);
+    readingQuotedLabels(engine, grey, first, pieces, both.lines,
+                        both.vote.isTraditional() ? ChineseScript::traditional : ChineseScript::simplified,
+                        inBackground, pool, cancelled);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             const bool inBoth = both.lines.contains(i);

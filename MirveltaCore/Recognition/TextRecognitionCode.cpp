@@ -3,6 +3,7 @@
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionLatin.h"
 
+#include <algorithm>
 #include <QList>
 #include <QRegularExpression>
 #include <vector>
@@ -121,6 +122,83 @@ QString pairedMarks(const QString &text)
     pairBrackets(out);
     pairQuotes(out);
     return out;
+}
+
+QuotedSpan quotedIn(const QString &word)
+{
+    static const QString opening = QStringLiteral("([{"), quotes = QStringLiteral("\"'“”‘’「」『』");
+    static const QString closing = QStringLiteral(")]},;:");
+    qsizetype from = 0;
+    while (from < word.size() && opening.contains(word[from]))
+        ++from;
+    if (from >= word.size() || !quotes.contains(word[from]))
+        return {};
+    ++from;
+    qsizetype to = word.size();
+    while (to > from && !quotes.contains(word[to - 1]))
+        --to;
+    if (to > from) {
+        --to; // the closing quote
+    } else {
+        to = word.size();
+        while (to > from && closing.contains(word[to - 1]))
+            --to;
+    }
+    return {from, to};
+}
+
+bool quotesMarks(const QString &word)
+{
+    const QuotedSpan span = quotedIn(word);
+    if (span.isEmpty())
+        return false;
+    const QString quoted = word.mid(span.from, span.to - span.from);
+    return std::any_of(quoted.begin(), quoted.end(), [](QChar c) {
+        return !c.isLetterOrNumber() && !c.isSpace() && !QStringLiteral("_-.").contains(c);
+    });
+}
+
+double QuotedIdeographs::share() const
+{
+    const auto units = double(word.size() + ideographs.size());
+    return units > 0 ? 2 * double(ideographs.size()) / units : 0;
+}
+
+QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, const QString &chinese,
+                                      const Words &words)
+{
+    const QuotedSpan span = quotedIn(word);
+    if (span.from < 0)
+        return {};
+    QString ideographs;
+    double confidence = kSurest;
+    for (const Word &w : words) {
+        if (w.start < 0 || w.length < 1 || w.start + w.length > chinese.size() || w.box.width() <= 0)
+            continue;
+        const QString text = chinese.mid(w.start, w.length);
+        if (!hasCJK(text) || w.box.right() <= box.left() || w.box.left() >= box.right())
+            continue;
+        // Each character's place in the word's box, an ideograph twice as wide as another mark.
+        double units = 0;
+        for (QChar c : text)
+            units += isIdeograph(c) ? 2 : 1;
+        double at = 0;
+        bool taken = false;
+        for (QChar c : text) {
+            const double width = isIdeograph(c) ? 2 : 1;
+            const double centre = w.box.left() + w.box.width() * (at + width / 2) / units;
+            at += width;
+            if (isIdeograph(c) && centre > box.left() && centre < box.right()) {
+                ideographs += c;
+                taken = true;
+            }
+        }
+        if (taken)
+            confidence = std::min(confidence, w.confidence);
+    }
+    if (ideographs.isEmpty())
+        return {};
+    return {word.left(span.from) + ideographs + word.mid(span.to), ideographs, confidence};
 }
 
 QString lettersAsIn(const QString &text, const QString &english)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Recognition/TextRecognitionPiece.h"
+
 #include <QString>
 
 // What the Chinese models get wrong in Latin text, above all in code (identifiers, calls, quoted
@@ -24,5 +26,33 @@ QString pairedMarks(const QString &text);
 // but for those in the same order; letters whose cases differ only in size ("c", "s", "x") keep
 // their case.
 QString lettersAsIn(const QString &text, const QString &english);
+
+// Where a word of code quotes a text, as code quotes an interface label ("\"编辑\")"): from after its
+// opening quote mark (behind any opening brackets) up to its last quote mark, or its end. Empty
+// (both -1) when the word opens with no quote mark.
+struct QuotedSpan {
+    qsizetype from = -1, to = -1;
+    bool isEmpty() const { return to <= from; }
+};
+QuotedSpan quotedIn(const QString &word);
+
+// Whether what `word` quotes holds a mark or symbol that no identifier or word of text holds
+// ("S9t]", "@5#", "##&"): noise the models read for a quoted label of ideographs.
+bool quotesMarks(const QString &word);
+
+// A quoted word read again: the word with the ideographs it quotes, those ideographs, and the least
+// sure of their words' confidences.
+struct QuotedIdeographs {
+    QString word, ideographs;
+    double confidence = -1;
+    // The share of the word's width its ideographs take, each twice as wide as another mark.
+    double share() const;
+};
+
+// `word` (read in its line with the box `box`) with what it quotes replaced by the ideographs that
+// `chinese`, a reading of its line in Chinese alone with `words`, holds within the box. Empty when
+// the reading holds none there.
+QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, const QString &chinese,
+                                      const Words &words);
 
 } // namespace TextRecognition

@@ -18,6 +18,51 @@ constexpr double kSurerWord = 15;
 // Real English lines score above this; Latin noise for Chinese glyphs mostly below.
 constexpr double sureOfLatin = 65;
 
+// The ink of a part of the grey page: what differs from the level of its edge by more than a third
+// of its contrast. A part of too little contrast holds none.
+class Ink {
+public:
+    Ink(const QImage &grey, const QRect &area) : m_grey(grey), m_area(area.intersected(grey.rect()))
+    {
+        if (m_area.isEmpty())
+            return;
+        m_edge = edgeLevel(grey, m_area);
+        for (int y = m_area.top(); y <= m_area.bottom(); ++y)
+            for (int x = m_area.left(); x <= m_area.right(); ++x)
+                m_contrast = std::max(m_contrast, std::abs(qGray(grey.pixel(x, y)) - m_edge));
+    }
+    bool any() const { return m_contrast >= 3; }
+    bool at(int x, int y) const
+    {
+        return any() && m_area.contains(x, y) && 3 * std::abs(qGray(m_grey.pixel(x, y)) - m_edge) > m_contrast;
+    }
+    // Whether any of the rows `top` to `bottom` holds ink in the columns `left` to `right`.
+    bool within(int left, int right, int top, int bottom) const
+    {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (at(x, y))
+                    return true;
+        return false;
+    }
+    const QRect &area() const { return m_area; }
+
+private:
+    const QImage &m_grey;
+    QRect m_area;
+    int m_edge = 0;
+    int m_contrast = 0;
+};
+
+// A word's columns of the page over the height of its line, in pixels.
+QRect columnOf(const Word &word, const QImage &grey, const QRectF &line)
+{
+    return QRectF(word.box.left() * grey.width(), line.top() * grey.height(), word.box.width() * grey.width(),
+                  line.height() * grey.height())
+        .toAlignedRect()
+        .intersected(grey.rect());
+}
+
 } // namespace
 
 double overlapRatio(const QRectF &a, const QRectF &b)
@@ -148,31 +193,19 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
         return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter() && c.unicode() <= lastLatinLetter; })
                && std::none_of(t.begin(), t.end(), [](QChar c) { return descending.contains(c); });
     };
-    auto columnOf = [&](const Word &word) {
-        return QRectF(word.box.left() * grey.width(), line.top() * grey.height(), word.box.width() * grey.width(),
-                      line.height() * grey.height())
-            .toAlignedRect()
-            .intersected(grey.rect());
-    };
     // The lowest row of ink in a word's columns over the line's height (the engine's box of a lone
     // bar is often the line's), or only in its most inked column (a bar's box may reach over the
-    // marks beside it); -1 without ink. Ink differs from the edge's level by a third of the contrast.
+    // marks beside it); -1 without ink.
     auto inkBottom = [&](const Word &word, bool stemOnly) {
-        const QRect column = columnOf(word);
-        if (column.isEmpty())
-            return -1;
-        const int edge = edgeLevel(grey, column);
-        int contrast = 0;
-        for (int y = column.top(); y <= column.bottom(); ++y)
-            for (int x = column.left(); x <= column.right(); ++x)
-                contrast = std::max(contrast, std::abs(qGray(grey.pixel(x, y)) - edge));
-        if (contrast < 3)
+        const Ink ink(grey, columnOf(word, grey, line));
+        const QRect &column = ink.area();
+        if (column.isEmpty() || !ink.any())
             return -1;
         int most = 0, bottom = -1;
         for (int x = column.left(); x <= column.right(); ++x) {
             int count = 0, last = -1;
             for (int y = column.top(); y <= column.bottom(); ++y)
-                if (3 * std::abs(qGray(grey.pixel(x, y)) - edge) > contrast) {
+                if (ink.at(x, y)) {
                     ++count;
                     last = y;
                 }
@@ -194,8 +227,97 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
                 baseline = std::max(baseline, inkBottom(words.at(n), false));
         }
         // A bar reaches a fifth of the line's height below the baseline; an I ends on it.
-        if (bar >= 0 && baseline >= 0 && bar <= baseline + std::max(1, columnOf(words.at(w)).height() / 10))
+        if (bar >= 0 && baseline >= 0 && bar <= baseline + std::max(1, columnOf(words.at(w), grey, line).height() / 10))
             out[words.at(w).start] = 'I';
+    }
+    return out;
+}
+
+QString ellsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    QString out = text;
+    for (const Word &word : words) {
+        if (word.start < 0 || word.length < 2 || word.start + word.length > text.size())
+            continue;
+        const QRect column = columnOf(word, grey, line);
+        // The word's characters in cells of one width, as code sets them.
+        const double cell = double(column.width()) / double(word.length);
+        for (qsizetype k = 0; k < word.length; ++k) {
+            const qsizetype at = word.start + k;
+            if (text.at(at) != 'L'
+                || !((k > 0 && text.at(at - 1).isLower()) || (k + 1 < word.length && text.at(at + 1).isLower())))
+                continue;
+            const int from = column.left() + int(double(k) * cell), to = column.left() + int(double(k + 1) * cell);
+            const Ink ink(grey, QRect(QPoint(int(from - cell / 2), column.top()), QPoint(int(to + cell / 2), column.bottom())));
+            if (!ink.any())
+                continue;
+            // The stem: the longest upright run of ink in the character's cell.
+            int stem = -1, top = 0, longest = 0;
+            for (int x = from; x <= to; ++x) {
+                for (int y = column.top(), run = 0; y <= column.bottom(); ++y) {
+                    run = ink.at(x, y) ? run + 1 : 0;
+                    if (run > longest) {
+                        longest = run;
+                        stem = x;
+                        top = y - run + 1;
+                    }
+                }
+            }
+            // Too small a glyph to tell a flag from the smoothing of the stem's end.
+            if (stem < 0 || longest < 6)
+                continue;
+            const int middle = top + longest / 2;
+            int left = stem, right = stem;
+            while (ink.at(left - 1, middle))
+                --left;
+            while (ink.at(right + 1, middle))
+                ++right;
+            const int reach = std::max(1, int(cell * 0.45)), flag = top + std::max(1, longest / 5) - 1;
+            const int lowFrom = top + longest * 2 / 5, lowTo = top + longest * 7 / 10;
+            if (ink.within(left - reach, left - 1, top, flag) && !ink.within(left - reach, left - 1, lowFrom, lowTo)
+                && !ink.within(right + 1, right + reach, top, flag))
+                out[at] = 'l';
+        }
+    }
+    return out;
+}
+
+QString underscoresByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    auto pixels = [&](const QRectF &r) {
+        return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
+                      r.height() * grey.height())
+            .toAlignedRect();
+    };
+    auto partOfAName = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() <= lastLatinLetter) || c == '_'; };
+    const QRect row = pixels(line);
+    QString out = text;
+    for (qsizetype w = 0; w + 1 < words.size(); ++w) {
+        const Word &a = words.at(w), &b = words.at(w + 1);
+        const qsizetype end = a.start + a.length;
+        if (a.start < 0 || a.length < 1 || b.start != end + 1 || b.start >= text.size() || text.at(end) != ' '
+            || !partOfAName(text.at(end - 1)) || !partOfAName(text.at(b.start)))
+            continue;
+        const QRect left = pixels(a.box), right = pixels(b.box);
+        const int from = left.right() + 1, to = right.left() - 1, gap = to - from + 1;
+        if (gap < 2)
+            continue;
+        // The words' baseline is the higher of their ink's bottoms: one may reach below it.
+        const int baseline = std::min(left.bottom(), right.bottom());
+        const Ink ink(grey, QRect(QPoint(from - 2 * gap, row.top()), QPoint(to + 2 * gap, row.bottom() + row.height() / 3)));
+        if (!ink.any() || ink.within(from, to, row.top(), baseline - 2))
+            continue;
+        // A bar under the gap alone, not an underline that runs on under the words.
+        for (int y = baseline - 1; y <= ink.area().bottom(); ++y) {
+            int covered = 0;
+            for (int x = from; x <= to; ++x)
+                covered += ink.at(x, y);
+            if (10 * covered >= 6 * gap && !ink.within(from - 2 * gap, from - gap, y, y)
+                && !ink.within(to + gap, to + 2 * gap, y, y)) {
+                out[end] = '_';
+                break;
+            }
+        }
     }
     return out;
 }

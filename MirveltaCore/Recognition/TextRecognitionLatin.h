@@ -38,6 +38,16 @@ QString mendedKeyCombinations(const QString &text);
 // the fonts of a screen.
 QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
+// `text` (read with `words` on `line` of the page `grey`) where a capital L read beside small letters
+// ("Limit", "index_Limit", "totaL") is a small l: the stem of a small l in the fonts code is set in
+// has a flag at its top to the left, where a capital L's has none.
+QString ellsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
+// `text` (read with `words` on `line` of the page `grey`) where a space read between two parts of a
+// name ("items cache") is an underscore: a bar of ink under the gap between their words, below
+// their baseline, and nothing else in it. An underline runs on under the words and is none.
+QString underscoresByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);
 

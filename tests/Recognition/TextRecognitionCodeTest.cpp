@@ -63,3 +63,34 @@ TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
 }
 
 } // namespace
+
+TEST(QuotesMarks, AQuotedTextWithMarksNoWordHolds)
+{
+    struct Case {
+        QString word;
+        bool expected;
+    } cases[] = {
+        {"\"S9t]\")", true}, {"\"@5#\")", true}, {"(\"##&\")", true}, {"\"#8\"", true},
+        {"\"result\")", false}, {"\"user_id\",", false}, {"\"a.txt\")", false}, {"result", false},
+        {"\"\")", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quotesMarks(c.word), c.expected) << qPrintable(c.word);
+}
+
+TEST(WithQuotedIdeographs, TakesTheIdeographsReadWithinTheWordsBox)
+{
+    // A line read again in Chinese alone as one word from x 0.3 to 0.8, and the label's own word
+    // from x 0.6 to 0.8: the ideographs' places are judged by their share of the word's width.
+    const QString chinese = "width(count，\"剪切\")";
+    const Words words{{0, int(chinese.size()), QRectF(0.3, 0.1, 0.5, 0.5), 12}};
+    const QRectF label(0.6, 0.1, 0.2, 0.5);
+    QuotedIdeographs read = withQuotedIdeographs("\"S9t]\")", label, chinese, words);
+    EXPECT_EQ(read.word, "\"剪切\")");
+    EXPECT_EQ(read.ideographs, "剪切");
+    EXPECT_EQ(read.confidence, 12);
+    EXPECT_DOUBLE_EQ(read.share(), 4.0 / 7);
+    EXPECT_EQ(withQuotedIdeographs("(\"S9#)", label, chinese, words).word, "(\"剪切)"); // no closing quote
+    EXPECT_TRUE(withQuotedIdeographs("\"S9t]\")", QRectF(0.3, 0.1, 0.2, 0.5), chinese, words).ideographs.isEmpty());
+    EXPECT_TRUE(withQuotedIdeographs("S9t]", label, chinese, words).ideographs.isEmpty()); // quotes nothing
+}

@@ -51,6 +51,29 @@ TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
         EXPECT_EQ(mendedKeyCombinations(QString::fromUtf8(text)), QString::fromUtf8(mended)) << text;
 }
 
+// One line of text drawn black on a white page of 300 x 40 pixels, in grey.
+struct DrawnLine {
+    QFontMetrics metrics;
+    QPoint origin;
+    QImage grey;
+    QRectF line; // normalised
+
+    DrawnLine(const QFont &font, const QString &text) : metrics(font), origin(10, 8 + metrics.ascent())
+    {
+        QImage page(300, 40, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(origin, text);
+        }
+        grey = page.convertToFormat(QImage::Format_Grayscale8);
+        const QRect ink = metrics.boundingRect(text).translated(origin);
+        line = QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+    }
+};
+
 TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
 {
     // "Thanks, X will" drawn with X an I or a bar; the engine read "Thanks, | will" with the bar's box
@@ -59,19 +82,10 @@ TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
         for (const char *drawn : {"I", "|"}) {
             QFont font(family);
             font.setPixelSize(16);
-            const QFontMetrics metrics(font);
-            const QString before = "Thanks, ";
-            const QString text = before + drawn + " will";
-            QImage page(300, 40, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            const QPoint origin(10, 8 + metrics.ascent());
-            {
-                QPainter painter(&page);
-                painter.setFont(font);
-                painter.setPen(Qt::black);
-                painter.drawText(origin, text);
-            }
-            const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+            const QString text = QString("Thanks, ") + drawn + " will";
+            const DrawnLine drawing(font, text);
+            const QFontMetrics &metrics = drawing.metrics;
+            const QPoint origin = drawing.origin;
             const QRect line = metrics.boundingRect(text).translated(origin);
             auto box = [&](const QString &upTo, const QString &word, int top, int bottom) {
                 const double left = origin.x() + metrics.horizontalAdvance(upTo);
@@ -83,10 +97,61 @@ TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
                 {8, 1, box("Thanks", ", | ", line.top(), line.bottom()), 93},
                 {10, 4, box("Thanks, | ", "will", baseline - metrics.ascent(), baseline), 96},
             };
-            const QRectF lineBox(line.left() / 300.0, line.top() / 40.0, line.width() / 300.0, line.height() / 40.0);
-            EXPECT_EQ(barsAsCapitalI("Thanks, | will", words, grey, lineBox), QString("Thanks, ") + drawn + " will")
+            EXPECT_EQ(barsAsCapitalI("Thanks, | will", words, drawing.grey, drawing.line), text)
                 << family << " " << drawn;
         }
+}
+
+TEST(EllsByInk, TakesACapitalLWithAFlagAtTheTopOfItsStemForASmallL)
+{
+    // "index = Ximit.get(" in the fonts code is set in, X a small l or a capital L, each read "Limit";
+    // the engine's word boxes hold the ink of their characters.
+    for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
+        for (int px : {12, 16})
+            for (const char *drawn : {"l", "L"}) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString word = QString(drawn) + "imit.get(";
+                const DrawnLine drawing(font, "index = " + word);
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.boundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const Words words{{0, 5, box("", "index"), 96}, {6, 1, box("index ", "="), 93},
+                                  {8, int(word.size()), box("index = ", word), 90}};
+                EXPECT_EQ(ellsByInk("index = Limit.get(", words, drawing.grey, drawing.line), "index = " + word)
+                    << family << " " << px << " " << drawn;
+            }
+}
+
+TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
+{
+    // "def items?cache(x):" read with a space for ?, drawn with an underscore, a space, or a space in
+    // underlined text; each word's box holds the ink of its characters.
+    struct Case {
+        const char *drawn;
+        bool underlined;
+        const char *expected;
+    } cases[] = {{"_", false, "def items_cache(x):"}, {" ", false, "def items cache(x):"}, {" ", true, "def items cache(x):"}};
+    for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
+        for (int px : {12, 17})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                font.setUnderline(c.underlined);
+                const DrawnLine drawing(font, QString("def items") + c.drawn + "cache(x):");
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.tightBoundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const Words words{{0, 3, box("", "def"), 96},
+                                  {4, 5, box("def ", "items"), 90},
+                                  {10, 9, box("def items ", "cache(x):"), 90}};
+                EXPECT_EQ(underscoresByInk("def items cache(x):", words, drawing.grey, drawing.line), c.expected)
+                    << family << " " << px << " " << c.drawn << (c.underlined ? " underlined" : "");
+            }
 }
 
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);

@@ -641,6 +641,44 @@ TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainI
     }
 }
 
+TEST(TextRecognition, ALabelQuotedInCodeReadAsNoiseTakesTheIdeographsOfItsLineReadInChineseAlone)
+{
+    // A page of one line of code whose label no model read as Chinese; read whole in Chinese alone,
+    // the line holds the label's two ideographs in the room of the quoted word.
+    const QRectF code(0.1, 0.3, 0.45, 0.05), label(0.45, 0.3, 0.1, 0.05);
+    const QString chinese = "return width(count，\"剪切\")";
+    struct Case {
+        const char *name;
+        QString quoted;
+        double confidence;
+        QString again;
+        QString expected;
+        int readAlone;
+    } cases[] = {
+        {"marks", "\"S9t]\")", 80, chinese, "return width(count, \"剪切\")", 1},
+        {"unsure letters", "\"GA\")", 40, chinese, "return width(count, \"剪切\")", 1},
+        {"no ideographs read", "\"S9t]\")", 80, "return width(count，\"S9t]\")", "return width(count, \"S9t]\")", 1},
+        {"a sure word", "\"total\")", 96, chinese, "return width(count, \"total\")", 0},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString line = "return width(count, " + c.quoted;
+        engine.lines = QList<QRectF>{code};
+        for (Languages languages : {Languages::english, Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{code, line}};
+        engine.confidenceOf[line] = 80;
+        engine.wordsOf[line] = {Word{0, 6, QRectF(0.1, 0.3, 0.1, 0.05), 96},
+                                Word{7, 13, QRectF(0.22, 0.3, 0.25, 0.05), 96},
+                                Word{20, c.quoted.size(), label, c.confidence}};
+        engine.readings[Languages::simplified] = {Piece{code, c.again}};
+        engine.confidenceOf[c.again] = 20;
+        engine.wordsOf[c.again] = {Word{0, 6, QRectF(0.1, 0.3, 0.1, 0.05), 60},
+                                   Word{7, c.again.size() - 7, QRectF(0.2, 0.3, 0.35, 0.05), 12}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)), c.expected) << c.name;
+        EXPECT_EQ(engine.calls(Languages::simplified), c.readAlone) << c.name;
+    }
+}
+
 TEST(TextRecognition, LinesOfCodeTakeTheEnglishReadingsLatinAndTheirMarksInPairs)
 {
     // Three lines of code under a Chinese comment, each read unsurely in English first.
