@@ -590,26 +590,29 @@ double inkShare(const Ink &ink, const QRect &box)
 
 } // namespace
 
-QList<QRect> uncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
 {
     QList<QRect> known;
-    QList<double> shares;
     for (const QRect &line : lines) {
         const QRect box = line.intersected(grey.rect());
-        if (box.height() < 6 || box.width() < 2)
-            continue;
-        known.append(box);
-        shares.append(inkShare(Ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect())), box));
+        if (box.height() >= 6 && box.width() >= 2)
+            known.append(box);
     }
     if (known.isEmpty())
-        return {};
-    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
-    const double share = shares.at(shares.size() / 2);
+        return lines;
     QList<int> heights;
     for (const QRect &box : known)
         heights.append(box.height());
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const int usual = heights.at(heights.size() / 2);
+    // Pieces of glyphs that layout found alone (the dense middle of a bold label) are no row to
+    // search, take no room on it and give way to the line found around them.
+    known.removeIf([&](const QRect &box) { return 10 * box.height() < 6 * usual; });
+    QList<double> shares;
+    for (const QRect &box : known)
+        shares.append(inkShare(Ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect())), box));
+    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+    const double share = shares.at(shares.size() / 2);
     QList<QRect> found;
     auto overlapsAny = [&](const QRect &box) {
         auto meets = [&](const QRect &other) { return other.intersects(box); };
@@ -619,9 +622,6 @@ QList<QRect> uncoveredLines(const QImage &grey, const QList<QRect> &lines, doubl
     for (qsizetype k = 0; k < count; ++k) {
         const QRect line = known.at(k);
         const int h = line.height();
-        // Pieces of glyphs that layout found alone are no row to search.
-        if (10 * h < 6 * usual)
-            continue;
         const QRect band = QRect(0, line.top() - h / 4, grey.width(), h + 2 * (h / 4)).intersected(grey.rect());
         // What is found on this row, with room for the edges of its glyphs that layout left out.
         QList<bool> taken(band.width(), false);
@@ -690,7 +690,14 @@ QList<QRect> uncoveredLines(const QImage &grey, const QList<QRect> &lines, doubl
         if (start >= 0)
             judge(start, last);
     }
-    return found;
+    QList<QRect> out = lines;
+    out.removeIf([&](const QRect &line) {
+        return std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+            const QRect common = f.intersected(line);
+            return 5 * qint64(common.width()) * common.height() >= 4 * qint64(line.width()) * line.height();
+        });
+    });
+    return out + found;
 }
 
 QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)

@@ -390,7 +390,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     }
     // Layout passes over some labels on rows whose other items it finds (a menu item beside its
     // shortcut).
-    kept.append(uncoveredLines(grey, kept, kPieceGap));
+    kept = withUncoveredLines(grey, kept, kPieceGap);
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
     for (const QRect &box : splitAtColumns(grey, kept, kColumnGap))

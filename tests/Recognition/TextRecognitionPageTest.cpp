@@ -175,11 +175,17 @@ TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
     };
     for (const Case &c : cases) {
         const QImage grey = greyWith({300, 60}, 255, c.ink + strokes({shortcut}) + QList<QRect>{{150, 0, 1, 60}}, 0);
-        EXPECT_EQ(uncoveredLines(grey, {shortcut}, 2.0), c.expected) << c.name;
+        EXPECT_EQ(withUncoveredLines(grey, {shortcut}, 2.0), QList<QRect>{shortcut} + c.expected) << c.name;
     }
-    // Ink that a found line already covers, or its glyphs' edges next to it, is no second line.
     const QImage grey = greyWith({300, 60}, 255, strokes({{20, 20, 40, 14}, shortcut}), 0);
-    EXPECT_TRUE(uncoveredLines(grey, {shortcut, {22, 21, 34, 12}}, 2.0).isEmpty());
+    // Ink that a found line already covers, or its glyphs' edges next to it, is no second line.
+    const QList<QRect> both{shortcut, {22, 21, 34, 12}};
+    EXPECT_EQ(withUncoveredLines(grey, both, 2.0), both);
+    // A piece of the label's glyphs found alone, far lower than the page's lines, gives way to it.
+    const QList<QRect> rows{shortcut, {100, 44, 60, 14}, {200, 44, 60, 14}};
+    const QImage page = greyWith({300, 60}, 255, strokes(QList<QRect>{{20, 20, 40, 14}} + rows), 0);
+    const QList<QRect> piece{{30, 24, 8, 6}}, label{{20, 20, 40, 14}};
+    EXPECT_EQ(withUncoveredLines(page, rows + piece, 2.0), rows + label);
 }
 
 TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
