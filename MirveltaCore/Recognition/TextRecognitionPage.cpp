@@ -623,6 +623,11 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         const QRect line = known.at(k);
         const int h = line.height();
         const QRect band = QRect(0, line.top() - h / 4, grey.width(), h + 2 * (h / 4)).intersected(grey.rect());
+        // The items of one row (a table's cells, a menu item and its shortcut) share its search.
+        if (std::any_of(known.begin(), known.begin() + k, [&](const QRect &before) {
+                return std::abs(before.top() - line.top()) <= 1 && std::abs(before.bottom() - line.bottom()) <= 1;
+            }))
+            continue;
         // What is found on this row, with room for the edges of its glyphs that layout left out.
         QList<bool> taken(band.width(), false);
         auto take = [&](const QRect &other) {
@@ -639,8 +644,16 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         const int above = std::max(0, line.top() - h / 2), below = std::min(grey.height() - 1, line.bottom() + h / 2);
         QList<int> column(band.width(), 0);
         for (int x = 0; x < band.width(); ++x) {
-            if (!taken[x] && ink.inColumn(x, above, below) < below - above + 1)
-                column[x] = ink.inColumn(x, band.top(), band.bottom());
+            if (taken[x])
+                continue;
+            int all = 0, inBand = 0;
+            for (int y = above; y <= below; ++y) {
+                const bool at = ink.at(x, y);
+                all += at;
+                inBand += at && y >= band.top() && y <= band.bottom();
+            }
+            if (all < below - above + 1)
+                column[x] = inBand;
         }
         const int gap = std::max(1, int(std::ceil(gapFactor * h)));
         auto judge = [&](int from, int to) {
