@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionCharacters.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -151,12 +152,33 @@ QString withoutStrayQuotes(const QString &text)
         });
     };
     // Labels side by side (a menu bar, a toolbar): words of a few ideographs each.
-    const bool labels = words.size() >= 3 && std::all_of(words.begin(), words.end(), [&](const QString &w) {
-                            const QString b = bare(w);
-                            return b.isEmpty() || (b.size() <= 4 && ideographs(b));
-                        });
+    const bool labels = std::all_of(words.begin(), words.end(), [&](const QString &w) {
+        const QString b = bare(w);
+        return b.isEmpty() || (b.size() <= 4 && ideographs(b));
+    });
     if (!labels)
         return text;
+    // One or two labels may be quoted: there only the quotes that close or open no pair are the
+    // gaps read as marks.
+    if (words.size() < 3) {
+        QString out = text;
+        for (const auto &[open, close] : {std::pair{u'“', u'”'}, std::pair{u'‘', u'’'}}) {
+            QList<qsizetype> opened, stray;
+            for (qsizetype i = 0; i < out.size(); ++i) {
+                if (out.at(i) == open)
+                    opened.append(i);
+                else if (out.at(i) == close && !opened.isEmpty())
+                    opened.removeLast();
+                else if (out.at(i) == close)
+                    stray.append(i);
+            }
+            stray += opened;
+            std::sort(stray.begin(), stray.end(), std::greater<>());
+            for (qsizetype i : stray)
+                out.remove(i, 1);
+        }
+        return out.split(' ', Qt::SkipEmptyParts).join(' ');
+    }
     QStringList out;
     for (const QString &word : words) {
         const QString b = bare(word);

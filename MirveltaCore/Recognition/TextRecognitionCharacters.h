@@ -39,8 +39,9 @@ QString chinesePunctuation(const QString &text);
 QString latinPunctuation(const QString &text);
 
 // `text` without the quote marks and full stops that the engine reads in the gaps between labels
-// set side by side (a menu bar's "文件”帮助 ”视图"), where each word is a few ideographs: labels
-// quote nothing. Other text stays as it is.
+// set side by side (a menu bar's "文件”帮助 ”视图"), where each word is a few ideographs: three or
+// more labels quote nothing. Of one or two, which may be a quoted label, only the quotes that pair
+// with none are dropped ("幫助” 編輯”書籤"). Other text stays as it is.
 QString withoutStrayQuotes(const QString &text);
 
 } // namespace TextRecognition

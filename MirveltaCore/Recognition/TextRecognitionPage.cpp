@@ -577,6 +577,142 @@ QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, doubl
     return out;
 }
 
+namespace {
+
+// The share of `box` that is ink.
+double inkShare(const Ink &ink, const QRect &box)
+{
+    qint64 inked = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+        inked += ink.inColumn(x, box.top(), box.bottom());
+    return double(inked) / (double(box.width()) * box.height());
+}
+
+} // namespace
+
+QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    QList<QRect> known;
+    for (const QRect &line : lines) {
+        const QRect box = line.intersected(grey.rect());
+        if (box.height() >= 6 && box.width() >= 2)
+            known.append(box);
+    }
+    if (known.isEmpty())
+        return lines;
+    QList<int> heights;
+    for (const QRect &box : known)
+        heights.append(box.height());
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int usual = heights.at(heights.size() / 2);
+    // Pieces of glyphs that layout found alone (the dense middle of a bold label) are no row to
+    // search, take no room on it and give way to the line found around them.
+    known.removeIf([&](const QRect &box) { return 10 * box.height() < 6 * usual; });
+    QList<double> shares;
+    for (const QRect &box : known)
+        shares.append(inkShare(Ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect())), box));
+    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+    const double share = shares.at(shares.size() / 2);
+    QList<QRect> found;
+    auto overlapsAny = [&](const QRect &box) {
+        auto meets = [&](const QRect &other) { return other.intersects(box); };
+        return std::any_of(known.begin(), known.end(), meets) || std::any_of(found.begin(), found.end(), meets);
+    };
+    const qsizetype count = known.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const QRect line = known.at(k);
+        const int h = line.height();
+        const QRect band = QRect(0, line.top() - h / 4, grey.width(), h + 2 * (h / 4)).intersected(grey.rect());
+        // The items of one row (a table's cells, a menu item and its shortcut) share its search.
+        if (std::any_of(known.begin(), known.begin() + k, [&](const QRect &before) {
+                return std::abs(before.top() - line.top()) <= 1 && std::abs(before.bottom() - line.bottom()) <= 1;
+            }))
+            continue;
+        // What is found on this row, with room for the edges of its glyphs that layout left out.
+        QList<bool> taken(band.width(), false);
+        auto take = [&](const QRect &other) {
+            if (other.bottom() < band.top() || other.top() > band.bottom())
+                return;
+            const int pad = (other.height() + 1) / 2;
+            for (int x = std::max(0, other.left() - pad); x <= std::min(band.right(), other.right() + pad); ++x)
+                taken[x] = true;
+        };
+        std::for_each(known.begin(), known.end(), take);
+        std::for_each(found.begin(), found.end(), take);
+        const Ink ink(grey, band, band);
+        // A column inked from well above the row to well below it is a frame's or a bubble's edge.
+        const int above = std::max(0, line.top() - h / 2), below = std::min(grey.height() - 1, line.bottom() + h / 2);
+        QList<int> column(band.width(), 0);
+        for (int x = 0; x < band.width(); ++x) {
+            if (taken[x])
+                continue;
+            int all = 0, inBand = 0;
+            for (int y = above; y <= below; ++y) {
+                const bool at = ink.at(x, y);
+                all += at;
+                inBand += at && y >= band.top() && y <= band.bottom();
+            }
+            if (all < below - above + 1)
+                column[x] = inBand;
+        }
+        const int gap = std::max(1, int(std::ceil(gapFactor * h)));
+        auto judge = [&](int from, int to) {
+            int top = band.bottom() + 1, bottom = band.top() - 1;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                if (ink.inRow(y, from, to)) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            if (bottom < top)
+                return;
+            const QRect piece(QPoint(from, top), QPoint(to, bottom));
+            // A label of two glyphs or more: a single square is a checkbox or an icon.
+            if (10 * piece.height() < 6 * h || 2 * piece.width() < 3 * piece.height())
+                return;
+            // An outline (a box, a switch) is closed at its top or bottom, which glyphs side by side
+            // never are over most of their width.
+            auto across = [&](int y) {
+                int n = 0;
+                for (int x = from; x <= to; ++x)
+                    n += ink.at(x, y);
+                return 10 * n > 7 * piece.width();
+            };
+            if (across(top) || across(bottom))
+                return;
+            const double own = inkShare(ink, piece);
+            if (own < 0.5 * share || own > 2 * share)
+                return;
+            const QRect grown = grownToInk(grey, piece, gapFactor);
+            if (2 * grown.height() > 3 * h || overlapsAny(grown))
+                return;
+            found.append(grown);
+        };
+        int start = -1, last = -1;
+        for (int x = 0; x < band.width(); ++x) {
+            if (column[x] == 0)
+                continue;
+            if (start >= 0 && (x - last - 1 >= gap || std::find(taken.begin() + last, taken.begin() + x, true)
+                                                          != taken.begin() + x)) {
+                judge(start, last);
+                start = -1;
+            }
+            if (start < 0)
+                start = x;
+            last = x;
+        }
+        if (start >= 0)
+            judge(start, last);
+    }
+    QList<QRect> out = lines;
+    out.removeIf([&](const QRect &line) {
+        return std::any_of(found.begin(), found.end(), [&](const QRect &f) {
+            const QRect common = f.intersected(line);
+            return 5 * qint64(common.width()) * common.height() >= 4 * qint64(line.width()) * line.height();
+        });
+    });
+    return out + found;
+}
+
 QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
 {
     constexpr int block = 4;

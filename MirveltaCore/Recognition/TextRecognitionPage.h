@@ -55,6 +55,15 @@ QList<QRect> inkBands(const QImage &grey, const QRect &ground);
 // its label), when more ink follows it.
 QRect withoutMarks(const QImage &grey, const QRect &line);
 
+// `lines` and, after them, the ink on their rows that none of them covers, where it is text-like:
+// as high as the line whose row it is on, two glyphs wide or more, about as dense as the page's
+// lines and closed at neither top nor bottom (layout analysis finds a menu item's shortcut and
+// passes over its label on the same row). Icons, checkboxes, switches, rules and frame edges are
+// left out. One box per piece, parted at gaps of `gapFactor` times its height, grown to its ink;
+// a piece of glyphs far lower than the page's lines (the dense middle of a bold label, found
+// alone) gives way to the line found around it.
+QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor);
+
 // Parts of the page on a ground of the other polarity than the page's own (a blue button or
 // bubble with white text on a light window), which layout analysis of the whole page passes over:
 // their bounding boxes, at least `minimum` in both directions.

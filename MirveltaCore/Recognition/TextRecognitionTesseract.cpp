@@ -388,6 +388,9 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         else
             *same |= box; // the top and bottom halves of one row of glyphs
     }
+    // Layout passes over some labels on rows whose other items it finds (a menu item beside its
+    // shortcut).
+    kept = withUncoveredLines(grey, kept, kPieceGap);
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
     for (const QRect &box : splitAtColumns(grey, kept, kColumnGap))

@@ -320,6 +320,12 @@ TEST(WithoutStrayQuotes, DropsMarksReadBetweenLabelsSetSideBySide)
         {"发件人 “张三” Ctrl+S 李四", "发件人 “张三” Ctrl+S 李四"},
         {"“打开” 文件", "“打开” 文件"},
         {"格式 历史 视图", "格式 历史 视图"},
+        // One or two labels lose only the quotes that pair with none.
+        {"幫助” 編輯”書籤", "幫助 編輯書籤"},
+        {"”书签", "书签"},
+        {"“打开”", "“打开”"},
+        {"“打开” 文件”", "“打开” 文件"},
+        {"好的。", "好的。"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(withoutStrayQuotes(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -156,6 +156,38 @@ TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
         EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
+TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
+{
+    // A menu row: layout found the shortcut at the right (strokes 10 px high) and passed over what
+    // lies left of it; a frame's edge runs down the whole page at x = 150.
+    const QRect shortcut(240, 22, 20, 10);
+    struct Case {
+        const char *name;
+        QList<QRect> ink;
+        QList<QRect> expected;
+    } cases[] = {
+        {"a label", strokes({{20, 20, 40, 14}}), {{20, 20, 40, 14}}},
+        {"a solid icon", {{20, 20, 14, 14}}, {}},
+        {"a checkbox", {{20, 20, 14, 1}, {20, 33, 14, 1}, {20, 20, 1, 14}, {33, 20, 1, 14}}, {}},
+        {"a switch", {{20, 20, 28, 1}, {20, 33, 28, 1}, {20, 20, 1, 14}, {47, 20, 1, 14}, {24, 23, 8, 8}}, {}},
+        {"a rule", {{20, 26, 100, 2}}, {}},
+        {"a label on no found row", strokes({{20, 44, 40, 12}}), {}},
+    };
+    for (const Case &c : cases) {
+        const QImage grey = greyWith({300, 60}, 255, c.ink + strokes({shortcut}) + QList<QRect>{{150, 0, 1, 60}}, 0);
+        EXPECT_EQ(withUncoveredLines(grey, {shortcut}, 2.0), QList<QRect>{shortcut} + c.expected) << c.name;
+    }
+    const QImage grey = greyWith({300, 60}, 255, strokes({{20, 20, 40, 14}, shortcut}), 0);
+    // Ink that a found line already covers, or its glyphs' edges next to it, is no second line.
+    const QList<QRect> both{shortcut, {22, 21, 34, 12}};
+    EXPECT_EQ(withUncoveredLines(grey, both, 2.0), both);
+    // A piece of the label's glyphs found alone, far lower than the page's lines, gives way to it.
+    const QList<QRect> rows{shortcut, {100, 44, 60, 14}, {200, 44, 60, 14}};
+    const QImage page = greyWith({300, 60}, 255, strokes(QList<QRect>{{20, 20, 40, 14}} + rows), 0);
+    const QList<QRect> piece{{30, 24, 8, 6}}, label{{20, 20, 40, 14}};
+    EXPECT_EQ(withUncoveredLines(page, rows + piece, 2.0), rows + label);
+}
+
 TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
 {
     // On a light window: an antialiased avatar beside a name, a grey icon above a label, a bubble

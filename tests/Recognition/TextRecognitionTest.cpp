@@ -555,7 +555,7 @@ TEST(TextRecognition, MenuBarLabelsReadAsLatinNoiseTakeTheirChineseReadingWhereI
         QString alone;
         QString expected;
     } cases[] = {
-        {"格式 “视图", "格式 “视图"},
+        {"格式 “视图", "格式 视图"}, // the quote, paired with none, is a gap read as a mark
         {"格式视图", "格式视图"},
         {"格 视", "BX AB"}, // half as many ideographs as the ink holds
     };
