@@ -587,19 +587,20 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // Every line in English first, the cheapest model: the lines it reads surely, with as many
     // letters as their width holds, are English and read no further.
     Reading english = readLines(engine, grey, boxes, all, Languages::english, inBackground, pool, cancelled);
-    auto withBarsAsI = [&](Reading &reading, qsizetype k, qsizetype line) {
-        if (reading.pieces.at(k).text.contains('L'))
-            reading.pieces[k].text = ellsByInk(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
-        if (reading.pieces.at(k).text.contains(' '))
-            reading.pieces[k].text =
-                underscoresByInk(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
-        if (!reading.pieces.at(k).text.contains('|'))
-            return;
-        reading.pieces[k].text =
-            barsAsCapitalI(reading.pieces.at(k).text, reading.words.value(k), grey, boxes.at(line));
+    // Letters the English model takes for others that the ink tells apart: a small l for a capital
+    // L, an underscore for a space, a capital I for a bar.
+    auto mendedByInk = [&](Reading &reading, qsizetype i) {
+        QString &text = reading.pieces[i].text;
+        const Words &words = reading.words.value(i);
+        if (text.contains('L'))
+            text = ellsByInk(text, words, grey, boxes.at(i));
+        if (text.contains(' '))
+            text = underscoresByInk(text, words, grey, boxes.at(i));
+        if (text.contains('|'))
+            text = barsAsCapitalI(text, words, grey, boxes.at(i));
     };
     for (qsizetype i : all)
-        withBarsAsI(english, i, i);
+        mendedByInk(english, i);
     QList<qsizetype> unsure;
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
@@ -631,7 +632,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const Reading &read = reads.front();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             setLine(into, lines.at(k), read, k);
-            withBarsAsI(into, lines.at(k), lines.at(k));
+            mendedByInk(into, lines.at(k));
             page.firstIn[lines.at(k)] = script;
         }
         for (qsizetype k = 0; k < alike.size(); ++k) {

@@ -714,12 +714,19 @@ TEST(TextRecognition, LinesOfCodeTakeTheEnglishReadingsLatinAndTheirMarksInPairs
     }
 }
 
+// `count` lines "第0行", "第1行"... down the page, `step` apart and `height` high.
+Pieces numberedRows(int count, double step, double height)
+{
+    Pieces rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(Piece{QRectF(0.1, 0.02 + i * step, 0.3, height), QString("第%1行").arg(i)});
+    return rows;
+}
+
 TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
 {
     FakeEngine engine;
-    Pieces rows;
-    for (int i = 0; i < 40; ++i)
-        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.024, 0.3, 0.016), QString("第%1行").arg(i)});
+    const Pieces rows = numberedRows(40, 0.024, 0.016);
     engine.readings[Languages::simplifiedEnglish] = rows;
     engine.readings[Languages::traditionalEnglish] = rows;
     QList<TextLine> lines = resultOf(positions(QImage(1000, 1000, QImage::Format_RGB32), engine));
@@ -733,9 +740,7 @@ TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
 TEST(TextRecognition, EveryPassReadsOnePagePicture)
 {
     FakeEngine engine;
-    Pieces rows;
-    for (int i = 0; i < 12; ++i)
-        rows.append(Piece{QRectF(0.1, 0.02 + i * 0.08, 0.3, 0.05), QString("第%1行").arg(i)});
+    const Pieces rows = numberedRows(12, 0.08, 0.05);
     engine.readings[Languages::simplifiedEnglish] = rows;
     engine.readings[Languages::traditionalEnglish] = rows;
     QImage page(200, 300, QImage::Format_ARGB32);
