@@ -172,6 +172,17 @@ TEST(OcrCorpus, TruthHoldsOnlyTheTextThePageShows)
     EXPECT_EQ(whole.finish("whole", OcrCorpus::Script::mixed).truth, paragraph + "\nbelow the cut");
 }
 
+// A page is drawn from its seed alone: pages drawn before it in other fonts, hinting and
+// antialiasing leave it as it was.
+TEST(OcrCorpus, APageIsDrawnTheSameWhateverWasDrawnBeforeIt)
+{
+    const quint32 seed = 3573; // code in a fallback font, drawn differently after the pages below
+    const QImage first = OcrCorpus::generated(seed).image;
+    for (quint32 other = 3003; other < seed; other += 6)
+        (void)OcrCorpus::generated(other);
+    EXPECT_EQ(OcrCorpus::generated(seed).image, first);
+}
+
 TEST(OcrCorpus, SimplifiedAndTraditionalSentencesMatchCharacterForCharacter)
 {
     const QStringList sc = OcrCorpus::sentences(OcrCorpus::Script::simplified);

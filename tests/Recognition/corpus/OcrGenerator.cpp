@@ -572,6 +572,9 @@ QImage subpixelFringes(const QImage &image)
 
 Page generated(quint32 seed)
 {
+    // Font engines cached while earlier pages were drawn change how this one's glyphs come out,
+    // so each page starts from an empty cache: a seed draws the same page in any order.
+    QFont::cleanup();
     Rng rng(seed);
     const int s = rng.below(20);
     const Script script = s < 8 ? Script::simplified : s < 14 ? Script::traditional : s < 18 ? Script::mixed : Script::english;
