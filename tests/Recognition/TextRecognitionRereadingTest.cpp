@@ -1,0 +1,159 @@
+#include "FakeEngine.h"
+#include "Recognition/TextRecognition.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextRecognition;
+using namespace TextRecognitionTesting;
+
+namespace {
+
+TEST(TextRecognition, ALineReadAsLatinNoiseIsReadAgainInChineseAlone)
+{
+    auto [page, box] = drawnPage("會議室", "Noto Sans CJK TC");
+    FakeEngine engine;
+    engine.readings[Languages::simplifiedEnglish] = {Piece{box, "RE"}}; // two letters for a wide line
+    engine.readings[Languages::traditionalEnglish] = {Piece{box, "RE"}};
+    engine.readings[Languages::simplified] = {Piece{box, "会议室"}};
+    engine.readings[Languages::traditional] = {Piece{box, "會議室"}};
+    engine.confidence[Languages::simplifiedEnglish] = 80;
+    EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), "會議室");
+    EXPECT_EQ(engine.calls(Languages::traditionalEnglish), 0);
+    EXPECT_EQ(engine.calls(Languages::traditional), 1);
+}
+
+TEST(TextRecognition, MenuBarLabelsReadAsLatinNoiseTakeTheirChineseReadingWhereItFillsTheirInk)
+{
+    // Two labels a full-width space apart, read surely as Latin and less surely alone in Chinese,
+    // with a quote mark at a label's side; the gap between them holds no ideograph.
+    auto [page, box] = drawnPage("格式\u3000视图", "Noto Sans CJK SC");
+    struct Case {
+        QString alone;
+        QString expected;
+    } cases[] = {
+        {"格式 “视图", "格式 视图"}, // the quote, paired with none, is a gap read as a mark
+        {"格式视图", "格式视图"},
+        {"格 视", "BX AB"}, // half as many ideographs as the ink holds
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{box, "BX AB"}};
+        engine.readings[Languages::simplified] = {Piece{box, c.alone}};
+        engine.readings[Languages::traditional] = {Piece{box, c.alone}};
+        engine.confidence[Languages::simplifiedEnglish] = 80;
+        engine.confidence[Languages::simplified] = 60;
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), c.expected)
+            << qPrintable(c.alone);
+    }
+}
+
+TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChinese)
+{
+    // A menu bar of 10 px high labels on a 200 px page: the label between 文件 and 视图 read as "BE",
+    // two letters in the room of two ideographs; "md" is as wide as its letters and stays.
+    const QRectF line(0.1, 0.1, 0.6, 0.1), label(0.25, 0.1, 0.1, 0.1), type(0.55, 0.1, 0.06, 0.1);
+    const QString read = "文件 BE 视图 md";
+    const Words words{Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 90}, Word{3, 2, label, 90},
+                      Word{6, 2, QRectF(0.4, 0.1, 0.1, 0.1), 90}, Word{9, 2, type, 90}};
+    struct Case {
+        QString again;
+        double confidence;
+        QString expected;
+    } cases[] = {
+        {"编辑", 20, "编辑"}, // unsure alone, but two ideographs fill the label's room
+        {"编", 20, "BE"}, // one ideograph does not, and is less sure
+        {"编", 95, "编"},
+        {"", -1, "BE"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        for (Languages languages : {Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line, read}};
+        engine.wordsOf[read] = words;
+        engine.lines = QList<QRectF>{line};
+        engine.readings[Languages::simplified] = {Piece{label, c.again}, Piece{type, "钉"}};
+        engine.readings[Languages::traditional] = {Piece{label, c.again}, Piece{type, "釘"}};
+        engine.confidenceOf[c.again] = c.confidence;
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)),
+                  "文件 " + c.expected + " 视图 md")
+            << qPrintable(c.again);
+    }
+}
+
+TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainInChinese)
+{
+    // A line of code read surely in English but for the label it quotes, on a page with a
+    // Chinese comment or without one.
+    const QRectF comment(0.1, 0.1, 0.5, 0.05), code(0.1, 0.3, 0.8, 0.05);
+    struct Case {
+        const char *name;
+        bool chinesePage;
+        QString quoted;
+        QRectF box;
+        double confidence;
+        QString expected;
+    } cases[] = {
+        {"noise", true, "\"BE\")", QRectF(0.7, 0.3, 0.15, 0.05), 40, "return open(path, \"编辑\")"},
+        {"no Chinese on the page", false, "\"BE\")", QRectF(0.7, 0.3, 0.15, 0.05), 40, "return open(path, \"BE\")"},
+        {"a sure Latin word", true, "\"OK\")", QRectF(0.7, 0.3, 0.08, 0.05), 95, "return open(path, \"OK\")"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString line = "return open(path, " + c.quoted;
+        engine.lines = c.chinesePage ? QList<QRectF>{comment, code} : QList<QRectF>{code};
+        engine.readings[Languages::english] = {Piece{comment, "# iEH"}, Piece{code, line}};
+        engine.confidenceOf["# iEH"] = 50;
+        engine.readings[Languages::simplifiedEnglish] = {Piece{comment, "# 读取配置"}, Piece{code, line}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{comment, "# 讀取配置"}, Piece{code, line}};
+        engine.wordsOf[line] = {Word{0, 6, QRectF(0.1, 0.3, 0.2, 0.05), 96},
+                                Word{7, 11, QRectF(0.35, 0.3, 0.3, 0.05), 96},
+                                Word{18, c.quoted.size(), c.box, c.confidence}};
+        engine.readings[Languages::simplified] = {Piece{c.box, "\"编辑\")"}};
+        engine.readings[Languages::traditional] = {Piece{c.box, "\"編輯\")"}};
+        engine.confidenceOf["\"编辑\")"] = engine.confidenceOf["\"編輯\")"] = 80;
+        const QStringList read =
+            resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)).split('\n');
+        EXPECT_EQ(read.last(), c.expected) << c.name;
+    }
+}
+
+TEST(TextRecognition, ALabelQuotedInCodeReadAsNoiseTakesTheIdeographsOfItsLineReadInChineseAlone)
+{
+    // A page of one line of code whose label no model read as Chinese; read whole in Chinese alone,
+    // the line holds the label's two ideographs in the room of the quoted word.
+    const QRectF code(0.1, 0.3, 0.45, 0.05), label(0.45, 0.3, 0.1, 0.05);
+    const QString chinese = "return width(count，\"剪切\")";
+    struct Case {
+        const char *name;
+        QString quoted;
+        double confidence;
+        QString again;
+        QString expected;
+        int readAlone;
+    } cases[] = {
+        {"marks", "\"S9t]\")", 80, chinese, "return width(count, \"剪切\")", 1},
+        {"unsure letters", "\"GA\")", 40, chinese, "return width(count, \"剪切\")", 1},
+        {"no ideographs read", "\"S9t]\")", 80, "return width(count，\"S9t]\")", "return width(count, \"S9t]\")", 1},
+        {"a sure word", "\"total\")", 96, chinese, "return width(count, \"total\")", 0},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString line = "return width(count, " + c.quoted;
+        engine.lines = QList<QRectF>{code};
+        for (Languages languages : {Languages::english, Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{code, line}};
+        engine.confidenceOf[line] = 80;
+        engine.wordsOf[line] = {Word{0, 6, QRectF(0.1, 0.3, 0.1, 0.05), 96},
+                                Word{7, 13, QRectF(0.22, 0.3, 0.25, 0.05), 96},
+                                Word{20, c.quoted.size(), label, c.confidence}};
+        engine.readings[Languages::simplified] = {Piece{code, c.again}};
+        engine.confidenceOf[c.again] = 20;
+        engine.wordsOf[c.again] = {Word{0, 6, QRectF(0.1, 0.3, 0.1, 0.05), 60},
+                                   Word{7, c.again.size() - 7, QRectF(0.2, 0.3, 0.35, 0.05), 12}};
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, false, engine)), c.expected) << c.name;
+        EXPECT_EQ(engine.calls(Languages::simplified), c.readAlone) << c.name;
+    }
+}
+
+
+} // namespace
