@@ -17,6 +17,8 @@ bool isCJK(char32_t s)
 
 bool isCJKPunctuationOrFullWidth(char32_t s) { return (s >= 0x3000 && s <= 0x303F) || (s >= 0xFF00 && s <= 0xFFEF); }
 
+bool isIdeograph(char32_t s) { return isCJK(s) && !isCJKPunctuationOrFullWidth(s); }
+
 bool isGeneralPunctuation(char32_t s) { return s >= 0x2010 && s <= 0x206F; }
 
 bool isWhitespace(char32_t s) { return u_hasBinaryProperty(UChar32(s), UCHAR_WHITE_SPACE); }
@@ -147,9 +149,7 @@ QString withoutStrayQuotes(const QString &text)
         return word;
     };
     auto ideographs = [](const QString &word) {
-        return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
-            return isCJK(c.unicode()) && !isCJKPunctuationOrFullWidth(c.unicode());
-        });
+        return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return isIdeograph(c.unicode()); });
     };
     // Labels side by side (a menu bar, a toolbar): words of a few ideographs each.
     const bool labels = std::all_of(words.begin(), words.end(), [&](const QString &w) {

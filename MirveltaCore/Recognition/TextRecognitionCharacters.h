@@ -14,6 +14,8 @@ bool isCJK(char32_t scalar);
 inline bool isCJKOrFullWidth(std::optional<char32_t> scalar) { return scalar && isCJK(*scalar); }
 // U+3000 to U+303F and U+FF00 to U+FFEF only.
 bool isCJKPunctuationOrFullWidth(char32_t scalar);
+// An ideograph: CJK but not its punctuation or full-width forms.
+bool isIdeograph(char32_t scalar);
 // U+2010 to U+206F: dashes, quotation marks, ellipsis.
 bool isGeneralPunctuation(char32_t scalar);
 bool isWhitespace(char32_t scalar);

@@ -11,8 +11,6 @@
 namespace TextRecognition {
 namespace {
 
-bool isIdeograph(QChar c) { return isCJK(c.unicode()) && !isCJKPunctuationOrFullWidth(c.unicode()); }
-
 // Brackets of other kinds closing one another; the round one is what the other was misread for
 // (a brace or a double angle mark has a like outline at screen sizes). Square brackets stay: a
 // half-open range ("[0, 1)") closes one with a round one.
@@ -56,10 +54,10 @@ void pairQuotes(QString &text)
         return;
     // The first run of ideographs quoted on one side only, set between code's separators.
     for (qsizetype from = 0; from < text.size(); ++from) {
-        if (!isIdeograph(text.at(from)))
+        if (!isIdeograph(text.at(from).unicode()))
             continue;
         qsizetype to = from;
-        while (to < text.size() && isIdeograph(text.at(to)))
+        while (to < text.size() && isIdeograph(text.at(to).unicode()))
             ++to;
         qsizetype before = from - 1, after = to;
         while (before >= 0 && text.at(before).isSpace())
@@ -181,14 +179,14 @@ QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, co
         // Each character's place in the word's box, an ideograph twice as wide as another mark.
         double units = 0;
         for (QChar c : text)
-            units += isIdeograph(c) ? 2 : 1;
+            units += isIdeograph(c.unicode()) ? 2 : 1;
         double at = 0;
         bool taken = false;
         for (QChar c : text) {
-            const double width = isIdeograph(c) ? 2 : 1;
+            const double width = isIdeograph(c.unicode()) ? 2 : 1;
             const double centre = w.box.left() + w.box.width() * (at + width / 2) / units;
             at += width;
-            if (isIdeograph(c) && centre > box.left() && centre < box.right()) {
+            if (isIdeograph(c.unicode()) && centre > box.left() && centre < box.right()) {
                 ideographs += c;
                 taken = true;
             }

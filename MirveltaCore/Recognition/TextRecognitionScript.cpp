@@ -279,8 +279,6 @@ const Word *sameWord(const Word &word, const Words &others)
     return match;
 }
 
-bool isIdeograph(uint c) { return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c)); }
-
 bool isMark(uint c) { return isCJKPunctuationOrFullWidth(char32_t(c)) || (c < 0x80 && QChar::isPunct(char32_t(c))); }
 
 // The ideographs of a word read with marks before or after them and nothing else (a label quoted
@@ -298,7 +296,7 @@ IdeographRun ideographRun(const QString &text)
     while (to > from && isMark(text[to - 1].unicode()))
         --to;
     const QList<uint> scalars = text.mid(from, to - from).toUcs4();
-    if (scalars.isEmpty() || !std::all_of(scalars.begin(), scalars.end(), isIdeograph))
+    if (scalars.isEmpty() || !std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(c); }))
         return {};
     return {text.mid(from, to - from), from, to};
 }
@@ -390,7 +388,7 @@ QString pairedRun(const QString &run, const QString &other)
     QString best;
     qsizetype bestPaired = 0;
     for (qsizetype from = 0; from + r.size() <= o.size(); ++from) {
-        if (!std::all_of(o.begin() + from, o.begin() + from + r.size(), isIdeograph))
+        if (!std::all_of(o.begin() + from, o.begin() + from + r.size(), [](uint c) { return isIdeograph(c); }))
             continue;
         qsizetype paired = 0;
         for (qsizetype i = 0; i < r.size(); ++i)
