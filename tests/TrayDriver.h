@@ -306,22 +306,41 @@ inline QStringList downTo(int row, const QStringList &then)
     return keys + then;
 }
 
-// Clicks the app's tray icon until its menu shows (the tray may still be settling the icon in),
-// then presses `keys` in the menu.
+// The app's popup menus on screen: the status menu and its submenus. A notice or a pin's bar that
+// shows meanwhile is an app window too; menus alone bypass the window manager as plain windows.
+inline QStringList appMenus()
+{
+    QStringList menus;
+    for (const QString &w : appWindows())
+        if (run("xprop", {"-id", w, "_NET_WM_WINDOW_TYPE"}).trimmed()
+                == "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL"
+            && run("xwininfo", {"-id", w, "-all"}).contains("Override Redirect State: yes"))
+            menus << w;
+    return menus;
+}
+
+// Clicks the app's tray icon until its menu shows and holds the keyboard, then presses `keys` in
+// the menu. The tray may still be settling the icon in, and a menu mapped a moment before it holds
+// the keyboard loses the keys typed in between; one that never takes it is closed and opened anew.
 inline void openMenuAndPress(const QStringList &keys)
 {
-    bool popped = false;
-    for (int attempt = 0; attempt < 5 && !popped; ++attempt) {
+    bool ready = false;
+    for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
+        if (!appMenus().isEmpty()) {
+            // A click on the bare backdrop, far from the tray and the tests' windows, closes it.
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            xdotool({"mousemove", QString::number(screen.left() + 2), QString::number(screen.bottom() - 2), "click",
+                     "1"});
+            if (!QTest::qWaitFor([] { return appMenus().isEmpty(); }, 2000))
+                xdotool({"key", "Escape"});
+        }
         std::optional<QPoint> icon;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIconCentre()).has_value(); }, 10000))
             << "the app's icon never appeared in the tray";
-        const qsizetype before = visibleAppWindows();
         xdotool({"mousemove", QString::number(icon->x()), QString::number(icon->y()), "click", "1"});
-        popped = QTest::qWaitFor([&] { return visibleAppWindows() > before; }, 1000);
+        ready = QTest::qWaitFor([] { return !appMenus().isEmpty(); }, 2000) && QTest::qWaitFor(keyboardHeld, 3000);
     }
-    ASSERT_TRUE(popped) << "no menu popped up";
-    // The menu is mapped a moment before it holds the keyboard; keys typed in between are lost.
-    ASSERT_TRUE(QTest::qWaitFor(keyboardHeld, 5000)) << "the menu never took the keyboard";
+    ASSERT_TRUE(ready) << "no menu popped up and took the keyboard";
     xdotool(QStringList{"key"} + keys);
 }
 

@@ -125,6 +125,7 @@ void AppController::createRecentCaptures()
     };
     host.showHistory = [this] { m_historyActions->showHistory(); };
     host.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    host.eventModifiers = [] { return QGuiApplication::keyboardModifiers(); };
     host.now = [] { return std::chrono::steady_clock::now(); };
     m_recentCaptures = new RecentCaptures(*m_history, std::move(host), this);
 }

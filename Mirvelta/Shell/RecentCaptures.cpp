@@ -76,7 +76,7 @@ void RecentCaptures::rebuild(QMenu *menu)
         action->setText(entry.caption());
         action->setDefaultWidget(row);
         connect(action, &QAction::triggered, this,
-                [this, id] { choose(id, m_host.modifiers().testFlag(Qt::AltModifier)); });
+                [this, id] { choose(id, m_host.eventModifiers().testFlag(Qt::AltModifier)); });
         menu->addAction(action);
     }
     if (entries.isEmpty())

@@ -24,7 +24,11 @@ public:
         std::function<void()> showSettings;
         std::function<void()> showHistory; // empty while there is no browser: the row is disabled
         std::function<void(const HistoryEntry &, bool pins)> act;
+        // Held now, asked of the display: the rows follow Alt while the menu is open.
         std::function<Qt::KeyboardModifiers()> modifiers;
+        // Held when the key press or click being handled was made: a row chosen with Alt+Return
+        // pins even when Alt is let go before the app gets to the press.
+        std::function<Qt::KeyboardModifiers()> eventModifiers;
         Clock now;
         bool canPin = false;
     };

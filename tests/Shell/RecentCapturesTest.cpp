@@ -24,6 +24,7 @@ struct Fixture {
     bool keeps = true;
     int settingsShown = 0;
     Qt::KeyboardModifiers modifiers;
+    Qt::KeyboardModifiers eventModifiers;
     steady_clock::time_point now{seconds(100)};
     QList<std::pair<QUuid, bool>> acted;
     RecentCaptures recent{store,
@@ -34,6 +35,7 @@ struct Fixture {
                                acted.append({e.id, pins});
                            },
                            [this] { return modifiers; },
+                           [this] { return eventModifiers; },
                            [this] { return now; },
                            true}};
     QMenu menu;
@@ -103,6 +105,26 @@ TEST(RecentCaptures, AltTurnsRowsIntoPinRows)
     f.modifiers = {};
     f.recent.updateRows(&f.menu);
     EXPECT_EQ(f.rows().first()->title(), caption);
+}
+
+// A row chosen by key pins when Alt came with the press, whether or not it is still held by the
+// time the press is handled.
+TEST(RecentCaptures, ARowChosenByKeyPinsWhenAltCameWithThePress)
+{
+    Fixture f;
+    f.add(2);
+    f.recent.rebuild(&f.menu);
+    const QUuid newest = f.store.entries()[0].id;
+    f.modifiers = {};
+    f.eventModifiers = Qt::AltModifier;
+    f.menu.actions().first()->trigger();
+    f.now += seconds(1);
+    f.modifiers = Qt::AltModifier;
+    f.eventModifiers = {};
+    f.menu.actions().first()->trigger();
+    QTest::qWait(10);
+    const QList<std::pair<QUuid, bool>> expected{{newest, true}, {newest, false}};
+    EXPECT_EQ(f.acted, expected);
 }
 
 TEST(RecentCaptures, TheSameRowActsOnceWithinHalfASecond)
