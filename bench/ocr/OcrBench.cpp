@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,15 +60,24 @@ QList<BenchPage> corpus()
     int index = 0;
     auto inShard = [&] { return index++ % shards == mine; };
     QList<BenchPage> pages;
+    // Pages the name filter leaves out are dropped as soon as they are drawn: a shard of the larger
+    // sets would otherwise hold gigabytes of pages it never reads.
+    const std::optional<QRegularExpression> only = qEnvironmentVariableIsSet("OCR_BENCH_ONLY")
+        ? std::optional(QRegularExpression(qEnvironmentVariable("OCR_BENCH_ONLY")))
+        : std::nullopt;
+    auto keep = [&](const QString &set, const OcrCorpus::Page &page) {
+        if (!only || only->match(page.name).hasMatch())
+            pages.append({set, page});
+    };
     auto add = [&](const QString &set, const QList<OcrCorpus::Page> &from) {
         for (const OcrCorpus::Page &page : from)
             if (inShard())
-                pages.append({set, page});
+                keep(set, page);
     };
     auto generate = [&](const QString &set, const QList<quint32> &seeds) {
         for (quint32 seed : seeds)
             if (inShard())
-                pages.append({set, OcrCorpus::generated(seed)});
+                keep(set, OcrCorpus::generated(seed));
     };
     if (sets.contains("tuning"))
         generate("tuning", OcrCorpus::tuningSeeds());
@@ -79,10 +89,6 @@ QList<BenchPage> corpus()
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))
         add("plain", OcrCorpus::pages());
-    if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY")) {
-        const QRegularExpression only(qEnvironmentVariable("OCR_BENCH_ONLY"));
-        pages.removeIf([&](const BenchPage &p) { return !only.match(p.page.name).hasMatch(); });
-    }
     return pages;
 }
 
