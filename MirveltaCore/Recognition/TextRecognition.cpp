@@ -598,6 +598,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
             text = underscoresByInk(text, words, grey, boxes.at(i));
         if (text.contains('|'))
             text = barsAsCapitalI(text, words, grey, boxes.at(i));
+        text = codeMarksByInk(text, words, grey, boxes.at(i));
     };
     for (qsizetype i : all)
         mendedByInk(english, i);

@@ -40,8 +40,57 @@ void pairBrackets(QString &text)
 bool opensAString(QChar c) { return QStringLiteral(",([{=:").contains(c); }
 bool closesAString(QChar c) { return QStringLiteral(",)]};:").contains(c); }
 
+// Where the run of ideographs from `from` ends; the last mark before `at` and the first from `at`
+// on that is no space (-1 and the text's size when there is none).
+qsizetype ideographsEnd(const QString &text, qsizetype from)
+{
+    while (from < text.size() && isIdeograph(text.at(from).unicode()))
+        ++from;
+    return from;
+}
+qsizetype markBefore(const QString &text, qsizetype at)
+{
+    --at;
+    while (at >= 0 && text.at(at).isSpace())
+        --at;
+    return at;
+}
+qsizetype markFrom(const QString &text, qsizetype at)
+{
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+// A quoted run of ideographs between code's separators whose quote marks hug it, where one was
+// read as a like mark: a single or curly quote or a corner bracket beside a straight double quote,
+// or a "4" on both sides (its open top has the outline of a quote mark in a light font). Straight
+// single quotes on both sides are code's own.
+void straightenQuotesAboutIdeographs(QString &text)
+{
+    static const QString like = QStringLiteral("'‘’“”「」『』");
+    for (qsizetype from = 0; from < text.size(); ++from) {
+        if (!isIdeograph(text.at(from).unicode()))
+            continue;
+        const qsizetype open = from - 1, close = ideographsEnd(text, from);
+        from = close;
+        if (open < 0 || close >= text.size())
+            continue;
+        const QChar a = text.at(open), b = text.at(close);
+        const bool paired = (a == '"' && like.contains(b)) || (b == '"' && like.contains(a)) || (a == '4' && b == '4');
+        if (!paired)
+            continue;
+        const qsizetype before = markBefore(text, open), after = markFrom(text, close + 1);
+        if (before >= 0 && opensAString(text.at(before)) && (after == text.size() || closesAString(text.at(after)))) {
+            text[open] = '"';
+            text[close] = '"';
+        }
+    }
+}
+
 void pairQuotes(QString &text)
 {
+    straightenQuotesAboutIdeographs(text);
     const qsizetype straight = text.count('"');
     if (straight == 0)
         return;
@@ -56,14 +105,7 @@ void pairQuotes(QString &text)
     for (qsizetype from = 0; from < text.size(); ++from) {
         if (!isIdeograph(text.at(from).unicode()))
             continue;
-        qsizetype to = from;
-        while (to < text.size() && isIdeograph(text.at(to).unicode()))
-            ++to;
-        qsizetype before = from - 1, after = to;
-        while (before >= 0 && text.at(before).isSpace())
-            --before;
-        while (after < text.size() && text.at(after).isSpace())
-            ++after;
+        const qsizetype to = ideographsEnd(text, from), before = markBefore(text, from), after = markFrom(text, to);
         const bool quotedBefore = before >= 0 && text.at(before) == '"';
         const bool quotedAfter = after < text.size() && text.at(after) == '"';
         if (quotedAfter && !quotedBefore && before >= 0 && opensAString(text.at(before))) {

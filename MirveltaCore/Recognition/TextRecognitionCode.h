@@ -18,7 +18,8 @@ bool readsAsLatin(const QString &text);
 // `text` with the marks of a line set in pairs again where one was misread as a like mark: a
 // bracket closed by another kind ("f(x}", "get{\"a\")", "(\"a\"》") takes the round form, and a
 // quoted run of ideographs missing one of its straight quotes ("f(a,关闭\")") or opened by a curly
-// one ("“关闭\"") gets it back in the straight form.
+// one ("“关闭\"") gets it back in the straight form, and one whose quote marks hug it takes
+// straight ones for a like mark ("'", "「") beside a straight one, or for a "4" on both sides.
 QString pairedMarks(const QString &text);
 
 // `text` with the case of each of its Latin words, and the "l"s the Chinese model read as "t", taken

@@ -4,7 +4,9 @@
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QRegularExpression>
+#include <vector>
 
 namespace TextRecognition {
 namespace {
@@ -320,6 +322,148 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
         }
     }
     return out;
+}
+
+namespace {
+
+// The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
+QList<QRect> inkParts(const Ink &ink)
+{
+    const QRect &area = ink.area();
+    QList<QRect> parts;
+    std::vector<bool> seen(size_t(area.width()) * size_t(area.height()), false);
+    auto index = [&](int x, int y) { return size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left()); };
+    std::vector<QPoint> stack;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (seen[index(x, y)] || !ink.at(x, y))
+                continue;
+            QRect part(x, y, 1, 1);
+            seen[index(x, y)] = true;
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                part |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n = p + QPoint(dx, dy);
+                        if (area.contains(n) && !seen[index(n.x(), n.y())] && ink.at(n.x(), n.y())) {
+                            seen[index(n.x(), n.y())] = true;
+                            stack.push_back(n);
+                        }
+                    }
+            }
+            parts.append(part);
+        }
+    return parts;
+}
+
+int median(QList<int> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+QString openingBracketsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    static const QString brackets = QStringLiteral("()[]{}|");
+    qsizetype unclosed = text.count(')') - text.count('(');
+    QString out = text;
+    auto partOfAName = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() <= lastLatinLetter) || c == '_'; };
+    for (const Word &word : words) {
+        if (unclosed <= 0)
+            break;
+        if (word.start < 0 || word.length < 3 || word.start + word.length > text.size())
+            continue;
+        const QString own = text.mid(word.start, word.length);
+        if (!std::any_of(own.begin(), own.end(), [](QChar c) { return c == 'f' || c == 't'; }) || hasCJK(own))
+            continue;
+        const Ink ink(grey, columnOf(word, grey, line));
+        if (!ink.any())
+            continue;
+        const QList<QRect> parts = inkParts(ink);
+        QList<int> tops, bottoms;
+        for (const QRect &part : parts)
+            if (part.height() >= 3) {
+                tops.append(part.top());
+                bottoms.append(part.bottom());
+            }
+        if (tops.size() < 3)
+            continue;
+        // Most of a name's letters stand between the x-height and the baseline.
+        const int xTop = median(tops), baseline = median(bottoms), xHeight = baseline - xTop;
+        if (xHeight < 4)
+            continue;
+        const double cell = double(ink.area().width()) / double(word.length);
+        for (const QRect &part : parts) {
+            if (part.top() > xTop - std::max(1, xHeight / 4) || part.bottom() < baseline + std::max(1, xHeight / 5)
+                || 2 * part.width() > part.height())
+                continue;
+            // The characters about the mark's place, in cells of one width; a bracket read as one
+            // is the mark itself.
+            const auto at = qsizetype(double(part.center().x() - ink.area().left()) / cell);
+            const qsizetype from = std::max<qsizetype>(0, at - 2), to = std::min(word.length - 1, at + 2);
+            if (std::any_of(own.begin() + from, own.begin() + to + 1, [](QChar c) { return brackets.contains(c); }))
+                continue;
+            qsizetype chosen = -1;
+            for (qsizetype k = std::max<qsizetype>(1, from); k <= std::min(to, word.length - 2); ++k)
+                if ((own.at(k) == 'f' || own.at(k) == 't') && partOfAName(own.at(k - 1)) && own.at(k + 1).isLetter()
+                    && (chosen < 0 || std::abs(k - at) < std::abs(chosen - at)))
+                    chosen = k;
+            if (chosen >= 0 && unclosed > 0) {
+                out[word.start + chosen] = '(';
+                --unclosed;
+            }
+        }
+    }
+    return out;
+}
+
+QString endingColonByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    if (words.isEmpty() || text.trimmed().isEmpty() || text.trimmed().endsWith(':'))
+        return text;
+    const Word &last = words.last();
+    const qsizetype end = last.start + last.length;
+    if (last.start < 0 || end > text.size() || !text.mid(end).trimmed().isEmpty() || hasCJK(text))
+        return text;
+    const QRect row = QRectF(line.left() * grey.width(), line.top() * grey.height(), line.width() * grey.width(),
+                             line.height() * grey.height())
+                          .toAlignedRect();
+    const int from = int(std::ceil(last.box.right() * grey.width())) + 1;
+    // The line's box may end inside the colon's faint right edge.
+    const int to = row.right() + std::max(2, row.height() / 5);
+    if (to - from < 1 || to - from > row.height())
+        return text;
+    const Ink ink(grey, QRect(QPoint(from, row.top()), QPoint(to, row.bottom())));
+    if (!ink.any())
+        return text;
+    const QList<QRect> parts = inkParts(ink);
+    if (parts.size() != 2)
+        return text;
+    const QRect upper = parts.at(0).top() < parts.at(1).top() ? parts.at(0) : parts.at(1);
+    const QRect lower = upper == parts.at(0) ? parts.at(1) : parts.at(0);
+    // Dots: small, about as wide as high, one above the other with room between, the lower one no
+    // higher than the upper (a semicolon's has a tail); the upper one below the tops of the
+    // letters, where a quote mark would be.
+    auto dot = [&](const QRect &p) {
+        return 4 * p.height() <= row.height() && 4 * p.width() <= row.height() && p.width() <= 2 * p.height()
+               && p.height() <= 2 * p.width();
+    };
+    const bool stacked =
+        upper.bottom() + 1 < lower.top() && upper.left() <= lower.right() && lower.left() <= upper.right();
+    if (!dot(upper) || !dot(lower) || !stacked || lower.height() > upper.height()
+        || upper.top() - row.top() < std::max(1, row.height() / 6))
+        return text;
+    return text.left(end) + ':' + text.mid(end);
+}
+
+QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    return endingColonByInk(openingBracketsByInk(text, words, grey, line), words, grey, line);
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))

@@ -48,6 +48,21 @@ QString ellsByInk(const QString &text, const Words &words, const QImage &grey, c
 // their baseline, and nothing else in it. An underline runs on under the words and is none.
 QString underscoresByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
+// `text` (read with `words` on `line` of the page `grey`) where an "f" or "t" inside a name of a
+// line with a ")" that closes nothing ("retry_namefcount)") is the "(" it was read for: a narrow
+// mark of ink there that rises above the letters and reaches below their baseline, as only a
+// bracket does.
+QString openingBracketsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
+// `text` (read with `words` on `line` of the page `grey`) with the colon that ends a line of code
+// ("def f(x):", "if a > 3:") where the engine dropped it: two small dots of ink one above the
+// other after its last word, and nothing else there.
+QString endingColonByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
+// `text` with the marks of code put back that the ink shows, as openingBracketsByInk and
+// endingColonByInk do.
+QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);
 

@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
 #include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionSpecks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -367,7 +368,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         return box;
     };
     QList<QRect> pieces;
-    for (const QRect &line : found) {
+    for (const QRect &line : specksGrownToLines(grey, found, kPieceGap)) {
         for (const QRect &box : splitAtGaps(grey, grown(line), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));

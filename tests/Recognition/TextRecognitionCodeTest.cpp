@@ -29,6 +29,9 @@ TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
         {"return index(timeout,缩小\")", "return index(timeout,\"缩小\")"},
         {"return total(token, “刷新\")", "return total(token, \"刷新\")"},
         {"(items, \"属性)", "(items, \"属性\")"},
+        {"return items(retry, \"全选')", "return items(retry, \"全选\")"},
+        {"return width(config, 「屬性\")", "return width(config, \"屬性\")"},
+        {"return user_id(user_id, 4放大4", "return user_id(user_id, \"放大\""},
         // Pairs that match, marks with no pair and quotes of prose stay.
         {"x = {\"a\": f(1)}", "x = {\"a\": f(1)}"},
         {"《三体》(2008)", "《三体》(2008)"},
@@ -36,6 +39,8 @@ TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
         {":) 好}", ":) 好}"},
         {"他说\"你好", "他说\"你好"},
         {"“你好”", "“你好”"},
+        {"f('全选')", "f('全选')"},
+        {"共4项4", "共4项4"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(pairedMarks(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

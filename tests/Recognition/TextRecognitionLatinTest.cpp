@@ -125,6 +125,64 @@ TEST(EllsByInk, TakesACapitalLWithAFlagAtTheTopOfItsStemForASmallL)
             }
 }
 
+TEST(OpeningBracketsByInk, TakesAnFOrTWhereABracketRisesAndDescendsForTheBracket)
+{
+    // "def X):" drawn with X a call's name and its argument, read with "f" or "t" for the "(";
+    // the same text drawn with the letter itself stays.
+    struct Case {
+        const char *drawn, *read;
+    } cases[] = {{"retry_name(count", "retry_namefcount"}, {"retry_namefcount", "retry_namefcount"},
+                 {"total(items", "totaltitems"}, {"totaltitems", "totaltitems"}};
+    for (const char *family : {"DejaVu Sans Mono", "Noto Sans CJK SC"})
+        for (int px : {14, 17})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString drawn = QString("def ") + c.drawn + "):", read = QString("def ") + c.read + "):";
+                const DrawnLine drawing(font, drawn);
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.tightBoundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const QString word = drawn.mid(4);
+                const Words words{{0, 3, box("", "def"), 96}, {4, int(word.size()), box("def ", word), 60}};
+                EXPECT_EQ(openingBracketsByInk(read, words, drawing.grey, drawing.line), drawn)
+                    << family << " " << px << " " << c.drawn;
+            }
+}
+
+TEST(EndingColonByInk, PutsBackTheColonAfterTheLastWordThatTheInkShows)
+{
+    // A line of code read without the mark that ends it; the last word's box ends before the mark.
+    struct Case {
+        const char *read, *mark, *expected;
+    } cases[] = {{"def config_token(offset)", ":", "def config_token(offset):"},
+                 {"if config > 47", ":", "if config > 47:"},
+                 {"if config > 47", "", "if config > 47"},
+                 {"if config > 47", ";", "if config > 47"},
+                 {"if config > 47", ".", "if config > 47"}};
+    for (const char *family : {"DejaVu Sans Mono", "DejaVu Sans"})
+        for (int px : {13, 17})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString read = c.read;
+                const DrawnLine drawing(font, read + c.mark);
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.tightBoundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const qsizetype space = read.lastIndexOf(' ');
+                const QString last = read.mid(space + 1);
+                const Words words{{0, int(space), box("", read.left(space)), 90},
+                                  {int(space + 1), int(last.size()), box(read.left(space + 1), last), 90}};
+                EXPECT_EQ(endingColonByInk(read, words, drawing.grey, drawing.line), c.expected)
+                    << family << " " << px << " " << c.read << c.mark;
+            }
+}
+
 TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
 {
     // "def items?cache(x):" read with a space for ?, drawn with an underscore, a space, or a space in

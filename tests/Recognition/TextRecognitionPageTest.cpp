@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionScript.h"
+#include "Recognition/TextRecognitionSpecks.h"
 
 #include <gtest/gtest.h>
 #include <QFontDatabase>
@@ -128,6 +129,30 @@ TEST(GrownToInk, TakesInTheInkOfItsLineThatLayoutLeftOut)
     };
     for (const Case &c : cases)
         EXPECT_EQ(grownToInk(grey, c.found, 2.0), c.expected) << c.name;
+}
+
+TEST(SpecksGrownToLines, TakesTheLineOfTextAroundASpeckOfIt)
+{
+    // Rows of glyphs 12 px high; the middle one, where layout found only a speck, in light grey.
+    const QList<QRect> rows{{20, 10, 180, 12}, {20, 50, 160, 12}};
+    struct Case {
+        const char *name;
+        QList<QRect> faint;
+        QRect speck, expected;
+    } cases[] = {
+        {"a faint line", strokes({{20, 30, 130, 12}}), {60, 38, 4, 2}, {20, 30, 130, 12}},
+        {"a solid square", {{60, 30, 14, 12}}, {62, 38, 4, 2}, {62, 38, 4, 2}},
+        {"a dot", {{60, 38, 4, 2}}, {60, 38, 4, 2}, {60, 38, 4, 2}},
+    };
+    for (const Case &c : cases) {
+        QImage grey = greyWith({240, 80}, 255, strokes(rows), 0);
+        QPainter painter(&grey);
+        for (const QRect &r : c.faint)
+            painter.fillRect(r, QColor(160, 160, 160));
+        painter.end();
+        EXPECT_EQ(specksGrownToLines(grey, rows + QList<QRect>{c.speck}, 2.0), rows + QList<QRect>{c.expected})
+            << c.name;
+    }
 }
 
 TEST(InkBands, AreTheRowsOfTextInsideABubbleAwayFromItsCorners)
