@@ -174,6 +174,10 @@ struct TesseractEngine::Pool {
         // Each line is turned dark on light before it is read, so the engine's own second try of
         // every unsure line upside down in grey only costs time.
         api->SetVariable("tessedit_do_invert", "0");
+        // Rows whose blobs are mostly small are dropped as noise otherwise, and the dots and short
+        // strokes of Chinese glyphs ("发送", "裁剪") make a short label's row just that: it read as
+        // nothing in every language.
+        api->SetVariable("textord_noise_rejrows", "0");
         return api;
     }
 
