@@ -669,15 +669,18 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
             // A label of two glyphs or more: a single square is a checkbox or an icon.
             if (10 * piece.height() < 6 * h || 2 * piece.width() < 3 * piece.height())
                 return;
-            // An outline (a box, a switch) is closed at its top or bottom, which glyphs side by side
-            // never are over most of their width.
+            // An outline (a box, a switch) is closed at its top and bottom, or at one of them and
+            // both sides. Glyphs side by side are closed at one of them at most: the long last
+            // strokes of "全選" run along the bottom of the label, but nothing runs up its sides.
             auto across = [&](int y) {
                 int n = 0;
                 for (int x = from; x <= to; ++x)
                     n += ink.at(x, y);
                 return 10 * n > 7 * piece.width();
             };
-            if (across(top) || across(bottom))
+            auto upright = [&](int x) { return 10 * ink.inColumn(x, top, bottom) > 7 * piece.height(); };
+            const bool closedAbove = across(top), closedBelow = across(bottom);
+            if ((closedAbove && closedBelow) || ((closedAbove || closedBelow) && upright(from) && upright(to)))
                 return;
             const double own = inkShare(ink, piece);
             if (own < 0.5 * share || own > 2 * share)

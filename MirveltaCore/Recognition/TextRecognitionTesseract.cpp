@@ -175,6 +175,10 @@ struct TesseractEngine::Pool {
         // Each line is turned dark on light before it is read, so the engine's own second try of
         // every unsure line upside down in grey only costs time.
         api->SetVariable("tessedit_do_invert", "0");
+        // Rows whose blobs are mostly small are dropped as noise otherwise, and the dots and short
+        // strokes of Chinese glyphs ("发送", "裁剪") make a short label's row just that: it read as
+        // nothing in every language.
+        api->SetVariable("textord_noise_rejrows", "0");
         return api;
     }
 
@@ -428,19 +432,29 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
             const int pad = ink.height() / 5;
             const QRect area = ink.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
             const int border = std::max(2, ink.height() * 3 / 10);
-            QImage part = lineImage(grey, area, border);
-            const int scale = ink.height() < kUpscaleBelow ? 2 : 1;
-            if (scale != 1)
-                part = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            setImage(*api, part);
-            int status = api->Recognize(&monitor);
+            const QImage picture = lineImage(grey, area, border);
+            int scale = ink.height() < kUpscaleBelow ? 2 : 1;
+            // A line of dense glyphs (bold Chinese at 15 to 18 px) can read as nothing at its own
+            // size; read at twice the size, it reads. Only such lines are read again.
+            for (;; scale = 2) {
+                const QImage part = scale == 1 ? picture
+                                               : picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
+                setImage(*api, part);
+                const int status = api->Recognize(&monitor);
+                if (cancelled())
+                    break;
+                if (status != 0)
+                    throw RecognitionError(RecognitionError::engineFailed,
+                                           QString::fromLatin1(languageSet(languages)));
+                piece.text = takeText(api->GetUTF8Text());
+                while (piece.text.endsWith('\n')) // line and paragraph separators
+                    piece.text.chop(1);
+                if (scale != 1 || !piece.text.trimmed().isEmpty())
+                    break;
+            }
             if (cancelled())
                 break;
-            if (status != 0)
-                throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
-            piece.text = takeText(api->GetUTF8Text());
-            while (piece.text.endsWith('\n')) // line and paragraph separators
-                piece.text.chop(1);
             confidence = piece.text.isEmpty() ? -1 : api->MeanTextConf();
             // Boxes back from the picture read to the page.
             const QPointF origin = area.topLeft() - QPointF(border, border);

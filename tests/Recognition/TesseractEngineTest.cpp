@@ -193,6 +193,20 @@ TEST(TesseractEngine, ReadsTextBesideAvatarsAndIconsAndInsideBubbles)
                  x += 90;
              }
          }), "主页发送截图下载"},
+        // Grey on grey at twice the size: glyphs of dots and short strokes the engine once took
+        // for a row of noise.
+        {"labels of small strokes", page({560, 130}, [&](QPainter &p) {
+             p.fillRect(QRect(0, 0, 560, 130), QColor(0xc8, 0xc8, 0xc8));
+             QFont large("Droid Sans Fallback");
+             large.setPixelSize(34);
+             p.setFont(large);
+             int x = 30;
+             for (const QString &label : QStringList{"发送", "撤销", "裁剪"}) {
+                 shape(p, QColor(0xa0, 0xa0, 0xa0), QRectF(x, 12, 68, 68), 10);
+                 text(p, QColor(0x5a, 0x5a, 0x5a), QPointF(x, 118), label);
+                 x += 170;
+             }
+         }), "发送撤销裁剪"},
         {"light text in a blue bubble", page({520, 110}, [&](QPainter &p) {
              shape(p, QColor(0x2f, 0x6f, 0xe0), QRectF(20, 12, 400, 64), 10);
              text(p, Qt::white, QPointF(34, 38), "用 Docker 部署服务时记得检查端口");

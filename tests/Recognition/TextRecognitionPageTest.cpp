@@ -192,6 +192,9 @@ TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
         QList<QRect> expected;
     } cases[] = {
         {"a label", strokes({{20, 20, 40, 14}}), {{20, 20, 40, 14}}},
+        {"a label whose last strokes run along its bottom",
+         strokes({{22, 20, 36, 14}}) + QList<QRect>{{20, 33, 40, 1}},
+         {{20, 20, 40, 14}}},
         {"a solid icon", {{20, 20, 14, 14}}, {}},
         {"a checkbox", {{20, 20, 14, 1}, {20, 33, 14, 1}, {20, 20, 1, 14}, {33, 20, 1, 14}}, {}},
         {"a switch", {{20, 20, 28, 1}, {20, 33, 28, 1}, {20, 20, 1, 14}, {47, 20, 1, 14}, {24, 23, 8, 8}}, {}},
