@@ -134,11 +134,14 @@ void runAll(QThreadPool &pool, bool inBackground, const std::vector<std::functio
         std::rethrow_exception(error);
 }
 
-// Fewer lines than this are read in one go: a share of the work costs an engine of its own. A
-// small batch is still shared out over this many threads, so that its lines are not read one after
-// another while the rest of the pool waits.
-constexpr qsizetype kLinesPerShare = 4;
-constexpr qsizetype kSmallBatchShares = 2;
+// Lines are read by as many readers as a request has this many lines, each taking the next line
+// not yet taken, so long and short lines even out. A small batch still gets this many readers, so
+// that its lines are not read one after another while the rest of the pool waits.
+constexpr qsizetype kLinesPerReader = 4;
+constexpr qsizetype kSmallBatchReaders = 2;
+// Readers of one language set at once: each holds a started engine, and starting one more costs
+// as much CPU as reading ten lines or more (0.2 s for English, 0.45 s for Chinese with English).
+constexpr qsizetype kReadersPerSet = 3;
 
 // Some of a page's lines to read in one language set.
 struct LineRequest {
@@ -154,43 +157,32 @@ std::vector<Reading> readLines(Engine &engine, const QImage &image, const QList<
                                const CancelCheck &cancelled)
 {
     std::vector<Reading> out(requests.size());
-    std::vector<qsizetype> shares(requests.size(), 0);
-    std::vector<std::vector<QList<QRectF>>> lines(requests.size());
-    std::vector<std::vector<Reading>> readings(requests.size());
+    std::vector<std::atomic<qsizetype>> next(requests.size());
     std::vector<std::function<void()>> jobs;
-    for (size_t r = 0; r < requests.size(); ++r) {
-        const QList<qsizetype> &which = requests[r].which;
-        if (which.isEmpty())
-            continue;
-        shares[r] = std::clamp<qsizetype>(std::max(which.size() / kLinesPerShare, std::min(which.size(), kSmallBatchShares)),
-                                          1, std::max(1, pool.maxThreadCount()));
-        lines[r].resize(size_t(shares[r]));
-        readings[r].resize(size_t(shares[r]));
-        for (qsizetype i = 0; i < which.size(); ++i) // dealt like cards, so long and short lines mix
-            lines[r][size_t(i % shares[r])].append(boxes.at(which.at(i)));
-    }
-    for (size_t r = 0; r < requests.size(); ++r) {
-        for (size_t k = 0; k < size_t(shares[r]); ++k)
-            jobs.emplace_back([&, r, k] {
-                readings[r][k] = engine.read(image, lines[r][k], requests[r].languages, cancelled);
-            });
-    }
-    runAll(pool, inBackground, jobs);
-    if (cancelled())
-        throw Cancelled();
     for (size_t r = 0; r < requests.size(); ++r) {
         const QList<qsizetype> &which = requests[r].which;
         out[r].pieces.resize(which.size());
         out[r].confidences.resize(which.size());
         out[r].words.resize(which.size());
-        for (qsizetype i = 0; i < which.size(); ++i) {
-            const Reading &read = readings[r][size_t(i % shares[r])];
-            const qsizetype at = i / shares[r];
-            out[r].pieces[i] = read.pieces.value(at, Piece{boxes.at(which.at(i)), {}});
-            out[r].confidences[i] = read.confidences.value(at, -1);
-            out[r].words[i] = read.words.value(at);
-        }
+        if (which.isEmpty())
+            continue;
+        const qsizetype readers =
+            std::clamp<qsizetype>(std::max(which.size() / kLinesPerReader, std::min(which.size(), kSmallBatchReaders)),
+                                  1, std::min<qsizetype>(kReadersPerSet, std::max(1, pool.maxThreadCount())));
+        for (qsizetype k = 0; k < readers; ++k)
+            jobs.emplace_back([&, r] {
+                const QList<qsizetype> &which = requests[r].which;
+                for (qsizetype i = next[r]++; i < which.size() && !cancelled(); i = next[r]++) {
+                    const Reading read = engine.read(image, {boxes.at(which.at(i))}, requests[r].languages, cancelled);
+                    out[r].pieces[i] = read.pieces.value(0, Piece{boxes.at(which.at(i)), {}});
+                    out[r].confidences[i] = read.confidences.value(0, -1);
+                    out[r].words[i] = read.words.value(0);
+                }
+            });
     }
+    runAll(pool, inBackground, jobs);
+    if (cancelled())
+        throw Cancelled();
     return out;
 }
 

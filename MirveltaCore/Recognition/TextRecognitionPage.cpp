@@ -83,52 +83,66 @@ QImage withoutSolidShapes(const QImage &grey, int smallest)
     const int w = grey.width(), h = grey.height();
     if (w < smallest || h < smallest)
         return grey;
-    const std::vector<bool> even = evenInside(grey);
     const int page = pageLevel(grey);
-    std::vector<bool> seen(even.size(), false);
+    // Whether each pixel is even and not yet in an area; one byte each, read for every pixel.
+    std::vector<uchar> open;
+    {
+        const std::vector<bool> even = evenInside(grey);
+        open.assign(even.begin(), even.end());
+    }
+    const uchar *bits = grey.constBits();
+    const qsizetype stride = grey.bytesPerLine();
     // The run of each row of the area being filled: its ends and how many pixels it holds.
     struct Run {
         int left = 0, right = -1, count = 0;
     };
     std::vector<Run> runs(static_cast<size_t>(h));
     std::vector<int> touched;
-    // Filled breadth first: the queue holds the area's edge, where a stack could hold most of a
-    // screen-wide ground.
-    std::deque<std::pair<int, int>> queue;
+    // Filled a stretch of a row at a time: the seeds are where stretches of the rows above and
+    // below begin, far fewer than the area's pixels.
+    std::vector<std::pair<int, int>> seeds;
     QImage out = grey;
     const int least = std::max(1, smallest - 2 * kReach);
     for (int sy = 0; sy < h; ++sy)
         for (int sx = 0; sx < w; ++sx) {
-            if (!even[size_t(sy) * w + sx] || seen[size_t(sy) * w + sx])
+            if (!open[size_t(sy) * w + sx])
                 continue;
-            const int level = grey.constScanLine(sy)[sx];
-            seen[size_t(sy) * w + sx] = true;
-            queue.assign(1, {sx, sy});
+            const int level = bits[sy * stride + sx];
+            auto fits = [&](int x, int y) {
+                return open[size_t(y) * w + x] && std::abs(bits[y * stride + x] - level) <= kSameLevel;
+            };
             for (int y : touched)
                 runs[size_t(y)] = Run{};
             touched.clear();
             int left = sx, right = sx, top = sy, bottom = sy;
-            while (!queue.empty()) {
-                const auto [x, y] = queue.front();
-                queue.pop_front();
+            seeds.assign(1, {sx, sy});
+            while (!seeds.empty()) {
+                const auto [x, y] = seeds.back();
+                seeds.pop_back();
+                if (!fits(x, y))
+                    continue;
+                int from = x, to = x;
+                while (from > 0 && fits(from - 1, y))
+                    --from;
+                while (to + 1 < w && fits(to + 1, y))
+                    ++to;
+                std::fill(open.begin() + qsizetype(y) * w + from, open.begin() + qsizetype(y) * w + to + 1, uchar(0));
                 Run &run = runs[size_t(y)];
-                if (run.count++ == 0) {
+                if (run.count == 0) {
                     touched.push_back(y);
-                    run.left = run.right = x;
+                    run.left = from;
+                    run.right = to;
                 }
-                run.left = std::min(run.left, x);
-                run.right = std::max(run.right, x);
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-                const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (auto [dx, dy] : steps) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                run.count += to - from + 1;
+                run.left = std::min(run.left, from);
+                run.right = std::max(run.right, to);
+                left = std::min(left, from), right = std::max(right, to), top = std::min(top, y), bottom = std::max(bottom, y);
+                for (int ny : {y - 1, y + 1}) {
+                    if (ny < 0 || ny >= h)
                         continue;
-                    const size_t at = size_t(ny) * w + nx;
-                    if (even[at] && !seen[at] && std::abs(grey.constScanLine(ny)[nx] - level) <= kSameLevel) {
-                        seen[at] = true;
-                        queue.emplace_back(nx, ny);
-                    }
+                    for (int nx = from; nx <= to; ++nx)
+                        if (fits(nx, ny) && (nx == from || !fits(nx - 1, ny)))
+                            seeds.emplace_back(nx, ny);
                 }
             }
             // A ground with text on it has rows of more than one run; a shape has none.

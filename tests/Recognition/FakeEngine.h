@@ -60,6 +60,7 @@ public:
             std::unique_lock lock(m_mutex);
             m_pages.append(image);
             ++m_calls[languages];
+            m_mostAtOnce[languages] = std::max(m_mostAtOnce[languages], ++m_atOnce[languages]);
             m_lines[languages] += lines.size();
             if (holds == languages) {
                 m_entered = true;
@@ -69,6 +70,15 @@ public:
                 m_sawCancel = cancelled();
             }
         }
+        struct Ended {
+            FakeEngine &engine;
+            Languages languages;
+            ~Ended()
+            {
+                std::lock_guard lock(engine.m_mutex);
+                --engine.m_atOnce[languages];
+            }
+        } ended{*this, languages};
         if (afterRead)
             afterRead(languages);
         if (auto f = failures.find(languages); f != failures.end())
@@ -104,6 +114,12 @@ public:
         std::lock_guard lock(m_mutex);
         return int(m_lines[languages]);
     }
+    // The most passes of a language set that ran at the same time.
+    int mostAtOnce(Languages languages)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_mostAtOnce[languages];
+    }
     QList<QSize> sizes()
     {
         std::lock_guard lock(m_mutex);
@@ -137,6 +153,7 @@ private:
     std::condition_variable m_changed;
     std::map<Languages, int> m_calls;
     std::map<Languages, qsizetype> m_lines;
+    std::map<Languages, int> m_atOnce, m_mostAtOnce;
     QList<QSize> m_sizes;
     QList<QImage> m_pages;
     bool m_entered = false, m_released = false, m_sawCancel = false;

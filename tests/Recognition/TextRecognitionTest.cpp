@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QThreadPool>
+#include <thread>
 
 using namespace TextRecognition;
 using namespace TextRecognitionTesting;
@@ -140,6 +141,21 @@ TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
         EXPECT_EQ(lines[i].text, QString("第%1行").arg(i));
     EXPECT_GT(engine.calls(Languages::simplifiedEnglish), 1); // shared out
     EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), 40);
+}
+
+TEST(TextRecognition, AFewPassesAtOnceShareALanguageSetsLines)
+{
+    FakeEngine engine;
+    const Pieces rows = numberedRows(40, 0.024, 0.016);
+    engine.readings[Languages::simplifiedEnglish] = rows;
+    engine.readings[Languages::traditionalEnglish] = rows;
+    engine.afterRead = [](Languages) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    ASSERT_EQ(resultOf(positions(QImage(1000, 1000, QImage::Format_RGB32), engine)).size(), 40);
+    // Every pass running at once holds a started engine, which costs more than the lines it reads.
+    for (Languages set : {Languages::english, Languages::simplifiedEnglish}) {
+        EXPECT_GT(engine.mostAtOnce(set), 1);
+        EXPECT_LE(engine.mostAtOnce(set), 3);
+    }
 }
 
 TEST(TextRecognition, EveryPassReadsOnePagePicture)
