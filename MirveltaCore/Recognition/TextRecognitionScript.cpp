@@ -15,6 +15,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSet>
 #include <SimpleConverter.hpp>
@@ -94,10 +96,14 @@ constexpr int kShapeSide = 16;
 
 using Shape = std::vector<float>;
 
-// The ink of `grey` (one character's cell) as a square of ink amounts, cut to the ink's bounds
-// and scaled to kShapeSide, so that neither the cell's margins nor the text's size and colour
-// matter; empty when the cell holds no ink. Ink is what differs from `edge`, the ground's level.
-Shape shapeOf(const QImage &grey, int edge)
+// The ink of `grey` (one character's cell) cut to its bounds: what differs from `edge`, the ground's
+// level, by more than a third of the most it differs anywhere; null when the cell holds no ink.
+struct Ink {
+    QImage amounts; // of the whole cell, from 0 to 255
+    QRect bounds;
+};
+
+Ink inkOf(const QImage &grey, int edge)
 {
     int farthest = 0;
     for (int y = 0; y < grey.height(); ++y) {
@@ -107,20 +113,28 @@ Shape shapeOf(const QImage &grey, int edge)
     }
     if (farthest < 32)
         return {};
-    QImage ink(grey.size(), QImage::Format_Grayscale8);
-    QRect bounds;
+    Ink out{QImage(grey.size(), QImage::Format_Grayscale8), {}};
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *row = grey.constScanLine(y);
-        uchar *out = ink.scanLine(y);
+        uchar *amounts = out.amounts.scanLine(y);
         for (int x = 0; x < grey.width(); ++x) {
             const int amount = std::abs(row[x] - edge);
-            out[x] = uchar(255 * amount / farthest);
+            amounts[x] = uchar(255 * amount / farthest);
             if (3 * amount > farthest)
-                bounds |= QRect(x, y, 1, 1);
+                out.bounds |= QRect(x, y, 1, 1);
         }
     }
+    return out;
+}
+
+// The ink of a cell as a square of ink amounts, scaled to kShapeSide, so that neither the cell's
+// margins nor the text's size and colour matter; empty when the cell holds no ink.
+Shape shapeOf(const Ink &ink)
+{
+    if (ink.bounds.isEmpty())
+        return {};
     const QImage square =
-        ink.copy(bounds).scaled(kShapeSide, kShapeSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ink.amounts.copy(ink.bounds).scaled(kShapeSide, kShapeSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Shape out;
     out.reserve(size_t(kShapeSide) * size_t(kShapeSide));
     for (int y = 0; y < kShapeSide; ++y)
@@ -151,13 +165,12 @@ double alike(const Shape &a, const Shape &b)
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// `text` drawn dark on white in `family`, its ink scaled to `size`, so that it blurs as the
-// page's own small text does.
-QImage drawn(const QString &text, const QString &family, QSize size)
+// The ink of `text` drawn dark on white in `family` at `pixelSize`.
+Ink drawnInk(const QString &text, const QString &family, int pixelSize)
 {
     QFont font(family);
-    font.setPixelSize(48);
-    const QRect ink = QFontMetrics(font).tightBoundingRect(text);
+    font.setPixelSize(pixelSize);
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text).adjusted(-2, -2, 2, 2);
     QImage picture(std::max(1, ink.width()), std::max(1, ink.height()), QImage::Format_Grayscale8);
     picture.fill(255);
     {
@@ -166,12 +179,42 @@ QImage drawn(const QString &text, const QString &family, QSize size)
         painter.setPen(Qt::black);
         painter.drawText(QPoint(-ink.left(), -ink.top()), text);
     }
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return inkOf(picture, 255);
 }
 
-// The CJK fonts a desktop draws with, one of each style (sans, serif, brush), in their Simplified
-// and Traditional forms: a page's character is set beside each form in every style there is, as
-// the page's own font may be any of them.
+// The shape of `text` drawn in `family` with its ink `height` pixels high: drawn at the size the
+// page's text has rather than scaled down from a large one, so that its strokes are hinted,
+// thickened and blurred as a screen draws small text (a serif's thin strokes fade when scaled down,
+// and the other, denser form then looks likelier). Kept for later pages, which ask for the same
+// few on any of the pool's threads, up to kMostDrawn shapes (a kilobyte each).
+constexpr qsizetype kMostDrawn = 20000;
+
+Shape drawnShape(const QString &text, const QString &family, int height)
+{
+    static QMutex mutex;
+    static QHash<QString, Shape> drawnBefore;
+    const QString key = text + QChar(0) + family + QChar(0) + QString::number(height);
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = drawnBefore.constFind(key); found != drawnBefore.cend())
+            return *found;
+    }
+    constexpr int kLarge = 48;
+    QFont font(family);
+    font.setPixelSize(kLarge);
+    const int large = std::max(1, QFontMetrics(font).tightBoundingRect(text).height());
+    const Shape shape =
+        shapeOf(drawnInk(text, family, std::max(4, int(std::lround(kLarge * double(height) / double(large))))));
+    const QMutexLocker lock(&mutex);
+    if (drawnBefore.size() >= kMostDrawn)
+        drawnBefore.clear();
+    return *drawnBefore.insert(key, shape);
+}
+
+// The CJK fonts Linux desktops draw with, in their Simplified and Traditional forms (one font for
+// both where it holds both): a page's character is set beside each form in every one there is, as
+// the page's own font may be any of them, and a form drawn in another font's strokes (a brush
+// beside a sans, a Ming beside a Song) may look more like the other form than like itself.
 struct FontStyle {
     QString simplified, traditional;
 };
@@ -184,7 +227,11 @@ const QList<FontStyle> &fontStyles()
             return out;
         const FontStyle all[] = {{"Noto Sans CJK SC", "Noto Sans CJK TC"},
                                  {"Noto Serif CJK SC", "Noto Serif CJK TC"},
-                                 {"AR PL UKai CN", "AR PL UKai TW"}};
+                                 {"AR PL UKai CN", "AR PL UKai TW"},
+                                 {"AR PL UMing CN", "AR PL UMing TW"},
+                                 {"WenQuanYi Zen Hei", "WenQuanYi Zen Hei"},
+                                 {"Droid Sans Fallback", "Droid Sans Fallback"},
+                                 {"LXGW WenKai", "LXGW WenKai"}};
         for (const FontStyle &style : all) {
             if (QFontDatabase::hasFamily(style.simplified) && QFontDatabase::hasFamily(style.traditional))
                 out.append(style);
@@ -196,16 +243,18 @@ const QList<FontStyle> &fontStyles()
     return styles;
 }
 
-// How much more `cell` looks like `traditional` than like `simplified`, each drawn at the cell's
-// size in the style it looks most like: from -1 to 1, weighed by how well the likelier form fits
-// the cell, as a cell that fits neither (a glyph too small, faint or unlike any style to show its
-// strokes) tells little of its form.
-double looksMoreLike(const Shape &cell, const QString &simplified, const QString &traditional, QSize size)
+// How much more `cell` (the ink of one character's cell) looks like `traditional` than like
+// `simplified`, each drawn as high as the cell's ink in the style it looks most like: from -1 to 1,
+// weighed by how well the likelier form fits the cell, as a cell that fits neither (a glyph too
+// small, faint or unlike any style to show its strokes) tells little of its form.
+double looksMoreLike(const Ink &cell, const QString &simplified, const QString &traditional)
 {
+    const Shape seen = shapeOf(cell);
+    const int height = cell.bounds.height();
     double bestS = -1, bestT = -1;
     for (const FontStyle &style : fontStyles()) {
-        bestS = std::max(bestS, alike(cell, shapeOf(drawn(simplified, style.simplified, size), 255)));
-        bestT = std::max(bestT, alike(cell, shapeOf(drawn(traditional, style.traditional, size), 255)));
+        bestS = std::max(bestS, alike(seen, drawnShape(simplified, style.simplified, height)));
+        bestT = std::max(bestT, alike(seen, drawnShape(traditional, style.traditional, height)));
     }
     const double fit = std::clamp((std::max(bestS, bestT) - kPoorFit) / (kGoodFit - kPoorFit), 0.0, 1.0);
     return fit * std::clamp((bestT - bestS) / kClearlyMoreAlike, -1.0, 1.0);
@@ -429,10 +478,10 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
                 && inScript(formS, ChineseScript::traditional) != formT))
             continue;
         const QRect &area = cells.at(i);
-        const Shape seen = shapeOf(grey.copy(area), edge);
-        if (seen.empty())
+        const Ink seen = inkOf(grey.copy(area), edge);
+        if (seen.bounds.isEmpty())
             continue;
-        votes += looksMoreLike(seen, one(s[i]), one(t[i]), area.size());
+        votes += looksMoreLike(seen, one(s[i]), one(t[i]));
         ++counted;
     }
     return counted ? votes / counted : 0;

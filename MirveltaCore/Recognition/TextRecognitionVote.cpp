@@ -28,6 +28,13 @@ bool sameButForForms(const QString &simplified, const QString &traditional)
     return 2 * same > s.size();
 }
 
+bool ideographsAlone(const QString &text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return !scalars.isEmpty()
+           && std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(char32_t(c)); });
+}
+
 // How much surer the Traditional reading must be, per line, when nothing else can tell.
 constexpr double kConfidenceMargin = 3;
 
@@ -72,9 +79,12 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     if (std::abs(unread) >= 2)
         vote += unread > 0 ? 1 : -1;
     // Only where both read the same characters in their own forms: a line one model took for
-    // Latin noise, or misread, says nothing of its script.
+    // Latin noise, or misread, says nothing of its script. Nor a line of ideographs alone whose
+    // words' forms were weighed already: its confidence is theirs, and a small glyph that one
+    // model happened to be sure of would count twice.
     const double surer = confidenceT - confidenceS;
-    if (std::abs(surer) > kConfidenceMargin
+    if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional))
+        && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
         && sameButForForms(simplified, traditional))
         vote += std::clamp(surer / kSurerReading, -1.0, 1.0);

@@ -133,6 +133,24 @@ TEST(TextRecognitionAccuracy, ReadsHeldOutGeneratedPagesInTheirScript)
     EXPECT_EQ(right, shown);
 }
 
+// Small menus and code whose Chinese is two or three short lines or quoted labels, so that one
+// glyph judged wrongly, or one model surer of a small word, would decide the page's script: serif,
+// Ming and brush faces at 11 and 12 pixels.
+TEST(TextRecognitionAccuracy, ReadsPagesWithLittleChineseInTheirScript)
+{
+    requireFonts();
+    QList<OcrCorpus::Page> pages;
+    for (quint32 seed : {1013, 3056, 3203})
+        pages.append(OcrCorpus::generated(seed));
+    OcrScore total;
+    QList<QString> readings;
+    readAll(pages, total, &readings);
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(TextRecognition::scriptEvidence(readings[i]).verdict(),
+                  TextRecognition::scriptEvidence(pages[i].truth).verdict())
+            << qPrintable(pages[i].name);
+}
+
 TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)
 {
     OcrScore score = OcrScore::of("截图历史 abc\n会保存", "截圖历史ab c会存");

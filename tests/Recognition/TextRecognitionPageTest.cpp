@@ -427,7 +427,7 @@ TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
         bool traditional;
     } cases[] = {
         {"會議報表", "AR PL UKai TW", 14, true},
-        {"会议报表", "LXGW WenKai", 14, false}, // a font that is never drawn for comparison
+        {"会议报表", "LXGW WenKai", 14, false},
         {"會議報表", "WenQuanYi Micro Hei", 13, true},
         {"会议报表", "Noto Serif CJK SC", 12, false},
         {"屬性", "Noto Sans CJK TC", 18, true}, // forms that cross about as many strokes

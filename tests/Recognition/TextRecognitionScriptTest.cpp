@@ -1,5 +1,6 @@
 #include "FakeEngine.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionVote.h"
 
 #include <gtest/gtest.h>
 #include <QFont>
@@ -301,5 +302,37 @@ TEST(TextRecognition, ALineOfAPageIsWrittenInItsScriptWhateverItsModelMisread)
     }
 }
 
+
+
+TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItself)
+{
+    // A blank page, so that the ink tells nothing and the models' confidences alone are left.
+    QImage blank(200, 40, QImage::Format_Grayscale8);
+    blank.fill(255);
+    const QRectF box(0.1, 0.2, 0.5, 0.5);
+    struct Case {
+        QString simplified;
+        double confidenceS;
+        QString traditional;
+        double confidenceT;
+        bool oneWord; // read as one word, of which each model was as sure as of the line
+        double votes;
+    } cases[] = {
+        {"会议报表", 80, "會議報表", 95, false, 1},
+        {"会议报表", 95, "會議報表", 80, false, -1},
+        // A menu item's one word: its confidence is the line's, and counts once.
+        {"属性", 73, "屬性", 95, true, 1},
+        {"属性", 95, "屬性", 73, true, -1},
+    };
+    for (const Case &c : cases) {
+        auto readingOf = [&](const QString &text, double confidence) {
+            const Words words = c.oneWord ? Words{Word{0, text.size(), box, confidence}} : Words{};
+            return Reading{{Piece{box, text}}, {confidence}, {words}};
+        };
+        PageVote page;
+        countInVote(page, blank, readingOf(c.simplified, c.confidenceS), readingOf(c.traditional, c.confidenceT), 0);
+        EXPECT_DOUBLE_EQ(page.votes, c.votes) << qPrintable(c.simplified) << " " << c.confidenceS;
+    }
+}
 
 } // namespace
