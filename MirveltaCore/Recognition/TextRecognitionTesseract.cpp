@@ -1,7 +1,7 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
+#include "Recognition/TextRecognitionFragments.h"
 #include "Recognition/TextRecognitionPage.h"
-#include "Recognition/TextRecognitionSpecks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -372,7 +372,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         return box;
     };
     QList<QRect> pieces;
-    for (const QRect &line : specksGrownToLines(grey, found, kPieceGap)) {
+    for (const QRect &line : fragmentsGrownToLines(grey, found, kPieceGap)) {
         for (const QRect &box : splitAtGaps(grey, grown(line), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));
@@ -445,8 +445,7 @@ Reading TesseractEngine::read(const QImage &image, const QList<QRectF> &lines, L
                 if (cancelled())
                     break;
                 if (status != 0)
-                    throw RecognitionError(RecognitionError::engineFailed,
-                                           QString::fromLatin1(languageSet(languages)));
+                    throw RecognitionError(RecognitionError::engineFailed, QString::fromLatin1(languageSet(languages)));
                 piece.text = takeText(api->GetUTF8Text());
                 while (piece.text.endsWith('\n')) // line and paragraph separators
                     piece.text.chop(1);

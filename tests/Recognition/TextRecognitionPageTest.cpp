@@ -1,7 +1,7 @@
 #include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionFragments.h"
 #include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionScript.h"
-#include "Recognition/TextRecognitionSpecks.h"
 
 #include <gtest/gtest.h>
 #include <QFontDatabase>
@@ -131,14 +131,14 @@ TEST(GrownToInk, TakesInTheInkOfItsLineThatLayoutLeftOut)
         EXPECT_EQ(grownToInk(grey, c.found, 2.0), c.expected) << c.name;
 }
 
-TEST(SpecksGrownToLines, TakesTheLineOfTextAroundASpeckOfIt)
+TEST(FragmentsGrownToLines, TakesTheLineOfTextAroundAFragmentOfIt)
 {
-    // Rows of glyphs 12 px high; the middle one, where layout found only a speck, in light grey.
+    // Rows of glyphs 12 px high; the middle one, where layout found only a fragment, in light grey.
     const QList<QRect> rows{{20, 10, 180, 12}, {20, 50, 160, 12}};
     struct Case {
         const char *name;
         QList<QRect> faint;
-        QRect speck, expected;
+        QRect fragment, expected;
     } cases[] = {
         {"a faint line", strokes({{20, 30, 130, 12}}), {60, 38, 4, 2}, {20, 30, 130, 12}},
         {"a solid square", {{60, 30, 14, 12}}, {62, 38, 4, 2}, {62, 38, 4, 2}},
@@ -150,7 +150,7 @@ TEST(SpecksGrownToLines, TakesTheLineOfTextAroundASpeckOfIt)
         for (const QRect &r : c.faint)
             painter.fillRect(r, QColor(160, 160, 160));
         painter.end();
-        EXPECT_EQ(specksGrownToLines(grey, rows + QList<QRect>{c.speck}, 2.0), rows + QList<QRect>{c.expected})
+        EXPECT_EQ(fragmentsGrownToLines(grey, rows + QList<QRect>{c.fragment}, 2.0), rows + QList<QRect>{c.expected})
             << c.name;
     }
 }
@@ -426,10 +426,8 @@ TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
         int pixelSize;
         bool traditional;
     } cases[] = {
-        {"會議報表", "AR PL UKai TW", 14, true},
-        {"会议报表", "LXGW WenKai", 14, false},
-        {"會議報表", "WenQuanYi Micro Hei", 13, true},
-        {"会议报表", "Noto Serif CJK SC", 12, false},
+        {"會議報表", "AR PL UKai TW", 14, true},       {"会议报表", "LXGW WenKai", 14, false},
+        {"會議報表", "WenQuanYi Micro Hei", 13, true}, {"会议报表", "Noto Serif CJK SC", 12, false},
         {"屬性", "Noto Sans CJK TC", 18, true}, // forms that cross about as many strokes
         {"属性", "Droid Sans Fallback", 16, false},
     };
@@ -437,8 +435,8 @@ TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
         ASSERT_TRUE(QFontDatabase::hasFamily(c.family)) << qPrintable(c.family);
         const auto [grey, words] = drawnWords(c.drawn, c.family, c.pixelSize);
         const bool isLong = c.drawn.size() == 4;
-        const double looks = looksTraditional(grey, words.first(), isLong ? "会议报表" : "属性",
-                                              isLong ? "會議報表" : "屬性");
+        const double looks =
+            looksTraditional(grey, words.first(), isLong ? "会议报表" : "属性", isLong ? "會議報表" : "屬性");
         EXPECT_EQ(looks > 0, c.traditional) << qPrintable(c.drawn + " " + c.family) << " " << looks;
         EXPECT_NE(looks, 0) << qPrintable(c.drawn + " " + c.family);
     }

@@ -1,4 +1,4 @@
-#include "Recognition/TextRecognitionSpecks.h"
+#include "Recognition/TextRecognitionFragments.h"
 
 #include "Recognition/TextRecognitionPage.h"
 
@@ -34,7 +34,7 @@ QRect withoutEmptyRows(const QImage &grey, const QRect &box)
 
 } // namespace
 
-QList<QRect> specksGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
 {
     QList<int> heights;
     for (const QRect &line : lines)
@@ -44,10 +44,10 @@ QList<QRect> specksGrownToLines(const QImage &grey, const QList<QRect> &lines, d
         return lines;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const int usual = heights.at(heights.size() / 2);
-    auto isSpeck = [&](const QRect &box) { return 10 * box.height() < 6 * usual && box.width() < usual; };
+    auto isFragment = [&](const QRect &box) { return 10 * box.height() < 6 * usual && box.width() < usual; };
     QList<QRect> out = lines;
     for (QRect &line : out) {
-        if (!isSpeck(line))
+        if (!isFragment(line))
             continue;
         const QPoint centre = line.center();
         const QRect seed =
@@ -56,7 +56,7 @@ QList<QRect> specksGrownToLines(const QImage &grey, const QList<QRect> &lines, d
         const bool textLike = grown.contains(centre) && 10 * grown.height() >= 6 * usual
                               && 2 * grown.height() <= 3 * usual && grown.width() >= 2 * usual;
         const bool clear = std::none_of(lines.begin(), lines.end(), [&](const QRect &other) {
-            return !isSpeck(other) && other.intersects(grown);
+            return !isFragment(other) && other.intersects(grown);
         });
         if (textLike && clear)
             line = grown;
