@@ -1,0 +1,201 @@
+#include "Recognition/TextRecognitionLabels.h"
+
+#include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionCode.h"
+#include "Recognition/TextRecognitionLatin.h"
+#include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionReader.h"
+
+#include <algorithm>
+#include <numeric>
+#include <QRegularExpression>
+
+namespace TextRecognition {
+namespace {
+
+// A gap in a line's ink at least this many times its height parts two words: wider than the
+// gaps inside an ideograph or between two of one word.
+constexpr double kWordGap = 0.5;
+
+// Words of this many characters or fewer are short labels or names when they sit in a line of
+// Chinese text.
+constexpr qsizetype kShortWord = 4;
+
+// Word `w` of `text` (read with `words`) becomes `replacement`, read with `confidence`; the words
+// after it keep their places in the text.
+void replaceWord(QString &text, Words &words, qsizetype w, const QString &replacement, double confidence)
+{
+    const qsizetype shift = replacement.size() - words.at(w).length;
+    text.replace(words.at(w).start, words.at(w).length, replacement);
+    words[w].length = replacement.size();
+    words[w].confidence = confidence;
+    for (qsizetype later = w + 1; later < words.size(); ++later)
+        words[later].start += shift;
+}
+
+} // namespace
+
+// Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
+// cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
+// word alone.
+bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
+{
+    const QList<uint> scalars = text.toUcs4();
+    const auto ideographs = double(std::count_if(scalars.begin(), scalars.end(), [](uint c) {
+        return isCJK(char32_t(c)) && !isCJKPunctuationOrFullWidth(char32_t(c));
+    }));
+    const double width = box.width() * page.width(), height = box.height() * page.height();
+    return ideographs > 0 && double(scalars.size()) == ideographs && width >= 0.7 * ideographs * height
+           && width <= 1.4 * ideographs * height;
+}
+
+// The same for the ink of the line in `grey` with the gaps between its words left out, where
+// `text` holds ideographs and nothing else but spaces and marks: the labels of a menu bar fill
+// their ink though not their line, and are often read with a quote mark at their side.
+bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace() || c.isPunct() || isCJKPunctuationOrFullWidth(c.unicode()); });
+    const QRect line = QRectF(box.left() * grey.width(), box.top() * grey.height(), box.width() * grey.width(),
+                              box.height() * grey.height())
+                           .toAlignedRect()
+                           .intersected(grey.rect());
+    if (line.isEmpty())
+        return false;
+    int ink = 0;
+    for (const QRect &word : splitAtGaps(grey, line, kWordGap))
+        ink += word.width();
+    return fillsWithIdeographs(QRectF(0, 0, double(ink) / grey.width(), box.height()), text, grey.size());
+}
+
+// The English reading of a line that holds nothing like Latin text: words, all of which the model
+// was unsure of (below this), without two small letters in a row or a mark of code, a path or a
+// time. The Chinese model with English would only read such a line in English again (the engine
+// tries a line in its second language wherever its first is unsure, at about half the cost of the
+// first); on the pages tuned on, such lines read in Chinese alone came out as with English but for
+// a handful, none for the worse.
+constexpr double kLatinWord = 30;
+
+bool holdsNoLatin(const QString &text, const Words &words)
+{
+    static const QRegularExpression latin(QStringLiteral("[a-z]{2}|[#:/.=()]"));
+    return !words.isEmpty()
+           && std::none_of(words.begin(), words.end(), [](const Word &w) { return w.confidence >= kLatinWord; })
+           && !text.contains(latin);
+}
+
+
+// The lines among `lines` of `reading` without ideographs that quote a short text read as noise
+// where a label of ideographs may stand, unsure or holding marks no word holds (a label quoted in
+// code: "S9t]" for "剪切"), read again whole in `languages` (Chinese alone): the engine reads such a
+// label far better in its line than cut out alone. A quoted word takes the ideographs read within
+// its box where the engine was surer of them or they fill their share of its width.
+void rereadingQuotedLabels(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                           Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    auto mayBeALabel = [&](const QString &text, const Word &word) {
+        if (word.start < 0 || word.start + word.length > text.size())
+            return false;
+        const QString quoting = text.mid(word.start, word.length);
+        const QuotedSpan span = quotedIn(quoting);
+        return !span.isEmpty() && span.to - span.from <= kShortWord * 2
+               && (quotesMarks(quoting) || looksChinese(Piece{word.box, quoting}, word.confidence, image.size()));
+    };
+    QList<qsizetype> which;
+    QList<QRectF> boxes;
+    for (qsizetype k : lines) {
+        const QString &text = reading.pieces.at(k).text;
+        const Words &words = reading.words.value(k);
+        if (!hasCJK(text) && std::any_of(words.begin(), words.end(), [&](const Word &w) { return mayBeALabel(text, w); })) {
+            which.append(k);
+            boxes.append(reading.pieces.at(k).box);
+        }
+    }
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Reading again = readLines(engine, image, boxes, all, languages, inBackground, pool, cancelled);
+    for (qsizetype j = 0; j < which.size(); ++j) {
+        QString &text = reading.pieces[which.at(j)].text;
+        Words &words = reading.words[which.at(j)];
+        // From the last word back, so that the places of the words before it hold.
+        for (qsizetype w = words.size() - 1; w >= 0; --w) {
+            if (!mayBeALabel(text, words.at(w)))
+                continue;
+            const Word &word = words.at(w);
+            const QuotedIdeographs label = withQuotedIdeographs(text.mid(word.start, word.length), word.box,
+                                                                again.pieces.value(j).text, again.words.value(j));
+            const QRectF share(word.box.topLeft(), QSizeF(word.box.width() * label.share(), word.box.height()));
+            if (label.ideographs.isEmpty()
+                || (label.confidence <= word.confidence
+                    && !fillsWithIdeographs(share, label.ideographs, image.size())))
+                continue;
+            replaceWord(text, words, w, label.word, label.confidence);
+        }
+    }
+}
+
+// `pieces`, one per line of `first` (the page's first readings), with the labels quoted in its lines
+// outside `inBoth` (the lines read in both scripts) read again in Chinese alone in `script`, the
+// page's: once its script is known, so that a label read as noise by one model sways no vote.
+void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &first, Pieces &pieces,
+                         const QList<qsizetype> &inBoth, ChineseScript script, bool inBackground, QThreadPool &pool,
+                         const CancelCheck &cancelled)
+{
+    Reading chosen = first;
+    QList<qsizetype> lines;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (!inBoth.contains(i))
+            lines.append(i);
+    rereadingQuotedLabels(engine, image, chosen, lines,
+                          script == ChineseScript::traditional ? Languages::traditional : Languages::simplified,
+                          inBackground, pool, cancelled);
+    for (qsizetype i : lines)
+        pieces[i].text = chosen.pieces.at(i).text;
+}
+
+// The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
+// 编辑 in a menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted
+// words of its other lines (a label quoted in code, read as letters or marks: "#8"), read again
+// each on its own in `languages` (Chinese alone): a word takes that reading where it finds Chinese
+// and is surer. Latin words read surely (names, file types) stay.
+void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                         Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+{
+    const bool pageHasChinese =
+        std::any_of(reading.pieces.begin(), reading.pieces.end(), [](const Piece &p) { return hasCJK(p.text); });
+    QList<QRectF> boxes;
+    QList<std::pair<qsizetype, qsizetype>> where; // line, word
+    for (qsizetype k : pageHasChinese ? lines : QList<qsizetype>{}) {
+        const QString &text = reading.pieces.at(k).text;
+        const bool chineseLine = hasCJK(text);
+        const Words &words = reading.words.value(k);
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const Word &word = words.at(w);
+            if (word.start < 0 || word.start + word.length > text.size())
+                continue;
+            const Piece piece{word.box, text.mid(word.start, word.length)};
+            const QuotedSpan quoted = quotedIn(piece.text);
+            const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
+                                               : !quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2
+                                                     && !hasCJK(piece.text);
+            if (candidate && looksChinese(piece, word.confidence, image.size())) {
+                boxes.append(word.box);
+                where.append({k, w});
+            }
+        }
+    }
+    QList<qsizetype> all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Reading again = readLines(engine, image, boxes, all, languages, inBackground, pool, cancelled);
+    // From the last word back, so that the places of the words before it hold.
+    for (qsizetype j = where.size() - 1; j >= 0; --j) {
+        const auto [k, w] = where.at(j);
+        const QString text = again.pieces.value(j).text.trimmed();
+        Words &words = reading.words[k];
+        if (!hasCJK(text)
+            || (again.confidences.value(j) <= words.at(w).confidence && !fillsWithIdeographs(words.at(w).box, text, image.size())))
+            continue;
+        replaceWord(reading.pieces[k].text, words, w, text, again.confidences.value(j));
+    }
+}
+
+} // namespace TextRecognition

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Recognition/TextRecognitionEngine.h"
+#include "Recognition/TextRecognitionScript.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QThreadPool;
+
+// Short Chinese labels and names that a reading took for Latin noise, read again in Chinese.
+namespace TextRecognition {
+
+bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page);
+bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text);
+bool holdsNoLatin(const QString &text, const Words &words);
+void rereadingQuotedLabels(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                           Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled);
+void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &first, Pieces &pieces,
+                         const QList<qsizetype> &inBoth, ChineseScript script, bool inBackground, QThreadPool &pool,
+                         const CancelCheck &cancelled);
+void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
+                         Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled);
+
+} // namespace TextRecognition
