@@ -125,8 +125,11 @@ void readInOtherScript(Engine &engine, const QImage &image, const QList<QRectF> 
     }
     const std::vector<Reading> read = readLines(engine, image, boxes, requests, inBackground, pool, cancelled);
     for (size_t r = 0; r < requests.size(); ++r)
-        for (qsizetype k = 0; k < requests[r].which.size(); ++k)
-            setLine(page.in(scripts[r]), requests[r].which.at(k), read[r], k);
+        for (qsizetype k = 0; k < requests[r].which.size(); ++k) {
+            const qsizetype i = requests[r].which.at(k);
+            setLine(page.in(scripts[r]), i, read[r], k);
+            mendByInk(page.in(scripts[r]), i, image, boxes.at(i));
+        }
     for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
         QList<qsizetype> inThis;
         for (qsizetype i : lines)
@@ -264,21 +267,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     // Every line in English first, the cheapest model: the lines it reads surely, with as many
     // letters as their width holds, are English and read no further.
     Reading english = readLines(engine, grey, boxes, all, Languages::english, inBackground, pool, cancelled);
-    // Letters the English model takes for others that the ink tells apart: a small l for a capital
-    // L, an underscore for a space, a capital I for a bar.
-    auto mendedByInk = [&](Reading &reading, qsizetype i) {
-        QString &text = reading.pieces[i].text;
-        const Words &words = reading.words.value(i);
-        if (text.contains('L'))
-            text = ellsByInk(text, words, grey, boxes.at(i));
-        if (text.contains(' '))
-            text = underscoresByInk(text, words, grey, boxes.at(i));
-        if (text.contains('|'))
-            text = barsAsCapitalI(text, words, grey, boxes.at(i));
-        text = codeMarksByInk(text, words, grey, boxes.at(i));
-    };
     for (qsizetype i : all)
-        mendedByInk(english, i);
+        mendByInk(english, i, grey, boxes.at(i));
     QList<qsizetype> unsure;
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
@@ -310,11 +300,12 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
         const Reading &read = reads.front();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             setLine(into, lines.at(k), read, k);
-            mendedByInk(into, lines.at(k));
+            mendByInk(into, lines.at(k), grey, boxes.at(lines.at(k)));
             page.firstIn[lines.at(k)] = script;
         }
         for (qsizetype k = 0; k < alike.size(); ++k) {
             setLine(into, alike.at(k), reads.back(), k);
+            mendByInk(into, alike.at(k), grey, boxes.at(alike.at(k)));
             page.firstIn[alike.at(k)] = script;
             page.readAlone[alike.at(k)] = true;
         }
@@ -332,6 +323,7 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
                     || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), grey.size())
                     || inkFillsWithIdeographs(grey, boxes.at(i), chinese))) {
                 setLine(into, i, alone, k);
+                mendByInk(into, i, grey, boxes.at(i));
                 page.readAlone[i] = true;
             }
         }

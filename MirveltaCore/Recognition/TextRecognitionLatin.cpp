@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionLatin.h"
 
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionEngine.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
@@ -464,6 +465,19 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     return endingColonByInk(openingBracketsByInk(text, words, grey, line), words, grey, line);
+}
+
+void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &line)
+{
+    QString &text = reading.pieces[i].text;
+    const Words &words = reading.words.value(i);
+    if (text.contains('L'))
+        text = ellsByInk(text, words, grey, line);
+    if (text.contains(' '))
+        text = underscoresByInk(text, words, grey, line);
+    if (text.contains('|'))
+        text = barsAsCapitalI(text, words, grey, line);
+    text = codeMarksByInk(text, words, grey, line);
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))

@@ -9,6 +9,8 @@
 // of one script's reading the other's may correct, and how their boxes are matched.
 namespace TextRecognition {
 
+struct Reading;
+
 // The engine's confidences run from 0 to this.
 constexpr double kSurest = 100;
 
@@ -62,6 +64,11 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
 // `text` with the marks of code put back that the ink shows, as openingBracketsByInk and
 // endingColonByInk do.
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
+// Line `i` of `reading` (its box `line` on the page `grey`) with the letters and marks mended that
+// the models take for others the ink tells apart: a small l for a capital L, an underscore for a
+// space, a capital I for a bar, and the marks of code (see codeMarksByInk).
+void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &line);
 
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);

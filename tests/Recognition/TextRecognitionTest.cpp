@@ -120,6 +120,35 @@ TEST(TextRecognition, LinesOfCodeTakeTheEnglishReadingsLatinAndTheirMarksInPairs
     }
 }
 
+TEST(TextRecognition, TheOtherScriptsReadingOfALineHasTheLettersTheInkTellsMendedToo)
+{
+    // "limit = 設置" drawn in a code font; both Chinese models read its small l as a capital L, and
+    // the English model reads the line as noise. The page is Traditional, so the line takes its
+    // Traditional reading, made after the Simplified one.
+    const QString drawn = "limit = 設置";
+    auto [page, box] = drawnPage(drawn, "DejaVu Sans Mono");
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(28);
+    const QFontMetrics metrics(font);
+    const QPoint origin(20, 20 + metrics.ascent());
+    auto wordBox = [&](const QString &upTo, const QString &word) {
+        const QRect ink = metrics.boundingRect(word).translated(origin + QPoint(metrics.horizontalAdvance(upTo), 0));
+        return QRectF(ink.left() / 360.0, ink.top() / 80.0, ink.width() / 360.0, ink.height() / 80.0);
+    };
+    const Words words{
+        {0, 5, wordBox("", "limit"), 80}, {6, 1, wordBox("limit ", "="), 90}, {8, 2, wordBox("limit = ", "設置"), 90}};
+    FakeEngine engine;
+    engine.readings[Languages::english] = {Piece{box, "Lirnit = &#"}};
+    engine.confidenceOf["Lirnit = &#"] = 40;
+    engine.readings[Languages::simplifiedEnglish] = {Piece{box, "Limit = 设置"}};
+    engine.readings[Languages::traditionalEnglish] = {Piece{box, "Limit = 設置"}};
+    engine.confidenceOf["Limit = 设置"] = 70;
+    engine.confidenceOf["Limit = 設置"] = 90;
+    engine.wordsOf["Limit = 设置"] = words;
+    engine.wordsOf["Limit = 設置"] = words;
+    EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, false, engine)), drawn);
+}
+
 // `count` lines "第0行", "第1行"... down the page, `step` apart and `height` high.
 Pieces numberedRows(int count, double step, double height)
 {
