@@ -213,21 +213,10 @@ QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, co
     QString ideographs;
     double confidence = kSurest;
     for (const Word &w : words) {
-        if (w.start < 0 || w.length < 1 || w.start + w.length > chinese.size() || w.box.width() <= 0)
-            continue;
-        const QString text = chinese.mid(w.start, w.length);
-        if (!hasCJK(text) || w.box.right() <= box.left() || w.box.left() >= box.right())
-            continue;
-        // Each character's place in the word's box, an ideograph twice as wide as another mark.
-        double units = 0;
-        for (QChar c : text)
-            units += isIdeograph(c.unicode()) ? 2 : 1;
-        double at = 0;
         bool taken = false;
-        for (QChar c : text) {
-            const double width = isIdeograph(c.unicode()) ? 2 : 1;
-            const double centre = w.box.left() + w.box.width() * (at + width / 2) / units;
-            at += width;
+        for (const PlacedCharacter &placed : placedCharacters(chinese, w)) {
+            const QChar c = chinese.at(placed.at);
+            const double centre = placed.box.center().x();
             if (isIdeograph(c.unicode()) && centre > box.left() && centre < box.right()) {
                 ideographs += c;
                 taken = true;

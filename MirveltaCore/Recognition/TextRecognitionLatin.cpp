@@ -3,6 +3,7 @@
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionEngine.h"
 #include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionScript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -504,6 +505,106 @@ Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replacea
         }
         if (chosen && chosenRatio >= minimumOverlapRatio)
             piece.text = chosen->text;
+    }
+    return out;
+}
+
+QList<PlacedCharacter> placedCharacters(const QString &text, const Word &word)
+{
+    if (word.start < 0 || word.length < 1 || word.start + word.length > text.size() || word.box.width() <= 0)
+        return {};
+    const QString own = text.mid(word.start, word.length);
+    auto units = [](QChar c) { return isIdeograph(c.unicode()) ? 2.0 : 1.0; };
+    double all = 0;
+    for (QChar c : own)
+        all += units(c);
+    QList<PlacedCharacter> out;
+    double at = 0;
+    for (qsizetype k = 0; k < own.size(); ++k) {
+        const double left = word.box.left() + word.box.width() * at / all;
+        at += units(own.at(k));
+        const double right = word.box.left() + word.box.width() * at / all;
+        out.append({word.start + k, QRectF(left, word.box.top(), right - left, word.box.height())});
+    }
+    return out;
+}
+
+namespace {
+
+// The ideographs of the words of `text` that hold ideographs alone, each with its word's
+// confidence: the engine's confidence of a word that holds marks too is that of its marks as often.
+struct SureIdeograph {
+    PlacedCharacter placed;
+    double confidence;
+};
+QList<SureIdeograph> ideographsOfWords(const QString &text, const Words &words)
+{
+    QList<SureIdeograph> out;
+    for (const Word &word : words) {
+        const QList<PlacedCharacter> placed = placedCharacters(text, word);
+        if (!placed.isEmpty() && std::all_of(placed.begin(), placed.end(), [&](const PlacedCharacter &p) {
+                return isIdeograph(text.at(p.at).unicode());
+            }))
+            for (const PlacedCharacter &p : placed)
+                out.append({p, word.confidence});
+    }
+    return out;
+}
+
+// The share of the narrower of two boxes of one line whose columns the other takes too: the box of
+// a word the engine misread may hold only a part of its glyph's ink.
+double columnOverlap(const QRectF &a, const QRectF &b)
+{
+    const double overlap = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double narrower = std::min(a.width(), b.width());
+    return overlap > 0 && narrower > 0 ? overlap / narrower : 0;
+}
+
+// Whether both scripts write `character` so: a model reads such a glyph as well as the other does,
+// where it may take a glyph of the other script alone that it never learnt for a like one surely.
+bool writtenAlike(const QString &character)
+{
+    return inScript(character, ChineseScript::simplified) == character
+           && inScript(character, ChineseScript::traditional) == character;
+}
+
+// Whether the ideographs about `at` in `text` and about `otherAt` in `other` are the same but for
+// their forms: the two then read the same run of glyphs, one of them misreading the glyph between.
+bool sameNeighbours(const QString &text, qsizetype at, const QString &other, qsizetype otherAt)
+{
+    auto neighbour = [](const QString &s, qsizetype from, qsizetype step) {
+        for (qsizetype k = from + step; k >= 0 && k < s.size(); k += step)
+            if (isIdeograph(s.at(k).unicode()))
+                return inScript(s.at(k), ChineseScript::simplified);
+        return QString();
+    };
+    return neighbour(text, at, -1) == neighbour(other, otherAt, -1)
+           && neighbour(text, at, 1) == neighbour(other, otherAt, 1);
+}
+
+} // namespace
+
+QString takingSurerIdeographs(const QString &text, const Words &words, const QString &other, const Words &otherWords)
+{
+    QString out = text;
+    const QList<SureIdeograph> theirs = ideographsOfWords(other, otherWords);
+    for (const SureIdeograph &mine : ideographsOfWords(text, words)) {
+        const SureIdeograph *chosen = nullptr;
+        double chosenRatio = 0;
+        for (const SureIdeograph &o : theirs) {
+            const double ratio = overlapRatio(mine.placed.box, o.placed.box);
+            if (ratio > chosenRatio) {
+                chosen = &o;
+                chosenRatio = ratio;
+            }
+        }
+        if (!chosen || columnOverlap(mine.placed.box, chosen->placed.box) < minimumOverlapRatio
+            || chosen->confidence < mine.confidence + kSurerWord)
+            continue;
+        const qsizetype at = mine.placed.at, otherAt = chosen->placed.at;
+        const QString own = text.at(at), read = other.at(otherAt);
+        if (own != read && writtenAlike(own) && writtenAlike(read) && sameNeighbours(text, at, other, otherAt))
+            out[at] = read.at(0);
     }
     return out;
 }

@@ -79,11 +79,28 @@ double overlapRatio(const QRectF &a, const QRectF &b);
 // take a reading of `second`.
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &) = isLatinOnly);
 
+// Each character of `word` (a word of `text`) in its share of the word's box, an ideograph twice as
+// wide as another mark: its place in `text` and its box. Empty for a word that does not fit `text`.
+struct PlacedCharacter {
+    qsizetype at = 0;
+    QRectF box;
+};
+QList<PlacedCharacter> placedCharacters(const QString &text, const Word &word);
+
 // `text` (read with `words`) where each word without an ideograph is replaced by the word without
 // one of `other` (read with `otherWords`) that overlaps it most, when that reaches 0.6 and the
 // engine was surer of it by a clear margin: both scripts' models read the marks, digits and
 // Latin words between Chinese text, and the unsure one is often wrong ("+" for a faint "#").
 QString takingSurerWords(const QString &text, const Words &words, const QString &other, const Words &otherWords);
+
+// `text` (read with `words`) where an ideograph of a word of ideographs alone is the one of such a
+// word of `other` (read with `otherWords`) in its place, when both scripts write both characters
+// alike, the ideographs about them are the same, and the engine was surer of the other's by the
+// margin: a model misreads at times a glyph that the other reads surely (究 for 窗). One character
+// for one, so that the words keep their places. For a Traditional reading from a Simplified one:
+// the Traditional model is the more often sure of a wrong one of these characters, and Simplified
+// readings that took them from it came out worse as often as better.
+QString takingSurerIdeographs(const QString &text, const Words &words, const QString &other, const Words &otherWords);
 
 // Whether takingSurerWords can replace no word of `text`, whatever the other reading: each of its
 // words without an ideograph is too sure for another to be surer of it by the margin.

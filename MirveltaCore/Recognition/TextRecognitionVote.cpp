@@ -157,7 +157,9 @@ Pieces chooseScript(const Reading &simplified, const Reading &traditional, const
         const ChineseScript script = takesTraditional ? ChineseScript::traditional : ChineseScript::simplified;
         const Words &wordsOfS = simplified.words.value(i), &wordsOfT = traditional.words.value(i);
         const QString readingS = takingSurerWords(s, wordsOfS, t, wordsOfT),
-                      readingT = takingSurerWords(t, wordsOfT, s, wordsOfS);
+                      readingT =
+                          takingSurerWords(takesTraditional ? takingSurerIdeographs(t, wordsOfT, s, wordsOfS) : t,
+                                           wordsOfT, s, wordsOfS);
         const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
         const QString &mine = takesTraditional ? readingT : readingS, &other = takesTraditional ? readingS : readingT;
         const double confidenceOfMine = takesTraditional ? ct : cs, confidenceOfOther = takesTraditional ? cs : ct;

@@ -277,4 +277,36 @@ TEST(TakingSurerWords, TakesTheOtherScriptsWordWithoutIdeographsWhenItIsSurer)
         EXPECT_EQ(takingSurerWords(text, words, c.other, c.otherWords), c.expected) << c.name;
 }
 
+TEST(TakingSurerIdeographs, TakesAnIdeographBothScriptsWriteAlikeThatTheOtherModelReadSurelyInItsPlace)
+{
+    // "的?口" read with a word per ideograph, ? unsurely; the other reading's last two ideographs are
+    // one word, in two cells.
+    const QRectF first(0.10, 0.5, 0.04, 0.05), second(0.14, 0.5, 0.04, 0.05), third(0.18, 0.5, 0.04, 0.05);
+    const QRectF lastTwo = second.united(third);
+    struct Case {
+        const char *name;
+        QString text;
+        QRectF misread;
+        QString other;
+        QRectF otherBox;
+        double otherConfidence;
+        QString expected;
+    } cases[] = {
+        {"surer", "的究口", second, "的窗口", lastTwo, 95, "的窗口"},
+        {"the box of the misread glyph holds a part of its ink", "的究口", QRectF(0.15, 0.5, 0.015, 0.05), "的窗口",
+         lastTwo, 95, "的窗口"},
+        {"not surer by the margin", "的究口", second, "的窗口", lastTwo, 30, "的究口"},
+        {"another place", "的究口", second, "的窗口", lastTwo.translated(0.04, 0), 95, "的究口"},
+        {"other ideographs about it", "的究口", second, "他窗口", lastTwo, 95, "的究口"},
+        // 夥 is Traditional alone: the Simplified model may never have learnt its glyph.
+        {"a character of one script alone", "的夥口", second, "的窗口", lastTwo, 95, "的夥口"},
+        {"a word with marks is sure of its marks", "的究口", second, "的窗口\"", lastTwo, 95, "的究口"},
+    };
+    for (const Case &c : cases) {
+        const Words words{{0, 1, first, 93}, {1, 1, c.misread, 23}, {2, 1, third, 56}};
+        const Words otherWords{{0, 1, first, 93}, {1, c.other.size() - 1, c.otherBox, c.otherConfidence}};
+        EXPECT_EQ(takingSurerIdeographs(c.text, words, c.other, otherWords), c.expected) << c.name;
+    }
+}
+
 } // namespace
