@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QList>
 #include <QRegularExpression>
+#include <tuple>
 #include <vector>
 
 namespace TextRecognition {
@@ -138,6 +139,20 @@ bool alike(const QString &own, const QString &english)
     return true;
 }
 
+// Where `own` (the Chinese model's reading of a word) holds a letter twice over that `english` holds
+// once, but for that alike ("resultt" for "result"): the Chinese model reads the wide cell of a thin
+// letter in code's fonts as two at times. -1 where it does not.
+qsizetype doubledIn(const QString &own, const QString &english)
+{
+    if (own.size() != english.size() + 1 || english.size() < 3)
+        return -1;
+    for (qsizetype k = 1; k < own.size(); ++k)
+        if (own.at(k).isLetter() && own.at(k).toLower() == own.at(k - 1).toLower()
+            && alike(QString(own).remove(k, 1), english))
+            return k;
+    return -1;
+}
+
 // A Chinese sentence ends in one of these; a line of Latin text that does is its last word.
 bool endsAChineseSentence(const QString &text)
 {
@@ -244,24 +259,33 @@ QString lettersAsIn(const QString &text, const QString &english)
     const auto mine = wordsOf(text), theirs = wordsOf(english);
     if (mine.isEmpty() || theirs.isEmpty())
         return text;
-    // The longest common run of words, letter case and the Chinese model's "t" for "l" aside.
+    // The longest common run of words, letter case, the Chinese model's "t" for "l" and its doubled
+    // letters aside.
+    auto matches = [](const QString &own, const QString &other) {
+        return alike(own, other) || doubledIn(own, other) >= 0;
+    };
     const auto n = size_t(mine.size()), m = size_t(theirs.size());
     std::vector<int> common((n + 1) * (m + 1), 0);
     auto at = [&](size_t i, size_t j) -> int & { return common[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;)
         for (size_t j = m; j-- > 0;)
-            at(i, j) = alike(mine[qsizetype(i)].second, theirs[qsizetype(j)].second)
+            at(i, j) = matches(mine[qsizetype(i)].second, theirs[qsizetype(j)].second)
                            ? at(i + 1, j + 1) + 1
                            : std::max(at(i + 1, j), at(i, j + 1));
-    QString out = text;
+    // The words taken, each as the place of the line's own word and what it becomes.
+    QList<std::tuple<qsizetype, qsizetype, QString>> taken;
     for (size_t i = 0, j = 0; i < n && j < m;) {
         const auto &[start, own] = mine[qsizetype(i)];
         const QString &other = theirs[qsizetype(j)].second;
-        if (alike(own, other)) {
-            for (qsizetype k = 0; k < own.size(); ++k) {
-                if (!differsOnlyInSize(own.at(k)))
-                    out[start + k] = other.at(k);
+        if (matches(own, other)) {
+            QString word = own;
+            if (const qsizetype doubled = doubledIn(own, other); doubled >= 0)
+                word.remove(doubled, 1);
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                if (!differsOnlyInSize(word.at(k)))
+                    word[k] = other.at(k);
             }
+            taken.append({start, own.size(), word});
             ++i, ++j;
         } else if (at(i + 1, j) >= at(i, j + 1)) {
             ++i;
@@ -269,6 +293,10 @@ QString lettersAsIn(const QString &text, const QString &english)
             ++j;
         }
     }
+    QString out = text;
+    // From the last word back, so that the places of the words before it hold.
+    for (qsizetype k = taken.size() - 1; k >= 0; --k)
+        out.replace(std::get<0>(taken.at(k)), std::get<1>(taken.at(k)), std::get<2>(taken.at(k)));
     return out;
 }
 

@@ -22,10 +22,10 @@ bool readsAsLatin(const QString &text);
 // straight ones for a like mark ("'", "「") beside a straight one, or for a "4" on both sides.
 QString pairedMarks(const QString &text);
 
-// `text` with the case of each of its Latin words, and the "l"s the Chinese model read as "t", taken
-// from `english` (the English model's reading of the same line) where that holds the same word
-// but for those in the same order; letters whose cases differ only in size ("c", "s", "x") keep
-// their case.
+// `text` with the case of each of its Latin words, and the "l"s the Chinese model read as "t" and
+// the letters it read twice over, taken from `english` (the English model's reading of the same
+// line) where that holds the same word but for those in the same order; letters whose cases differ
+// only in size ("c", "s", "x") keep their case.
 QString lettersAsIn(const QString &text, const QString &english);
 
 // Where a word of code quotes a text, as code quotes an interface label ("\"编辑\")"): from after its

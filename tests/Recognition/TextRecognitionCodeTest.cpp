@@ -62,6 +62,10 @@ TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
         {"return totat(token, \"刷新\")", "return total(token, \"Ml#i\")", "return total(token, \"刷新\")"},
         {"if total > 3:", "if totat > 3:", "if total > 3:"},
         {"a t b", "a l b", "a t b"},
+        // A letter the Chinese model read twice; not one it read besides, nor in a word too short.
+        {"def resultt_count(path) :", "def result_count (path):", "def result_count(path) :"},
+        {"def resulta_count(path) :", "def result_count (path):", "def resulta_count(path) :"},
+        {"if a < bb:", "if a < b:", "if a < bb:"},
     };
     for (const auto &[text, english, out] : cases)
         EXPECT_EQ(lettersAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
