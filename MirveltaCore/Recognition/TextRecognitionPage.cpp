@@ -48,31 +48,66 @@ constexpr int kSameLevel = 6;
 // A pixel lies inside an even area when the square this far around it on every side is even.
 constexpr int kReach = 3;
 
+// to[i] = pick(from[i], from[i + offset]) for i + offset < size; in blocks of a fixed size, which
+// the compiler turns into vector steps.
+template <typename Pick>
+void widened(const uchar *__restrict from, uchar *__restrict to, qsizetype size, qsizetype offset, Pick pick)
+{
+    constexpr int block = 32;
+    qsizetype i = 0;
+    for (; i + block + offset <= size; i += block)
+        for (int k = 0; k < block; ++k)
+            to[i + k] = pick(from[i + k], from[i + k + offset]);
+    for (; i + offset < size; ++i)
+        to[i] = pick(from[i], from[i + offset]);
+}
+
+// Each position of `lanes` sequences (value p of lane l at values[p * lanes + l], padded by
+// kReach positions of values that bound nothing at either end) given the bound `pick` (std::min
+// or std::max) of the window of 2 * kReach + 1 positions it starts: bounds over spans doubled up
+// to the largest that fits in the window, then two of those that overlap to fill it.
+template <typename Pick> void windowBounds(std::vector<uchar> &values, int lanes, Pick pick)
+{
+    constexpr int window = 2 * kReach + 1;
+    const auto size = qsizetype(values.size());
+    std::vector<uchar> wider(values);
+    auto widen = [&](int by) {
+        widened(values.data(), wider.data(), size, qsizetype(by) * lanes, pick);
+        values.swap(wider);
+    };
+    int span = 1;
+    for (; 2 * span <= window; span *= 2)
+        widen(span);
+    if (span < window)
+        widen(window - span);
+}
+
 // Whether each pixel of `grey` (row by row) lies inside an even area: a ground or a solid shape,
 // never a glyph's stroke or its antialiased edge.
 std::vector<bool> evenInside(const QImage &grey)
 {
     const int w = grey.width(), h = grey.height();
-    std::vector<uchar> low(size_t(w) * size_t(h)), high(low.size());
+    const auto least = [](uchar a, uchar b) { return std::min(a, b); };
+    const auto most = [](uchar a, uchar b) { return std::max(a, b); };
+    // Across each row, then down the rows of those bounds.
+    std::vector<uchar> low(size_t(h + 2 * kReach) * w, 255), high(low.size(), 0);
+    std::vector<uchar> row(size_t(w + 2 * kReach));
+    auto across = [&](const uchar *line, uchar *to, uchar none, auto pick) {
+        std::fill(row.begin(), row.end(), none);
+        std::copy(line, line + w, row.begin() + kReach);
+        windowBounds(row, 1, pick);
+        std::copy(row.begin(), row.begin() + w, to);
+    };
     for (int y = 0; y < h; ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const uchar *from = row + std::max(0, x - kReach), *to = row + std::min(w, x + kReach + 1);
-            const auto [lo, hi] = std::minmax_element(from, to);
-            low[size_t(y) * w + x] = *lo;
-            high[size_t(y) * w + x] = *hi;
-        }
+        const size_t at = size_t(y + kReach) * w;
+        across(grey.constScanLine(y), &low[at], 255, least);
+        across(grey.constScanLine(y), &high[at], 0, most);
     }
-    std::vector<bool> even(low.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int lo = 255, hi = 0;
-            for (int v = std::max(0, y - kReach); v <= std::min(h - 1, y + kReach); ++v) {
-                lo = std::min<int>(lo, low[size_t(v) * w + x]);
-                hi = std::max<int>(hi, high[size_t(v) * w + x]);
-            }
-            even[size_t(y) * w + x] = hi - lo <= kSameLevel;
-        }
+    windowBounds(low, w, least);
+    windowBounds(high, w, most);
+    std::vector<bool> even(size_t(w) * size_t(h));
+    for (size_t i = 0; i < even.size(); ++i)
+        even[i] = high[i] - low[i] <= kSameLevel;
     return even;
 }
 

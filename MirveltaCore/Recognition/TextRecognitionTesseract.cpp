@@ -158,7 +158,17 @@ struct TesseractEngine::Pool {
         std::call_once(quiet, [] { tesseract::TessBaseAPI().SetVariable("debug_file", "/dev/null"); });
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         QByteArray path = dataPath.toLocal8Bit();
-        if (api->Init(dataPath.isEmpty() ? nullptr : path.constData(), languageSet(languages), tesseract::OEM_LSTM_ONLY)
+        // Given to Init, which hands them to every model of the set: set afterwards, they reach its
+        // first model alone, and a Chinese set reads what that model is unsure of again in English.
+        // Each line is turned dark on light before it is read, so the engine's own second try of
+        // every unsure line upside down in grey only costs time.
+        // Rows whose blobs are mostly small are dropped as noise otherwise, and the dots and short
+        // strokes of Chinese glyphs ("发送", "裁剪") make a short label's row just that: it read as
+        // nothing in every language.
+        static const std::vector<std::string> names{"tessedit_do_invert", "textord_noise_rejrows"};
+        static const std::vector<std::string> values{"0", "0"};
+        if (api->Init(dataPath.isEmpty() ? nullptr : path.constData(), languageSet(languages), tesseract::OEM_LSTM_ONLY,
+                      nullptr, 0, &names, &values, false)
             != 0)
             throw RecognitionError(RecognitionError::languageUnavailable, languageSet(languages));
         // A set starts as long as its first language loads; a missing second one would only
@@ -172,13 +182,6 @@ struct TesseractEngine::Pool {
         }
         if (!missing.isEmpty())
             throw RecognitionError(RecognitionError::languageUnavailable, missing.join('+'));
-        // Each line is turned dark on light before it is read, so the engine's own second try of
-        // every unsure line upside down in grey only costs time.
-        api->SetVariable("tessedit_do_invert", "0");
-        // Rows whose blobs are mostly small are dropped as noise otherwise, and the dots and short
-        // strokes of Chinese glyphs ("发送", "裁剪") make a short label's row just that: it read as
-        // nothing in every language.
-        api->SetVariable("textord_noise_rejrows", "0");
         return api;
     }
 

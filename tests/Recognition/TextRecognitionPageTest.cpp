@@ -234,6 +234,11 @@ TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
     for (const QRect &r : strokes({{56, 20, 18, 14}, {82, 52, 30, 14}, {150, 22, 120, 14}}))
         painter.fillRect(r, QColor(30, 30, 30));
     painter.fillRect(QRect(20, 80, 8, 8), QColor(30, 30, 30));
+    // An avatar cut by the edge of the picture (a list scrolled part out of view), and one that
+    // fills the bottom right corner.
+    painter.setBrush(QColor(100, 150, 200));
+    painter.drawEllipse(QRectF(-16, 110, 40, 40));
+    painter.drawRoundedRect(QRectF(290, 130, 40, 40), 4, 4);
     QFont bold("Noto Sans CJK SC");
     bold.setPixelSize(40);
     bold.setBold(true);
@@ -256,6 +261,8 @@ TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
     EXPECT_TRUE(same(QRect(136, 6, 170, 48))) << "bubble and its text";
     EXPECT_TRUE(same(QRect(16, 76, 16, 16))) << "bullet";
     EXPECT_TRUE(same(QRect(60, 90, 120, 60))) << "bold glyphs";
+    EXPECT_TRUE(ground(QRect(0, 108, 26, 44))) << "avatar cut by the edge";
+    EXPECT_TRUE(ground(QRect(288, 128, 32, 32))) << "avatar in the corner";
 }
 
 TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
