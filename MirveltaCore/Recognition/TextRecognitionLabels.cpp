@@ -33,6 +33,20 @@ void replaceWord(QString &text, Words &words, qsizetype w, const QString &replac
         words[later].start += shift;
 }
 
+// A word the engine read this surely is what it reads, if it is letters alone.
+constexpr double kSureWord = 90;
+
+// Whether `text`, a word read with `confidence`, is a few letters and nothing else that the engine
+// was unsure of: no number, identifier, file name or key, which hold digits or marks between
+// their letters, and what a short Chinese label read in Latin comes out as ("Efe" for 上传).
+bool readsAsLetterNoise(QString text, double confidence)
+{
+    while (!text.isEmpty() && QStringLiteral(",.:;!?").contains(text.back()))
+        text.chop(1);
+    return confidence < kSureWord && !text.isEmpty() && text.size() <= kShortWord
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+}
+
 } // namespace
 
 // Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
@@ -153,10 +167,12 @@ void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &fir
 }
 
 // The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
-// 编辑 in a menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted
-// words of its other lines (a label quoted in code, read as letters or marks: "#8"), read again
-// each on its own in `languages` (Chinese alone): a word takes that reading where it finds Chinese
-// and is surer. Latin words read surely (names, file types) stay.
+// 编辑 in a menu bar, "HS" for a sender's name) or as a few letters the engine was unsure of ("Efe"
+// for 上传), and on a page that holds Chinese the short quoted words of its other lines (a label
+// quoted in code, read as letters or marks: "#8") and the labels alone on a line read as such
+// letters, read again each on its own in `languages` (Chinese alone): a word takes that reading
+// where it finds Chinese and is surer. Latin words read surely (names, file types) stay, and so
+// do numbers, names of files and keys.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
                          Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
@@ -174,10 +190,18 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
                 continue;
             const Piece piece{word.box, text.mid(word.start, word.length)};
             const QuotedSpan quoted = quotedIn(piece.text);
-            const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
-                                               : !quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2
-                                                     && !hasCJK(piece.text);
-            if (candidate && looksChinese(piece, word.confidence, image.size())) {
+            const bool noise = looksChinese(piece, word.confidence, image.size());
+            const bool unsureLetters = readsAsLetterNoise(piece.text, word.confidence);
+            // A label alone on its line, unless the line was taken for noise as a whole: then it
+            // was read again in Chinese already.
+            const bool lone = !chineseLine && words.size() == 1
+                              && !looksChinese(reading.pieces.at(k), reading.confidences.value(k), image.size());
+            const bool candidate =
+                chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text) && (noise || unsureLetters)
+                            : (!quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2 && !hasCJK(piece.text)
+                               && noise)
+                                  || (lone && unsureLetters);
+            if (candidate) {
                 boxes.append(word.box);
                 where.append({k, w});
             }
