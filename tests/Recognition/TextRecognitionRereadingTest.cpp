@@ -80,6 +80,40 @@ TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChine
     }
 }
 
+TEST(TextRecognition, FiguresReadForALabelInAChineseLineTakeOnlyIdeographsThatFillIt)
+{
+    // A menu bar of 10 px high labels on a 200 px page: figures in the room of two ideographs, or
+    // as narrow as figures are.
+    const QRectF line(0.1, 0.1, 0.6, 0.1), wide(0.25, 0.1, 0.1, 0.1), narrow(0.25, 0.1, 0.06, 0.1);
+    struct Case {
+        QString figures;
+        QRectF box;
+        QString again;
+        QString expected;
+    } cases[] = {
+        {"88", wide, "书签", "书签"},
+        {"#8", wide, "视图", "视图"},
+        {"88", wide, "签", "88"}, // one ideograph, however sure
+        {"88", narrow, "书签", "88"},
+        {"9:30", wide, "书签", "9:30"}, // a time
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString read = "文件 " + c.figures + " 视图";
+        for (Languages languages : {Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line, read}};
+        engine.wordsOf[read] = {Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 95}, Word{3, c.figures.size(), c.box, 95},
+                                Word{4 + c.figures.size(), 2, QRectF(0.5, 0.1, 0.1, 0.1), 95}};
+        engine.lines = QList<QRectF>{line};
+        engine.readings[Languages::simplified] = {Piece{c.box, c.again}};
+        engine.readings[Languages::traditional] = {Piece{c.box, c.again}};
+        engine.confidenceOf[c.again] = 96;
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)),
+                  "文件 " + c.expected + " 视图")
+            << qPrintable(c.figures) << " " << qPrintable(c.again);
+    }
+}
+
 TEST(TextRecognition, AFewUnsureLettersWhereALabelStandsAreReadAgainInChinese)
 {
     // A toolbar of 10 px high labels on a 200 px page: a label read as three letters, which fit the
