@@ -33,6 +33,29 @@ void replaceWord(QString &text, Words &words, qsizetype w, const QString &replac
         words[later].start += shift;
 }
 
+// A word the engine read this surely is what it reads, if it is letters alone.
+constexpr double kSureWord = 90;
+
+// Whether `text`, a word read with `confidence`, is a few letters and nothing else that the engine
+// was unsure of: no number, identifier, file name or key, which hold digits or marks between
+// their letters, and what a short Chinese label read in Latin comes out as ("Efe" for 上传).
+bool readsAsLetterNoise(QString text, double confidence)
+{
+    while (!text.isEmpty() && QStringLiteral(",.:;!?").contains(text.back()))
+        text.chop(1);
+    return confidence < kSureWord && !text.isEmpty() && text.size() <= kShortWord
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+}
+
+// Whether `piece` is a few figures, with a mark of the kind noise holds, but nothing that a time,
+// date, amount or key holds, and has too few characters for its width however sure the engine was:
+// figures are about as narrow as letters, where ideographs are square ("88" for 書籤).
+bool figuresTooFewForTheirWidth(const Piece &piece, QSize page)
+{
+    static const QRegularExpression figures(QStringLiteral("^[#£$&@*]?[0-9]{1,3}$"));
+    return figures.match(piece.text).hasMatch() && looksChinese(piece, kSurest, page);
+}
+
 } // namespace
 
 // Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
@@ -153,10 +176,12 @@ void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &fir
 }
 
 // The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
-// 编辑 in a menu bar, "HS" for a sender's name), and on a page that holds Chinese the short quoted
-// words of its other lines (a label quoted in code, read as letters or marks: "#8"), read again
-// each on its own in `languages` (Chinese alone): a word takes that reading where it finds Chinese
-// and is surer. Latin words read surely (names, file types) stay.
+// 编辑 in a menu bar, "HS" for a sender's name), as a few letters the engine was unsure of ("Efe"
+// for 上传) or as figures too few for their room ("88" for 書籤), and on a page that holds Chinese the short quoted words of its other lines (a label
+// quoted in code, read as letters or marks: "#8") and the labels alone on a line read as such
+// letters, read again each on its own in `languages` (Chinese alone): a word takes that reading
+// where it finds Chinese and is surer. Latin words read surely (names, file types) stay, and so
+// do numbers, names of files and keys.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
                          Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
@@ -164,6 +189,7 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
         std::any_of(reading.pieces.begin(), reading.pieces.end(), [](const Piece &p) { return hasCJK(p.text); });
     QList<QRectF> boxes;
     QList<std::pair<qsizetype, qsizetype>> where; // line, word
+    QList<bool> onlyIfFilled;
     for (qsizetype k : pageHasChinese ? lines : QList<qsizetype>{}) {
         const QString &text = reading.pieces.at(k).text;
         const bool chineseLine = hasCJK(text);
@@ -174,12 +200,24 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
                 continue;
             const Piece piece{word.box, text.mid(word.start, word.length)};
             const QuotedSpan quoted = quotedIn(piece.text);
-            const bool candidate = chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text)
-                                               : !quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2
-                                                     && !hasCJK(piece.text);
-            if (candidate && looksChinese(piece, word.confidence, image.size())) {
+            const bool noise = looksChinese(piece, word.confidence, image.size());
+            const bool unsureLetters = readsAsLetterNoise(piece.text, word.confidence);
+            // A label alone on its line, unless the line was taken for noise as a whole: then it
+            // was read again in Chinese already.
+            const bool lone = !chineseLine && words.size() == 1
+                              && !looksChinese(reading.pieces.at(k), reading.confidences.value(k), image.size());
+            // Figures are read again only to be replaced by ideographs that fill their room, two
+            // at least: a number is often read alone as one ideograph, or a full stop as a figure.
+            const bool figures = chineseLine && figuresTooFewForTheirWidth(piece, image.size());
+            const bool candidate =
+                chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text) && (noise || unsureLetters)
+                            : (!quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2 && !hasCJK(piece.text)
+                               && noise)
+                                  || (lone && unsureLetters);
+            if (candidate || figures) {
                 boxes.append(word.box);
                 where.append({k, w});
+                onlyIfFilled.append(figures);
             }
         }
     }
@@ -191,8 +229,9 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
         const auto [k, w] = where.at(j);
         const QString text = again.pieces.value(j).text.trimmed();
         Words &words = reading.words[k];
-        if (!hasCJK(text)
-            || (again.confidences.value(j) <= words.at(w).confidence && !fillsWithIdeographs(words.at(w).box, text, image.size())))
+        const bool fills = fillsWithIdeographs(words.at(w).box, text, image.size());
+        if (!hasCJK(text) || (onlyIfFilled.at(j) && (text.size() < 2 || !fills))
+            || (again.confidences.value(j) <= words.at(w).confidence && !fills))
             continue;
         replaceWord(reading.pieces[k].text, words, w, text, again.confidences.value(j));
     }

@@ -80,6 +80,79 @@ TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChine
     }
 }
 
+TEST(TextRecognition, FiguresReadForALabelInAChineseLineTakeOnlyIdeographsThatFillIt)
+{
+    // A menu bar of 10 px high labels on a 200 px page: figures in the room of two ideographs, or
+    // as narrow as figures are.
+    const QRectF line(0.1, 0.1, 0.6, 0.1), wide(0.25, 0.1, 0.1, 0.1), narrow(0.25, 0.1, 0.06, 0.1);
+    struct Case {
+        QString figures;
+        QRectF box;
+        QString again;
+        QString expected;
+    } cases[] = {
+        {"88", wide, "书签", "书签"},
+        {"#8", wide, "视图", "视图"},
+        {"88", wide, "签", "88"}, // one ideograph, however sure
+        {"88", narrow, "书签", "88"},
+        {"9:30", wide, "书签", "9:30"}, // a time
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const QString read = "文件 " + c.figures + " 视图";
+        for (Languages languages : {Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line, read}};
+        engine.wordsOf[read] = {Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 95}, Word{3, c.figures.size(), c.box, 95},
+                                Word{4 + c.figures.size(), 2, QRectF(0.5, 0.1, 0.1, 0.1), 95}};
+        engine.lines = QList<QRectF>{line};
+        engine.readings[Languages::simplified] = {Piece{c.box, c.again}};
+        engine.readings[Languages::traditional] = {Piece{c.box, c.again}};
+        engine.confidenceOf[c.again] = 96;
+        EXPECT_EQ(resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine)),
+                  "文件 " + c.expected + " 视图")
+            << qPrintable(c.figures) << " " << qPrintable(c.again);
+    }
+}
+
+TEST(TextRecognition, AFewUnsureLettersWhereALabelStandsAreReadAgainInChinese)
+{
+    // A toolbar of 10 px high labels on a 200 px page: a label read as three letters, which fit the
+    // room of two ideographs as well as their own, in the row of the others or on a line of its own.
+    const QRectF row(0.1, 0.1, 0.6, 0.1), label(0.3, 0.1, 0.1, 0.1), own(0.3, 0.3, 0.1, 0.1);
+    struct Case {
+        const char *name;
+        double confidence;
+        QString again;
+        double againConfidence;
+        QString expected, gone;
+    } cases[] = {
+        {"unsure letters", 70, "上传", 85, "上传", "Efe"},
+        {"sure letters", 95, "上传", 85, "Efe", "上传"},
+        {"a less sure ideograph that does not fill the label", 70, "上", 50, "Efe", "上"},
+    };
+    for (const Case &c : cases) {
+        for (bool alone : {false, true}) {
+            FakeEngine engine;
+            const QRectF box = alone ? own : label;
+            const QString line = alone ? "文件 视图" : "文件 Efe 视图";
+            const Words words{Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 95}, Word{alone ? 3 : 7, 2, QRectF(0.5, 0.1, 0.1, 0.1), 95}};
+            engine.lines = alone ? QList<QRectF>{row, own} : QList<QRectF>{row};
+            for (Languages languages : {Languages::simplifiedEnglish, Languages::traditionalEnglish})
+                engine.readings[languages] = {Piece{row, line}, Piece{own, "Efe"}};
+            engine.readings[Languages::english] = {Piece{own, "Efe"}};
+            engine.wordsOf[line] = alone ? words : Words{words.at(0), Word{3, 3, label, c.confidence}, words.at(1)};
+            engine.wordsOf["Efe"] = {Word{0, 3, own, c.confidence}};
+            engine.confidenceOf["Efe"] = c.confidence;
+            engine.readings[Languages::simplified] = {Piece{box, c.again}};
+            engine.readings[Languages::traditional] = {Piece{box, c.again}};
+            engine.confidenceOf[c.again] = c.againConfidence;
+            const QString read = resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine));
+            EXPECT_TRUE(read.contains(c.expected) && !read.contains(c.gone))
+                << c.name << (alone ? " alone: " : " in a row: ") << qPrintable(read);
+        }
+    }
+}
+
 TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainInChinese)
 {
     // A line of code read surely in English but for the label it quotes, on a page with a
