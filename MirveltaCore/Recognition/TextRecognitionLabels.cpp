@@ -177,11 +177,11 @@ void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &fir
 
 // The short words of the Chinese lines among `lines` of `reading` that read as Latin noise ("BE" for
 // 编辑 in a menu bar, "HS" for a sender's name), as a few letters the engine was unsure of ("Efe"
-// for 上传) or as figures too few for their room ("88" for 書籤), and on a page that holds Chinese the short quoted words of its other lines (a label
-// quoted in code, read as letters or marks: "#8") and the labels alone on a line read as such
-// letters, read again each on its own in `languages` (Chinese alone): a word takes that reading
-// where it finds Chinese and is surer. Latin words read surely (names, file types) stay, and so
-// do numbers, names of files and keys.
+// for 上传) or as figures too few for their room ("88" for 書籤), and on a page that holds Chinese
+// the short quoted words of its other lines (a label quoted in code, read as letters or marks:
+// "#8") and the labels alone on a line read as such letters, read again each on its own in
+// `languages` (Chinese alone): a word takes that reading where it finds Chinese and is surer.
+// Latin words read surely (names, file types) stay, and so do numbers, names of files and keys.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
                          Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
 {
