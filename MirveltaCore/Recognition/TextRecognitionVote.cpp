@@ -35,6 +35,14 @@ bool ideographsAlone(const QString &text)
            && std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(char32_t(c)); });
 }
 
+// Whether `text` holds letters besides its ideographs: words of code or Latin text.
+bool holdsLetters(const QString &text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](uint c) { return !isCJK(char32_t(c)) && isAlphabetic(char32_t(c)); });
+}
+
 // How much surer the Traditional reading must be, per line, when nothing else can tell.
 constexpr double kConfidenceMargin = 3;
 
@@ -81,10 +89,11 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     // Only where both read the same characters in their own forms: a line one model took for
     // Latin noise, or misread, says nothing of its script. Nor a line of ideographs alone whose
     // words' forms were weighed already: its confidence is theirs, and a small glyph that one
-    // model happened to be sure of would count twice.
+    // model happened to be sure of would count twice. Nor a line with code or Latin words: its
+    // confidence is mostly theirs, which the models read unlike ("retry，" for "retry,").
     const double surer = confidenceT - confidenceS;
     if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional))
-        && std::abs(surer) > kConfidenceMargin
+        && !holdsLetters(simplified) && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
         && sameButForForms(simplified, traditional))
         vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
