@@ -2,6 +2,7 @@
 
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionLabels.h"
 #include "Recognition/TextRecognitionLatin.h"
 
 #include <algorithm>
@@ -179,6 +180,40 @@ Pieces chooseScript(const Reading &simplified, const Reading &traditional, const
         out[i].text = otherIsBetter ? inScript(other, script) : inOwnScript(mine, script);
     }
     return out;
+}
+
+Pieces inPageScript(Engine &engine, const QImage &grey, const Reading &simplified, const Reading &traditional,
+                    const Reading &first, const QList<qsizetype> &inBoth, PageVote vote, bool inBackground,
+                    QThreadPool &pool, const CancelCheck &cancelled)
+{
+    if (vote.votes != 0) {
+        Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+        readingQuotedLabels(engine, grey, first, pieces, inBoth,
+                            vote.isTraditional() ? ChineseScript::traditional : ChineseScript::simplified,
+                            inBackground, pool, cancelled);
+        return pieces;
+    }
+    // A page whose lines told nothing, code that quotes a label here and there: its labels read in
+    // Simplified, and those that held Chinese in Traditional too, are its only evidence.
+    QList<qsizetype> others;
+    for (qsizetype i = 0; i < first.pieces.size(); ++i)
+        if (!inBoth.contains(i))
+            others.append(i);
+    Reading labelsS = first, labelsT = first;
+    rereadingQuotedLabels(engine, grey, labelsS, others, Languages::simplified, inBackground, pool, cancelled);
+    QList<qsizetype> labelled;
+    for (qsizetype i : others)
+        if (hasCJK(labelsS.pieces.at(i).text))
+            labelled.append(i);
+    rereadingQuotedLabels(engine, grey, labelsT, labelled, Languages::traditional, inBackground, pool, cancelled);
+    for (qsizetype i : labelled)
+        if (hasCJK(labelsT.pieces.at(i).text))
+            countInVote(vote, grey, labelsS, labelsT, i);
+    Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+    const Reading &labels = vote.isTraditional() ? labelsT : labelsS;
+    for (qsizetype i : others)
+        pieces[i].text = labels.pieces.at(i).text;
+    return pieces;
 }
 
 } // namespace TextRecognition

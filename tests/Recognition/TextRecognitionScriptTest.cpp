@@ -347,6 +347,40 @@ TEST(TextRecognition, ALineOfAPageIsWrittenInItsScriptWhateverItsModelMisread)
 
 
 
+TEST(TextRecognition, WhereNoLineTellsTheScriptsApartTheLabelsQuotedInCodeVote)
+{
+    // One line of code, its label read as letters by every model with English; in Chinese alone
+    // each model reads it in its own forms, equally sure, so only the ink can tell.
+    struct Case {
+        QString drawn, family, simplified, traditional, expected;
+        int traditionalPasses;
+    } cases[] = {
+        {"f(\"替換\")", "Noto Sans CJK TC", "f(\"替换\")", "f(\"替換\")", "f(\"替換\")", 1},
+        {"f(\"替换\")", "Noto Sans CJK SC", "f(\"替换\")", "f(\"替換\")", "f(\"替换\")", 1},
+        // No label read as Chinese: nothing to read in Traditional.
+        {"f(\"Do\")", "Noto Sans CJK SC", "f(\"Do\")", "f(\"Do\")", "f(\"S9t\")", 0},
+    };
+    for (const Case &c : cases) {
+        const DrawnLine line = drawnLine(c.drawn, c.family);
+        const QString noise = "f(\"S9t\")";
+        FakeEngine engine;
+        engine.lines = QList<QRectF>{line.box};
+        for (Languages languages : {Languages::english, Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line.box, noise}};
+        engine.confidenceOf[noise] = 80;
+        engine.wordsOf[noise] = {Word{0, 2, line.across(0, 2), 96}, Word{2, 5, line.across(2, c.drawn.size()), 60}};
+        for (const auto &[languages, text] : {std::pair{Languages::simplified, c.simplified},
+                                              std::pair{Languages::traditional, c.traditional}}) {
+            engine.readings[languages] = {Piece{line.box, text}};
+            engine.wordsOf[text] = {Word{0, 2, line.across(0, 2), 90},
+                                    Word{2, text.size() - 2, line.across(2, text.size()), 90}};
+        }
+        EXPECT_EQ(resultOf(recognize(line.page, QImageIOHandler::TransformationNone, false, engine)), c.expected)
+            << qPrintable(c.drawn);
+        EXPECT_EQ(engine.calls(Languages::traditional), c.traditionalPasses) << qPrintable(c.drawn);
+    }
+}
+
 TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItself)
 {
     // A blank page, so that the ink tells nothing and the models' confidences alone are left.
