@@ -364,10 +364,8 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     readingInBoth(sure);
     readingDeferred(engine, grey, boxes, page, both, inBackground, pool, cancelled);
     const Reading first = page.first();
-    Pieces pieces = chooseScript(page.simplified, page.traditional, first.pieces, both.lines, both.vote);
-    readingQuotedLabels(engine, grey, first, pieces, both.lines,
-                        both.vote.isTraditional() ? ChineseScript::traditional : ChineseScript::simplified,
-                        inBackground, pool, cancelled);
+    Pieces pieces = inPageScript(engine, grey, page.simplified, page.traditional, first, both.lines, both.vote,
+                                 inBackground, pool, cancelled);
     if (lcRecognition().isDebugEnabled()) {
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             const bool inBoth = both.lines.contains(i);

@@ -40,6 +40,16 @@ constexpr double kGoodFit = 0.8;
 // faintest column: not so far that a cut falls between the parts of one character (亻 and 门).
 constexpr double kCutReach = 0.3;
 
+// Pixels around a line's box that its ground is seen in.
+constexpr int kGround = 2;
+
+// The ground's level around `box`: one cut tight to its ink has ink on most of its edge, and the
+// cells of small faint text would seem inked all over.
+int groundAround(const QImage &grey, const QRect &box)
+{
+    return edgeLevel(grey, box.adjusted(-kGround, -kGround, kGround, kGround).intersected(grey.rect()));
+}
+
 struct ScriptTables {
     QSet<char32_t> simplifiedOnly, traditionalOnly;
 };
@@ -371,7 +381,7 @@ QRect withoutMarksAround(const QImage &grey, const QRect &box, int lead, int tra
 {
     if ((lead == 0 && trail == 0) || box.width() < 2 || box.height() < 4)
         return box;
-    const int edge = edgeLevel(grey, box);
+    const int edge = groundAround(grey, box);
     int farthest = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const uchar *row = grey.constScanLine(y);
@@ -464,7 +474,7 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
         if (!isCJK(s[i]) || !isCJK(t[i]) || isCJKPunctuationOrFullWidth(s[i]) || isCJKPunctuationOrFullWidth(t[i]))
             return 0;
     }
-    const int edge = edgeLevel(grey, box);
+    const int edge = groundAround(grey, box);
     const QList<QRect> cells = glyphCells(grey, box, edge, s.size());
     auto one = [](uint scalar) { return QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalar), 1); };
     double votes = 0;

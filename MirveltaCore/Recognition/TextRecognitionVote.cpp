@@ -2,6 +2,7 @@
 
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
+#include "Recognition/TextRecognitionLabels.h"
 #include "Recognition/TextRecognitionLatin.h"
 
 #include <algorithm>
@@ -33,6 +34,14 @@ bool ideographsAlone(const QString &text)
     const QList<uint> scalars = text.toUcs4();
     return !scalars.isEmpty()
            && std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(char32_t(c)); });
+}
+
+// Whether `text` holds letters besides its ideographs: words of code or Latin text.
+bool holdsLetters(const QString &text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](uint c) { return !isCJK(char32_t(c)) && isAlphabetic(char32_t(c)); });
 }
 
 // How much surer the Traditional reading must be, per line, when nothing else can tell.
@@ -81,10 +90,11 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     // Only where both read the same characters in their own forms: a line one model took for
     // Latin noise, or misread, says nothing of its script. Nor a line of ideographs alone whose
     // words' forms were weighed already: its confidence is theirs, and a small glyph that one
-    // model happened to be sure of would count twice.
+    // model happened to be sure of would count twice. Nor a line with code or Latin words: its
+    // confidence is mostly theirs, which the models read unlike ("retry，" for "retry,").
     const double surer = confidenceT - confidenceS;
     if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional))
-        && std::abs(surer) > kConfidenceMargin
+        && !holdsLetters(simplified) && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
         && sameButForForms(simplified, traditional))
         vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
@@ -172,6 +182,40 @@ Pieces chooseScript(const Reading &simplified, const Reading &traditional, const
         out[i].text = otherIsBetter ? inScript(other, script) : inOwnScript(mine, script);
     }
     return out;
+}
+
+Pieces inPageScript(Engine &engine, const QImage &grey, const Reading &simplified, const Reading &traditional,
+                    const Reading &first, const QList<qsizetype> &inBoth, PageVote vote, bool inBackground,
+                    QThreadPool &pool, const CancelCheck &cancelled)
+{
+    if (vote.votes != 0) {
+        Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+        readingQuotedLabels(engine, grey, first, pieces, inBoth,
+                            vote.isTraditional() ? ChineseScript::traditional : ChineseScript::simplified,
+                            inBackground, pool, cancelled);
+        return pieces;
+    }
+    // A page whose lines told nothing, code that quotes a label here and there: its labels read in
+    // Simplified, and those that held Chinese in Traditional too, are its only evidence.
+    QList<qsizetype> others;
+    for (qsizetype i = 0; i < first.pieces.size(); ++i)
+        if (!inBoth.contains(i))
+            others.append(i);
+    Reading labelsS = first, labelsT = first;
+    rereadingQuotedLabels(engine, grey, labelsS, others, Languages::simplified, inBackground, pool, cancelled);
+    QList<qsizetype> labelled;
+    for (qsizetype i : others)
+        if (hasCJK(labelsS.pieces.at(i).text))
+            labelled.append(i);
+    rereadingQuotedLabels(engine, grey, labelsT, labelled, Languages::traditional, inBackground, pool, cancelled);
+    for (qsizetype i : labelled)
+        if (hasCJK(labelsT.pieces.at(i).text))
+            countInVote(vote, grey, labelsS, labelsT, i);
+    Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+    const Reading &labels = vote.isTraditional() ? labelsT : labelsS;
+    for (qsizetype i : others)
+        pieces[i].text = labels.pieces.at(i).text;
+    return pieces;
 }
 
 } // namespace TextRecognition

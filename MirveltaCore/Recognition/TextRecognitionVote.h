@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+class QThreadPool;
+
 // The page's script, voted over its lines read in both scripts, and each line's reading in it.
 namespace TextRecognition {
 
@@ -40,5 +42,12 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
 // reading; the others keep their first one (`first`: of each line of the page).
 Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,
                     const QList<qsizetype> &chinese, const PageVote &page);
+
+// The pieces of `first` (the page's first readings) in the page's script: the lines of `inBoth`
+// as chooseScript takes them, and the labels quoted in the others read again in Chinese alone in
+// the page's script. Where no line told the scripts apart, those labels read in both scripts vote.
+Pieces inPageScript(Engine &engine, const QImage &grey, const Reading &simplified, const Reading &traditional,
+                    const Reading &first, const QList<qsizetype> &inBoth, PageVote vote, bool inBackground,
+                    QThreadPool &pool, const CancelCheck &cancelled);
 
 } // namespace TextRecognition

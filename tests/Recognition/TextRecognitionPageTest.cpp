@@ -402,10 +402,11 @@ namespace {
 
 // A grey page with `text` drawn in `family` at `pixelSize`, and the pixel boxes of the ink of its
 // words (parted at spaces).
-std::pair<QImage, QList<QRect>> drawnWords(const QString &text, const QString &family, int pixelSize)
+std::pair<QImage, QList<QRect>> drawnWords(const QString &text, const QString &family, int pixelSize,
+                                           int ink = 40, int ground = 255)
 {
     QImage grey(400, 3 * pixelSize, QImage::Format_Grayscale8);
-    grey.fill(255);
+    grey.fill(ground);
     QFont font(family);
     font.setPixelSize(pixelSize);
     const QFontMetrics metrics(font);
@@ -413,7 +414,7 @@ std::pair<QImage, QList<QRect>> drawnWords(const QString &text, const QString &f
     {
         QPainter painter(&grey);
         painter.setFont(font);
-        painter.setPen(QColor(40, 40, 40));
+        painter.setPen(QColor(ink, ink, ink));
         painter.drawText(origin, text);
     }
     QList<QRect> words;
@@ -432,18 +433,23 @@ TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
         QString drawn, family;
         int pixelSize;
         bool traditional;
+        int ink = 40, ground = 255;
+        QMargins cut = {}; // off the ink's bounds by the engine's box
     } cases[] = {
         {"會議報表", "AR PL UKai TW", 14, true},       {"会议报表", "LXGW WenKai", 14, false},
         {"會議報表", "WenQuanYi Micro Hei", 13, true}, {"会议报表", "Noto Serif CJK SC", 12, false},
         {"屬性", "Noto Sans CJK TC", 18, true}, // forms that cross about as many strokes
         {"属性", "Droid Sans Fallback", 16, false},
+        // Boxes that cut a pixel off the ink all round, which then lies on most of their edge.
+        {"會議報表", "WenQuanYi Micro Hei", 13, true, 40, 255, QMargins(1, 1, 1, 1)},
+        {"關閉窗口", "AR PL UMing TW", 12, true, 120, 200, QMargins(1, 1, 1, 1)}, // small, on a grey ground
+        {"关闭窗口", "AR PL UMing CN", 12, false, 120, 200, QMargins(1, 1, 1, 1)},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(QFontDatabase::hasFamily(c.family)) << qPrintable(c.family);
-        const auto [grey, words] = drawnWords(c.drawn, c.family, c.pixelSize);
-        const bool isLong = c.drawn.size() == 4;
-        const double looks =
-            looksTraditional(grey, words.first(), isLong ? "会议报表" : "属性", isLong ? "會議報表" : "屬性");
+        const auto [grey, words] = drawnWords(c.drawn, c.family, c.pixelSize, c.ink, c.ground);
+        const double looks = looksTraditional(grey, words.first() - c.cut, inScript(c.drawn, ChineseScript::simplified),
+                                              inScript(c.drawn, ChineseScript::traditional));
         EXPECT_EQ(looks > 0, c.traditional) << qPrintable(c.drawn + " " + c.family) << " " << looks;
         EXPECT_NE(looks, 0) << qPrintable(c.drawn + " " + c.family);
     }

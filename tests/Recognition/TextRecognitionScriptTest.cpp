@@ -12,6 +12,29 @@ using namespace TextRecognitionTesting;
 
 namespace {
 
+// A page with `text` drawn as drawnPage draws it, and the box of its characters `from` to `to`.
+struct DrawnLine {
+    QImage page;
+    QRectF box;
+    QString text;
+    QFont font;
+    QRectF across(qsizetype from, qsizetype to) const
+    {
+        const QFontMetrics metrics(font);
+        const double left = 20 + metrics.horizontalAdvance(text.left(from));
+        return QRectF(left / 360.0, box.top(), metrics.horizontalAdvance(text.mid(from, to - from)) / 360.0,
+                      box.height());
+    }
+};
+
+DrawnLine drawnLine(const QString &text, const QString &family)
+{
+    auto [page, box] = drawnPage(text, family);
+    QFont font(family);
+    font.setPixelSize(28);
+    return {page, box, text, font};
+}
+
 TEST(TextRecognition, TakesTheScriptThatTheStrokesShowNotTheSurerReading)
 {
     struct Case {
@@ -40,15 +63,12 @@ TEST(TextRecognition, TheStrokesOfALineWithLatinTextOutweighModelsLeaningToTheOt
     // them, and each model is a little surer of its own form of every word.
     for (const auto &[drawn, family] : {std::pair<QString, QString>{"# 會議報表", "Noto Sans CJK TC"},
                                         std::pair<QString, QString>{"# 会议报表", "Noto Sans CJK SC"}}) {
-        auto [page, box] = drawnPage(drawn, family);
-        QFont font(family);
-        font.setPixelSize(28);
-        const QFontMetrics metrics(font);
-        Words words{Word{0, 1, QRectF(20 / 360.0, box.top(), metrics.horizontalAdvance('#') / 360.0, box.height())}};
+        const DrawnLine line = drawnLine(drawn, family);
+        const QRectF &box = line.box;
+        Words words{Word{0, 1, line.across(0, 1)}};
         for (qsizetype i = 2; i < drawn.size(); ++i) {
-            const double left = 20 + metrics.horizontalAdvance(drawn.left(i)),
-                         width = metrics.horizontalAdvance(drawn[i]);
-            words.append(Word{i, 1, QRectF((left + width / 3) / 360.0, box.top(), width / 360.0, box.height())});
+            const QRectF glyph = line.across(i, i + 1);
+            words.append(Word{i, 1, glyph.translated(glyph.width() / 3, 0)});
         }
         FakeEngine engine;
         const QString simplified = "# 会议报表", traditional = "# 會議報表";
@@ -63,7 +83,30 @@ TEST(TextRecognition, TheStrokesOfALineWithLatinTextOutweighModelsLeaningToTheOt
         };
         engine.wordsOf[simplified] = sureOf(false);
         engine.wordsOf[traditional] = sureOf(true);
-        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), drawn)
+        EXPECT_EQ(resultOf(recognize(line.page, QImageIOHandler::TransformationNone, true, engine)), drawn)
+            << qPrintable(drawn);
+    }
+}
+
+TEST(TextRecognition, TheConfidenceOfALineOfCodeSaysNothingOfTheScriptOfItsLabel)
+{
+    // The model of the label's script is less sure of its word, and of the line as a whole: it read
+    // the code around it worse. The word counts once, the line not at all, and the ink outweighs it.
+    for (const auto &[drawn, family] : {std::pair<QString, QString>{"if 會議", "Noto Sans CJK TC"},
+                                        std::pair<QString, QString>{"if 会议", "Noto Sans CJK SC"}}) {
+        const DrawnLine line = drawnLine(drawn, family);
+        const QString simplified = "if 会议", traditional = "if 會議";
+        const bool drawnInTraditional = drawn == traditional;
+        FakeEngine engine;
+        for (const auto &[languages, text] : {std::pair{Languages::simplifiedEnglish, simplified},
+                                              std::pair{Languages::traditionalEnglish, traditional}}) {
+            const bool ofTheInk = (text == traditional) == drawnInTraditional;
+            engine.readings[languages] = {Piece{line.box, text}};
+            engine.confidenceOf[text] = ofTheInk ? 70 : 90;
+            engine.wordsOf[text] = {Word{0, 2, line.across(0, 2), 90},
+                                    Word{3, 2, line.across(3, 5), ofTheInk ? 80.0 : 91.0}};
+        }
+        EXPECT_EQ(resultOf(recognize(line.page, QImageIOHandler::TransformationNone, true, engine)), drawn)
             << qPrintable(drawn);
     }
 }
@@ -303,6 +346,40 @@ TEST(TextRecognition, ALineOfAPageIsWrittenInItsScriptWhateverItsModelMisread)
 }
 
 
+
+TEST(TextRecognition, WhereNoLineTellsTheScriptsApartTheLabelsQuotedInCodeVote)
+{
+    // One line of code, its label read as letters by every model with English; in Chinese alone
+    // each model reads it in its own forms, equally sure, so only the ink can tell.
+    struct Case {
+        QString drawn, family, simplified, traditional, expected;
+        int traditionalPasses;
+    } cases[] = {
+        {"f(\"替換\")", "Noto Sans CJK TC", "f(\"替换\")", "f(\"替換\")", "f(\"替換\")", 1},
+        {"f(\"替换\")", "Noto Sans CJK SC", "f(\"替换\")", "f(\"替換\")", "f(\"替换\")", 1},
+        // No label read as Chinese: nothing to read in Traditional.
+        {"f(\"Do\")", "Noto Sans CJK SC", "f(\"Do\")", "f(\"Do\")", "f(\"S9t\")", 0},
+    };
+    for (const Case &c : cases) {
+        const DrawnLine line = drawnLine(c.drawn, c.family);
+        const QString noise = "f(\"S9t\")";
+        FakeEngine engine;
+        engine.lines = QList<QRectF>{line.box};
+        for (Languages languages : {Languages::english, Languages::simplifiedEnglish, Languages::traditionalEnglish})
+            engine.readings[languages] = {Piece{line.box, noise}};
+        engine.confidenceOf[noise] = 80;
+        engine.wordsOf[noise] = {Word{0, 2, line.across(0, 2), 96}, Word{2, 5, line.across(2, c.drawn.size()), 60}};
+        for (const auto &[languages, text] : {std::pair{Languages::simplified, c.simplified},
+                                              std::pair{Languages::traditional, c.traditional}}) {
+            engine.readings[languages] = {Piece{line.box, text}};
+            engine.wordsOf[text] = {Word{0, 2, line.across(0, 2), 90},
+                                    Word{2, text.size() - 2, line.across(2, text.size()), 90}};
+        }
+        EXPECT_EQ(resultOf(recognize(line.page, QImageIOHandler::TransformationNone, false, engine)), c.expected)
+            << qPrintable(c.drawn);
+        EXPECT_EQ(engine.calls(Languages::traditional), c.traditionalPasses) << qPrintable(c.drawn);
+    }
+}
 
 TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItself)
 {
