@@ -4,6 +4,7 @@
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionCode.h"
+#include "Recognition/TextRecognitionFrame.h"
 #include "Recognition/TextRecognitionLabels.h"
 #include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionReader.h"
@@ -472,7 +473,7 @@ QFuture<QString> recognize(const QImage &image, Orientation orientation, bool in
     return start<QString>(inBackground,
                           [image, orientation, inBackground, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
                               const QImage page = turned(image, orientation);
-                              return lines(observe(engine, page, inBackground, pool, cancelled),
+                              return windowText(page, observe(engine, page, inBackground, pool, cancelled),
                                            double(page.height()) / std::max(1, page.width()));
                           });
 }

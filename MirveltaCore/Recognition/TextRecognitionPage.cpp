@@ -1,5 +1,7 @@
 #include "Recognition/TextRecognitionPage.h"
 
+#include "Recognition/TextRecognitionFrame.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -279,7 +281,7 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border)
 QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge)
 {
     QImage part = grey.copy(rect);
-    if (edge < 128) {
+    if (readsInverted(part, edge)) {
         part.invertPixels();
         edge = 255 - edge;
     }

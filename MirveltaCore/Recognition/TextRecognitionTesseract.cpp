@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
 #include "Recognition/TextRecognitionFragments.h"
+#include "Recognition/TextRecognitionFrame.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
@@ -295,6 +296,8 @@ void TesseractEngine::prepare(Languages languages)
 QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck &cancelled)
 {
     checkImage(image);
+    if (const std::optional<QList<QRectF>> framed = linesInWindow(*this, image, cancelled))
+        return *framed;
     keepOpenMpToThisThread();
     const QImage grey = withoutSolidShapes(greyPage(image), kSolidShape);
     auto api = m_pool->acquire(Languages::english);

@@ -6,7 +6,8 @@
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
 // The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" (a second,
-// larger tuning range), "held-out" (the generated pages of each seed range), "screens" and
+// larger tuning range), "held-out" (the generated pages of each seed range), "framed" (generated
+// pages of a range of their own inside a window manager's frame), "screens" and
 // "plain" (the hand-made ones); by default
 // tuning and held-out. Each set is summed up apart, per layout and per font too.
 // OCR_BENCH_SHARD=<k>/<n> keeps every n-th page from the k-th (0-based), so that shards can run
@@ -83,6 +84,10 @@ QList<BenchPage> corpus()
         generate("tuning", OcrCorpus::tuningSeeds());
     if (sets.contains("more"))
         generate("more", OcrCorpus::moreTuningSeeds());
+    if (sets.contains("framed"))
+        for (quint32 seed : OcrCorpus::framedSeeds())
+            if (inShard())
+                keep("framed", OcrCorpus::framed(seed));
     if (sets.contains("held-out"))
         generate("held-out", OcrCorpus::heldOutSeeds());
     if (sets.contains("screens"))

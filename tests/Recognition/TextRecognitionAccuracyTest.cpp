@@ -151,6 +151,26 @@ TEST(TextRecognitionAccuracy, ReadsPagesWithLittleChineseInTheirScript)
             << qPrintable(pages[i].name);
 }
 
+// Windows captured with their frame read as without it, their title first: a light shaded bar
+// with boxed buttons, a tall header bar with round ones and a dark bar with bare marks, each
+// read without error, framed or not.
+TEST(TextRecognitionAccuracy, ReadsWindowsWithTheirFrameAsWithout)
+{
+    requireFonts();
+    QList<OcrCorpus::Page> pages;
+    for (quint32 seed : {5157, 5146, 5193})
+        pages << OcrCorpus::framed(seed) << OcrCorpus::generated(seed);
+    OcrScore total;
+    QList<QString> readings;
+    readAll(pages, total, &readings);
+    for (qsizetype i = 0; i < pages.size(); i += 2) {
+        const qsizetype framed = OcrScore::of(pages[i].truth, readings[i]).errors;
+        EXPECT_LE(framed, OcrScore::of(pages[i + 1].truth, readings[i + 1]).errors + 2) << qPrintable(pages[i].name);
+        const QString title = pages[i].truth.section('\n', 0, 0);
+        EXPECT_LE(OcrScore::of(title, readings[i].section('\n', 0, 0)).errors, 1) << qPrintable(readings[i]);
+    }
+}
+
 TEST(OcrScore, CountsEditsWithoutWhiteSpaceAndScriptByAlignment)
 {
     OcrScore score = OcrScore::of("截图历史 abc\n会保存", "截圖历史ab c会存");

@@ -42,10 +42,16 @@ QList<Page> screens();
 // labels, numbers, dates, paths, code) and scale 1 or 2. Needs a QGuiApplication.
 Page generated(quint32 seed);
 
+// The generated page of `seed` inside a window manager's frame, whose title is in the page's
+// script and first in the truth: a few styles of title bar, button and icon. Deterministic.
+Page framed(quint32 seed);
+
 // The seeds of the generated pages that the method may be tuned on, and of those it is judged on.
 QList<quint32> tuningSeeds();
 QList<quint32> moreTuningSeeds();
 QList<quint32> heldOutSeeds();
+// The seeds of framed(), a range of their own.
+QList<quint32> framedSeeds();
 
 // The sample sentences of a script; the Simplified and Traditional lists are the same sentences,
 // character by character.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Recognition/TextRecognitionEngine.h"
+
+#include <optional>
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+// A window captured with the frame its window manager draws: a title bar across the top with the
+// title, the window-menu icon at its left end and the buttons at its right end, and thin borders.
+// Layout analysis of the whole capture reads the buttons as "口" and, on a page merely moved down
+// by the bar, passes over short labels it finds without the frame; so the window's content and its
+// title bar are each laid out on their own.
+namespace TextRecognition {
+
+struct WindowFrame {
+    QRect titleBar; // between the side borders
+    QRect client; // the window's own content, less the blank ground an image viewer shows around a page
+    // The icon and the buttons: shapes at the bar's ends, each a box, disc, bar or cross alone
+    // (a title's glyphs stand close together, buttons apart at one pitch).
+    QList<QRect> controls;
+};
+
+// The frame around `grey`, when it has one: a band of even ground (shaded from top to bottom at
+// most) across the top, parted by a change of level from what lies below, with a row of controls
+// at its right end. Side and bottom borders are the outermost even lines, up to their last change
+// of level.
+std::optional<WindowFrame> windowFrame(const QImage &grey);
+
+// When `image` is a window with its frame: the lines `engine` finds in its content alone and in its
+// title bar with the controls painted over, placed back on the page. Nothing without a frame.
+std::optional<QList<QRectF>> linesInWindow(Engine &engine, const QImage &image, const CancelCheck &cancelled);
+
+// The text of `pieces` read from `image` (see lines()): a window's title first, on its own line,
+// then its content, whose columns would otherwise take in a title above them.
+QString windowText(const QImage &image, const Pieces &pieces, double aspect);
+
+// Whether `part`, a line's picture on a ground of level `edge`, is turned to dark on light by
+// inverting it: on a dark ground, or where its light ink stands out more than its dark ink and
+// that dark ink is the light ink's shadow (a white title with a dark shadow on a mid-grey bar).
+bool readsInverted(const QImage &part, int edge);
+
+} // namespace TextRecognition
