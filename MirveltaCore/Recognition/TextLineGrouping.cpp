@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <QRegularExpression>
 
 namespace TextRecognition {
 namespace {
@@ -131,6 +132,16 @@ struct Column {
     double typicalLineGap = 0;
 };
 
+// Whether `text` ends with a call, a name with its arguments right after it ("path(index, 2)"): a
+// line of code, which ends its statement however far it reaches, where prose puts a space before
+// a bracket.
+bool endsWithACall(const QString &text)
+{
+    static const QRegularExpression call(QStringLiteral("[\\w\\]]\\(.*\\)\\s*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return call.match(text).hasMatch();
+}
+
 // Whether row `text`/`box` continues the paragraph that the previous row is in.
 bool continuesParagraph(const QString &previousText, const QRectF &previousBox, const QString &text, const QRectF &box,
                         const Column &column)
@@ -141,7 +152,7 @@ bool continuesParagraph(const QString &previousText, const QRectF &previousBox, 
     QStringList chars = characters(text);
     if (chars.isEmpty())
         return false;
-    if (sentenceEnds.contains(previousChars.last()))
+    if (sentenceEnds.contains(previousChars.last()) || endsWithACall(previousText))
         return false;
     if (lineStartMarks.contains(chars.first()))
         return false;
