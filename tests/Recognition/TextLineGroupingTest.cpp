@@ -116,9 +116,10 @@ const LinesCase linesCases[] = {
     {"a side of two rows is no column", twoColumns(3, 2),
      "左边一栏的第一行 右边一栏的第一行左边一栏的第二行 右边一栏的第二行左边一栏的第三行"},
     {"lines of code that end with a call stay apart however far they reach",
-     {row(0, "return user_id(path, \"user_id\")"), row(1, "return path(index, \"path\")", left, 0.5),
-      row(2, "see the notes (page 3)"), row(3, "for more", left, 0.3)},
-     "return user_id(path, \"user_id\")\nreturn path(index, \"path\")\nsee the notes (page 3) for more"},
+     {row(0, "xcb_map_window(connection, window)"), row(1, "xcb_flush(connection)", left, 0.5),
+      row(2, "the window maps on the X server (once flushed)"), row(3, "and shows", left, 0.3)},
+     "xcb_map_window(connection, window)\nxcb_flush(connection)\n"
+     "the window maps on the X server (once flushed) and shows"},
     {"a table of three columns and two rows is not split",
      {piece("Name", 0.05, 0.8, 0.2, rowHeight), piece("Price", 0.4, 0.8, 0.2, rowHeight),
       piece("Stock", 0.75, 0.8, 0.2, rowHeight), piece("Apple", 0.05, 0.8 - rowStep, 0.2, rowHeight),
