@@ -1,5 +1,6 @@
-#include "HistoryTestSupport.h"
+#include "Eventually.h"
 #include "History/HistoryTextWorker.h"
+#include "HistoryTestSupport.h"
 #include <thread>
 
 #include <atomic>
@@ -120,12 +121,12 @@ TEST_F(HistoryImages, UnheldThumbnailsAreDroppedAfterTheIdleLimit)
 TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
 {
     auto store = storeWith(3);
-    QTRY_COMPARE(recognizer.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 1);
     const QList<HistoryEntry> added = store->entries();
     // Queued in the order the adds finished: oldest first; the middle one goes before its turn.
     store->remove(added[1].id);
     recognizer.answer(0, "第一张");
-    QTRY_COMPARE(recognizer.requests.size(), 2);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 2);
     recognizer.fail(1);
     QTest::qWait(20);
     EXPECT_EQ(recognizer.requests.size(), 2);
@@ -142,9 +143,9 @@ TEST_F(HistoryImages, RecognitionsRunOneAfterAnotherAndFailuresLeaveTextAbsent)
     recognizer.requests.clear();
     auto next = std::make_unique<HistoryStore>(
         7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, again.function(), {}, {}});
-    QTRY_COMPARE(again.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(again.requests.size(), 1);
     again.answer(0, "");
-    QTRY_COMPARE(next->entries()[0].text, QString(""));
+    ASSERT_EVENTUALLY_EQ(next->entries()[0].text, QString(""));
     QTest::qWait(20);
     EXPECT_EQ(again.requests.size(), 1);
 }
@@ -166,10 +167,10 @@ TEST_F(HistoryImages, TextsCutShortAreReadAgainAtTheNextLaunch)
     };
 
     auto store = launch(recognizer);
-    QTRY_COMPARE(recognizer.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 1);
     EXPECT_TRUE(store->entries()[1].matches("第一行"));
     recognizer.answer(0, "整页的文字");
-    QTRY_COMPARE(recognizer.requests.size(), 2);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 2);
     recognizer.requests[1]->future().cancel(); // quitting ends the reading of the older one
     recognizer.requests[1]->finish();
     EXPECT_TRUE(store->stopRecognition(QDeadlineTimer(5000)));
@@ -182,9 +183,9 @@ TEST_F(HistoryImages, TextsCutShortAreReadAgainAtTheNextLaunch)
 
     FakeRecognizer second;
     store = launch(second);
-    QTRY_COMPARE(second.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(second.requests.size(), 1);
     second.answer(0, "第一行\n最后一行");
-    QTRY_VERIFY(store->entries()[1].matches("最后一行"));
+    ASSERT_EVENTUALLY(store->entries()[1].matches("最后一行"));
     settle(*store);
     store.reset();
 
@@ -207,9 +208,9 @@ TEST_F(HistoryImages, FailedRecognitionIsRetriedAtLaterLaunchesAFewTimesOnly)
         auto store = std::make_unique<HistoryStore>(
             7, HistoryStore::Environment{folder, dragFolder, [this] { return now; }, failing.function(), {}, {}});
         if (launch <= HistoryStore::textAttempts) {
-            QTRY_COMPARE(failing.requests.size(), 1);
+            ASSERT_EVENTUALLY_EQ(failing.requests.size(), 1);
             failing.fail(0);
-            QTRY_COMPARE(store->entries()[0].textFailures, launch);
+            ASSERT_EVENTUALLY_EQ(store->entries()[0].textFailures, launch);
         } else {
             QTest::qWait(20);
             EXPECT_TRUE(failing.requests.isEmpty());
@@ -304,7 +305,7 @@ TEST_F(HistoryImages, StoppingRecognitionWaitsForTheRunningOneAndStartsNoMore)
         recognizer.requests.clear();
         recognizer.running = 0;
         auto store = storeWith(3);
-        QTRY_COMPARE(recognizer.requests.size(), 1);
+        ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 1);
         auto running = recognizer.requests[0];
         std::thread finisher([running, delayMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -320,7 +321,7 @@ TEST_F(HistoryImages, StoppingRecognitionWaitsForTheRunningOneAndStartsNoMore)
     // A recognition that does not end in time is reported, and the store still goes.
     recognizer.requests.clear();
     auto store = storeWith(1);
-    QTRY_COMPARE(recognizer.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 1);
     EXPECT_FALSE(store->stopRecognition(QDeadlineTimer(30)));
     store.reset();
     recognizer.requests[0]->finish();

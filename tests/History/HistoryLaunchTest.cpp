@@ -1,4 +1,5 @@
 // What the history folder holds before a launch, and what the launch leaves of it.
+#include "Eventually.h"
 #include "HistoryTestSupport.h"
 
 #include <QFileInfo>
@@ -86,7 +87,7 @@ TEST_F(HistoryLaunch, ImagesMissingFromTheIndexBecomeEntries)
     EXPECT_EQ(indexOnDisk().size(), cases.size());
     // Every rebuilt entry is queued for recognition, one at a time.
     QTest::qWait(0);
-    QTRY_COMPARE(recognizer.requests.size(), 1);
+    ASSERT_EVENTUALLY_EQ(recognizer.requests.size(), 1);
 }
 
 TEST_F(HistoryLaunch, LowerCaseFileNamesAreRenamedToTheCanonicalForm)

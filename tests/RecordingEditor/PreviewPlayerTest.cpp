@@ -1,4 +1,5 @@
 #include "ClipFixture.h"
+#include "Eventually.h"
 #include "MoviePreviewPlayer.h"
 #include "PrivatePulseServer.h"
 #include "RecordingEditor/RecordingEditorModel.h"
@@ -102,10 +103,12 @@ TEST(PreviewPlayer, NewRendererRedrawsThePausedFrameWithoutDecoding)
 {
     MoviePreviewPlayer player(fixture());
     ASSERT_EQ(seekAndRead(player, 2.5), 75);
+    // The decoder reads ahead after the seek; only then is the count still.
+    ASSERT_EVENTUALLY_EQ(player.decodedFrames(), 1 + MoviePreviewPlayer::readAhead);
     const int decoded = player.decodedFrames();
     QSignalSpy shown(&player, &PreviewPlayer::frameShown);
     player.setRenderer(nullptr);
-    QTRY_COMPARE(shown.count(), 1);
+    ASSERT_EVENTUALLY_EQ(shown.count(), 1);
     EXPECT_EQ(seekAndRead(player, 2.51), 75);
     EXPECT_EQ(player.decodedFrames(), decoded);
 }
@@ -202,10 +205,10 @@ TEST(PreviewPlayer, StopsAtTheForwardEnd)
     QImage last;
     QObject::connect(&player, &PreviewPlayer::frameShown, [&](const QImage &f) { last = f; });
     player.play();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 3000);
+    ASSERT_EVENTUALLY_EQ(ended.count(), 1, 3000);
     EXPECT_EQ(player.rate(), 0);
     EXPECT_DOUBLE_EQ(player.currentTime(), 1.2);
-    QTRY_COMPARE(shownIndex(last), 36);
+    ASSERT_EVENTUALLY_EQ(shownIndex(last), 36);
 }
 
 // The model over the real player: trim limits hold while playing, and an export of the trimmed
@@ -256,21 +259,21 @@ TEST(RecordingEditorOnMovie, PlaysWithinTheTrimAndExportsIt)
     look.resolution = ExportResolution::hd;
     model.setLook(look);
     QSignalSpy refreshed(&model, &RecordingEditorModel::previewRefreshed);
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, 5000);
+    ASSERT_EVENTUALLY(refreshed.count() >= 1, 5000);
 
     model.setTrimStart(1);
     model.setTrimEnd(2);
     model.togglePlay();
-    QTRY_VERIFY_WITH_TIMEOUT(model.isPlaying(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isPlaying(), 4000);
+    ASSERT_EVENTUALLY(model.isPlaying(), 3000);
+    ASSERT_EVENTUALLY(!model.isPlaying(), 4000);
     EXPECT_DOUBLE_EQ(model.currentTime(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(model.filmstrip().size(), 16, 5000);
+    ASSERT_EVENTUALLY_EQ(model.filmstrip().size(), 16, 5000);
 
     EXPECT_TRUE(model.hasChangesSinceExport());
     for (int round = 0; round < 2; ++round) {
         model.exportMovie(false);
         EXPECT_TRUE(model.isChoosingDestination() || model.isExporting());
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isExporting() && !model.isChoosingDestination(), 60000);
+        ASSERT_EVENTUALLY(!model.isExporting() && !model.isChoosingDestination(), 60000);
     }
     ASSERT_EQ(exported.size(), 2);
     EXPECT_NE(exported[0], exported[1]);
@@ -282,22 +285,22 @@ TEST(RecordingEditorOnMovie, PlaysWithinTheTrimAndExportsIt)
     // A cancelled export and a close while one runs: nothing left behind, the raw movie deleted
     // only once the export has stopped.
     model.exportMovie(false);
-    QTRY_VERIFY(model.isExporting());
+    ASSERT_EVENTUALLY(model.isExporting());
     // Progress reported after the cancel is dropped: the only change left is to none.
     QList<std::optional<double>> progressAfterCancel;
     const auto watching = QObject::connect(&model, &RecordingEditorModel::exportProgressChanged,
                                            [&] { progressAfterCancel << model.exportProgress(); });
     model.cancelExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isExporting(), 10000);
+    ASSERT_EVENTUALLY(!model.isExporting(), 10000);
     QObject::disconnect(watching);
     EXPECT_EQ(progressAfterCancel, QList<std::optional<double>>{std::nullopt});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     model.exportMovie(false);
-    QTRY_VERIFY(model.isExporting());
+    ASSERT_EVENTUALLY(model.isExporting());
     const QFuture<void> running = model.runningExport();
     model.close();
     EXPECT_TRUE(QFile::exists(clip.path));
-    QTRY_VERIFY_WITH_TIMEOUT(running.isFinished(), 10000);
+    ASSERT_EVENTUALLY(running.isFinished(), 10000);
     EXPECT_FALSE(QFile::exists(clip.path));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_EQ(exported.size(), 2);

@@ -1,6 +1,7 @@
 #include "RecordingEditor/RecordingEditorModel.h"
 #include "Beautify/BackgroundColor.h"
 #include "EditorFixture.h"
+#include "Eventually.h"
 #include "Recording/RecordingOptions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
 #include "RecordingEditor/RecordingTimeline.h"
@@ -202,8 +203,8 @@ TEST(RecordingEditorCallbacks, ReloadedPicturesKeepTheThumbnailsOfWhatStillExist
         return RecordingBackground(RecordingBackground::image, QString::fromLatin1(id)).stored();
     };
     const QString builtIn = e.model->imageSwatches().first().id();
-    QTRY_VERIFY(e.model->thumbnails().contains(key("kept.png")) && e.model->thumbnails().contains(key("gone.png"))
-                && e.model->thumbnails().contains(builtIn));
+    ASSERT_EVENTUALLY(e.model->thumbnails().contains(key("kept.png")) && e.model->thumbnails().contains(key("gone.png"))
+                      && e.model->thumbnails().contains(builtIn));
 
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("gone.png"))));
     e.model->refreshUserBackgrounds();
@@ -244,7 +245,7 @@ TEST(RecordingEditorTrim, BoundsKeepHalfASecondAndTheClip)
 TEST(RecordingEditorLook, EqualLookDoesNothingAndQuickChangesMakeOneRenderer)
 {
     Editor e;
-    QTRY_COMPARE(e.player->renderers, 1);
+    ASSERT_EVENTUALLY_EQ(e.player->renderers, 1);
     QSignalSpy refreshed(e.model.get(), &RecordingEditorModel::previewRefreshed);
     e.model->setLook(e.model->look());
     settle();
@@ -256,7 +257,7 @@ TEST(RecordingEditorLook, EqualLookDoesNothingAndQuickChangesMakeOneRenderer)
     e.model->setLook(look);
     look.cursor.smoothing = 0.2;
     e.model->setLook(look);
-    QTRY_COMPARE(refreshed.count(), 1);
+    ASSERT_EVENTUALLY_EQ(refreshed.count(), 1);
     settle();
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(RecordingOptions::look().zoom.scale, 3);
@@ -442,13 +443,13 @@ TEST(RecordingEditorPointer, FallsBackToTheEventsThenTheCentre)
     EXPECT_EQ(e.model->pointer(2.5), QPointF(1, 0));
     // Its continuation runs on this thread: wait in the event loop.
     const QFuture<std::vector<QPointF>> track = e.model->resolvedPointerTrack();
-    QTRY_VERIFY(track.isFinished());
+    ASSERT_EVENTUALLY(track.isFinished());
     EXPECT_EQ(e.model->pointer(-3), e.model->pointer(0));
     EXPECT_EQ(e.model->pointer(1e6), e.model->pointer(10));
 
     Editor bare;
     const QFuture<std::vector<QPointF>> none = bare.model->resolvedPointerTrack();
-    QTRY_VERIFY(none.isFinished());
+    ASSERT_EVENTUALLY(none.isFinished());
     EXPECT_EQ(bare.model->pointer(3), QPointF(0.5, 0.5));
 }
 
@@ -480,7 +481,7 @@ TEST(RecordingEditorExport, OnePanelWhileChoosing)
     EXPECT_FALSE(e.model->isExporting());
     e.choice->addResult(std::nullopt);
     e.choice->finish();
-    QTRY_VERIFY(!e.model->isChoosingDestination());
+    ASSERT_EVENTUALLY(!e.model->isChoosingDestination());
     EXPECT_FALSE(e.model->isExporting());
     e.model->exportMovie(true);
     EXPECT_EQ(e.asks, 2);
@@ -494,12 +495,12 @@ TEST(RecordingEditorExport, OnePanelWhileChoosing)
             n += qobject_cast<QFileDialog *>(w) && w->isVisible();
         return n;
     };
-    QTRY_COMPARE(panels(), 1);
+    ASSERT_EVENTUALLY_EQ(panels(), 1);
     real.model->cancelExport();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<QFileDialog *>(w))
             dialog->reject();
-    QTRY_VERIFY(!real.model->isChoosingDestination());
+    ASSERT_EVENTUALLY(!real.model->isChoosingDestination());
 }
 
 // Never the app's working folder: the save folder when one is set, else home.
@@ -513,7 +514,7 @@ TEST(RecordingEditorExport, TheSavePanelStartsInTheSaveFolderElseAtHome)
         e.saveFolder = set;
         e.model->exportMovie(true);
         QFileDialog *panel = nullptr;
-        QTRY_VERIFY((panel = [] {
+        ASSERT_EVENTUALLY((panel = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
                     return dialog;
@@ -524,7 +525,7 @@ TEST(RecordingEditorExport, TheSavePanelStartsInTheSaveFolderElseAtHome)
         EXPECT_EQ(QFileInfo(panel->selectedFiles().first()).absolutePath(), start);
         EXPECT_TRUE(QFileInfo(panel->selectedFiles().first()).fileName().endsWith(QStringLiteral(".mp4")));
         panel->reject();
-        QTRY_VERIFY(!e.model->isChoosingDestination());
+        ASSERT_EVENTUALLY(!e.model->isChoosingDestination());
     }
 }
 
@@ -542,7 +543,7 @@ TEST(RecordingEditorSwatches, TabsAndLists)
     EXPECT_EQ(e.model->backgroundTab(), RecordingEditorModel::BackgroundTab::images);
     EXPECT_TRUE(e.model->blurApplies());
     // Picture thumbnails arrive one by one, under the swatch's stored form.
-    QTRY_VERIFY(e.model->thumbnails().contains(e.model->imageSwatches().first().id()));
+    ASSERT_EVENTUALLY(e.model->thumbnails().contains(e.model->imageSwatches().first().id()));
 }
 
 TEST(RecordingEditorTimeline, TheTimelineWorksTheRealModel)

@@ -1,17 +1,18 @@
 #include "ClipFixture.h"
 #include "EditorFixture.h"
+#include "Eventually.h"
 #include "RecordingEditor/EditorControlActions.h"
 #include "RecordingEditor/EditorTimelineModel.h"
 #include "RecordingEditor/FocusPicker.h"
 #include "RecordingEditor/SidePanel/BackgroundCard.h"
 #include "RecordingEditor/SidePanel/CursorCard.h"
 #include "RecordingEditor/SidePanel/ExportCard.h"
+#include "RecordingEditor/SidePanel/LayoutCard.h"
 #include "RecordingEditor/SidePanel/PanelCard.h"
 #include "RecordingEditor/SidePanel/PanelColumn.h"
 #include "RecordingEditor/SidePanel/PanelSlider.h"
 #include "RecordingEditor/SidePanel/PanelTexts.h"
 #include "RecordingEditor/SidePanel/PanelViews.h"
-#include "RecordingEditor/SidePanel/LayoutCard.h"
 #include "RecordingEditor/SidePanel/SegmentedChips.h"
 #include "RecordingEditor/SidePanel/SelectedSegmentPanel.h"
 #include "RecordingEditor/SidePanel/SwatchButton.h"
@@ -381,7 +382,7 @@ TEST(ExportCard, ExportShowsProgressThenTheFileAndCancelEndsIt)
                          && !card->buttons()->isVisibleTo(card) && !card->exportedRow()->isVisibleTo(card);
     });
     card->exportButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(c.model().exportedFile().has_value(), 60000);
+    ASSERT_EVENTUALLY(c.model().exportedFile().has_value(), 60000);
     EXPECT_GE(seen, 1);
     EXPECT_TRUE(showedProgress);
     EXPECT_TRUE(c.e.alerts.isEmpty()) << c.e.alerts.join(' ').toStdString();
@@ -391,11 +392,11 @@ TEST(ExportCard, ExportShowsProgressThenTheFileAndCancelEndsIt)
 
     // A second export hides the file's row until it ends; cancelling it brings the buttons back.
     card->exportButton()->click();
-    QTRY_VERIFY(c.model().exportProgress());
+    ASSERT_EVENTUALLY(c.model().exportProgress());
     EXPECT_FALSE(card->exportedRow()->isVisibleTo(card));
     EXPECT_EQ(card->percent()->text(), QLocale().toString(0.0, 'f', 0) + QLocale().percent());
     card->cancelButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!c.model().isExporting(), 10000);
+    ASSERT_EVENTUALLY(!c.model().isExporting(), 10000);
     EXPECT_TRUE(card->buttons()->isVisibleTo(card));
     EXPECT_TRUE(card->exportedRow()->isVisibleTo(card));
     EXPECT_EQ(QDir(*c.e.folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
