@@ -2,15 +2,41 @@
 // fonts or the clipboard; pure tests simply ignore it.
 #include "TestEnvironment.h"
 
+#include <csignal>
 #include <cstring>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <unistd.h>
 
 namespace {
+
+// A test that crashes on a loaded machine once in a while leaves nothing but "SegFault" in the
+// suite's output: the stack of the crashing thread goes to stderr before the default action.
+void printStackAndDie(int signal)
+{
+    const char header[] = "\n*** test crashed; stack of the crashing thread:\n";
+    (void)!write(STDERR_FILENO, header, sizeof header - 1);
+    void *frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void printStacksOfCrashes()
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Loaded before any crash: backtrace() would otherwise load libgcc in the handler.
+    void *warm[1];
+    backtrace(warm, 1);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, printStackAndDie);
+#endif
+}
 
 // Counts the results that background work hands to the GUI thread.
 class HandOvers : public QObject {
@@ -55,6 +81,7 @@ void deliverLeftovers(QApplication &app)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    printStacksOfCrashes();
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

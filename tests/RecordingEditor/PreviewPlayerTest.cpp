@@ -102,9 +102,11 @@ TEST(PreviewPlayer, ShrunkFramesComeInAFewSizes)
 TEST(PreviewPlayer, NewRendererRedrawsThePausedFrameWithoutDecoding)
 {
     MoviePreviewPlayer player(fixture());
+    // The decoder reads ahead from the start, and again after the seek: the count is still only
+    // once both are done.
+    ASSERT_EVENTUALLY_EQ(player.decodedFrames(), MoviePreviewPlayer::readAhead);
     ASSERT_EQ(seekAndRead(player, 2.5), 75);
-    // The decoder reads ahead after the seek; only then is the count still.
-    ASSERT_EVENTUALLY_EQ(player.decodedFrames(), 1 + MoviePreviewPlayer::readAhead);
+    ASSERT_EVENTUALLY_EQ(player.decodedFrames(), 1 + 2 * MoviePreviewPlayer::readAhead);
     const int decoded = player.decodedFrames();
     QSignalSpy shown(&player, &PreviewPlayer::frameShown);
     player.setRenderer(nullptr);
