@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace TextRecognition {
 namespace {
@@ -60,6 +61,79 @@ QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines
         });
         if (textLike && clear)
             line = grown;
+    }
+    return out;
+}
+
+// How many rows past its first and last line a list is searched: a menu's items and a list's entries
+// go on at their pitch, and a page's other rows rarely fall on it.
+constexpr int kListRowsBeyond = 2;
+
+QList<QRect> missedListRows(const QList<QRect> &lines)
+{
+    QList<QRect> sorted = lines;
+    std::sort(sorted.begin(), sorted.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    QList<QRect> out;
+    auto meetsALine = [&](const QRect &row) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QRect &l) { return l.intersects(row); })
+               || std::any_of(out.begin(), out.end(), [&](const QRect &l) { return l.intersects(row); });
+    };
+    QList<bool> used(sorted.size(), false);
+    for (qsizetype first = 0; first < sorted.size(); ++first) {
+        if (used.at(first))
+            continue;
+        const QRect &head = sorted.at(first);
+        const int h = head.height(), tolerance = std::max(2, h / 5);
+        QList<qsizetype> list{first};
+        for (qsizetype k = first + 1; k < sorted.size(); ++k) {
+            const QRect &line = sorted.at(k);
+            if (!used.at(k) && std::abs(line.left() - head.left()) <= tolerance
+                && std::abs(line.height() - h) <= tolerance && line.top() > sorted.at(list.last()).bottom())
+                list.append(k);
+        }
+        if (list.size() < 3)
+            continue;
+        // The pitch is the smallest step between the list's lines; every step is a whole number of
+        // pitches, and a pitch leaves room between rows, as a list's does, but not a page of them.
+        int pitch = std::numeric_limits<int>::max();
+        for (qsizetype k = 1; k < list.size(); ++k)
+            pitch = std::min(pitch, sorted.at(list.at(k)).top() - sorted.at(list.at(k - 1)).top());
+        if (3 * pitch < 4 * h || pitch > 3 * h)
+            continue;
+        const int slack = std::max(1, pitch / 16);
+        QList<int> steps;
+        bool regular = true;
+        for (qsizetype k = 1; k < list.size() && regular; ++k) {
+            const int step = sorted.at(list.at(k)).top() - sorted.at(list.at(k - 1)).top();
+            const int pitches = (step + pitch / 2) / pitch;
+            regular = pitches <= 3 && std::abs(step - pitches * pitch) <= slack * pitches;
+            steps.append(pitches);
+        }
+        if (!regular)
+            continue;
+        for (qsizetype k : list)
+            used[k] = true;
+        int left = head.left(), right = head.right();
+        for (qsizetype k : list) {
+            left = std::min(left, sorted.at(k).left());
+            right = std::max(right, sorted.at(k).right());
+        }
+        auto rowAt = [&](int top) { return QRect(left, top, right - left + 1, h); };
+        auto search = [&](const QRect &row) {
+            if (row.top() < 0 || meetsALine(row))
+                return false;
+            out.append(row);
+            return true;
+        };
+        for (qsizetype k = 1; k < list.size(); ++k)
+            for (int step = 1; step < steps.at(k - 1); ++step)
+                search(rowAt(sorted.at(list.at(k - 1)).top() + step * pitch));
+        for (int step = 1; step <= kListRowsBeyond; ++step)
+            if (!search(rowAt(head.top() - step * pitch)))
+                break;
+        for (int step = 1; step <= kListRowsBeyond; ++step)
+            if (!search(rowAt(sorted.at(list.last()).top() + step * pitch)))
+                break;
     }
     return out;
 }

@@ -15,4 +15,11 @@ namespace TextRecognition {
 // lines. A fragment whose box does not grow (a dense bold glyph takes it for a ground) stays.
 QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor);
 
+// The rows of the lists among `lines` where no line was found: a list is three lines or more that
+// start at one left edge, are as high as one another and stand at whole steps of one pitch (a
+// menu's items, a list's entries). Its rows between them, and up to two before and after them,
+// that meet no line of `lines`, each as high as the list's lines and as wide as the list. Layout
+// analysis passes over a menu's first items at times, under its menu bar.
+QList<QRect> missedListRows(const QList<QRect> &lines);
+
 } // namespace TextRecognition

@@ -179,8 +179,9 @@ void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &fir
 // 编辑 in a menu bar, "HS" for a sender's name), as a few letters the engine was unsure of ("Efe"
 // for 上传) or as figures too few for their room ("88" for 書籤), and on a page that holds Chinese
 // the short quoted words of its other lines (a label quoted in code, read as letters or marks:
-// "#8") and the labels alone on a line read as such letters, read again each on its own in
-// `languages` (Chinese alone): a word takes that reading where it finds Chinese and is surer.
+// "#8"), the labels alone on a line read as such letters and the labels of rows read as noise from
+// end to end, read again each on its own in `languages` (Chinese alone): a word takes that reading
+// where it finds Chinese and is surer.
 // Latin words read surely (names, file types) stay, and so do numbers, names of files and keys.
 void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
                          Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
@@ -190,10 +191,26 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
     QList<QRectF> boxes;
     QList<std::pair<qsizetype, qsizetype>> where; // line, word
     QList<bool> onlyIfFilled;
+    QList<qsizetype> noiseRows;
     for (qsizetype k : pageHasChinese ? lines : QList<qsizetype>{}) {
         const QString &text = reading.pieces.at(k).text;
         const bool chineseLine = hasCJK(text);
         const Words &words = reading.words.value(k);
+        auto shortNoise = [&](const Word &word) {
+            if (word.start < 0 || word.start + word.length > text.size() || word.length > kShortWord)
+                return false;
+            const Piece piece{word.box, text.mid(word.start, word.length)};
+            return readsAsLetterNoise(piece.text, word.confidence) || looksChinese(piece, word.confidence, image.size());
+        };
+        const bool lineLooksChinese =
+            !chineseLine && looksChinese(reading.pieces.at(k), reading.confidences.value(k), image.size());
+        // A row of labels that the model read as noise from end to end ("Sh ES go TA" for 編輯 歷史
+        // 窗口 工具), as the other script's model does with English: its labels are read each on
+        // its own.
+        const bool noiseRow =
+            lineLooksChinese && words.size() >= 2 && std::all_of(words.begin(), words.end(), shortNoise);
+        if (noiseRow)
+            noiseRows.append(k);
         for (qsizetype w = 0; w < words.size(); ++w) {
             const Word &word = words.at(w);
             if (word.start < 0 || word.start + word.length > text.size())
@@ -204,16 +221,17 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
             const bool unsureLetters = readsAsLetterNoise(piece.text, word.confidence);
             // A label alone on its line, unless the line was taken for noise as a whole: then it
             // was read again in Chinese already.
-            const bool lone = !chineseLine && words.size() == 1
-                              && !looksChinese(reading.pieces.at(k), reading.confidences.value(k), image.size());
+            const bool lone = !chineseLine && words.size() == 1 && !lineLooksChinese;
             // Figures are read again only to be replaced by ideographs that fill their room, two
             // at least: a number is often read alone as one ideograph, or a full stop as a figure.
-            const bool figures = chineseLine && figuresTooFewForTheirWidth(piece, image.size());
+            const bool figures = (chineseLine && figuresTooFewForTheirWidth(piece, image.size()))
+                                 || (noiseRow && std::any_of(piece.text.begin(), piece.text.end(),
+                                                             [](QChar c) { return c.isDigit(); }));
             const bool candidate =
                 chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text) && (noise || unsureLetters)
                             : (!quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2 && !hasCJK(piece.text)
                                && noise)
-                                  || (lone && unsureLetters);
+                                  || (lone && unsureLetters) || noiseRow;
             if (candidate || figures) {
                 boxes.append(word.box);
                 where.append({k, w});
@@ -234,6 +252,18 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
             || (again.confidences.value(j) <= words.at(w).confidence && !fills))
             continue;
         replaceWord(reading.pieces[k].text, words, w, text, again.confidences.value(j));
+    }
+    // A row read again label by label is as sure as its labels now are, and no surer than it was
+    // read first: its first confidence was that of noise, and an unsure label would otherwise pass
+    // for a surer reading than the other model's.
+    for (qsizetype k : noiseRows) {
+        if (!hasCJK(reading.pieces.at(k).text))
+            continue;
+        const Words &words = reading.words.at(k);
+        double sum = 0;
+        for (const Word &word : words)
+            sum += word.confidence;
+        reading.confidences[k] = std::min(reading.confidences.at(k), sum / double(words.size()));
     }
 }
 

@@ -145,9 +145,10 @@ int keyCombinations(const QString &text)
 
 QString mendedKeyCombinations(const QString &text)
 {
-    // The misreadings of small grey modifier names, of the "+" between them (a "十", "二", "t" or
-    // "H" of like outline) and of the "1"s of a function key ("Fll").
-    static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lI1i|]?|t[lI]?)|Alt|Sh[il][ft]t)"));
+    // The misreadings of small grey modifier names (the "l" of "Ctrl" read as a bar or two: "Ctr1l"),
+    // of the "+" between them (a "十", "二", "t" or "H" of like outline) and of the "1"s of a
+    // function key ("Fll").
+    static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lLI1i|]{0,2}|t[lI]?)|Alt|Sh[il][ft]t)"));
     static const QRegularExpression key(QStringLiteral("^([A-Za-z0-9]|F[1-9lI][0-9lI]?|Delete|Tab|Esc|Enter)$"));
     static const QRegularExpression functionKey(QStringLiteral("^F[1lI]{2}$"));
     static const QString joins = QStringLiteral("+十二tH‡†");

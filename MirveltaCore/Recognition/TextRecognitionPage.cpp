@@ -641,7 +641,8 @@ double inkShare(const Ink &ink, const QRect &box)
 
 } // namespace
 
-QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor,
+                                const QList<QRect> &moreRows)
 {
     QList<QRect> known;
     for (const QRect &line : lines) {
@@ -669,13 +670,16 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         auto meets = [&](const QRect &other) { return other.intersects(box); };
         return std::any_of(known.begin(), known.end(), meets) || std::any_of(found.begin(), found.end(), meets);
     };
-    const qsizetype count = known.size();
-    for (qsizetype k = 0; k < count; ++k) {
-        const QRect line = known.at(k);
+    QList<QRect> rows = known;
+    for (const QRect &row : moreRows)
+        if (row.intersects(grey.rect()))
+            rows.append(row.intersected(grey.rect()));
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const QRect line = rows.at(k);
         const int h = line.height();
         const QRect band = QRect(0, line.top() - h / 4, grey.width(), h + 2 * (h / 4)).intersected(grey.rect());
         // The items of one row (a table's cells, a menu item and its shortcut) share its search.
-        if (std::any_of(known.begin(), known.begin() + k, [&](const QRect &before) {
+        if (std::any_of(rows.begin(), rows.begin() + k, [&](const QRect &before) {
                 return std::abs(before.top() - line.top()) <= 1 && std::abs(before.bottom() - line.bottom()) <= 1;
             }))
             continue;

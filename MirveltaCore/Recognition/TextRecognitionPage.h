@@ -61,8 +61,10 @@ QRect withoutMarks(const QImage &grey, const QRect &line);
 // passes over its label on the same row). Icons, checkboxes, switches, rules and frame edges are
 // left out. One box per piece, parted at gaps of `gapFactor` times its height, grown to its ink;
 // a piece of glyphs far lower than the page's lines (the dense middle of a bold label, found
-// alone) gives way to the line found around it.
-QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor);
+// alone) gives way to the line found around it. The rows of `moreRows` are searched too, as a line
+// of theirs would be.
+QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor,
+                                const QList<QRect> &moreRows = {});
 
 // Parts of the page on a ground of the other polarity than the page's own (a blue button or
 // bubble with white text on a light window), which layout analysis of the whole page passes over:

@@ -400,8 +400,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
             *same |= box; // the top and bottom halves of one row of glyphs
     }
     // Layout passes over some labels on rows whose other items it finds (a menu item beside its
-    // shortcut).
-    kept = withUncoveredLines(grey, kept, kPieceGap);
+    // shortcut), and over some items of a list whose others it finds.
+    kept = withUncoveredLines(grey, kept, kPieceGap, missedListRows(kept));
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
     for (const QRect &box : splitAtColumns(grey, kept, kColumnGap))

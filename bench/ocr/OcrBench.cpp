@@ -6,7 +6,8 @@
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
 // The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" (a second,
-// larger tuning range), "held-out" (the generated pages of each seed range), "framed" (generated
+// larger tuning range), "fresh" (a range to check changes on), "held-out" (the generated pages of
+// each seed range), "framed" (generated
 // pages of a range of their own inside a window manager's frame), "screens" and
 // "plain" (the hand-made ones); by default
 // tuning and held-out. Each set is summed up apart, per layout and per font too.
@@ -84,6 +85,8 @@ QList<BenchPage> corpus()
         generate("tuning", OcrCorpus::tuningSeeds());
     if (sets.contains("more"))
         generate("more", OcrCorpus::moreTuningSeeds());
+    if (sets.contains("fresh"))
+        generate("fresh", OcrCorpus::freshSeeds());
     if (sets.contains("framed"))
         for (quint32 seed : OcrCorpus::framedSeeds())
             if (inShard())

@@ -37,6 +37,8 @@ TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
         {"设置 AlttF4", "设置 Alt+F4"},
         {"全屏 CtrlHN", "全屏 Ctrl+N"},
         {"保存 Ctr1+y", "保存 Ctrl+Y"},
+        {"收藏 Ctr1l+X", "收藏 Ctrl+X"},
+        {"设置 Ctr1L+X", "设置 Ctrl+X"},
         {"View Ct+Q", "View Ctrl+Q"},
         {"打开 Ctrl+Shift+S", "打开 Ctrl+Shift+S"},
         {"CtrI+Shitt+F3", "Ctrl+Shift+F3"},

@@ -216,6 +216,44 @@ TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
     EXPECT_EQ(withUncoveredLines(page, rows + piece, 2.0), rows + label);
 }
 
+TEST(MissedListRows, AreTheRowsAtAListsPitchThatNoLineMeets)
+{
+    // Menu items 16 px high every 32 px from y = 100, starting at x = 20; a menu bar at y = 36.
+    auto items = [](const QList<int> &tops) {
+        QList<QRect> out;
+        for (int top : tops)
+            out.append(QRect(20, top, 60, 16));
+        return out;
+    };
+    const QRect bar(10, 36, 300, 16);
+    auto row = [](int top) { return QRect(20, top, 60, 16); };
+    struct Case {
+        const char *name;
+        QList<QRect> lines;
+        QList<QRect> expected;
+    } cases[] = {
+        {"two rows above the first found item, the one after the last and the one after that",
+         items({100, 132, 164}), {row(68), row(36), row(196), row(228)}},
+        {"the menu bar ends the search above", items({100, 132, 164}) + QList<QRect>{bar}, {row(68), row(196), row(228)}},
+        {"a row skipped inside the list", items({100, 132, 196}) + QList<QRect>{bar},
+         {row(164), row(68), row(228), row(260)}},
+        {"two items are no list", items({100, 132}), {}},
+        {"rows at no one pitch", items({100, 132, 174}), {}},
+        {"lines of a paragraph, too close for a list", {{20, 100, 60, 16}, {20, 118, 60, 16}, {20, 136, 60, 16}}, {}},
+        {"lines that start apart", {{20, 100, 60, 16}, {60, 132, 60, 16}, {20, 164, 60, 16}}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(missedListRows(c.lines), c.expected) << c.name;
+}
+
+TEST(UncoveredLines, AreSearchedOnTheRowsGivenBesidesTheFoundOnes)
+{
+    const QRect found(20, 60, 40, 14), label(20, 20, 40, 14);
+    const QImage grey = greyWith({300, 100}, 255, strokes({found, label}), 0);
+    EXPECT_EQ(withUncoveredLines(grey, {found}, 2.0), QList<QRect>{found});
+    EXPECT_EQ(withUncoveredLines(grey, {found}, 2.0, {QRect(20, 20, 40, 14)}), (QList<QRect>{found, label}));
+}
+
 TEST(WithoutSolidShapes, PaintsOverAvatarsAndIconsButNoTextOrItsGround)
 {
     // On a light window: an antialiased avatar beside a name, a grey icon above a label, a bubble

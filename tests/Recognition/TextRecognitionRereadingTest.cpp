@@ -153,6 +153,70 @@ TEST(TextRecognition, AFewUnsureLettersWhereALabelStandsAreReadAgainInChinese)
     }
 }
 
+TEST(TextRecognition, ARowOfLabelsTheOtherModelReadAsNoiseIsReadAgainLabelByLabel)
+{
+    // A menu bar of 10 px high labels on a 200 px page, read in Simplified with English first, and
+    // an item under it; the Traditional model with English reads every label as letters it is
+    // unsure of.
+    const QRectF row(0.1, 0.1, 0.6, 0.1), item(0.1, 0.3, 0.2, 0.1);
+    const QList<QRectF> labels{QRectF(0.1, 0.1, 0.1, 0.1), QRectF(0.3, 0.1, 0.1, 0.1), QRectF(0.5, 0.1, 0.1, 0.1)};
+    auto wordsAt = [&](double confidence) {
+        Words out;
+        for (qsizetype k = 0; k < labels.size(); ++k)
+            out.append(Word{3 * k, 2, labels.at(k), confidence});
+        return out;
+    };
+    struct Case {
+        const char *name;
+        QStringList alone;
+        QString expected;
+    } cases[] = {
+        {"its labels read in Traditional alone tell the page's script", {"編輯", "歷史", "窗口"}, "編輯 歷史 窗口"},
+        {"labels read as noise again change nothing", {"Sh", "ES", "go"}, "编辑 历史 窗口"},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        engine.lines = QList<QRectF>{row, item};
+        engine.readings[Languages::simplifiedEnglish] = {Piece{row, "编辑 历史 窗口"}, Piece{item, "设置"}};
+        engine.readings[Languages::traditionalEnglish] = {Piece{row, "Sh ES go"}, Piece{item, "設置"}};
+        engine.wordsOf["编辑 历史 窗口"] = wordsAt(80);
+        engine.wordsOf["Sh ES go"] = wordsAt(50);
+        engine.confidenceOf["编辑 历史 窗口"] = 80;
+        engine.confidenceOf["Sh ES go"] = 50;
+        for (qsizetype k = 0; k < labels.size(); ++k) {
+            engine.readings[Languages::traditional].append(Piece{labels.at(k), c.alone.at(k)});
+            engine.wordsOf[c.alone.at(k)] = {Word{0, 2, labels.at(k), 95}};
+            engine.confidenceOf[c.alone.at(k)] = 95;
+        }
+        const QString read = resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine));
+        EXPECT_TRUE(read.startsWith(c.expected)) << c.name << ": " << qPrintable(read);
+    }
+}
+
+TEST(TextRecognition, ARowReadAgainAsUnsurelyAsItsOwnReadingDoesNotOutweighIt)
+{
+    // A toolbar row the Simplified model read unsurely and the Traditional one as letters; read
+    // again alone, the Traditional model fills a label's room with another word, just as unsure.
+    const QRectF row(0.1, 0.1, 0.4, 0.1), item(0.1, 0.3, 0.2, 0.1);
+    const QRectF first(0.1, 0.1, 0.1, 0.1), second(0.3, 0.1, 0.1, 0.1);
+    FakeEngine engine;
+    engine.lines = QList<QRectF>{row, item};
+    engine.readings[Languages::simplifiedEnglish] = {Piece{row, "设置 打印"}, Piece{item, "打开"}};
+    engine.readings[Languages::traditionalEnglish] = {Piece{row, "i ae"}, Piece{item, "打開"}};
+    engine.readings[Languages::traditional] = {Piece{first, "組置"}, Piece{second, "打印"}};
+    engine.confidenceOf["设置 打印"] = 30;
+    engine.confidenceOf["i ae"] = 45;
+    // The item under it is Simplified.
+    engine.wordsOf["打开"] = {Word{0, 2, item, 95}};
+    engine.wordsOf["打開"] = {Word{0, 2, item, 60}};
+    engine.wordsOf["i ae"] = {Word{0, 1, first, 45}, Word{2, 2, second, 45}};
+    engine.confidenceOf["組置"] = 19;
+    engine.confidenceOf["打印"] = 40;
+    const QString read = resultOf(recognize(image, QImageIOHandler::TransformationNone, true, engine));
+    EXPECT_TRUE(read.startsWith("设置 打印")) << qPrintable(read);
+    EXPECT_EQ(engine.linesRead(Languages::traditional), 2);
+}
+
 TEST(TextRecognition, AShortQuotedWordReadAsLatinNoiseOnAChinesePageIsReadAgainInChinese)
 {
     // A line of code read surely in English but for the label it quotes, on a page with a

@@ -49,6 +49,7 @@ Page framed(quint32 seed);
 // The seeds of the generated pages that the method may be tuned on, and of those it is judged on.
 QList<quint32> tuningSeeds();
 QList<quint32> moreTuningSeeds();
+QList<quint32> freshSeeds();
 QList<quint32> heldOutSeeds();
 // The seeds of framed(), a range of their own.
 QList<quint32> framedSeeds();

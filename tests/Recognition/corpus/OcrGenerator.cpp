@@ -623,6 +623,15 @@ QList<quint32> moreTuningSeeds()
     return out;
 }
 
+// A range looked at only once a change is made on the others, to see whether it holds on pages
+// nobody tuned for.
+QList<quint32> freshSeeds()
+{
+    QList<quint32> out(1000);
+    std::iota(out.begin(), out.end(), 6000u);
+    return out;
+}
+
 QList<quint32> heldOutSeeds()
 {
     QList<quint32> out(160);
