@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <QCoreApplication>
 #include <QPromise>
 #include <QRegularExpression>
@@ -250,14 +251,15 @@ void readingDeferred(Engine &engine, const QImage &grey, const QList<QRectF> &bo
 constexpr qsizetype kFirstSampleLines = 6;
 constexpr qsizetype kMoreSampleLines = 3;
 
-Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+// The text of `grey`, the page in grey (see greyPage) whose window frame is `frame`. Every pass reads
+// the page in grey: made once, rather than again in each of the engine's calls, of which a page
+// makes dozens.
+Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFrame> &frame, bool inBackground,
+               QThreadPool &pool, const CancelCheck &cancelled)
 {
-    // Every pass reads the page in grey: made here once, rather than again in each of the
-    // engine's calls, of which a page makes dozens.
-    const QImage grey = greyPage(image);
     if (cancelled())
         throw Cancelled();
-    QList<QRectF> boxes = engine.findLines(grey, cancelled);
+    QList<QRectF> boxes = linesOf(engine, grey, frame, cancelled);
     if (cancelled())
         throw Cancelled();
     std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
@@ -472,17 +474,20 @@ QFuture<QString> recognize(const QImage &image, Orientation orientation, bool in
 {
     return start<QString>(inBackground,
                           [image, orientation, inBackground, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
-                              const QImage page = turned(image, orientation);
-                              return windowText(page, observe(engine, page, inBackground, pool, cancelled),
-                                           double(page.height()) / std::max(1, page.width()));
+                              const QImage grey = greyPage(turned(image, orientation));
+                              const std::optional<WindowFrame> frame = windowFrame(grey);
+                              return windowText(frame, grey.size(),
+                                                observe(engine, grey, frame, inBackground, pool, cancelled),
+                                                double(grey.height()) / std::max(1, grey.width()));
                           });
 }
 
 QFuture<QList<TextLine>> positions(const QImage &image, Engine &engine)
 {
     return start<QList<TextLine>>(false, [image, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
+        const QImage grey = greyPage(image);
         Pieces pieces;
-        for (const Pieces &row : groupIntoRows(observe(engine, image, false, pool, cancelled)))
+        for (const Pieces &row : groupIntoRows(observe(engine, grey, windowFrame(grey), false, pool, cancelled)))
             pieces += row;
         return pixelLines(pieces, image.size());
     });

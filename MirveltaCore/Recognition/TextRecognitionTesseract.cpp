@@ -1,7 +1,6 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
 #include "Recognition/TextRecognitionFragments.h"
-#include "Recognition/TextRecognitionFrame.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
@@ -362,8 +361,6 @@ void TesseractEngine::prepare(Languages languages)
 QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck &cancelled)
 {
     checkImage(image);
-    if (const std::optional<QList<QRectF>> framed = linesInWindow(*this, image, cancelled))
-        return *framed;
     keepOpenMpToThisThread();
     const QImage grey = withoutSolidShapes(greyPage(image), kSolidShape);
     auto api = m_pool->acquire(Languages::english);
