@@ -63,6 +63,12 @@ QImage turned(const QImage &image, Orientation orientation)
 
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
+// A line English reads this surely, as this many characters or more, is English however wide its box
+// is for its letters (a column's cell, code's spaced glyphs). Chinese read as Latin noise is short or
+// unsure: on the pages tuned on no Chinese line read so, the surest being two- and three-letter
+// readings of two- and three-glyph labels, a few points below.
+constexpr double kSurelyEnglish = 95;
+constexpr qsizetype kSurelyEnglishLength = 4;
 
 // The languages a line is read in in `script`: with English, or in Chinese alone.
 Languages languagesOf(ChineseScript script, bool alone)
@@ -275,8 +281,10 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     QList<qsizetype> unsure;
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
-        if (confidence < kSureOfEnglish || english.pieces.at(i).text.trimmed().isEmpty()
-            || looksChinese(english.pieces.at(i), confidence, grey.size()))
+        const qsizetype length = english.pieces.at(i).text.trimmed().size();
+        const bool surely = confidence >= kSurelyEnglish && length >= kSurelyEnglishLength;
+        if (confidence < kSureOfEnglish || length == 0
+            || (!surely && looksChinese(english.pieces.at(i), confidence, grey.size())))
             unsure.append(i);
     }
     PageReadings page{
