@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <QCoreApplication>
 #include <QPromise>
 #include <QRegularExpression>
@@ -62,6 +63,12 @@ QImage turned(const QImage &image, Orientation orientation)
 
 // How sure the English reading of a line must be for the line to count as English.
 constexpr double kSureOfEnglish = 90;
+// A line English reads this surely, as this many characters or more, is English however wide its box
+// is for its letters (a column's cell, code's spaced glyphs). Chinese read as Latin noise is short or
+// unsure: on the pages tuned on no Chinese line read so, the surest being two- and three-letter
+// readings of two- and three-glyph labels, a few points below.
+constexpr double kSurelyEnglish = 95;
+constexpr qsizetype kSurelyEnglishLength = 4;
 
 // The languages a line is read in in `script`: with English, or in Chinese alone.
 Languages languagesOf(ChineseScript script, bool alone)
@@ -250,14 +257,15 @@ void readingDeferred(Engine &engine, const QImage &grey, const QList<QRectF> &bo
 constexpr qsizetype kFirstSampleLines = 6;
 constexpr qsizetype kMoreSampleLines = 3;
 
-Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled)
+// The text of `grey`, the page in grey (see greyPage) whose window frame is `frame`. Every pass reads
+// the page in grey: made once, rather than again in each of the engine's calls, of which a page
+// makes dozens.
+Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFrame> &frame, bool inBackground,
+               QThreadPool &pool, const CancelCheck &cancelled)
 {
-    // Every pass reads the page in grey: made here once, rather than again in each of the
-    // engine's calls, of which a page makes dozens.
-    const QImage grey = greyPage(image);
     if (cancelled())
         throw Cancelled();
-    QList<QRectF> boxes = engine.findLines(grey, cancelled);
+    QList<QRectF> boxes = linesOf(engine, grey, frame, cancelled);
     if (cancelled())
         throw Cancelled();
     std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
@@ -273,8 +281,10 @@ Pieces observe(Engine &engine, const QImage &image, bool inBackground, QThreadPo
     QList<qsizetype> unsure;
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
-        if (confidence < kSureOfEnglish || english.pieces.at(i).text.trimmed().isEmpty()
-            || looksChinese(english.pieces.at(i), confidence, grey.size()))
+        const qsizetype length = english.pieces.at(i).text.trimmed().size();
+        const bool surely = confidence >= kSurelyEnglish && length >= kSurelyEnglishLength;
+        if (confidence < kSureOfEnglish || length == 0
+            || (!surely && looksChinese(english.pieces.at(i), confidence, grey.size())))
             unsure.append(i);
     }
     PageReadings page{
@@ -472,17 +482,20 @@ QFuture<QString> recognize(const QImage &image, Orientation orientation, bool in
 {
     return start<QString>(inBackground,
                           [image, orientation, inBackground, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
-                              const QImage page = turned(image, orientation);
-                              return windowText(page, observe(engine, page, inBackground, pool, cancelled),
-                                           double(page.height()) / std::max(1, page.width()));
+                              const QImage grey = greyPage(turned(image, orientation));
+                              const std::optional<WindowFrame> frame = windowFrame(grey);
+                              return windowText(frame, grey.size(),
+                                                observe(engine, grey, frame, inBackground, pool, cancelled),
+                                                double(grey.height()) / std::max(1, grey.width()));
                           });
 }
 
 QFuture<QList<TextLine>> positions(const QImage &image, Engine &engine)
 {
     return start<QList<TextLine>>(false, [image, &engine](QThreadPool &pool, const CancelCheck &cancelled) {
+        const QImage grey = greyPage(image);
         Pieces pieces;
-        for (const Pieces &row : groupIntoRows(observe(engine, image, false, pool, cancelled)))
+        for (const Pieces &row : groupIntoRows(observe(engine, grey, windowFrame(grey), false, pool, cancelled)))
             pieces += row;
         return pixelLines(pieces, image.size());
     });

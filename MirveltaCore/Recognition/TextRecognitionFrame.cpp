@@ -12,8 +12,6 @@
 namespace TextRecognition {
 namespace {
 
-// Levels this close count as one ground.
-constexpr int kSameLevel = 6;
 // No window manager draws a border deeper than this.
 constexpr int kDeepestBorder = 8;
 // A shaded bar changes by at most this much from one row to the next.
@@ -237,12 +235,11 @@ std::optional<WindowFrame> windowFrame(const QImage &grey)
     return WindowFrame{bar, client, controls};
 }
 
-std::optional<QList<QRectF>> linesInWindow(Engine &engine, const QImage &image, const CancelCheck &cancelled)
+QList<QRectF> linesOf(Engine &engine, const QImage &grey, const std::optional<WindowFrame> &frame,
+                      const CancelCheck &cancelled)
 {
-    const QImage grey = greyPage(image);
-    const std::optional<WindowFrame> frame = windowFrame(grey);
     if (!frame)
-        return std::nullopt;
+        return engine.findLines(grey, cancelled);
     qCDebug(lcRecognition) << "window frame: title bar" << frame->titleBar << "content" << frame->client << "controls"
                            << frame->controls;
     QImage bar = grey.copy(frame->titleBar);
@@ -255,23 +252,23 @@ std::optional<QList<QRectF>> linesInWindow(Engine &engine, const QImage &image, 
     }
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
-    auto place = [&](const QList<QRectF> &found, const QRect &part) {
-        for (const QRectF &box : found)
+    // Each part is a picture of its own, which may hold a window of its own (a capture shown in a viewer).
+    auto place = [&](const QImage &picture, const QRect &part) {
+        for (const QRectF &box : linesOf(engine, picture, windowFrame(picture), cancelled))
             lines.append(QRectF((part.left() + box.left() * part.width()) / w, (part.top() + box.top() * part.height()) / h,
                                 box.width() * part.width() / w, box.height() * part.height() / h));
     };
-    place(engine.findLines(grey.copy(frame->client), cancelled), frame->client);
-    place(engine.findLines(bar, cancelled), frame->titleBar);
+    place(grey.copy(frame->client), frame->client);
+    place(bar, frame->titleBar);
     return lines;
 }
 
-QString windowText(const QImage &image, const Pieces &pieces, double aspect)
+QString windowText(const std::optional<WindowFrame> &frame, QSize page, const Pieces &pieces, double aspect)
 {
-    const std::optional<WindowFrame> frame = windowFrame(greyPage(image));
     if (!frame)
         return lines(pieces, aspect);
-    const QRectF bar(double(frame->titleBar.left()) / image.width(), double(frame->titleBar.top()) / image.height(),
-                     double(frame->titleBar.width()) / image.width(), double(frame->titleBar.height()) / image.height());
+    const QRectF bar(double(frame->titleBar.left()) / page.width(), double(frame->titleBar.top()) / page.height(),
+                     double(frame->titleBar.width()) / page.width(), double(frame->titleBar.height()) / page.height());
     Pieces title, content;
     for (const Piece &piece : pieces)
         (bar.contains(piece.box.center()) ? title : content).append(piece);

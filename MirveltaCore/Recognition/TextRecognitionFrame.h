@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 // A window captured with the frame its window manager draws: a title bar across the top with the
 // title, the window-menu icon at its left end and the buttons at its right end, and thin borders.
@@ -28,13 +29,16 @@ struct WindowFrame {
 // of level.
 std::optional<WindowFrame> windowFrame(const QImage &grey);
 
-// When `image` is a window with its frame: the lines `engine` finds in its content alone and in its
-// title bar with the controls painted over, placed back on the page. Nothing without a frame.
-std::optional<QList<QRectF>> linesInWindow(Engine &engine, const QImage &image, const CancelCheck &cancelled);
+// The lines of `grey` (a page whose frame is `frame`, from windowFrame): those `engine` finds in the
+// whole page when it has no frame; otherwise those it finds in the window's content alone and in its
+// title bar with the controls painted over, placed back on the page.
+QList<QRectF> linesOf(Engine &engine, const QImage &grey, const std::optional<WindowFrame> &frame,
+                      const CancelCheck &cancelled);
 
-// The text of `pieces` read from `image` (see lines()): a window's title first, on its own line,
-// then its content, whose columns would otherwise take in a title above them.
-QString windowText(const QImage &image, const Pieces &pieces, double aspect);
+// The text of `pieces` read from a page of size `page` whose frame is `frame` (see lines()): a
+// window's title first, on its own line, then its content, whose columns would otherwise take in a
+// title above them.
+QString windowText(const std::optional<WindowFrame> &frame, QSize page, const Pieces &pieces, double aspect);
 
 // Whether `part`, a line's picture on a ground of level `edge`, is turned to dark on light by
 // inverting it: on a dark ground, or where its light ink stands out more than its dark ink and

@@ -45,8 +45,6 @@ QImage greyPage(const QImage &image)
 
 namespace {
 
-// Levels this close count as one ground.
-constexpr int kSameLevel = 6;
 // A pixel lies inside an even area when the square this far around it on every side is even.
 constexpr int kReach = 3;
 

@@ -8,6 +8,9 @@
 // text on a light ground, lines split where a wide gap shows they are separate pieces.
 namespace TextRecognition {
 
+// Grey levels this close count as one ground.
+constexpr int kSameLevel = 6;
+
 // Grey levels of the picture; one with transparency is first laid over a ground its visible pixels
 // stand out from (white text on a see-through window would vanish over white).
 QImage greyPage(const QImage &image);

@@ -109,11 +109,8 @@ TEST(LinesInWindow, FindsTheContentAndTheTitleBarEachOnItsOwn)
     const QImage grey = window(look);
     TextRecognitionTesting::FakeEngine engine;
     engine.lines = QList<QRectF>{QRectF(0.25, 0.25, 0.5, 0.5)};
-    QImage page(480, 240, QImage::Format_Grayscale8);
-    page.fill(255);
-    EXPECT_FALSE(linesInWindow(engine, page, [] { return false; }));
-    const QList<QRectF> lines = linesInWindow(engine, grey, [] { return false; }).value();
     const WindowFrame frame = *windowFrame(grey);
+    const QList<QRectF> lines = linesOf(engine, grey, frame, [] { return false; });
     ASSERT_EQ(engine.sizes(), (QList<QSize>{frame.client.size(), frame.titleBar.size()}));
     ASSERT_EQ(lines.size(), 2);
     auto inPixels = [&](const QRectF &r) {
@@ -151,7 +148,7 @@ TEST(WindowText, IsTheTitleFirstThenTheContent)
     for (int row = 0; row < 3; ++row)
         for (double left : {0.05, 0.4})
             pieces.append({QRectF(left, (80 + 30 * row) / h, 0.25, 16 / h), QString("cell %1 %2").arg(row).arg(left)});
-    const QString text = windowText(grey, pieces, h / w);
+    const QString text = windowText(frame, grey.size(), pieces, h / w);
     EXPECT_TRUE(text.startsWith("Title\n")) << qPrintable(text);
     EXPECT_EQ(text.mid(6), lines(pieces.mid(1), h / w));
 }

@@ -27,6 +27,8 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"unsure English, Latin in Chinese too", word, "Hello", 80, "He1lo", 2, "Hello"},
         {"unsure English of Chinese", word, "Hdlo", 80, "你好", 2, "你好"},
         {"sure, but too few letters for its width", wide, "RE", 95, "你好", 2, "你好"},
+        {"surest and long, though too few letters for its width", wide, "Hello", 95, "He1lo", 1, "Hello"},
+        {"sure and long, too few letters for its width", wide, "Hello", 94, "He1lo", 2, "Hello"},
         {"unsure English, the Chinese model clearly surer of its Latin", word, "Ctri+V", 70, "Ctrl+V", 2, "Ctrl+V"},
         {"unsure English, the Chinese model reads a key combination", word, "CtritH", 85, "Ctrl+H", 2, "Ctrl+H"},
         {"unsure English reads the key combination", word, "Ctrl+H", 85, "Ctri+H", 2, "Ctrl+H"},
