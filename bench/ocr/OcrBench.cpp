@@ -5,12 +5,11 @@
 // the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
-// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" (a second,
-// larger tuning range), "fresh" (a range to check changes on), "held-out" (the generated pages of
-// each seed range), "framed" (generated
-// pages of a range of their own inside a window manager's frame), "screens" and
-// "plain" (the hand-made ones); by default
-// tuning and held-out. Each set is summed up apart, per layout and per font too.
+// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" and "fresh"
+// (a second and a third tuning range), "held-out" (the generated pages of each seed range),
+// "framed" (generated pages of a range of their own inside a window manager's frame), "screens"
+// and "plain" (the hand-made ones); by default tuning and held-out. Each set is summed up apart,
+// per layout and per font too.
 // OCR_BENCH_SHARD=<k>/<n> keeps every n-th page from the k-th (0-based), so that shards can run
 // side by side in processes of their own; OCR_BENCH_ROWS=<file> appends each page's figures to a
 // tab-separated file, to sum shards up afterwards. OCR_BENCH_APP_ONLY=1 leaves out the program;

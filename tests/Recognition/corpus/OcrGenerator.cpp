@@ -623,8 +623,7 @@ QList<quint32> moreTuningSeeds()
     return out;
 }
 
-// A range looked at only once a change is made on the others, to see whether it holds on pages
-// nobody tuned for.
+// A third range to tune on, for failures the other two no longer show.
 QList<quint32> freshSeeds()
 {
     QList<quint32> out(1000);
