@@ -151,9 +151,9 @@ TEST(TextRecognitionAccuracy, ReadsPagesWithLittleChineseInTheirScript)
             << qPrintable(pages[i].name);
 }
 
-// Windows captured with their frame read as without it, their title first: a light shaded bar
-// with boxed buttons, a tall header bar with round ones and a dark bar with bare marks, each
-// read without error, framed or not.
+// Windows captured with their frame read about as well as without it, their title first: a light
+// shaded bar with boxed buttons, a tall header bar with round ones and a dark bar with bare marks.
+// A frame may cost two errors at most (a button read as a mark), and the title one.
 TEST(TextRecognitionAccuracy, ReadsWindowsWithTheirFrameAsWithout)
 {
     requireFonts();
