@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognitionFragments.h"
 
+#include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>

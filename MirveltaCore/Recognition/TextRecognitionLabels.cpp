@@ -3,7 +3,7 @@
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionCode.h"
 #include "Recognition/TextRecognitionLatin.h"
-#include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionReader.h"
 
 #include <algorithm>

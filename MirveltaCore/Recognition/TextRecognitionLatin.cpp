@@ -2,7 +2,7 @@
 
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionEngine.h"
-#include "Recognition/TextRecognitionPage.h"
+#include "Recognition/TextRecognitionInk.h"
 #include "Recognition/TextRecognitionScript.h"
 
 #include <algorithm>
@@ -21,42 +21,6 @@ constexpr double kSurerWord = 15;
 
 // Real English lines score above this; Latin noise for Chinese glyphs mostly below.
 constexpr double sureOfLatin = 65;
-
-// The ink of a part of the grey page: what differs from the level of its edge by more than a third
-// of its contrast. A part of too little contrast holds none.
-class Ink {
-public:
-    Ink(const QImage &grey, const QRect &area) : m_grey(grey), m_area(area.intersected(grey.rect()))
-    {
-        if (m_area.isEmpty())
-            return;
-        m_edge = edgeLevel(grey, m_area);
-        for (int y = m_area.top(); y <= m_area.bottom(); ++y)
-            for (int x = m_area.left(); x <= m_area.right(); ++x)
-                m_contrast = std::max(m_contrast, std::abs(qGray(grey.pixel(x, y)) - m_edge));
-    }
-    bool any() const { return m_contrast >= 3; }
-    bool at(int x, int y) const
-    {
-        return any() && m_area.contains(x, y) && 3 * std::abs(qGray(m_grey.pixel(x, y)) - m_edge) > m_contrast;
-    }
-    // Whether any of the rows `top` to `bottom` holds ink in the columns `left` to `right`.
-    bool within(int left, int right, int top, int bottom) const
-    {
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                if (at(x, y))
-                    return true;
-        return false;
-    }
-    const QRect &area() const { return m_area; }
-
-private:
-    const QImage &m_grey;
-    QRect m_area;
-    int m_edge = 0;
-    int m_contrast = 0;
-};
 
 // A word's columns of the page over the height of its line, in pixels.
 QRect columnOf(const Word &word, const QImage &grey, const QRectF &line)
@@ -202,8 +166,8 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
     // bar is often the line's), or only in its most inked column (a bar's box may reach over the
     // marks beside it); -1 without ink.
     auto inkBottom = [&](const Word &word, bool stemOnly) {
-        const Ink ink(grey, columnOf(word, grey, line));
-        const QRect &column = ink.area();
+        const Ink ink = Ink::of(grey, columnOf(word, grey, line));
+        const QRect &column = ink.bounds();
         if (column.isEmpty() || !ink.any())
             return -1;
         int most = 0, bottom = -1;
@@ -253,7 +217,7 @@ QString ellsByInk(const QString &text, const Words &words, const QImage &grey, c
                 || !((k > 0 && text.at(at - 1).isLower()) || (k + 1 < word.length && text.at(at + 1).isLower())))
                 continue;
             const int from = column.left() + int(double(k) * cell), to = column.left() + int(double(k + 1) * cell);
-            const Ink ink(grey, QRect(QPoint(int(from - cell / 2), column.top()), QPoint(int(to + cell / 2), column.bottom())));
+            const Ink ink = Ink::of(grey, QRect(QPoint(int(from - cell / 2), column.top()), QPoint(int(to + cell / 2), column.bottom())));
             if (!ink.any())
                 continue;
             // The stem: the longest upright run of ink in the character's cell.
@@ -309,11 +273,11 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
             continue;
         // The words' baseline is the higher of their ink's bottoms: one may reach below it.
         const int baseline = std::min(left.bottom(), right.bottom());
-        const Ink ink(grey, QRect(QPoint(from - 2 * gap, row.top()), QPoint(to + 2 * gap, row.bottom() + row.height() / 3)));
+        const Ink ink = Ink::of(grey, QRect(QPoint(from - 2 * gap, row.top()), QPoint(to + 2 * gap, row.bottom() + row.height() / 3)));
         if (!ink.any() || ink.within(from, to, row.top(), baseline - 2))
             continue;
         // A bar under the gap alone, not an underline that runs on under the words.
-        for (int y = baseline - 1; y <= ink.area().bottom(); ++y) {
+        for (int y = baseline - 1; y <= ink.bounds().bottom(); ++y) {
             int covered = 0;
             for (int x = from; x <= to; ++x)
                 covered += ink.at(x, y);
@@ -332,7 +296,7 @@ namespace {
 // The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
 QList<QRect> inkParts(const Ink &ink)
 {
-    const QRect &area = ink.area();
+    const QRect &area = ink.bounds();
     QList<QRect> parts;
     std::vector<bool> seen(size_t(area.width()) * size_t(area.height()), false);
     auto index = [&](int x, int y) { return size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left()); };
@@ -384,7 +348,7 @@ QString openingBracketsByInk(const QString &text, const Words &words, const QIma
         const QString own = text.mid(word.start, word.length);
         if (!std::any_of(own.begin(), own.end(), [](QChar c) { return c == 'f' || c == 't'; }) || hasCJK(own))
             continue;
-        const Ink ink(grey, columnOf(word, grey, line));
+        const Ink ink = Ink::of(grey, columnOf(word, grey, line));
         if (!ink.any())
             continue;
         const QList<QRect> parts = inkParts(ink);
@@ -400,14 +364,14 @@ QString openingBracketsByInk(const QString &text, const Words &words, const QIma
         const int xTop = median(tops), baseline = median(bottoms), xHeight = baseline - xTop;
         if (xHeight < 4)
             continue;
-        const double cell = double(ink.area().width()) / double(word.length);
+        const double cell = double(ink.bounds().width()) / double(word.length);
         for (const QRect &part : parts) {
             if (part.top() > xTop - std::max(1, xHeight / 4) || part.bottom() < baseline + std::max(1, xHeight / 5)
                 || 2 * part.width() > part.height())
                 continue;
             // The characters about the mark's place, in cells of one width; a bracket read as one
             // is the mark itself.
-            const auto at = qsizetype(double(part.center().x() - ink.area().left()) / cell);
+            const auto at = qsizetype(double(part.center().x() - ink.bounds().left()) / cell);
             const qsizetype from = std::max<qsizetype>(0, at - 2), to = std::min(word.length - 1, at + 2);
             if (std::any_of(own.begin() + from, own.begin() + to + 1, [](QChar c) { return brackets.contains(c); }))
                 continue;
@@ -441,7 +405,7 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
     const int to = row.right() + std::max(2, row.height() / 5);
     if (to - from < 1 || to - from > row.height())
         return text;
-    const Ink ink(grey, QRect(QPoint(from, row.top()), QPoint(to, row.bottom())));
+    const Ink ink = Ink::of(grey, QRect(QPoint(from, row.top()), QPoint(to, row.bottom())));
     if (!ink.any())
         return text;
     const QList<QRect> parts = inkParts(ink);

@@ -4,8 +4,7 @@
 #include <QList>
 #include <QRect>
 
-// The picture as the engine reads it, and the pixel work around the engine's layout: grey, dark
-// text on a light ground, lines split where a wide gap shows they are separate pieces.
+// The picture as the engine reads it: grey, its ground levels, and each line dark on a light ground.
 namespace TextRecognition {
 
 // Grey levels this close count as one ground.
@@ -33,41 +32,6 @@ int pageLevel(const QImage &grey);
 // pixels in its ground level; the ground is the edge's level unless given.
 QImage lineImage(const QImage &grey, const QRect &rect, int border);
 QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge);
-
-// `line` cut where a run of empty columns is at least `gapFactor` times its height wide, each part
-// trimmed to its ink. Ink is what differs from the line's edge level by more than a third of the
-// line's contrast. A line without ink comes back whole.
-QList<QRect> splitAtGaps(const QImage &grey, const QRect &line, double gapFactor);
-
-// `lines` with each parted at a gap of at least `gapFactor` times its height where what follows
-// the gap starts at the left edge of at least two other lines above or below it: a table's
-// columns, closer than the gap that parts pieces anywhere else, read as one line otherwise.
-QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, double gapFactor);
-
-// `line` (a box layout analysis found, which may hold only part of its line's ink) grown over the
-// ink next to it: up and down over rows with ink, and sideways along its rows up to a gap of
-// `gapFactor` times its height or a column inked from above it to below it (a bubble's edge).
-// Grown over two rows of text, it keeps the one it lies on most.
-QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor);
-
-// The rows of ink inside `ground` (a button or bubble), away from its rounded corners: one box
-// per run of rows with ink, as wide as the ink on them.
-QList<QRect> inkBands(const QImage &grey, const QRect &ground);
-
-// `line` without a solid square about its height at either end (a checkbox or a filled icon beside
-// its label), when more ink follows it.
-QRect withoutMarks(const QImage &grey, const QRect &line);
-
-// `lines` and, after them, the ink on their rows that none of them covers, where it is text-like:
-// as high as the line whose row it is on, two glyphs wide or more, about as dense as the page's
-// lines and closed at neither top nor bottom (layout analysis finds a menu item's shortcut and
-// passes over its label on the same row). Icons, checkboxes, switches, rules and frame edges are
-// left out. One box per piece, parted at gaps of `gapFactor` times its height, grown to its ink;
-// a piece of glyphs far lower than the page's lines (the dense middle of a bold label, found
-// alone) gives way to the line found around it. The rows of `moreRows` are searched too, as a line
-// of theirs would be.
-QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor,
-                                const QList<QRect> &moreRows = {});
 
 // Parts of the page on a ground of the other polarity than the page's own (a blue button or
 // bubble with white text on a light window), which layout analysis of the whole page passes over:

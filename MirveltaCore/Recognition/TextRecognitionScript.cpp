@@ -3,6 +3,7 @@
 #include "Logging/Logging.h"
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionLatin.h"
+#include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
@@ -108,12 +109,12 @@ using Shape = std::vector<float>;
 
 // The ink of `grey` (one character's cell) cut to its bounds: what differs from `edge`, the ground's
 // level, by more than a third of the most it differs anywhere; null when the cell holds no ink.
-struct Ink {
+struct CellInk {
     QImage amounts; // of the whole cell, from 0 to 255
     QRect bounds;
 };
 
-Ink inkOf(const QImage &grey, int edge)
+CellInk inkOf(const QImage &grey, int edge)
 {
     int farthest = 0;
     for (int y = 0; y < grey.height(); ++y) {
@@ -123,7 +124,7 @@ Ink inkOf(const QImage &grey, int edge)
     }
     if (farthest < 32)
         return {};
-    Ink out{QImage(grey.size(), QImage::Format_Grayscale8), {}};
+    CellInk out{QImage(grey.size(), QImage::Format_Grayscale8), {}};
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *row = grey.constScanLine(y);
         uchar *amounts = out.amounts.scanLine(y);
@@ -139,7 +140,7 @@ Ink inkOf(const QImage &grey, int edge)
 
 // The ink of a cell as a square of ink amounts, scaled to kShapeSide, so that neither the cell's
 // margins nor the text's size and colour matter; empty when the cell holds no ink.
-Shape shapeOf(const Ink &ink)
+Shape shapeOf(const CellInk &ink)
 {
     if (ink.bounds.isEmpty())
         return {};
@@ -176,7 +177,7 @@ double alike(const Shape &a, const Shape &b)
 }
 
 // The ink of `text` drawn dark on white in `family` at `pixelSize`.
-Ink drawnInk(const QString &text, const QString &family, int pixelSize)
+CellInk drawnInk(const QString &text, const QString &family, int pixelSize)
 {
     QFont font(family);
     font.setPixelSize(pixelSize);
@@ -257,7 +258,7 @@ const QList<FontStyle> &fontStyles()
 // `simplified`, each drawn as high as the cell's ink in the style it looks most like: from -1 to 1,
 // weighed by how well the likelier form fits the cell, as a cell that fits neither (a glyph too
 // small, faint or unlike any style to show its strokes) tells little of its form.
-double looksMoreLike(const Ink &cell, const QString &simplified, const QString &traditional)
+double looksMoreLike(const CellInk &cell, const QString &simplified, const QString &traditional)
 {
     const Shape seen = shapeOf(cell);
     const int height = cell.bounds.height();
@@ -488,7 +489,7 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
                 && inScript(formS, ChineseScript::traditional) != formT))
             continue;
         const QRect &area = cells.at(i);
-        const Ink seen = inkOf(grey.copy(area), edge);
+        const CellInk seen = inkOf(grey.copy(area), edge);
         if (seen.bounds.isEmpty())
             continue;
         votes += looksMoreLike(seen, one(s[i]), one(t[i]));

@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionTesseract.h"
 
 #include "Recognition/TextRecognitionFragments.h"
+#include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionOpenMp.h"
 #include "Recognition/TextRecognitionPage.h"
 

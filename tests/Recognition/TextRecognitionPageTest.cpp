@@ -1,6 +1,8 @@
 #include "Recognition/TextRecognitionPage.h"
+
 #include "Recognition/TextRecognitionFragments.h"
 #include "Recognition/TextRecognitionLatin.h"
+#include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionScript.h"
 
 #include <gtest/gtest.h>
