@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -18,10 +19,15 @@ std::optional<double> opacityProperty(uint32_t window)
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     const char name[] = "_NET_WM_WINDOW_OPACITY";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t *atom =
+        xcb_connection_has_error(c) != 0
+            ? nullptr
+            : xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
     std::optional<double> value;
-    if (xcb_get_property_reply_t *r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr)) {
+    if (!atom)
+        ADD_FAILURE() << "cannot reach the X server";
+    else if (xcb_get_property_reply_t *r = xcb_get_property_reply(
+                 c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr)) {
         if (r->format == 32 && xcb_get_property_value_length(r) == 4)
             value = *static_cast<uint32_t *>(xcb_get_property_value(r)) / double(0xffffffffu);
         std::free(r);
@@ -45,6 +51,7 @@ bool opacityIs(const QWidget &w, std::optional<double> expected)
 
 TEST(PinOpacity, FadesOnlyUnderACompositorAndLeavesACapturesHidingAlone)
 {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
     {
         // Without a compositing manager nothing could show it: the panel stays as it is.
         PinHead head;
