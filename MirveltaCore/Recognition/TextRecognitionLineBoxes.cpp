@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace TextRecognition {
@@ -433,6 +434,31 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         });
     });
     return out + found;
+}
+
+QList<QRect> withoutPanels(const QList<QRect> &lines)
+{
+    QList<int> heights;
+    for (const QRect &box : lines)
+        if (box.height() >= 6)
+            heights.append(box.height());
+    if (heights.size() < 3)
+        return lines;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int usual = heights.at(heights.size() / 2);
+    auto isPanel = [&](const QRect &box) {
+        if (box.height() <= 3 * usual)
+            return false;
+        const auto held = std::count_if(lines.begin(), lines.end(), [&](const QRect &line) {
+            const QRect common = line.intersected(box);
+            return line != box && 2 * line.height() <= 3 * usual
+                   && 5 * qint64(common.width()) * common.height() >= 4 * qint64(line.width()) * line.height();
+        });
+        return held >= 2;
+    };
+    QList<QRect> out;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), [&](const QRect &box) { return !isPanel(box); });
+    return out;
 }
 
 } // namespace TextRecognition

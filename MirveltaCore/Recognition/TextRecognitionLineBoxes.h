@@ -43,4 +43,9 @@ QRect withoutMarks(const QImage &grey, const QRect &line);
 QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, double gapFactor,
                                 const QList<QRect> &moreRows = {});
 
+// `lines` without the boxes layout analysis makes around a panel or card (its outline taken for a
+// glyph): boxes over three times the usual line's height that hold two or more lines of about the
+// usual height. Read as one line, such a box comes back empty and takes the lines in it along.
+QList<QRect> withoutPanels(const QList<QRect> &lines);
+
 } // namespace TextRecognition

@@ -344,6 +344,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     }
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
+    found = withoutPanels(found);
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
@@ -351,8 +352,25 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     // rounded corners when grown: the page around the ground and the page-coloured tips of its
     // corners look like ink to it, and would be read as marks about its text. Grounds about as high
     // as wide are the dense strokes of large bold glyphs, which only keep a grown line off corners.
+    // A mark found on its own (an outline icon between a title and the description under it) and
+    // a line off its row do not grow over each other: grown, either takes in the other as noise.
+    const QList<QRect> wholeLines = fragmentsGrownToLines(grey, found, kPieceGap);
+    auto isMark = [](const QRect &r) {
+        return 10 * std::min(r.width(), r.height()) >= 6 * std::max(r.width(), r.height());
+    };
     auto grown = [&](const QRect &line) {
         QRect box = grownToInk(grey, line, kPieceGap);
+        for (const QRect &other : wholeLines) {
+            const int middle = other.center().y();
+            const bool markBeside = isMark(other) && std::max(other.width(), other.height()) <= 2 * line.height();
+            if (!(markBeside || isMark(line)) || other.intersects(line) || !other.intersects(box)
+                || (middle >= line.top() && middle <= line.bottom()))
+                continue;
+            if (other.right() < line.left())
+                box.setLeft(std::max(box.left(), other.right() + 1));
+            else if (other.left() > line.right())
+                box.setRight(std::min(box.right(), other.left() - 1));
+        }
         for (const QRect &ground : grounds)
             if (ground.contains(box) || (ground.width() >= 2 * ground.height() && ground.contains(line))) {
                 const int inset = std::clamp(ground.height() / 6, 3, 8);
@@ -362,7 +380,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         return box;
     };
     QList<QRect> pieces;
-    for (const QRect &line : fragmentsGrownToLines(grey, found, kPieceGap)) {
+    for (const QRect &line : wholeLines) {
         for (const QRect &box : splitAtGaps(grey, grown(line), kPieceGap)) {
             if (!box.isEmpty())
                 pieces.append(withoutMarks(grey, box));

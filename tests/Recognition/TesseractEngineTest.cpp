@@ -150,6 +150,20 @@ TEST(TesseractEngine, ReadsTheTextOfAWindowInsideItsFrame)
     EXPECT_TRUE(text.contains("Hello World, this is a test of text recognition")) << text.toStdString();
 }
 
+// The settings window of a desktop app under openbox: a side bar, and rows of settings on white
+// cards, each with an outline icon beside its title and the description under it. Layout analysis
+// takes a card's outline for one line holding all the rows, and the icons join title and
+// description into one.
+TEST(TesseractEngine, ReadsTheRowsOfSettingsOnCards)
+{
+    const QImage window(MIRVELTA_SOURCE_DIR "/tests/Recognition/windows/settings-in-openbox-frame.png");
+    ASSERT_FALSE(window.isNull());
+    const QStringList lines = recognize(window).result().split('\n');
+    for (const char *expected : {"开机时自动启动", "在任务栏显示图标", "识别文字后打开编辑窗口", "记录截图历史"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join('\n').toStdString();
+    EXPECT_GE(lines.size(), 20) << lines.join('\n').toStdString();
+}
+
 // Window pieces where layout analysis once made one tall line of a shape and the text beside it:
 // a name beside its avatar above a bubble, labels under toolbar icons, and light text in a blue
 // bubble whose rounded corners and the page around it look like ink to its lines.

@@ -183,6 +183,23 @@ TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
         EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
+TEST(WithoutPanels, DropsABoxAroundRowsThatAreFoundOnTheirOwn)
+{
+    const QList<QRect> rows{{30, 20, 200, 14}, {30, 40, 260, 11}, {30, 70, 180, 14}};
+    const QRect card(10, 10, 400, 120);
+    struct Case {
+        const char *name;
+        QList<QRect> lines;
+        QList<QRect> expected;
+    } cases[] = {
+        {"a card around its rows", rows + QList<QRect>{card}, rows},
+        {"a tall box beside the rows", rows + QList<QRect>{{420, 10, 60, 120}}, rows + QList<QRect>{{420, 10, 60, 120}}},
+        {"a box around one row", rows + QList<QRect>{{20, 60, 300, 48}}, rows + QList<QRect>{{20, 60, 300, 48}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(withoutPanels(c.lines), c.expected) << c.name;
+}
+
 TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
 {
     // A menu row: layout found the shortcut at the right (strokes 10 px high) and passed over what
