@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <QRegularExpression>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -186,6 +187,17 @@ QString withoutStrayQuotes(const QString &text)
             out << b;
     }
     return out.join(' ');
+}
+
+QString withFileTypeDots(const QString &text)
+{
+    static const QString types =
+        QStringLiteral("(?:txt|csv|md|json|docx?|xlsx?|pptx?|zip|pdf|mp4|mov|png|jpe?g|gif|svg|py|cpp|log|xml|html?)");
+    static const QRegularExpression misread(QStringLiteral("(?:(?<=[\\p{L}\\p{N}])(?:，\\.?|。)|(?<=\\p{Han})-)(?=")
+                                            + types + QStringLiteral("(?![\\p{L}\\p{N}]))"));
+    QString out = text;
+    out.replace(misread, QStringLiteral("."));
+    return out;
 }
 
 } // namespace TextRecognition

@@ -46,4 +46,11 @@ QString latinPunctuation(const QString &text);
 // with none are dropped ("幫助” 編輯”書籤"). Other text stays as it is.
 QString withoutStrayQuotes(const QString &text);
 
+// `text` with the dot of a file name where the engine read a full-width comma or full stop in its
+// place after a name ("预算表，pptx", "項目計劃，.txt"), or a hyphen after a Chinese one
+// ("课程表-xlsx"): before the types of files that screens name, in lower case, ending a word. Latin
+// marks stay, as code puts them between names ("read(path,csv)"), and so do the colons and commas
+// of lists and labels ("格式：pdf", "图片、pdf").
+QString withFileTypeDots(const QString &text);
+
 } // namespace TextRecognition

@@ -114,7 +114,7 @@ QString mendedKeyCombinations(const QString &text)
     // function key ("Fll").
     static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lLI1i|]{0,2}|t[lI]?)|Alt|Sh[il][ft]t)"));
     static const QRegularExpression key(QStringLiteral("^([A-Za-z0-9]|F[1-9lI][0-9lI]?|Delete|Tab|Esc|Enter)$"));
-    static const QRegularExpression functionKey(QStringLiteral("^F[1lI]{2}$"));
+    static const QRegularExpression functionKey(QStringLiteral("^F[1lIi]{2}$"));
     static const QString joins = QStringLiteral("+十二tH‡†");
     auto mended = [&](const QString &word) -> QString {
         if (functionKey.match(word).hasMatch() && word != QLatin1String("F11"))

@@ -29,8 +29,15 @@ namespace {
 constexpr double kSurerFormMargin = 10;
 
 // By how much more a character's ink must correlate with one form than with the other to count
-// fully for that form.
+// fully for that form, and with one character than with another (a model's misreading of it)
+// to count fully for that one: look-alikes (撤 and 撒, 閘 and 關) are no further apart than forms
+// in the small cells of a screen.
 constexpr double kClearlyMoreAlike = 0.1;
+constexpr double kClearlyAnother = 0.25;
+
+// Glyphs of fewer rows than this lose the strokes that part one character from a look-alike (撤
+// looks like 搬 nine pixels high), though not those that part its two forms.
+constexpr int kLegibleCharacter = 10;
 
 // A character's cell that correlates this little with either form, at best, says nothing of its
 // form; from this much on it counts fully.
@@ -254,21 +261,23 @@ const QList<FontStyle> &fontStyles()
     return styles;
 }
 
-// How much more `cell` (the ink of one character's cell) looks like `traditional` than like
-// `simplified`, each drawn as high as the cell's ink in the style it looks most like: from -1 to 1,
-// weighed by how well the likelier form fits the cell, as a cell that fits neither (a glyph too
-// small, faint or unlike any style to show its strokes) tells little of its form.
-double looksMoreLike(const CellInk &cell, const QString &simplified, const QString &traditional)
+// How much more `cell` (the ink of one character's cell) looks like `b` than like `a`, each drawn
+// as high as the cell's ink in the style it looks most like (`a` in that style's font `ofA`, `b` in
+// its `ofB`): from -1 to 1, reached where it correlates by `clearly` more with one, and weighed by
+// how well the likelier fits the cell, as a cell that fits neither (a glyph too small, faint or
+// unlike any style to show its strokes) tells little.
+double looksMoreLike(const CellInk &cell, const QString &a, QString FontStyle::*ofA, const QString &b,
+                     QString FontStyle::*ofB, double clearly)
 {
     const Shape seen = shapeOf(cell);
     const int height = cell.bounds.height();
-    double bestS = -1, bestT = -1;
+    double bestA = -1, bestB = -1;
     for (const FontStyle &style : fontStyles()) {
-        bestS = std::max(bestS, alike(seen, drawnShape(simplified, style.simplified, height)));
-        bestT = std::max(bestT, alike(seen, drawnShape(traditional, style.traditional, height)));
+        bestA = std::max(bestA, alike(seen, drawnShape(a, style.*ofA, height)));
+        bestB = std::max(bestB, alike(seen, drawnShape(b, style.*ofB, height)));
     }
-    const double fit = std::clamp((std::max(bestS, bestT) - kPoorFit) / (kGoodFit - kPoorFit), 0.0, 1.0);
-    return fit * std::clamp((bestT - bestS) / kClearlyMoreAlike, -1.0, 1.0);
+    const double fit = std::clamp((std::max(bestA, bestB) - kPoorFit) / (kGoodFit - kPoorFit), 0.0, 1.0);
+    return fit * std::clamp((bestB - bestA) / clearly, -1.0, 1.0);
 }
 
 // The cells of `count` characters set side by side in `box`: the span of the ink cut at its
@@ -339,7 +348,11 @@ const Word *sameWord(const Word &word, const Words &others)
     return match;
 }
 
-bool isMark(uint c) { return isCJKPunctuationOrFullWidth(char32_t(c)) || (c < 0x80 && QChar::isPunct(char32_t(c))); }
+bool isMark(uint c)
+{
+    return isCJKPunctuationOrFullWidth(char32_t(c)) || isGeneralPunctuation(char32_t(c))
+           || (c < 0x80 && QChar::isPunct(char32_t(c)));
+}
 
 // The ideographs of a word read with marks before or after them and nothing else (a label quoted
 // in code: "锁定")), and where they lie in the word; no ideographs for any other word.
@@ -461,41 +474,65 @@ QString pairedRun(const QString &run, const QString &other)
     return best;
 }
 
-} // namespace
-
-double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional)
+// How much more the ink of `line` looks like `b` than like `a`, two readings of it of as many
+// ideographs alone, judged at the characters where `judged` holds for the two readings (see
+// looksMoreLike for `ofA`, `ofB` and `clearly`) whose ink is at least `smallest` pixels high; 0
+// where no such character has ink.
+template <typename Judged>
+double looksMoreLike(const QImage &grey, const QRect &line, const QString &a, QString FontStyle::*ofA,
+                     const QString &b, QString FontStyle::*ofB, double clearly, int smallest, Judged judged)
 {
     const QRect box = line.intersected(grey.rect());
-    const QList<uint> s = simplified.toUcs4(), t = traditional.toUcs4();
-    // Only readings that are the same characters but for their forms: ideographs set in cells of one
-    // width, so that each character's cell can be cut out of the line.
+    const QList<uint> s = a.toUcs4(), t = b.toUcs4();
+    // Only readings of as many ideographs: set in cells of one width, so that each character's cell
+    // can be cut out of the line.
     if (s == t || s.size() != t.size() || box.height() < 4 || fontStyles().isEmpty())
         return 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (!isCJK(s[i]) || !isCJK(t[i]) || isCJKPunctuationOrFullWidth(s[i]) || isCJKPunctuationOrFullWidth(t[i]))
-            return 0;
-    }
+    if (!std::all_of(s.begin(), s.end(), [](uint c) { return isIdeograph(c); })
+        || !std::all_of(t.begin(), t.end(), [](uint c) { return isIdeograph(c); }))
+        return 0;
     const int edge = groundAround(grey, box);
     const QList<QRect> cells = glyphCells(grey, box, edge, s.size());
     auto one = [](uint scalar) { return QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalar), 1); };
     double votes = 0;
     int counted = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        // The same character, or two that are no pair of forms: a misreading by one model (妾 beside
-        // 蕭), whose ink says nothing of the script.
-        const QString formS = one(s[i]), formT = one(t[i]);
-        if (s[i] == t[i]
-            || (inScript(formT, ChineseScript::simplified) != formS
-                && inScript(formS, ChineseScript::traditional) != formT))
+        if (s[i] == t[i] || !judged(one(s[i]), one(t[i])))
             continue;
-        const QRect &area = cells.at(i);
-        const CellInk seen = inkOf(grey.copy(area), edge);
-        if (seen.bounds.isEmpty())
+        const CellInk seen = inkOf(grey.copy(cells.at(i)), edge);
+        if (seen.bounds.isEmpty() || seen.bounds.height() < smallest)
             continue;
-        votes += looksMoreLike(seen, one(s[i]), one(t[i]));
+        votes += looksMoreLike(seen, one(s[i]), ofA, one(t[i]), ofB, clearly);
         ++counted;
     }
     return counted ? votes / counted : 0;
+}
+
+bool formsOfOneCharacter(const QString &a, const QString &b)
+{
+    return inScript(b, ChineseScript::simplified) == a || inScript(a, ChineseScript::traditional) == b;
+}
+
+} // namespace
+
+double looksTraditional(const QImage &grey, const QRect &line, const QString &simplified, const QString &traditional)
+{
+    // Two characters that are no pair of forms are a misreading by one model (妾 beside 蕭), whose
+    // ink says nothing of the script.
+    return looksMoreLike(grey, line, simplified, &FontStyle::simplified, traditional, &FontStyle::traditional,
+                         kClearlyMoreAlike, 0, formsOfOneCharacter);
+}
+
+double looksLikeOther(const QImage &grey, const QRectF &line, const QString &mine, const QString &other,
+                      ChineseScript script)
+{
+    const QRect pixels = QRectF(line.left() * grey.width(), line.top() * grey.height(), line.width() * grey.width(),
+                                line.height() * grey.height())
+                             .toAlignedRect();
+    QString FontStyle::*family = script == ChineseScript::traditional ? &FontStyle::traditional : &FontStyle::simplified;
+    return looksMoreLike(grey, pixels, inScript(mine, script), family, inScript(other, script), family,
+                         kClearlyAnother, kLegibleCharacter,
+                         [](const QString &a, const QString &b) { return !formsOfOneCharacter(a, b); });
 }
 
 double looksTraditional(const QImage &grey, const QRectF &line, const QString &simplified,

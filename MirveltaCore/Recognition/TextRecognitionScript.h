@@ -65,4 +65,11 @@ double looksTraditional(const QImage &grey, const QRect &line, const QString &si
 double looksTraditional(const QImage &grey, const QRectF &line, const QString &simplified,
                         const Words &wordsOfSimplified, const QString &traditional, const Words &wordsOfTraditional);
 
+// How much more the ink of `line` (normalised to the page `grey`) looks like `other` than like
+// `mine`, two readings of it of as many ideographs alone, both written in `script`, where they read
+// characters that are no forms of one another (步 and 縣): from -1 to 1, and 0 where they differ only
+// in forms or are not such readings.
+double looksLikeOther(const QImage &grey, const QRectF &line, const QString &mine, const QString &other,
+                      ChineseScript script);
+
 } // namespace TextRecognition

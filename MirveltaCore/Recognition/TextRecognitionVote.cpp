@@ -52,6 +52,9 @@ constexpr double kConfidenceMargin = 3;
 // when it holds such a character: confidences alone turned lines of plain pages.
 constexpr double kStrongLine = 2;
 
+// How much more like one of two readings a line's ink must look for the ink to choose it.
+constexpr double kClearlyLooks = 0.5;
+
 // The most each kind of evidence of one line can weigh in the page's vote.
 constexpr double kMostOfALine = 2;
 
@@ -147,7 +150,7 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
     page.confidenceT += ct;
 }
 
-Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,
+Pieces chooseScript(const QImage &grey, const Reading &simplified, const Reading &traditional, const Pieces &first,
                     const QList<qsizetype> &chinese, const PageVote &page)
 {
     Pieces out = first;
@@ -177,8 +180,16 @@ Pieces chooseScript(const Reading &simplified, const Reading &traditional, const
         // another character misread a glyph there, so its reading is the worse one.
         const double misread = own.crossed - own.crossedByBoth; // above 0 by the Simplified model
         const bool mineMisread = takesTraditional ? misread < 0 : misread > 0;
+        // Where one model misread a glyph as another character, the engine is often as sure of the
+        // wrong one as of the right: a reading that looks clearly like the ink is not bettered by
+        // confidence alone, and is taken where the engine was as sure of it. Against the engine's
+        // confidence the ink would be trusted too far: look-alikes cut from a line of small glyphs
+        // are often nearer the wrong one.
+        const double looksOther = looksLikeOther(grey, out.at(i).box, mine, other, script);
+        const bool surerOther = confidenceOfOther > confidenceOfMine + kSurerReading && looksOther > -kClearlyLooks;
+        const bool looksLikeOtherAndAsSure = looksOther >= kClearlyLooks && confidenceOfOther >= confidenceOfMine;
         const bool otherIsBetter =
-            hasCJK(other) && (!hasCJK(mine) || mineMisread || confidenceOfOther > confidenceOfMine + kSurerReading);
+            hasCJK(other) && (!hasCJK(mine) || mineMisread || surerOther || looksLikeOtherAndAsSure);
         out[i].text = otherIsBetter ? inScript(other, script) : inOwnScript(mine, script);
     }
     return out;
@@ -189,7 +200,7 @@ Pieces inPageScript(Engine &engine, const QImage &grey, const Reading &simplifie
                     QThreadPool &pool, const CancelCheck &cancelled)
 {
     if (vote.votes != 0) {
-        Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+        Pieces pieces = chooseScript(grey, simplified, traditional, first.pieces, inBoth, vote);
         readingQuotedLabels(engine, grey, first, pieces, inBoth,
                             vote.isTraditional() ? ChineseScript::traditional : ChineseScript::simplified,
                             inBackground, pool, cancelled);
@@ -211,7 +222,7 @@ Pieces inPageScript(Engine &engine, const QImage &grey, const Reading &simplifie
     for (qsizetype i : labelled)
         if (hasCJK(labelsT.pieces.at(i).text))
             countInVote(vote, grey, labelsS, labelsT, i);
-    Pieces pieces = chooseScript(simplified, traditional, first.pieces, inBoth, vote);
+    Pieces pieces = chooseScript(grey, simplified, traditional, first.pieces, inBoth, vote);
     const Reading &labels = vote.isTraditional() ? labelsT : labelsS;
     for (qsizetype i : others)
         pieces[i].text = labels.pieces.at(i).text;

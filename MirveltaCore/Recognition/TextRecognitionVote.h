@@ -37,10 +37,12 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
 // with strong evidence of its own keeps its script; a line that the other script's model read
 // clearly better (or read as Chinese where this one saw none, or where this one misread a glyph as
 // a character of the other script) takes that reading, written in its script, so no line comes
-// out in the other script for want of a reading.
+// out in the other script for want of a reading. Where the two read different characters, not
+// forms, the ink of the line in `grey` (the page in grey levels) may keep or take one (see
+// looksLikeOther).
 // Lines of `chinese` read in both scripts (the vote counted them in that order) take their script's
 // reading; the others keep their first one (`first`: of each line of the page).
-Pieces chooseScript(const Reading &simplified, const Reading &traditional, const Pieces &first,
+Pieces chooseScript(const QImage &grey, const Reading &simplified, const Reading &traditional, const Pieces &first,
                     const QList<qsizetype> &chinese, const PageVote &page);
 
 // The pieces of `first` (the page's first readings) in the page's script: the lines of `inBoth`

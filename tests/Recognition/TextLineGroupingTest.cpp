@@ -301,6 +301,22 @@ TEST(Characters, PunctuationAfterChineseIsFullWidth)
         EXPECT_EQ(chinesePunctuation(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
+TEST(Characters, TheMarkReadBeforeAFileTypeIsTheFileNamesDot)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"预算表，pptx", "预算表.pptx"},
+        {"項目計劃，.txt", "項目計劃.txt"},
+        {"课程表-xlsx 備份。zip", "课程表.xlsx 備份.zip"},
+        {"report-pdf", "report-pdf"},          // a hyphen after a Latin name may be the name's
+        {"read(path,csv)", "read(path,csv)"}, // a Latin comma parts names in code
+        {"导出格式：pdf", "导出格式：pdf"},     // a label's colon
+        {"发了，pdfs", "发了，pdfs"},           // no type: the word goes on
+        {"图片，PDF", "图片，PDF"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(withFileTypeDots(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 TEST(Characters, FullWidthPunctuationBetweenLatinTextIsLatin)
 {
     const std::pair<const char *, const char *> cases[] = {

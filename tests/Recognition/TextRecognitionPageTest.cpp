@@ -484,6 +484,13 @@ std::pair<QImage, QList<QRect>> drawnWords(const QString &text, const QString &f
     return {grey, words};
 }
 
+// `r`, in pixels of `grey`, as a box normalised to it.
+QRectF normalised(const QImage &grey, const QRect &r)
+{
+    return QRectF(double(r.x()) / grey.width(), double(r.y()) / grey.height(), double(r.width()) / grey.width(),
+                  double(r.height()) / grey.height());
+}
+
 TEST(LooksTraditional, TheInkShowsTheFormWhateverTheFontStyle)
 {
     struct Case {
@@ -547,20 +554,16 @@ TEST(LooksTraditional, ALineWithLatinTextIsJudgedByItsWordsOfIdeographs)
         const auto page = drawnWords(drawn, "Noto Sans CJK TC", 15);
         const QImage &grey = page.first;
         const QList<QRect> &words = page.second;
-        auto normalised = [&](const QRect &r) {
-            return QRectF(double(r.x()) / grey.width(), double(r.y()) / grey.height(), double(r.width()) / grey.width(),
-                          double(r.height()) / grey.height());
-        };
         Words read;
         qsizetype start = 0;
         QRect line;
         for (const QRect &box : words) {
-            read.append(Word{start, 2, normalised(box), 90});
+            read.append(Word{start, 2, normalised(grey, box), 90});
             start += 3;
             line |= box;
         }
         EXPECT_EQ(looksTraditional(grey, line, simplified, traditional), 0); // not ideographs alone
-        const double looks = looksTraditional(grey, normalised(line), simplified, read, traditional, read);
+        const double looks = looksTraditional(grey, normalised(grey, line), simplified, read, traditional, read);
         EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
         EXPECT_NE(looks, 0) << qPrintable(drawn);
     }
@@ -603,6 +606,48 @@ TEST(LooksTraditional, ALabelQuotedInCodeIsJudgedByItsIdeographs)
                              Word{22, 2, cell(quote + 3, quote + 5), 90}};
         const QRectF line = cell(0, drawn.size());
         const double looks = looksTraditional(grey, line, simplified, wordsOfS, traditional, wordsOfT);
+        EXPECT_NE(looks, 0) << qPrintable(drawn);
+        EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
+    }
+}
+
+TEST(LooksLikeOther, TheInkOfALegibleGlyphTellsAMisreadCharacter)
+{
+    struct Case {
+        QString mine, other;
+        int pixelSize;
+        int expected; // the sign
+    } cases[] = {
+        {"同步", "同县", 26, -1},
+        {"同县", "同步", 26, 1},
+        {"同县", "同步", 9, 0}, // too small for look-alikes to be told apart
+        {"同步", "同步", 26, 0},
+    };
+    for (const Case &c : cases) {
+        const auto [grey, words] = drawnWords("同步", "Noto Sans CJK SC", c.pixelSize);
+        const double looks =
+            looksLikeOther(grey, normalised(grey, words.first()), c.mine, c.other, ChineseScript::simplified);
+        EXPECT_EQ(looks > 0.5 ? 1 : looks < -0.5 ? -1 : 0, c.expected)
+            << qPrintable(c.mine + " " + c.other) << " " << c.pixelSize << " " << looks;
+    }
+    // Two forms of one character are the script's question, not this one.
+    const QImage grey = drawnWords("设置", "Noto Sans CJK SC", 26).first;
+    EXPECT_EQ(looksLikeOther(grey, QRectF(0, 0, 1, 1), "设置", "設置", ChineseScript::simplified), 0);
+}
+
+TEST(LooksTraditional, ALabelReadWithAQuoteMarkBesideItIsJudgedByItsIdeographs)
+{
+    // A menu bar's labels, the engine reading a curly quote in the wide gap before the second.
+    const QString simplified = "工具 “帮助", traditional = "工具 “幫助";
+    for (const auto &[drawn, expected] :
+         {std::pair{QString("工具    幫助"), true}, std::pair{QString("工具    帮助"), false}}) {
+        const auto page = drawnWords(drawn, "Noto Sans CJK SC", 16);
+        const QImage &grey = page.first;
+        const QList<QRect> &words = page.second;
+        const Words read{Word{0, 2, normalised(grey, words.first()), 90},
+                         Word{3, 3, normalised(grey, words.last().adjusted(-6, 0, 0, 0)), 90}};
+        const double looks = looksTraditional(grey, normalised(grey, words.first() | words.last()), simplified, read,
+                                              traditional, read);
         EXPECT_NE(looks, 0) << qPrintable(drawn);
         EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
     }

@@ -412,4 +412,35 @@ TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItse
     }
 }
 
+TEST(PageVote, TheInkTellsACharacterOneModelMisreadFromTheOneDrawn)
+{
+    const struct {
+        QString drawn, simplified;
+        double confidenceS;
+        QString traditional;
+        double confidenceT;
+        QString expected;
+    } cases[] = {
+        // The other model surer of its misreading: the ink keeps the right reading.
+        {"同步", "同步", 80, "同縣", 93, "同步"},
+        // The other model about as sure of the right one as this one of its misreading: it is taken.
+        {"替换", "蔡换", 84, "替換", 92, "替换"},
+        // This model far surer: the ink alone does not overturn it.
+        {"替换", "蔡换", 95, "替換", 80, "蔡换"},
+    };
+    for (const auto &c : cases) {
+        const DrawnLine line = drawnLine(c.drawn, "Noto Sans CJK SC");
+        auto readingOf = [&](const QString &text, double confidence) {
+            return Reading{{Piece{line.box, text}}, {confidence}, {Words{}}};
+        };
+        PageVote page;
+        page.votes = -1; // Simplified
+        page.evidence.append(LineScript{});
+        const Reading simplified = readingOf(c.simplified, c.confidenceS);
+        const Pieces out = chooseScript(line.page.convertToFormat(QImage::Format_Grayscale8), simplified, readingOf(c.traditional, c.confidenceT),
+                                        simplified.pieces, {0}, page);
+        EXPECT_EQ(out.first().text, c.expected) << qPrintable(c.simplified) << " " << c.confidenceS;
+    }
+}
+
 } // namespace
