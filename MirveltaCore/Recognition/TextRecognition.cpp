@@ -76,18 +76,21 @@ constexpr qsizetype kSurelyEnglishLength = 4;
 constexpr double kPlainlyEnglish = 75;
 
 // Whether `text` reads as words of Latin text rather than the noise a label of ideographs reads as:
-// two words or more, more letters than figures, no word of three letters or fewer with a capital
-// ("RAT", "SA" for two ideographs), and nothing quoted but names ("timeout", not "#i%" or "Btt" for
-// a label quoted in code). Key combinations are left out: the Chinese model reads a menu's small
-// "Ctrl" better.
+// two words or more, or one name of parts ("Archive_22.zip", "Help_14"); more letters than figures;
+// no part of a word that is short with a capital or all capitals ("RAT", "SA", "SHER" for
+// ideographs); and nothing quoted but names ("timeout", not "#i%" or "Btt" for a label quoted in
+// code). Key combinations are left out: the Chinese model reads a menu's small "Ctrl" better.
 bool readsAsPlainWords(const QString &text)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression space(QStringLiteral("\\s+")), joiner(QStringLiteral("[_.-]"));
     static const QRegularExpression quoted(QStringLiteral("[\"'“”‘’「」『』]([^\"'“”‘’「」『』]*)[\"'“”‘’「」『』]"));
     static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]*[aeou][a-z0-9_]*$"));
+    static const QRegularExpression parts(QStringLiteral("^[A-Za-z][A-Za-z0-9]*([_.-][A-Za-z0-9]+)+$"));
     static const QString quotes = QStringLiteral("\"'“”‘’「」『』");
+    constexpr qsizetype kShortestName = 6;
     const QStringList words = text.split(space, Qt::SkipEmptyParts);
-    if (words.size() < 2 || text.contains('+'))
+    if (text.contains('+') || words.isEmpty()
+        || (words.size() == 1 && (words[0].size() < kShortestName || !parts.match(words[0]).hasMatch())))
         return false;
     qsizetype letters = 0, figures = 0, marks = 0;
     for (QChar c : text) {
@@ -102,13 +105,17 @@ bool readsAsPlainWords(const QString &text)
         if (inside.size() < 4 || !name.match(inside).hasMatch())
             return false;
     }
-    return std::none_of(words.begin(), words.end(), [](const QString &word) {
-        QString letters;
-        for (QChar c : word)
-            if (c.isLetter())
-                letters += c;
-        return !letters.isEmpty() && letters.size() <= 3 && letters != letters.toLower();
-    });
+    for (const QString &word : words)
+        for (const QString &part : word.split(joiner)) {
+            QString letters;
+            for (QChar c : part)
+                if (c.isLetter())
+                    letters += c;
+            const bool capitals = letters != letters.toLower();
+            if ((capitals && letters.size() <= 3) || (letters.size() >= 2 && letters == letters.toUpper()))
+                return false;
+        }
+    return true;
 }
 
 // The languages a line is read in in `script`: with English, or in Chinese alone.

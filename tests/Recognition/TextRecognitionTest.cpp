@@ -42,6 +42,8 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"fairly sure English quoting noise", word, "return name(\"Btt\")", 85, "return name(\"导入\")", 2,
          "return name(\"导入\")"},
         {"fairly sure English, one word", word, "David,", 85, "David。", 2, "David。"},
+        {"fairly sure English of a file's name", word, "Archive_22.zip", 80, "Archive_22.2ip", 1, "Archive_22.zip"},
+        {"a file's name in capitals", word, "SHERE.zip", 85, "合同草案.zip", 2, "合同草案.zip"},
     };
     for (bool inBackground : {false, true})
         for (const Case &c : cases) {
