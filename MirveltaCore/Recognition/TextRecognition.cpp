@@ -70,6 +70,54 @@ constexpr double kSureOfEnglish = 90;
 constexpr double kSurelyEnglish = 95;
 constexpr qsizetype kSurelyEnglishLength = 4;
 
+// A line English reads this surely, whose reading is plain words (see readsAsPlainWords), is English
+// too: the models of Chinese with English read it with the same English model inside, after the
+// Chinese one, at three times the cost, and on the pages tuned on no Chinese line read so.
+constexpr double kPlainlyEnglish = 75;
+
+// Whether `text` reads as words of Latin text rather than the noise a label of ideographs reads as:
+// two words or more, or one name of parts ("Archive_22.zip", "Help_14"); more letters than figures;
+// no part of a word that is short with a capital or all capitals ("RAT", "SA", "SHER" for
+// ideographs); and nothing quoted but names ("timeout", not "#i%" or "Btt" for a label quoted in
+// code). Key combinations are left out: the Chinese model reads a menu's small "Ctrl" better.
+bool readsAsPlainWords(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+")), joiner(QStringLiteral("[_.-]"));
+    static const QRegularExpression quoted(QStringLiteral("[\"'“”‘’「」『』]([^\"'“”‘’「」『』]*)[\"'“”‘’「」『』]"));
+    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]*[aeou][a-z0-9_]*$"));
+    static const QRegularExpression parts(QStringLiteral("^[A-Za-z][A-Za-z0-9]*([_.-][A-Za-z0-9]+)+$"));
+    static const QString quotes = QStringLiteral("\"'“”‘’「」『』");
+    constexpr qsizetype kShortestName = 6;
+    const QStringList words = text.split(space, Qt::SkipEmptyParts);
+    if (text.contains('+') || words.isEmpty()
+        || (words.size() == 1 && (words[0].size() < kShortestName || !parts.match(words[0]).hasMatch())))
+        return false;
+    qsizetype letters = 0, figures = 0, marks = 0;
+    for (QChar c : text) {
+        letters += c.isLetter();
+        figures += c.isDigit();
+        marks += quotes.contains(c);
+    }
+    if (letters <= figures || marks % 2 != 0)
+        return false;
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QString inside = it.next().captured(1);
+        if (inside.size() < 4 || !name.match(inside).hasMatch())
+            return false;
+    }
+    for (const QString &word : words)
+        for (const QString &part : word.split(joiner)) {
+            QString letters;
+            for (QChar c : part)
+                if (c.isLetter())
+                    letters += c;
+            const bool capitals = letters != letters.toLower();
+            if ((capitals && letters.size() <= 3) || (letters.size() >= 2 && letters == letters.toUpper()))
+                return false;
+        }
+    return true;
+}
+
 // The languages a line is read in in `script`: with English, or in Chinese alone.
 Languages languagesOf(ChineseScript script, bool alone)
 {
@@ -279,13 +327,20 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     for (qsizetype i : all)
         mendByInk(english, i, grey, boxes.at(i));
     QList<qsizetype> unsure;
+    // Unsure lines that are English all the same: they keep their place in the rounds of lines read
+    // below, so that the lines read about them and the page's vote come out as they would, but are
+    // not read in Chinese.
+    QList<bool> plainly(boxes.size(), false);
     for (qsizetype i : all) {
         const double confidence = english.confidences.value(i, -1);
         const qsizetype length = english.pieces.at(i).text.trimmed().size();
         const bool surely = confidence >= kSurelyEnglish && length >= kSurelyEnglishLength;
         if (confidence < kSureOfEnglish || length == 0
-            || (!surely && looksChinese(english.pieces.at(i), confidence, grey.size())))
+            || (!surely && looksChinese(english.pieces.at(i), confidence, grey.size()))) {
             unsure.append(i);
+            plainly[i] = confidence >= kPlainlyEnglish && readsAsPlainWords(english.pieces.at(i).text)
+                         && !looksChinese(english.pieces.at(i), confidence, grey.size());
+        }
     }
     PageReadings page{
         english, {}, QList<ChineseScript>(boxes.size(), ChineseScript::simplified), QList<bool>(boxes.size(), false)};
@@ -304,7 +359,8 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
         Reading &into = page.in(script);
         QList<qsizetype> lines, alike;
         for (qsizetype i : all)
-            (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
+            if (!plainly.at(i))
+                (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
         const std::vector<Reading> reads =
             readLines(engine, grey, boxes, {{lines, languagesOf(script, false)}, {alike, languagesOf(script, true)}},
                       inBackground, pool, cancelled);

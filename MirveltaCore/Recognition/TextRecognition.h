@@ -16,8 +16,8 @@ class QThreadPool;
 // Text recognition in Simplified Chinese, Traditional Chinese and English.
 //
 // One request finds the image's text lines and reads each line on its own, shared out over the
-// pool's threads: every line in English first; the lines that reading is not sure of, or that have
-// too few letters for their width, in Chinese with English (in Chinese alone where the English
+// pool's threads: every line in English first; the lines that reading is not sure of (unless it is
+// fairly sure of plain words), or that have too few letters for their width, in Chinese with English (in Chinese alone where the English
 // reading holds nothing like Latin text), the first of them in Simplified and,
 // once the lines among them that hold Chinese, read in Traditional too, have decided the page's
 // vote, the others in the script it came to; a line that came out as Latin noise although it may be

@@ -1,5 +1,6 @@
 #include "FakeEngine.h"
 #include "Recognition/TextRecognition.h"
+#include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionPage.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         {"unsure English, the Chinese model clearly surer of its Latin", word, "Ctri+V", 70, "Ctrl+V", 2, "Ctrl+V"},
         {"unsure English, the Chinese model reads a key combination", word, "CtritH", 85, "Ctrl+H", 2, "Ctrl+H"},
         {"unsure English reads the key combination", word, "Ctrl+H", 85, "Ctri+H", 2, "Ctrl+H"},
+        {"fairly sure English of plain words", word, "if width > 94:", 75, "if width > 94；", 1, "if width > 94:"},
+        {"fairly sure English quoting a name", word, "x = get(\"timeout\")", 80, "x = get{\"timeout\")", 1,
+         "x = get(\"timeout\")"},
+        {"plain words, less sure", word, "if width > 94:", 74, "if width > 94；", 2, "if width > 94；"},
+        {"plain words but a short capitalised one", word, "timeout RAT 30", 85, "timeout 改成 30", 2,
+         "timeout 改成 30"},
+        {"fairly sure English quoting noise", word, "return name(\"Btt\")", 85, "return name(\"导入\")", 2,
+         "return name(\"导入\")"},
+        {"fairly sure English, one word", word, "David,", 85, "David。", 2, "David。"},
+        {"fairly sure English of a file's name", word, "Archive_22.zip", 80, "Archive_22.2ip", 1, "Archive_22.zip"},
+        {"a file's name in capitals", word, "SHERE.zip", 85, "合同草案.zip", 2, "合同草案.zip"},
     };
     for (bool inBackground : {false, true})
         for (const Case &c : cases) {
@@ -47,7 +59,7 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
             EXPECT_EQ(engine.linesRead(Languages::english), 2) << c.name;
             EXPECT_EQ(engine.linesRead(Languages::simplifiedEnglish), c.linesReadInChinese) << c.name;
             // The Traditional reading only for the lines that hold Chinese.
-            EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), c.first == "你好" ? 2 : 1) << c.name;
+            EXPECT_EQ(engine.linesRead(Languages::traditionalEnglish), hasCJK(c.first) ? 2 : 1) << c.name;
         }
 }
 
