@@ -107,12 +107,12 @@ bool readsAsPlainWords(const QString &text)
     }
     for (const QString &word : words)
         for (const QString &part : word.split(joiner)) {
-            QString letters;
+            QString alphabetic;
             for (QChar c : part)
                 if (c.isLetter())
-                    letters += c;
-            const bool capitals = letters != letters.toLower();
-            if ((capitals && letters.size() <= 3) || (letters.size() >= 2 && letters == letters.toUpper()))
+                    alphabetic += c;
+            const bool capitals = alphabetic != alphabetic.toLower();
+            if ((capitals && alphabetic.size() <= 3) || (alphabetic.size() >= 2 && alphabetic == alphabetic.toUpper()))
                 return false;
         }
     return true;

@@ -17,10 +17,10 @@ class QThreadPool;
 //
 // One request finds the image's text lines and reads each line on its own, shared out over the
 // pool's threads: every line in English first; the lines that reading is not sure of (unless it is
-// fairly sure of plain words), or that have too few letters for their width, in Chinese with English (in Chinese alone where the English
-// reading holds nothing like Latin text), the first of them in Simplified and,
-// once the lines among them that hold Chinese, read in Traditional too, have decided the page's
-// vote, the others in the script it came to; a line that came out as Latin noise although it may be
+// fairly sure of plain words), or that have too few letters for their width, in Chinese with
+// English (in Chinese alone where the English reading holds nothing like Latin text), the first of
+// them in Simplified and, once the lines among them that hold Chinese, read in Traditional too,
+// have decided the page's vote, the others in the script it came to; a line that came out as Latin noise although it may be
 // Chinese, again in Chinese alone; short words that came out as Latin noise again each alone in
 // Chinese; and the Chinese lines whose other reading may still be taken, or that tell the scripts
 // apart while the vote is open, in the other script too. The page's script is voted by its Chinese
