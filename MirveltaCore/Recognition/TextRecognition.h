@@ -20,15 +20,15 @@ class QThreadPool;
 // fairly sure of plain words), or that have too few letters for their width, in Chinese with
 // English (in Chinese alone where the English reading holds nothing like Latin text), the first of
 // them in Simplified and, once the lines among them that hold Chinese, read in Traditional too,
-// have decided the page's vote, the others in the script it came to; a line that came out as Latin noise although it may be
-// Chinese, again in Chinese alone; short words that came out as Latin noise again each alone in
-// Chinese; and the Chinese lines whose other reading may still be taken, or that tell the scripts
-// apart while the vote is open, in the other script too. The page's script is voted by its Chinese
-// lines read in both: the shape of the ink where the two readings differ in the form of a character
-// (see looksTraditional) counts most, the models' confidences less, and a line with strong evidence
-// of its own keeps its script; the marks and Latin words between Chinese text take whichever
-// script's reading of them was clearly surer (see takingSurerWords). Latin-only lines take the
-// English reading's text (see replacingLatin).
+// have decided the page's vote, the others in the script it came to; a line that came out as Latin
+// noise although it may be Chinese, again in Chinese alone; short words that came out as Latin
+// noise again each alone in Chinese; and the Chinese lines whose other reading may still be taken,
+// or that tell the scripts apart while the vote is open, in the other script too. The page's script
+// is voted by its Chinese lines read in both: the shape of the ink where the two readings differ in
+// the form of a character (see looksTraditional) counts most, the models' confidences less, and a
+// line with strong evidence of its own keeps its script; the marks and Latin words between Chinese
+// text take whichever script's reading of them was clearly surer (see takingSurerWords). Latin-only
+// lines take the English reading's text (see replacingLatin).
 //
 // The work runs on a thread pool, never on the caller's thread; background work on a pool of its
 // own at a lower scheduling priority. Cancelling the returned future stops the running pass
