@@ -33,18 +33,44 @@ QRect withoutEmptyRows(const QImage &grey, const QRect &box)
     return QRect(QPoint(box.left(), top), QPoint(box.right(), bottom));
 }
 
-} // namespace
-
-QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+// The median height of `lines` at least 6 high (lower ones are bits of glyphs); 0 for none.
+int usualHeight(const QList<QRect> &lines)
 {
     QList<int> heights;
     for (const QRect &line : lines)
         if (line.height() >= 6)
             heights.append(line.height());
     if (heights.isEmpty())
-        return lines;
+        return 0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const int usual = heights.at(heights.size() / 2);
+    return heights.at(heights.size() / 2);
+}
+
+} // namespace
+
+QList<QRect> partedIntoRows(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    const int usual = usualHeight(lines);
+    QList<QRect> out;
+    for (const QRect &line : lines) {
+        const QList<QRect> rows = usual > 0 && line.height() >= 2 * usual ? rowsOfText(grey, line) : QList<QRect>{};
+        if (rows.size() < 2) {
+            out.append(line);
+            continue;
+        }
+        for (const QRect &row : rows)
+            for (const QRect &piece : splitAtGaps(grey, row, gapFactor))
+                if (!piece.isEmpty())
+                    out.append(piece);
+    }
+    return out;
+}
+
+QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    const int usual = usualHeight(lines);
+    if (usual == 0)
+        return lines;
     auto isFragment = [&](const QRect &box) { return 10 * box.height() < 6 * usual && box.width() < usual; };
     QList<QRect> out = lines;
     for (QRect &line : out) {

@@ -367,6 +367,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                 pieces.append(withoutMarks(grey, box));
         }
     }
+    // Small rows of one pitch (code at 11 px) can come back from layout as one line.
+    pieces = partedIntoRows(grey, pieces, kPieceGap);
     std::stable_sort(pieces.begin(), pieces.end(), [](const QRect &a, const QRect &b) {
         return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
     });
