@@ -21,6 +21,11 @@ QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines
 // page about them, for one line at times.
 QList<QRect> partedIntoRows(const QImage &grey, const QList<QRect> &lines, double gapFactor);
 
+// Bands across `grey`, at least `lowest` rows high and at most half of it, whose rows are nearly all
+// of one level other than the page's (the level most of its rows are), on the same side of
+// mid-grey: a title bar, a menu bar.
+QList<QRect> barsOfAnotherLevel(const QImage &grey, int lowest);
+
 // The rows of the lists among `lines` where no line was found: a list is three lines or more that
 // start at one left edge, are as high as one another and stand at whole steps of one pitch (a
 // menu's items, a list's entries). Its rows between them, and up to two before and after them,

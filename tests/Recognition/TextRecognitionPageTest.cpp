@@ -169,6 +169,20 @@ TEST(PartedIntoRows, PartsABlockOfRowsLayoutTookForOneLine)
     EXPECT_EQ(partedIntoRows(grey, inkOfRows + others, 2.0), inkOfRows + others);
 }
 
+TEST(BarsOfAnotherLevel, AreBandsAcrossThePageOfAGroundOfTheirOwn)
+{
+    // A white page 20 px from the top: a title bar and a menu bar a little darker, labels on them,
+    // and two panes side by side below whose levels share the rows.
+    QImage grey = greyWith({300, 400}, 255, {{0, 0, 300, 20}, {0, 20, 300, 24}, {0, 300, 150, 60}}, 235);
+    QPainter painter(&grey);
+    painter.fillRect(QRect(0, 20, 300, 24), QColor(225, 225, 225));
+    for (const QRect &r : strokes({{10, 26, 40, 11}, {70, 26, 40, 11}, {10, 4, 60, 11}, {10, 80, 80, 11}}))
+        painter.fillRect(r, Qt::black);
+    painter.end();
+    EXPECT_EQ(barsOfAnotherLevel(grey, 16), (QList<QRect>{{0, 0, 300, 20}, {0, 20, 300, 24}}));
+    EXPECT_EQ(barsOfAnotherLevel(grey, 21), (QList<QRect>{{0, 20, 300, 24}}));
+}
+
 TEST(InkBands, AreTheRowsOfTextInsideABubbleAwayFromItsCorners)
 {
     const QImage grey =
