@@ -245,13 +245,27 @@ bool startsATableColumn(const Pieces &s, qsizetype at, double lineHeight)
     return columns >= 3;
 }
 
+// Whether `pieces` end at one right edge, within `tolerance`, but start at no one left edge: items
+// set flush right in their rows (a menu's shortcuts, a list's sizes), where lines of text start at
+// one edge.
+bool flushRightOnly(const Pieces &pieces, double tolerance)
+{
+    const auto [fewestRight, mostRight] = std::minmax_element(
+        pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.box.right() < b.box.right(); });
+    const auto [fewestLeft, mostLeft] = std::minmax_element(
+        pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.box.left() < b.box.left(); });
+    return mostRight->box.right() - fewestRight->box.right() <= tolerance
+           && mostLeft->box.left() - fewestLeft->box.left() > 2 * tolerance;
+}
+
 // Whether the pieces right of a gutter `gutter` wide trail the rows on its left (a menu's
 // shortcuts, a list's times beside its names, a value beside some of the labels) rather than make
 // a column of their own: each lines up with a row on the left, and either is narrower than the
-// gutter or clearly fewer rows have one than the left has beside them. A column of text fills
-// every row with lines wider than the gutter; a pane beside another has rows of its own. Short
-// items may stand beside one row whose text the engine lost (a faint name in a list).
-bool trailsRows(const Pieces &left, const Pieces &right, double gutter)
+// gutter, or stands flush right in rows of its own, or clearly fewer rows have one than the left
+// has beside them. A column of text fills every row with lines wider than the gutter that start
+// at one edge; a pane beside another has rows of its own. Short items may stand beside one row
+// whose text the engine lost (a faint name in a list). `lineHeight` is measured across.
+bool trailsRows(const Pieces &left, const Pieces &right, double gutter, double lineHeight)
 {
     QList<QRectF> leftRows;
     for (const Pieces &row : groupIntoRows(left))
@@ -261,7 +275,8 @@ bool trailsRows(const Pieces &left, const Pieces &right, double gutter)
         const QRectF box = unionOf(row);
         return std::none_of(leftRows.begin(), leftRows.end(), [&](const QRectF &r) { return linesUp(r, box); });
     });
-    if (std::all_of(right.begin(), right.end(), [&](const Piece &p) { return p.box.width() < gutter; }))
+    if (std::all_of(right.begin(), right.end(), [&](const Piece &p) { return p.box.width() < gutter; })
+        || (rightRows.size() >= 2 && flushRightOnly(right, 0.5 * lineHeight)))
         return alone == 0 || (alone == 1 && rightRows.size() >= 3);
     if (alone > 0)
         return false;
@@ -352,7 +367,7 @@ std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Piece
             nextRight = std::max(nextRight, s.at(end).box.right());
         const Pieces before = s.mid(0, i), after = s.mid(i), beside = s.mid(i, end - i);
         if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
-            && (tableColumn || (!trailsRows(before, after, gap) && !trailsRows(before, beside, gap)))) {
+            && (tableColumn || (!trailsRows(before, after, gap, lineHeight) && !trailsRows(before, beside, gap, lineHeight)))) {
             split = i;
             bestGap = gap;
         }

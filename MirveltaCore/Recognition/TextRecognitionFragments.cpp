@@ -4,6 +4,7 @@
 #include "Recognition/TextRecognitionPage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -34,18 +35,86 @@ QRect withoutEmptyRows(const QImage &grey, const QRect &box)
     return QRect(QPoint(box.left(), top), QPoint(box.right(), bottom));
 }
 
-} // namespace
-
-QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+// The median height of `lines` at least 6 high (lower ones are bits of glyphs); 0 for none.
+int usualHeight(const QList<QRect> &lines)
 {
     QList<int> heights;
     for (const QRect &line : lines)
         if (line.height() >= 6)
             heights.append(line.height());
     if (heights.isEmpty())
-        return lines;
+        return 0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const int usual = heights.at(heights.size() / 2);
+    return heights.at(heights.size() / 2);
+}
+
+// The level of row `y` of `grey` when three quarters of it or more are of that level (a bar's ground
+// between its glyphs), else -1 (panes of other levels side by side).
+int rowLevel(const QImage &grey, int y)
+{
+    std::array<int, 256> counts{};
+    const uchar *row = grey.constScanLine(y);
+    for (int x = 0; x < grey.width(); ++x)
+        ++counts[row[x]];
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return 4 * *most >= 3 * grey.width() ? int(most - counts.begin()) : -1;
+}
+
+} // namespace
+
+QList<QRect> barsOfAnotherLevel(const QImage &grey, int lowest)
+{
+    QList<int> levels(grey.height());
+    std::array<int, 256> rows{};
+    for (int y = 0; y < grey.height(); ++y)
+        if ((levels[y] = rowLevel(grey, y)) >= 0)
+            ++rows[levels[y]];
+    const int page = int(std::max_element(rows.begin(), rows.end()) - rows.begin());
+    QList<QRect> bars;
+    int top = -1, level = 0;
+    auto close = [&](int bottom) {
+        if (top >= 0 && bottom - top + 1 >= lowest && 2 * (bottom - top + 1) <= grey.height())
+            bars.append(QRect(0, top, grey.width(), bottom - top + 1));
+        top = -1;
+    };
+    for (int y = 0; y < grey.height(); ++y) {
+        const int here = levels.at(y);
+        const bool bar = here >= 0 && std::abs(here - page) > kSameLevel && (here < 128) == (page < 128);
+        if (bar && top >= 0 && std::abs(here - level) <= kSameLevel)
+            continue;
+        close(y - 1);
+        if (bar) {
+            top = y;
+            level = here;
+        }
+    }
+    close(grey.height() - 1);
+    return bars;
+}
+
+QList<QRect> partedIntoRows(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    const int usual = usualHeight(lines);
+    QList<QRect> out;
+    for (const QRect &line : lines) {
+        const QList<QRect> rows = usual > 0 && line.height() >= 2 * usual ? rowsOfText(grey, line) : QList<QRect>{};
+        if (rows.size() < 2) {
+            out.append(line);
+            continue;
+        }
+        for (const QRect &row : rows)
+            for (const QRect &piece : splitAtGaps(grey, row, gapFactor))
+                if (!piece.isEmpty())
+                    out.append(piece);
+    }
+    return out;
+}
+
+QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor)
+{
+    const int usual = usualHeight(lines);
+    if (usual == 0)
+        return lines;
     auto isFragment = [&](const QRect &box) { return 10 * box.height() < 6 * usual && box.width() < usual; };
     QList<QRect> out = lines;
     for (QRect &line : out) {

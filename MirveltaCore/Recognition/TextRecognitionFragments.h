@@ -15,6 +15,17 @@ namespace TextRecognition {
 // lines. A fragment whose box does not grow (a dense bold glyph takes it for a ground) stays.
 QList<QRect> fragmentsGrownToLines(const QImage &grey, const QList<QRect> &lines, double gapFactor);
 
+// `lines` (each trimmed to its ink) with each at least twice as high as the page's usual line that
+// holds several rows of text (see rowsOfText) parted into them, and those as splitAtGaps parts
+// them: layout analysis takes a block of small lines of one pitch (code at 11 px), or the whole
+// page about them, for one line at times.
+QList<QRect> partedIntoRows(const QImage &grey, const QList<QRect> &lines, double gapFactor);
+
+// Bands across `grey`, at least `lowest` rows high and at most half of it, whose rows are nearly all
+// of one level other than the page's (the level most of its rows are), on the same side of
+// mid-grey: a title bar, a menu bar.
+QList<QRect> barsOfAnotherLevel(const QImage &grey, int lowest);
+
 // The rows of the lists among `lines` where no line was found: a list is three lines or more that
 // start at one left edge, are as high as one another and stand at whole steps of one pitch (a
 // menu's items, a list's entries). Its rows between them, and up to two before and after them,

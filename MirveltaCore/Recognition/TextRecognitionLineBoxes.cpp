@@ -74,6 +74,14 @@ QList<QRect> rowsOfText(const Ink &ink, const QRect &box)
 
 } // namespace
 
+QList<QRect> rowsOfText(const QImage &grey, const QRect &box)
+{
+    const QRect inside = box.intersected(grey.rect());
+    if (inside.isEmpty())
+        return {box};
+    return rowsOfText(Ink(grey, inside, inside.adjusted(-2, -2, 2, 2).intersected(grey.rect())), inside);
+}
+
 QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
 {
     QRect box = line.intersected(grey.rect());

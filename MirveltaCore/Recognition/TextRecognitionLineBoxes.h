@@ -24,6 +24,10 @@ QList<QRect> splitAtColumns(const QImage &grey, const QList<QRect> &lines, doubl
 // Grown over two rows of text, it keeps the one it lies on most.
 QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor);
 
+// The rows of text in `box`: runs of rows with ink parted by empty rows, each at least half as high
+// as the highest (a glyph's own gaps are narrower); `box` itself for one row.
+QList<QRect> rowsOfText(const QImage &grey, const QRect &box);
+
 // The rows of ink inside `ground` (a button or bubble), away from its rounded corners: one box
 // per run of rows with ink, as wide as the ink on them.
 QList<QRect> inkBands(const QImage &grey, const QRect &ground);

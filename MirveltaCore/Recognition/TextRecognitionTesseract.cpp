@@ -33,6 +33,9 @@ constexpr double kColumnGap = 1.0;
 // The height of a ground (a bubble or button) that is read row by row when layout analysis finds
 // no line on it; dense glyphs of light text on a dark page make smaller ones.
 constexpr int kBandGround = 20;
+// The lowest bar of another level than the page's that is laid out on its own: room for a line of
+// 11 px text.
+constexpr int kBar = 16;
 // Lines whose ink is lower than this (Latin text and figures of 12 to 13 px type) are read at twice
 // the size: the engine loses the thin strokes of smaller ones. Chinese lines of the same type are
 // taller and read worse when enlarged.
@@ -305,6 +308,14 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         return boxes;
     };
     QList<QRect> found = layout(grey.rect());
+    // Whether found box `f` covers most of `box`.
+    auto covers = [](const QRect &f, const QRect &box) {
+        const QRect common = f.intersected(box);
+        return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
+    };
+    auto known = [&](const QRect &box) {
+        return std::any_of(found.begin(), found.end(), [&](const QRect &f) { return covers(f, box); });
+    };
     // Text on a ground of the other polarity is found on its own; a line found around such a
     // ground (the button rather than its label) gives way to what is found inside.
     const QList<QRect> grounds = oppositeGrounds(grey, QSize(16, 12));
@@ -324,23 +335,28 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                        && double(box.width()) * box.height() < 2 * groundArea);
         });
         for (const QRect &box : inside) {
-            auto covers = [&](const QRect &f) {
-                const QRect common = f.intersected(box);
-                return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
-            };
             // A found box over this line, more than twice its height and about the ground's size is
             // the ground and what lies about it taken for one line: it gives way too. (A line of
             // bold glyphs, whose strokes make grounds of their own, is far larger than those.)
             found.removeIf([&](const QRect &f) {
                 const QRect common = f.intersected(ground);
-                return f.height() > 2 * box.height() && covers(f)
+                return f.height() > 2 * box.height() && covers(f, box)
                        && 2 * double(common.width()) * common.height() >= groundArea
                        && double(f.width()) * f.height() < 2 * groundArea;
             });
-            const bool known = std::any_of(found.begin(), found.end(), covers);
-            if (!known)
+            if (!known(box))
                 found.append(box);
         }
+    }
+    // Bars a little darker or lighter than the page (a title bar, a menu bar) lose their text to
+    // layout analysis of the whole page where they cover much of it: it parts ink from ground at one
+    // level, which then falls between them and the page. Each is laid out on its own as well.
+    for (const QRect &bar : barsOfAnotherLevel(grey, kBar)) {
+        if (cancelled())
+            break;
+        for (const QRect &box : layout(bar))
+            if (!known(box))
+                found.append(box);
     }
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
@@ -386,6 +402,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                 pieces.append(withoutMarks(grey, box));
         }
     }
+    // Small rows of one pitch (code at 11 px) can come back from layout as one line.
+    pieces = partedIntoRows(grey, pieces, kPieceGap);
     std::stable_sort(pieces.begin(), pieces.end(), [](const QRect &a, const QRect &b) {
         return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
     });

@@ -192,6 +192,19 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
     // Beside every row, too: short items narrower than the gutter are no column of text.
     const QList<QStringList> full{menu[0], {"Ctrl+F", "F11", "Ctrl+S", "F2", "Ctrl+O"}};
     EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示 F11 另存为 Ctrl+S 锁定窗口 F2 设置 Ctrl+O");
+    // Wider than the gutter, set flush right as a menu sets them, they still go with their rows;
+    // lines that start at one edge there are a column of their own.
+    Pieces flush;
+    const QStringList keys{"Ctrl+Shift+S", "F11", "Ctrl+Alt+Delete", "Ctrl+O", "Shift+F3"};
+    for (int k = 0; k < 5; ++k) {
+        const double w = 0.02 * latinUnits(keys[k]);
+        flush << row(k, menu[0][k], 0.1, 0.15) << row(k, keys[k], 0.5 - w, w);
+    }
+    EXPECT_EQ(lines(flush), "导出文件 Ctrl+Shift+S 全屏显示 F11 另存为 Ctrl+Alt+Delete 锁定窗口 Ctrl+O 设置 Shift+F3");
+    Pieces column;
+    for (int k = 0; k < 5; ++k)
+        column << row(k, menu[0][k], 0.1, 0.15) << row(k, keys[k], 0.33, 0.02 * latinUnits(keys[k]));
+    EXPECT_EQ(lines(column), "导出文件全屏显示另存为\n锁定窗口设置\nCtrl+Shift+S F11\nCtrl+Alt+Delete Ctrl+O Shift+F3");
 }
 
 // A chat window: a title, a contact list of names with a time far right of each, and the

@@ -157,6 +157,34 @@ TEST(FragmentsGrownToLines, TakesTheLineOfTextAroundAFragmentOfIt)
     }
 }
 
+TEST(PartedIntoRows, PartsABlockOfRowsLayoutTookForOneLine)
+{
+    // Rows of glyphs 10 px high every 18 px, as code is at 11 px, and two lines found on their own.
+    const QList<QRect> rows{{20, 20, 150, 10}, {20, 38, 90, 10}, {32, 56, 120, 10}};
+    const QList<QRect> others{{20, 90, 100, 10}, {20, 108, 100, 10}};
+    const QList<QRect> heading{{200, 20, 30, 40}};
+    const QImage grey = greyWith({240, 130}, 255, strokes(rows + others) + heading, 0);
+    const QList<QRect> inkOfRows{{20, 20, 148, 10}, {20, 38, 88, 10}, {32, 56, 118, 10}};
+    EXPECT_EQ(partedIntoRows(grey, QList<QRect>{{20, 20, 148, 46}} + others, 2.0), inkOfRows + others);
+    // One tall row (a heading) and rows as high as the page's lines stay as they are.
+    EXPECT_EQ(partedIntoRows(grey, heading + others, 2.0), heading + others);
+    EXPECT_EQ(partedIntoRows(grey, inkOfRows + others, 2.0), inkOfRows + others);
+}
+
+TEST(BarsOfAnotherLevel, AreBandsAcrossThePageOfAGroundOfTheirOwn)
+{
+    // A white page 20 px from the top: a title bar and a menu bar a little darker, labels on them,
+    // and two panes side by side below whose levels share the rows.
+    QImage grey = greyWith({300, 400}, 255, {{0, 0, 300, 20}, {0, 20, 300, 24}, {0, 300, 150, 60}}, 235);
+    QPainter painter(&grey);
+    painter.fillRect(QRect(0, 20, 300, 24), QColor(225, 225, 225));
+    for (const QRect &r : strokes({{10, 26, 40, 11}, {70, 26, 40, 11}, {10, 4, 60, 11}, {10, 80, 80, 11}}))
+        painter.fillRect(r, Qt::black);
+    painter.end();
+    EXPECT_EQ(barsOfAnotherLevel(grey, 16), (QList<QRect>{{0, 0, 300, 20}, {0, 20, 300, 24}}));
+    EXPECT_EQ(barsOfAnotherLevel(grey, 21), (QList<QRect>{{0, 20, 300, 24}}));
+}
+
 TEST(InkBands, AreTheRowsOfTextInsideABubbleAwayFromItsCorners)
 {
     const QImage grey =
