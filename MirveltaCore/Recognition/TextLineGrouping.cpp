@@ -367,7 +367,8 @@ std::optional<qsizetype> columnSplit(const Pieces &s, double aspect, const Piece
             nextRight = std::max(nextRight, s.at(end).box.right());
         const Pieces before = s.mid(0, i), after = s.mid(i), beside = s.mid(i, end - i);
         if (groupIntoRows(before).size() >= 3 && groupIntoRows(after).size() >= 3
-            && (tableColumn || (!trailsRows(before, after, gap, lineHeight) && !trailsRows(before, beside, gap, lineHeight)))) {
+            && (tableColumn
+                || (!trailsRows(before, after, gap, lineHeight) && !trailsRows(before, beside, gap, lineHeight)))) {
             split = i;
             bestGap = gap;
         }

@@ -462,9 +462,8 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     for (qsizetype i = 0; i < pieces.size(); ++i)
         pieces[i].text = lettersAsIn(pieces[i].text, english.pieces.value(i).text);
     for (Piece &piece : pieces)
-        piece.text =
-            withoutStrayQuotes(mendedKeyCombinations(
-                pairedMarks(latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text))))));
+        piece.text = withoutStrayQuotes(
+            mendedKeyCombinations(pairedMarks(latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text))))));
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

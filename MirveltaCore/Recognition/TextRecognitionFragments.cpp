@@ -35,19 +35,6 @@ QRect withoutEmptyRows(const QImage &grey, const QRect &box)
     return QRect(QPoint(box.left(), top), QPoint(box.right(), bottom));
 }
 
-// The median height of `lines` at least 6 high (lower ones are bits of glyphs); 0 for none.
-int usualHeight(const QList<QRect> &lines)
-{
-    QList<int> heights;
-    for (const QRect &line : lines)
-        if (line.height() >= 6)
-            heights.append(line.height());
-    if (heights.isEmpty())
-        return 0;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights.at(heights.size() / 2);
-}
-
 // The level of row `y` of `grey` when three quarters of it or more are of that level (a bar's ground
 // between its glyphs), else -1 (panes of other levels side by side).
 int rowLevel(const QImage &grey, int y)
@@ -61,6 +48,18 @@ int rowLevel(const QImage &grey, int y)
 }
 
 } // namespace
+
+int usualHeight(const QList<QRect> &lines)
+{
+    QList<int> heights;
+    for (const QRect &line : lines)
+        if (line.height() >= 6)
+            heights.append(line.height());
+    if (heights.isEmpty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights.at(heights.size() / 2);
+}
 
 QList<QRect> barsOfAnotherLevel(const QImage &grey, int lowest)
 {

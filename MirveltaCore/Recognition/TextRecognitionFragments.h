@@ -9,6 +9,9 @@
 // all ink, as a button's ground would be.
 namespace TextRecognition {
 
+// The median height of `lines` at least 6 high (lower ones are bits of glyphs); 0 for none.
+int usualHeight(const QList<QRect> &lines);
+
 // `lines` with each fragment (lower than 0.6 and narrower than the page's usual line height) replaced
 // by the line of text around it, when there is one: a box of the usual height on the fragment grown
 // to its ink, about as high as the usual line, at least two glyphs wide and clear of the other

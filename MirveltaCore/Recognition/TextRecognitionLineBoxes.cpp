@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognitionLineBoxes.h"
 
+#include "Recognition/TextRecognitionFragments.h"
 #include "Recognition/TextRecognitionInk.h"
 
 #include <algorithm>
@@ -324,11 +325,7 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
     }
     if (known.isEmpty())
         return lines;
-    QList<int> heights;
-    for (const QRect &box : known)
-        heights.append(box.height());
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const int usual = heights.at(heights.size() / 2);
+    const int usual = usualHeight(known);
     // Pieces of glyphs that layout found alone (the dense middle of a bold label) are no row to
     // search, take no room on it and give way to the line found around them.
     known.removeIf([&](const QRect &box) { return 10 * box.height() < 6 * usual; });
@@ -446,14 +443,9 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
 
 QList<QRect> withoutPanels(const QList<QRect> &lines)
 {
-    QList<int> heights;
-    for (const QRect &box : lines)
-        if (box.height() >= 6)
-            heights.append(box.height());
-    if (heights.size() < 3)
+    const int usual = usualHeight(lines);
+    if (lines.size() < 3 || usual == 0)
         return lines;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const int usual = heights.at(heights.size() / 2);
     auto isPanel = [&](const QRect &box) {
         if (box.height() <= 3 * usual)
             return false;
