@@ -335,11 +335,10 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
         const double confidence = english.confidences.value(i, -1);
         const qsizetype length = english.pieces.at(i).text.trimmed().size();
         const bool surely = confidence >= kSurelyEnglish && length >= kSurelyEnglishLength;
-        if (confidence < kSureOfEnglish || length == 0
-            || (!surely && looksChinese(english.pieces.at(i), confidence, grey.size()))) {
+        const bool chinese = looksChinese(english.pieces.at(i), confidence, grey.size());
+        if (confidence < kSureOfEnglish || length == 0 || (!surely && chinese)) {
             unsure.append(i);
-            plainly[i] = confidence >= kPlainlyEnglish && readsAsPlainWords(english.pieces.at(i).text)
-                         && !looksChinese(english.pieces.at(i), confidence, grey.size());
+            plainly[i] = confidence >= kPlainlyEnglish && !chinese && readsAsPlainWords(english.pieces.at(i).text);
         }
     }
     PageReadings page{
