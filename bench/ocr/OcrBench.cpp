@@ -6,7 +6,7 @@
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
 // The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" and "fresh"
-// (a second and a third tuning range), "held-out" (the generated pages of each seed range),
+// (a second and a third tuning range), "held-out" and "held-out-2" (two held-out seed ranges),
 // "framed" (generated pages of a range of their own inside a window manager's frame), "screens"
 // and "plain" (the hand-made ones); by default tuning and held-out. Each set is summed up apart,
 // per layout and per font too.
@@ -92,6 +92,8 @@ QList<BenchPage> corpus()
                 keep("framed", OcrCorpus::framed(seed));
     if (sets.contains("held-out"))
         generate("held-out", OcrCorpus::heldOutSeeds());
+    if (sets.contains("held-out-2"))
+        generate("held-out-2", OcrCorpus::laterHeldOutSeeds());
     if (sets.contains("screens"))
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))

@@ -51,6 +51,7 @@ QList<quint32> tuningSeeds();
 QList<quint32> moreTuningSeeds();
 QList<quint32> freshSeeds();
 QList<quint32> heldOutSeeds();
+QList<quint32> laterHeldOutSeeds();
 // The seeds of framed(), a range of their own.
 QList<quint32> framedSeeds();
 

@@ -638,4 +638,13 @@ QList<quint32> heldOutSeeds()
     return out;
 }
 
+// A second held-out range, drawn once the first had been read at the end of several rounds of
+// tuning: its figures are those of pages no round has seen.
+QList<quint32> laterHeldOutSeeds()
+{
+    QList<quint32> out(160);
+    std::iota(out.begin(), out.end(), 920000u);
+    return out;
+}
+
 } // namespace OcrCorpus
