@@ -141,8 +141,13 @@ QString latinPunctuation(const QString &text)
     return fromScalars(out);
 }
 
-QString withoutStrayQuotes(const QString &text)
+QString withoutStrayQuotes(const QString &input)
 {
+    // A string of code opened with its quote twice ("f(a, ""新建")"), where the engine read the
+    // quote's two strokes as two: no code writes an empty string with text straight after it.
+    static const QRegularExpression doubled(QStringLiteral("(?<=^|[(\\[{,=\\s])\"\"(?=[^\"\\s,;)\\]}]+\")"));
+    QString text = input;
+    text.replace(doubled, QStringLiteral("\""));
     const QStringList words = text.split(' ', Qt::SkipEmptyParts);
     static const QString marks = QStringLiteral("“”‘’。");
     auto bare = [&](QString word) {
@@ -157,11 +162,16 @@ QString withoutStrayQuotes(const QString &text)
         const QString b = bare(w);
         return b.isEmpty() || (b.size() <= 4 && ideographs(b));
     });
-    if (!labels)
+    // Ideographs alone, where the models ran labels together ("文件”插入幫助”視圖"), or one or two
+    // labels, which may be quoted: there only the quotes that close or open no pair are the gaps
+    // read as marks.
+    const bool ideographsAlone = std::all_of(words.begin(), words.end(), [&](const QString &w) {
+        const QString b = bare(w);
+        return b.isEmpty() || ideographs(b);
+    });
+    if (!ideographsAlone)
         return text;
-    // One or two labels may be quoted: there only the quotes that close or open no pair are the
-    // gaps read as marks.
-    if (words.size() < 3) {
+    if (!labels || words.size() < 3) {
         QString out = text;
         for (const auto &[open, close] : {std::pair{u'“', u'”'}, std::pair{u'‘', u'’'}}) {
             QList<qsizetype> opened, stray;

@@ -42,8 +42,9 @@ QString latinPunctuation(const QString &text);
 
 // `text` without the quote marks and full stops that the engine reads in the gaps between labels
 // set side by side (a menu bar's "文件”帮助 ”视图"), where each word is a few ideographs: three or
-// more labels quote nothing. Of one or two, which may be a quoted label, only the quotes that pair
-// with none are dropped ("幫助” 編輯”書籤"). Other text stays as it is.
+// more labels quote nothing. Of one or two, which may be a quoted label, and of labels run together
+// ("文件”插入幫助”視圖"), only the quotes that pair with none are dropped ("幫助” 編輯”書籤"). A
+// string of code opened with a doubled quote ("f(a, ""新建")") keeps one. Other text stays as it is.
 QString withoutStrayQuotes(const QString &text);
 
 // `text` with the dot of a file name where the engine read a full-width comma or full stop in its

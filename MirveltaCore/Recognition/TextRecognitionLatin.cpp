@@ -110,15 +110,18 @@ int keyCombinations(const QString &text)
 QString mendedKeyCombinations(const QString &text)
 {
     // The misreadings of small grey modifier names (the "l" of "Ctrl" read as a bar or two: "Ctr1l"),
-    // of the "+" between them (a "十", "二", "t" or "H" of like outline) and of the "1"s of a
-    // function key ("Fll").
+    // of the "+" between them (a "十", "二", "t" or "H" of like outline) and of the "1"s or the "5"
+    // of a function key ("Fll", "FS").
     static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lLI1i|]{0,2}|t[lI]?)|Alt|Sh[il][ft]t)"));
     static const QRegularExpression key(QStringLiteral("^([A-Za-z0-9]|F[1-9lI][0-9lI]?|Delete|Tab|Esc|Enter)$"));
     static const QRegularExpression functionKey(QStringLiteral("^F[1lIi]{2}$"));
+    static const QRegularExpression fiveKey(QStringLiteral("^FS$"));
     static const QString joins = QStringLiteral("+十二tH‡†");
     auto mended = [&](const QString &word) -> QString {
         if (functionKey.match(word).hasMatch() && word != QLatin1String("F11"))
             return QStringLiteral("F11");
+        if (fiveKey.match(word).hasMatch())
+            return QStringLiteral("F5");
         QStringList parts;
         qsizetype at = 0;
         for (QRegularExpressionMatch m; (m = modifier.match(word.mid(at))).hasMatch();) {
@@ -428,6 +431,29 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
     return text.left(end) + ':' + text.mid(end);
 }
 
+QString keyLettersByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    static const QRegularExpression zeroKey(QStringLiteral("^(?:(?:Ctrl|Alt|Shift)\\+)+0$"));
+    QString out = text;
+    for (const Word &word : words) {
+        if (word.start < 0 || word.length < 3 || word.start + word.length > text.size()
+            || !zeroKey.match(mendedKeyCombinations(text.mid(word.start, word.length))).hasMatch())
+            continue;
+        const Ink ink = Ink::of(grey, columnOf(word, grey, line));
+        if (!ink.any())
+            continue;
+        // The key is the word's last glyph, the rightmost part of its ink.
+        QRect key;
+        for (const QRect &part : inkParts(ink))
+            if (key.isNull() || part.right() > key.right())
+                key = part;
+        // A zero is narrower than high in every face; an O about as wide as high.
+        if (key.height() >= 6 && 5 * key.width() >= 4 * key.height())
+            out[word.start + word.length - 1] = 'O';
+    }
+    return out;
+}
+
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     return endingColonByInk(openingBracketsByInk(text, words, grey, line), words, grey, line);
@@ -443,6 +469,8 @@ void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &
         text = underscoresByInk(text, words, grey, line);
     if (text.contains('|'))
         text = barsAsCapitalI(text, words, grey, line);
+    if (text.contains('0'))
+        text = keyLettersByInk(text, words, grey, line);
     text = codeMarksByInk(text, words, grey, line);
 }
 

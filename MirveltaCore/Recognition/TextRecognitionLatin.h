@@ -65,9 +65,14 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
 // endingColonByInk do.
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
+// `text` (read with `words` on `line` of the page `grey`) with the letter O where a key combination
+// ends in the figure 0 ("Ctrl+0") and the ink of that key is about as wide as high, as a zero never is.
+QString keyLettersByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
 // Line `i` of `reading` (its box `line` on the page `grey`) with the letters and marks mended that
 // the models take for others the ink tells apart: a small l for a capital L, an underscore for a
-// space, a capital I for a bar, and the marks of code (see codeMarksByInk).
+// space, a capital I for a bar, the letter O for a key read as 0, and the marks of code (see
+// codeMarksByInk).
 void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &line);
 
 // Intersection over union of two boxes; 0 when they do not overlap.

@@ -303,6 +303,27 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge)
     return out;
 }
 
+namespace {
+
+// Whether a row of `bounds` in `grey` runs across most of it on the other side of mid-grey than
+// the page (`darkPage`): a ground keeps such rows above, below or beside its text, where the
+// strokes of a line of bold glyphs, which make grounds of their own, break at every glyph.
+bool runsAcross(const QImage &grey, const QRect &bounds, bool darkPage)
+{
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        int run = 0;
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            run = (darkPage ? row[x] >= 128 : row[x] < 128) ? run + 1 : 0;
+            if (4 * run >= 3 * bounds.width())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
 {
     constexpr int block = 4;
@@ -348,7 +369,11 @@ QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
                 }
             }
         }
-        if (bounds.width() >= minimum.width() && bounds.height() >= minimum.height())
+        // Only a ground wide enough for a line of glyphs is asked whether it is one: smaller ones
+        // about as high as wide (an icon, a badge, a glyph or two) stay, as layout analysis finds
+        // nothing inside a glyph's strokes.
+        if (bounds.width() >= minimum.width() && bounds.height() >= minimum.height()
+            && (bounds.width() < 2 * bounds.height() || runsAcross(grey, bounds, darkPage)))
             out.append(bounds);
     }
     return out;

@@ -35,7 +35,8 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge);
 
 // Parts of the page on a ground of the other polarity than the page's own (a blue button or
 // bubble with white text on a light window), which layout analysis of the whole page passes over:
-// their bounding boxes, at least `minimum` in both directions.
+// their bounding boxes, at least `minimum` in both directions. A line of bold glyphs on the page's
+// own ground, whose strokes are as dense, is none.
 QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum);
 
 } // namespace TextRecognition

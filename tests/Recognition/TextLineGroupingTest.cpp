@@ -359,6 +359,12 @@ TEST(WithoutStrayQuotes, DropsMarksReadBetweenLabelsSetSideBySide)
         {"”书签", "书签"},
         {"“打开”", "“打开”"},
         {"“打开” 文件”", "“打开” 文件"},
+        {"文件”插入幫助”視圖格式”窗口", "文件插入幫助視圖格式窗口"},
+        {"工具 “視圖書籤“窗口", "工具 視圖書籤窗口"},
+        {"点击“保存”按钮", "点击“保存”按钮"},
+        // A string of code opened with a doubled quote; empty strings stay.
+        {R"(return out(name, ""新建"))", R"(return out(name, "新建"))"},
+        {R"(f("", "x") + "")", R"(f("", "x") + "")"},
         {"好的。", "好的。"},
     };
     for (const auto &[in, out] : cases)

@@ -43,6 +43,7 @@ TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
         {"打开 Ctrl+Shift+S", "打开 Ctrl+Shift+S"},
         {"CtrI+Shitt+F3", "Ctrl+Shift+F3"},
         {"导出 Fll", "导出 F11"},
+        {"刷新 FS", "刷新 F5"},
         // Words that are no key combination stay.
         {"Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill",
          "Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill"},
@@ -182,6 +183,24 @@ TEST(EndingColonByInk, PutsBackTheColonAfterTheLastWordThatTheInkShows)
                                   {int(space + 1), int(last.size()), box(read.left(space + 1), last), 90}};
                 EXPECT_EQ(endingColonByInk(read, words, drawing.grey, drawing.line), c.expected)
                     << family << " " << px << " " << c.read << c.mark;
+            }
+}
+
+TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetterO)
+{
+    // A menu's "Ctrl+X" drawn with X the letter O or the figure 0, each read "Ctrl+0".
+    for (const char *family : {"DejaVu Sans", "Noto Sans CJK SC", "Liberation Sans"})
+        for (int px : {11, 13, 17})
+            for (const char *drawn : {"O", "0"}) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString text = QString("Ctrl+") + drawn;
+                const DrawnLine drawing(font, text);
+                const QRect ink = drawing.metrics.tightBoundingRect(text).translated(drawing.origin);
+                const Words words{
+                    {0, 6, QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0), 80}};
+                EXPECT_EQ(keyLettersByInk("Ctrl+0", words, drawing.grey, drawing.line), text)
+                    << family << " " << px << " " << drawn;
             }
 }
 

@@ -361,6 +361,32 @@ TEST(OppositeGrounds, AreThePanelsOfTheOtherPolarityLargeEnoughToHoldText)
               (QList<QRect>{{40, 20, 60, 24}}));
 }
 
+// A window title in bold light glyphs on a dark window: the strokes of each glyph are light blocks
+// enough to pass for a ground, and the line they make is no ground with text on it. A pill-shaped
+// button with text in it is one.
+TEST(OppositeGrounds, AreNotALineOfBoldGlyphs)
+{
+    QImage dark = greyWith({240, 100}, 31, {}, 0);
+    QPainter painter(&dark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont bold("Noto Sans CJK SC");
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(QColor(235, 235, 235));
+    painter.drawText(QRect(10, 8, 160, 24), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("屏幕截图"));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 220, 220));
+    painter.drawRoundedRect(QRectF(20, 50, 100, 32), 16, 16);
+    painter.fillRect(QRect(44, 60, 52, 12), QColor(31, 31, 31));
+    painter.end();
+    const QList<QRect> grounds = oppositeGrounds(dark, QSize(16, 12));
+    EXPECT_TRUE(std::none_of(grounds.begin(), grounds.end(), [](const QRect &g) { return g.top() < 40; }))
+        << "title";
+    EXPECT_TRUE(std::any_of(grounds.begin(), grounds.end(), [](const QRect &g) { return g.contains(QRect(44, 60, 52, 12)); }))
+        << "button";
+}
+
 // A window capture comes with the window manager's frame: its thin border does not decide the
 // ground, a page's own edge does.
 TEST(PageLevel, IsTheGroundInsideAWindowsFrame)
