@@ -117,10 +117,12 @@ QString mendedKeyCombinations(const QString &text)
     static const QRegularExpression functionKey(QStringLiteral("^F[1lIi]{2}$"));
     static const QRegularExpression fiveKey(QStringLiteral("^FS$"));
     static const QString joins = QStringLiteral("+十二tH‡†");
-    auto mended = [&](const QString &word) -> QString {
-        if (functionKey.match(word).hasMatch() && word != QLatin1String("F11"))
+    // A function key alone is mended only where a menu sets its shortcut, after the item: "FS"
+    // and "Fil" are words too.
+    auto mended = [&](const QString &word, bool lastWord) -> QString {
+        if (lastWord && functionKey.match(word).hasMatch() && word != QLatin1String("F11"))
             return QStringLiteral("F11");
-        if (fiveKey.match(word).hasMatch())
+        if (lastWord && fiveKey.match(word).hasMatch())
             return QStringLiteral("F5");
         QStringList parts;
         qsizetype at = 0;
@@ -147,7 +149,8 @@ QString mendedKeyCombinations(const QString &text)
     for (auto it = word.globalMatch(text); it.hasNext();)
         words.append(it.next());
     for (qsizetype k = words.size() - 1; k >= 0; --k)
-        out.replace(words.at(k).capturedStart(), words.at(k).capturedLength(), mended(words.at(k).captured()));
+        out.replace(words.at(k).capturedStart(), words.at(k).capturedLength(),
+                    mended(words.at(k).captured(), k == words.size() - 1));
     return out;
 }
 

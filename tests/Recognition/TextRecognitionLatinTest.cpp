@@ -44,6 +44,7 @@ TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
         {"CtrI+Shitt+F3", "Ctrl+Shift+F3"},
         {"导出 Fll", "导出 F11"},
         {"刷新 FS", "刷新 F5"},
+        {"The FS is full", "The FS is full"},
         // Words that are no key combination stay.
         {"Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill",
          "Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill"},
