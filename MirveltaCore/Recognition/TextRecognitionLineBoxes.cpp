@@ -441,11 +441,29 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
     return out + found;
 }
 
-QList<QRect> withoutPanels(const QList<QRect> &lines)
+QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines)
 {
     const int usual = usualHeight(lines);
     if (lines.size() < 3 || usual == 0)
         return lines;
+    // A block of small rows (code at 11 px) parts into them where ground runs across between
+    // them; an outline or a frame's edge runs through every row, and the box stays one line.
+    auto partsIntoRows = [&](const QRect &line) {
+        const QRect box = line.intersected(grey.rect());
+        if (box.isEmpty())
+            return false;
+        const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+        const QList<QRect> rows = rowsOfText(ink, box);
+        auto aboutALine = [&](const QRect &row) {
+            int top = row.top(), bottom = row.bottom();
+            while (top < bottom && !ink.inRow(top, row.left(), row.right()))
+                ++top;
+            while (bottom > top && !ink.inRow(bottom, row.left(), row.right()))
+                --bottom;
+            return bottom - top + 1 <= 2 * usual;
+        };
+        return rows.size() >= 2 && std::all_of(rows.begin(), rows.end(), aboutALine);
+    };
     auto isPanel = [&](const QRect &box) {
         if (box.height() <= 3 * usual)
             return false;
@@ -454,7 +472,7 @@ QList<QRect> withoutPanels(const QList<QRect> &lines)
             return line != box && 2 * line.height() <= 3 * usual
                    && 5 * qint64(common.width()) * common.height() >= 4 * qint64(line.width()) * line.height();
         });
-        return held >= 2;
+        return held >= 2 && !partsIntoRows(box);
     };
     QList<QRect> out;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), [&](const QRect &box) { return !isPanel(box); });

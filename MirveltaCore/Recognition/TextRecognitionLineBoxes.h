@@ -49,7 +49,10 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
 
 // `lines` without the boxes layout analysis makes around a panel or card (its outline taken for a
 // glyph): boxes over three times the usual line's height that hold two or more lines of about the
-// usual height. Read as one line, such a box comes back empty and takes the lines in it along.
-QList<QRect> withoutPanels(const QList<QRect> &lines);
+// usual height, and whose ink does not part into rows of about that height (an outline or a frame's
+// edge runs through them). Read as one line, such a box comes back empty and takes the lines in it
+// along. A box that parts into such rows where ground runs across (a block of code at 11 px) stays,
+// to be read row by row.
+QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines);
 
 } // namespace TextRecognition

@@ -360,7 +360,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     }
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
-    found = withoutPanels(found);
+    found = withoutPanels(grey, found);
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.

@@ -211,21 +211,31 @@ TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
         EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
-TEST(WithoutPanels, DropsABoxAroundRowsThatAreFoundOnTheirOwn)
+TEST(WithoutPanels, DropsAnOutlineAroundRowsFoundOnTheirOwnButNotABlockOfRows)
 {
     const QList<QRect> rows{{30, 20, 200, 14}, {30, 40, 260, 11}, {30, 70, 180, 14}};
     const QRect card(10, 10, 400, 120);
+    QImage framed = greyWith({500, 150}, 255, strokes(rows), 0);
+    QPainter painter(&framed);
+    painter.setPen(QColor(120, 120, 120));
+    painter.drawRect(card.adjusted(0, 0, -1, -1));
+    painter.end();
+    const QImage plain = greyWith({500, 150}, 255, strokes(rows), 0);
     struct Case {
         const char *name;
+        QImage grey;
         QList<QRect> lines;
         QList<QRect> expected;
     } cases[] = {
-        {"a card around its rows", rows + QList<QRect>{card}, rows},
-        {"a tall box beside the rows", rows + QList<QRect>{{420, 10, 60, 120}}, rows + QList<QRect>{{420, 10, 60, 120}}},
-        {"a box around one row", rows + QList<QRect>{{20, 60, 300, 48}}, rows + QList<QRect>{{20, 60, 300, 48}}},
+        {"a card's outline around its rows", framed, rows + QList<QRect>{card}, rows},
+        {"a block of rows without one", plain, rows + QList<QRect>{card}, rows + QList<QRect>{card}},
+        {"a tall box beside the rows", framed, rows + QList<QRect>{{420, 10, 60, 120}},
+         rows + QList<QRect>{{420, 10, 60, 120}}},
+        {"a box around one row", framed, rows + QList<QRect>{{20, 60, 300, 48}},
+         rows + QList<QRect>{{20, 60, 300, 48}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(withoutPanels(c.lines), c.expected) << c.name;
+        EXPECT_EQ(withoutPanels(c.grey, c.lines), c.expected) << c.name;
 }
 
 TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
