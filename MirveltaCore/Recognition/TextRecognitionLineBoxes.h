@@ -55,4 +55,13 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
 // to be read row by row.
 QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines);
 
+// `lines` without the icons set before labels: a square of ink about the usual line's height at the
+// start of a line (or found as a line of its own, with a line to its right on its rows), parted from
+// its label by more than a space. Three or more one under another, at one left edge with their
+// labels at another about a line's height away, and few other lines starting at their edge (a
+// settings page, a side bar); or one alone in the margin of a list whose other items start where
+// its label does (a menu). A line that is the icon alone is dropped; others are cut to their
+// label. Read with its label, an outline icon reads as a glyph ("8", "®", "日") at its start.
+QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &lines);
+
 } // namespace TextRecognition
