@@ -188,6 +188,31 @@ bool continuesParagraph(const QString &previousText, const QRectF &previousBox, 
     return room <= allowance;
 }
 
+// The runs of rows (first and last index) of `boxes`, from top to bottom, that stand at one pitch
+// with more room between them than wrapped text leaves: three rows or more, each step within a
+// sixth of the first (a menu's separators add a little). A menu's items or a list's entries are
+// one to a row; most of them end far from the widest, and where such a list's widest items reach
+// it, they still end there.
+QList<std::pair<qsizetype, qsizetype>> looseListsOfRows(const QList<QRectF> &boxes)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    auto loose = [&](qsizetype k) {
+        return boxes.at(k).top() - boxes.at(k - 1).bottom()
+               > 0.75 * std::max(boxes.at(k).height(), boxes.at(k - 1).height());
+    };
+    for (qsizetype first = 0; first + 2 < boxes.size();) {
+        const double pitch = boxes.at(first + 1).top() - boxes.at(first).top();
+        qsizetype last = first;
+        while (last + 1 < boxes.size() && loose(last + 1)
+               && std::fabs(boxes.at(last + 1).top() - boxes.at(last).top() - pitch) <= pitch / 6)
+            ++last;
+        if (last - first >= 2)
+            runs.append({first, last});
+        first = std::max(first + 1, last);
+    }
+    return runs;
+}
+
 // Whether two boxes share a row: they overlap by nearly half the lower one's height.
 bool linesUp(const QRectF &a, const QRectF &b)
 {
@@ -459,9 +484,18 @@ QString formatSingleColumn(const Pieces &pieces)
     }
     column.typicalLineGap = gaps.isEmpty() ? 0 : 1.3 * median(gaps);
 
+    QList<bool> continues(texts.size(), false);
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        continues[i] = continuesParagraph(texts.at(i - 1), boxes.at(i - 1), texts.at(i), boxes.at(i), column);
+    for (const auto &[first, last] : looseListsOfRows(boxes)) {
+        const auto joined = std::count(continues.begin() + first + 1, continues.begin() + last + 1, true);
+        if (2 * joined < last - first)
+            std::fill(continues.begin() + first + 1, continues.begin() + last + 1, false);
+    }
+
     QStringList paragraphs{texts.first()};
     for (qsizetype i = 1; i < texts.size(); ++i) {
-        if (continuesParagraph(texts.at(i - 1), boxes.at(i - 1), texts.at(i), boxes.at(i), column))
+        if (continues.at(i))
             paragraphs.last() += joiner(paragraphs.last(), texts.at(i)) + texts.at(i);
         else
             paragraphs.append(texts.at(i));

@@ -441,11 +441,29 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
     return out + found;
 }
 
-QList<QRect> withoutPanels(const QList<QRect> &lines)
+QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines)
 {
     const int usual = usualHeight(lines);
     if (lines.size() < 3 || usual == 0)
         return lines;
+    // A block of small rows (code at 11 px) parts into them where ground runs across between
+    // them; an outline or a frame's edge runs through every row, and the box stays one line.
+    auto partsIntoRows = [&](const QRect &line) {
+        const QRect box = line.intersected(grey.rect());
+        if (box.isEmpty())
+            return false;
+        const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+        const QList<QRect> rows = rowsOfText(ink, box);
+        auto aboutALine = [&](const QRect &row) {
+            int top = row.top(), bottom = row.bottom();
+            while (top < bottom && !ink.inRow(top, row.left(), row.right()))
+                ++top;
+            while (bottom > top && !ink.inRow(bottom, row.left(), row.right()))
+                --bottom;
+            return bottom - top + 1 <= 2 * usual;
+        };
+        return rows.size() >= 2 && std::all_of(rows.begin(), rows.end(), aboutALine);
+    };
     auto isPanel = [&](const QRect &box) {
         if (box.height() <= 3 * usual)
             return false;
@@ -454,11 +472,146 @@ QList<QRect> withoutPanels(const QList<QRect> &lines)
             return line != box && 2 * line.height() <= 3 * usual
                    && 5 * qint64(common.width()) * common.height() >= 4 * qint64(line.width()) * line.height();
         });
-        return held >= 2;
+        return held >= 2 && !partsIntoRows(box);
     };
     QList<QRect> out;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), [&](const QRect &box) { return !isPanel(box); });
     return out;
+}
+
+QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &lines)
+{
+    const int usual = usualHeight(lines);
+    if (usual == 0)
+        return lines;
+    // About as wide as the line is high: the marks that open a line of code ("#", "//") are narrower.
+    auto square = [](const QRect &ink, int height) {
+        const int side = std::max(ink.width(), ink.height());
+        return 10 * std::min(ink.width(), ink.height()) >= 7 * side && 10 * ink.width() >= 8 * height
+               && 2 * side <= 3 * height;
+    };
+    struct Icon {
+        qsizetype line;
+        QRect ink;
+        int labelLeft; // where the label starts
+        int gap;       // between the icon and its label
+        QRect label;   // the line without the icon, as high as its ink; empty when it is the icon alone
+        QList<bool> picture; // its ink, row by row
+    };
+    // Whether two squares are one picture: a word that opens line after line ("if") is, where each
+    // of a column of icons is drawn apart.
+    auto alike = [](const Icon &a, const Icon &b) {
+        if (std::abs(a.ink.width() - b.ink.width()) > 1 || std::abs(a.ink.height() - b.ink.height()) > 1)
+            return false;
+        int differ = 0, inked = 0;
+        for (int y = 0; y < std::min(a.ink.height(), b.ink.height()); ++y)
+            for (int x = 0; x < std::min(a.ink.width(), b.ink.width()); ++x) {
+                const bool inA = a.picture.at(y * a.ink.width() + x), inB = b.picture.at(y * b.ink.width() + x);
+                differ += inA != inB;
+                inked += inA || inB;
+            }
+        return 4 * differ <= inked;
+    };
+    QList<Icon> icons;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QRect box = lines.at(k).intersected(grey.rect());
+        if (box.isEmpty())
+            continue;
+        const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+        // The first run of inked columns, up to a gap of two fifths of the line's height: wider than
+        // a space between glyphs of its height.
+        const int gap = std::max(2, 2 * box.height() / 5);
+        int x = box.left();
+        while (x <= box.right() && ink.inColumn(x, box.top(), box.bottom()) == 0)
+            ++x;
+        const int first = x;
+        int last = x, empty = 0;
+        for (; x <= box.right() && empty < gap; ++x) {
+            if (ink.inColumn(x, box.top(), box.bottom()) > 0) {
+                last = x;
+                empty = 0;
+            } else {
+                ++empty;
+            }
+        }
+        if (first > box.right())
+            continue;
+        // Columns `from` to `to` of the box, as high as the ink in them.
+        auto inkOf = [&](int from, int to) {
+            int top = box.bottom(), bottom = box.top();
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                if (ink.inRow(y, from, to)) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            return QRect(QPoint(from, top), QPoint(to, bottom));
+        };
+        const QRect mark = inkOf(first, last);
+        QList<bool> picture;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int c = mark.left(); c <= mark.right(); ++c)
+                picture.append(ink.at(c, y));
+        int label = x;
+        while (label <= box.right() && ink.inColumn(label, box.top(), box.bottom()) == 0)
+            ++label;
+        if (label <= box.right()) {
+            if (square(mark, usual))
+                icons.append({k, mark, label, label - last - 1, inkOf(label, box.right()), picture});
+            continue;
+        }
+        // The icon alone: its label is the nearest line to its right on its rows.
+        if (!square(mark, usual) || 10 * mark.width() < 9 * box.width())
+            continue;
+        std::optional<int> labelLeft;
+        for (const QRect &line : lines) {
+            const int between = line.left() - mark.right() - 1;
+            if (line.width() >= 2 * line.height() && 2 * between >= line.height() && between <= 2 * line.height()
+                && line.bottom() >= mark.top() && line.top() <= mark.bottom() && 10 * mark.height() >= 7 * line.height()
+                && (!labelLeft || line.left() < *labelLeft))
+                labelLeft = line.left();
+        }
+        if (labelLeft)
+            icons.append({k, mark, *labelLeft, *labelLeft - mark.right() - 1, {}, picture});
+    }
+    QList<QRect> out = lines;
+    QList<bool> dropped(lines.size(), false);
+    const int tolerance = std::max(2, usual / 4);
+    auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    for (const Icon &icon : icons) {
+        // A column of icons stands about a line's height before its labels; short words that open
+        // lines of code ("if") stand a space before the rest.
+        const auto column = std::count_if(icons.begin(), icons.end(), [&](const Icon &other) {
+            return near(other.ink.left(), icon.ink.left()) && near(other.labelLeft, icon.labelLeft)
+                   && 5 * other.gap >= 4 * usual && (&other == &icon || !alike(other, icon));
+        });
+        // Icons have their edge to themselves but for a line or two their squares were not found
+        // on; where lines of text start there as well (code's statements beside the short words
+        // that open others, "if"), the squares are text.
+        const auto others = std::count_if(lines.begin(), lines.end(), [&](const QRect &l) {
+            return near(l.left(), icon.ink.left())
+                   && std::none_of(icons.begin(), icons.end(), [&](const Icon &i) { return lines.at(i.line) == l; });
+        });
+        // An icon on one item of a list alone (a menu's) stands in its margin, as high as a line or
+        // higher: two items or more start where its label does, and no other line where it does.
+        const bool inMargin =
+            icon.ink.height() >= usual
+            && std::count_if(lines.begin(), lines.end(), [&](const QRect &l) { return near(l.left(), icon.labelLeft); })
+                   >= 2
+            && std::none_of(lines.begin(), lines.end(), [&](const QRect &l) {
+                   return l != lines.at(icon.line) && near(l.left(), icon.ink.left());
+               });
+        if ((column < 3 || 5 * icon.gap < 4 * usual || 2 * others > column) && !inMargin)
+            continue;
+        if (icon.label.isEmpty())
+            dropped[icon.line] = true;
+        else
+            out[icon.line] = icon.label;
+    }
+    QList<QRect> kept;
+    for (qsizetype k = 0; k < out.size(); ++k)
+        if (!dropped.at(k))
+            kept.append(out.at(k));
+    return kept;
 }
 
 } // namespace TextRecognition

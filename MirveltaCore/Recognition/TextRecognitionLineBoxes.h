@@ -49,7 +49,19 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
 
 // `lines` without the boxes layout analysis makes around a panel or card (its outline taken for a
 // glyph): boxes over three times the usual line's height that hold two or more lines of about the
-// usual height. Read as one line, such a box comes back empty and takes the lines in it along.
-QList<QRect> withoutPanels(const QList<QRect> &lines);
+// usual height, and whose ink does not part into rows of about that height (an outline or a frame's
+// edge runs through them). Read as one line, such a box comes back empty and takes the lines in it
+// along. A box that parts into such rows where ground runs across (a block of code at 11 px) stays,
+// to be read row by row.
+QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines);
+
+// `lines` without the icons set before labels: a square of ink about the usual line's height at the
+// start of a line (or found as a line of its own, with a line to its right on its rows), parted from
+// its label by more than a space. Three or more one under another, at one left edge with their
+// labels at another about a line's height away, and few other lines starting at their edge (a
+// settings page, a side bar); or one alone in the margin of a list whose other items start where
+// its label does (a menu). A line that is the icon alone is dropped; others are cut to their
+// label. Read with its label, an outline icon reads as a glyph ("8", "®", "日") at its start.
+QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &lines);
 
 } // namespace TextRecognition

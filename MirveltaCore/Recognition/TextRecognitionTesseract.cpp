@@ -360,7 +360,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     }
     api->Clear();
     m_pool->release(Languages::english, std::move(api));
-    found = withoutPanels(found);
+    found = withoutPanels(grey, found);
 
     // Layout analysis often finds only part of a short or sparse line: each is grown over its ink,
     // and a piece that then lies inside another is the same text.
@@ -419,6 +419,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         else
             *same |= box; // the top and bottom halves of one row of glyphs
     }
+    kept = withoutIconsBeforeLabels(grey, kept);
     // Layout passes over some labels on rows whose other items it finds (a menu item beside its
     // shortcut), and over some items of a list whose others it finds.
     kept = withUncoveredLines(grey, kept, kPieceGap, missedListRows(kept));

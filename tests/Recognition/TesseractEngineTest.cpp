@@ -164,6 +164,31 @@ TEST(TesseractEngine, ReadsTheRowsOfSettingsOnCards)
     EXPECT_GE(lines.size(), 20) << lines.join('\n').toStdString();
 }
 
+// The app's own windows under openbox: outline icons before the settings' titles and the side
+// bar's pages, each read as a glyph at the start of its label once; and the tray menu, whose widest
+// items joined the next one as if the text wrapped.
+TEST(TesseractEngine, ReadsLabelsWithoutTheirIconsAndMenuItemsOneARow)
+{
+    struct Case {
+        const char *fixture;
+        std::vector<const char *> expected;
+    } cases[] = {
+        {"settings-in-openbox-frame.png", {"通用", "快捷键", "美化", "截图时播放快门声", "在任务栏显示图标"}},
+        {"settings-en-in-openbox-frame.png",
+         {"General", "Shortcuts", "Editing", "Beautify", "Play shutter sound", "Show in the taskbar"}},
+        {"tray-menu-en.png", {"Capture and Copy", "Scrolling Capture and Copy", "Scrolling Capture and Save",
+                              "Capture Entire Screen", "Recent Captures"}},
+    };
+    for (const Case &c : cases) {
+        const QImage window(QString(MIRVELTA_SOURCE_DIR "/tests/Recognition/windows/") + c.fixture);
+        ASSERT_FALSE(window.isNull()) << c.fixture;
+        const QStringList lines = recognize(window).result().split('\n');
+        for (const char *expected : c.expected)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(expected)))
+                << c.fixture << ": " << expected << "\n" << lines.join('\n').toStdString();
+    }
+}
+
 // Window pieces where layout analysis once made one tall line of a shape and the text beside it:
 // a name beside its avatar above a bubble, labels under toolbar icons, and light text in a blue
 // bubble whose rounded corners and the page around it look like ink to its lines.

@@ -48,6 +48,15 @@ Pieces roomRule(const QString &nextText)
             row(2, nextText, x, 0.02 * latinUnits(nextText))};
 }
 
+// A menu's items one to a row, as far apart as they are high, each as wide as its text.
+Pieces menuItems(const QStringList &items)
+{
+    Pieces pieces;
+    for (qsizetype k = 0; k < items.size(); ++k)
+        pieces << piece(items[k], left, 0.8 - double(k) * 1.9 * rowHeight, 0.02 * latinUnits(items[k]), rowHeight);
+    return pieces;
+}
+
 Pieces twoColumns(int leftRows, int rightRows)
 {
     Pieces pieces;
@@ -111,6 +120,13 @@ const LinesCase linesCases[] = {
      "A heading that sets the right edge.\nthe previous row of text goes on\nis the next row"},
     {"room rule: a long first word fills it", roomRule("internationalization of"),
      "A heading that sets the right edge.\nthe previous row of text goes on internationalization of"},
+    {"a menu's widest items do not wrap into the next",
+     menuItems({"Copy", "Save as", "Scrolling Capture and Copy", "Scrolling Capture and Save", "Record Screen",
+                "Quit"}),
+     "Copy\nSave as\nScrolling Capture and Copy\nScrolling Capture and Save\nRecord Screen\nQuit"},
+    {"text wrapped at that pitch still joins",
+     menuItems({"Rows of a paragraph set with room", "between them still join into one", "paragraph."}),
+     "Rows of a paragraph set with room between them still join into one paragraph."},
     {"two columns are read one after the other", twoColumns(3, 3),
      "左边一栏的第一行左边一栏的第二行左边一栏的第三行\n右边一栏的第一行右边一栏的第二行右边一栏的第三行"},
     {"a side of two rows is no column", twoColumns(3, 2),

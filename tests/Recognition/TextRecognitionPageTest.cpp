@@ -211,21 +211,68 @@ TEST(WithoutMarks, CutsASolidSquareAtEitherEndButNoGlyph)
         EXPECT_EQ(withoutMarks(greyWith({140, 40}, 255, c.ink, 0), line), c.expected) << c.name;
 }
 
-TEST(WithoutPanels, DropsABoxAroundRowsThatAreFoundOnTheirOwn)
+TEST(WithoutPanels, DropsAnOutlineAroundRowsFoundOnTheirOwnButNotABlockOfRows)
 {
     const QList<QRect> rows{{30, 20, 200, 14}, {30, 40, 260, 11}, {30, 70, 180, 14}};
     const QRect card(10, 10, 400, 120);
+    QImage framed = greyWith({500, 150}, 255, strokes(rows), 0);
+    QPainter painter(&framed);
+    painter.setPen(QColor(120, 120, 120));
+    painter.drawRect(card.adjusted(0, 0, -1, -1));
+    painter.end();
+    const QImage plain = greyWith({500, 150}, 255, strokes(rows), 0);
     struct Case {
         const char *name;
+        QImage grey;
         QList<QRect> lines;
         QList<QRect> expected;
     } cases[] = {
-        {"a card around its rows", rows + QList<QRect>{card}, rows},
-        {"a tall box beside the rows", rows + QList<QRect>{{420, 10, 60, 120}}, rows + QList<QRect>{{420, 10, 60, 120}}},
-        {"a box around one row", rows + QList<QRect>{{20, 60, 300, 48}}, rows + QList<QRect>{{20, 60, 300, 48}}},
+        {"a card's outline around its rows", framed, rows + QList<QRect>{card}, rows},
+        {"a block of rows without one", plain, rows + QList<QRect>{card}, rows + QList<QRect>{card}},
+        {"a tall box beside the rows", framed, rows + QList<QRect>{{420, 10, 60, 120}},
+         rows + QList<QRect>{{420, 10, 60, 120}}},
+        {"a box around one row", framed, rows + QList<QRect>{{20, 60, 300, 48}},
+         rows + QList<QRect>{{20, 60, 300, 48}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(withoutPanels(c.lines), c.expected) << c.name;
+        EXPECT_EQ(withoutPanels(c.grey, c.lines), c.expected) << c.name;
+}
+
+TEST(WithoutIconsBeforeLabels, CutsAColumnOfOutlineIconsOffTheirLabels)
+{
+    // Outline icons 12 px before labels of glyphs 12 px high, 30 px apart down the page; layout
+    // found the icon with its label on some rows and on its own on another.
+    auto page = [](int rows, int labelLeft, int icons = 3, int statements = 0) {
+        QImage grey = greyWith({200, 140}, 255, {}, 0);
+        QPainter painter(&grey);
+        for (const QRect &r : strokes(QList<QRect>{{10, 100, 120, 12}, {10, 120, 120, 12}}.mid(0, statements)))
+            painter.fillRect(r, Qt::black);
+        for (int k = 0; k < rows; ++k) {
+            painter.setPen(QColor(90, 90, 90));
+            const QRect icon(10, 10 + 30 * k, 11, 11);
+            if (k < icons && k == 0)
+                painter.drawRect(icon);
+            else if (k < icons && k == 1)
+                painter.drawEllipse(icon);
+            else if (k < icons)
+                painter.drawPolygon(QPolygon({icon.bottomLeft(), icon.topLeft(), icon.topRight()}));
+            for (const QRect &r : strokes({{labelLeft, 10 + 30 * k, 100, 12}}))
+                painter.fillRect(r, Qt::black);
+        }
+        return grey;
+    };
+    const QList<QRect> joined{{10, 10, 130, 12}, {10, 40, 130, 12}}, alone{{10, 70, 12, 12}, {32, 70, 108, 12}};
+    const QList<QRect> labels{{32, 10, 108, 12}, {32, 40, 108, 12}, {32, 70, 108, 12}};
+    EXPECT_EQ(withoutIconsBeforeLabels(page(3, 32), joined + alone), labels);
+    // Two such rows may be a table's; a glyph a word's space before the rest is text.
+    EXPECT_EQ(withoutIconsBeforeLabels(page(2, 32), joined), joined);
+    const QList<QRect> close{{10, 10, 124, 12}, {10, 40, 124, 12}, {10, 70, 124, 12}};
+    EXPECT_EQ(withoutIconsBeforeLabels(page(3, 25), close), close);
+    // Where lines start at the squares' edge too, they are short words opening lines of code.
+    const QList<QRect> statements{{10, 100, 118, 12}, {10, 120, 118, 12}};
+    EXPECT_EQ(withoutIconsBeforeLabels(page(3, 32, 3, 2), joined + alone + statements), joined + alone + statements);
+    // One icon in the margin of a menu whose items start where its label does.
+    EXPECT_EQ(withoutIconsBeforeLabels(page(3, 32, 1), QList<QRect>{joined[0]} + labels.mid(1)), labels);
 }
 
 TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
