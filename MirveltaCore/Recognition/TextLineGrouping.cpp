@@ -127,6 +127,20 @@ double characterWidth(const QRectF &box, const QString &text)
     return box.width() / std::max(1.0, fullWidthUnits(text));
 }
 
+// Whether a row's pieces stand apart by more than words of text do (two character widths): a
+// menu item and its shortcut, a label and its value. Such a row is one item, however wide.
+bool spreadApart(const Pieces &row)
+{
+    for (qsizetype i = 1; i < row.size(); ++i) {
+        const Piece &previous = row.at(i - 1), &piece = row.at(i);
+        const double width =
+            std::max(characterWidth(previous.box, previous.text), characterWidth(piece.box, piece.text));
+        if (piece.box.left() - previous.box.right() > 2 * width)
+            return true;
+    }
+    return false;
+}
+
 struct Column {
     double rightEdge = 0;
     double typicalLineGap = 0;
@@ -486,7 +500,8 @@ QString formatSingleColumn(const Pieces &pieces)
 
     QList<bool> continues(texts.size(), false);
     for (qsizetype i = 1; i < texts.size(); ++i)
-        continues[i] = continuesParagraph(texts.at(i - 1), boxes.at(i - 1), texts.at(i), boxes.at(i), column);
+        continues[i] = !spreadApart(rows.at(i - 1)) && !spreadApart(rows.at(i))
+                       && continuesParagraph(texts.at(i - 1), boxes.at(i - 1), texts.at(i), boxes.at(i), column);
     for (const auto &[first, last] : looseListsOfRows(boxes)) {
         const auto joined = std::count(continues.begin() + first + 1, continues.begin() + last + 1, true);
         if (2 * joined < last - first)

@@ -57,6 +57,19 @@ Pieces menuItems(const QStringList &items)
     return pieces;
 }
 
+// Items at the pitch of wrapped text, each with its shortcut set flush right at the column's edge.
+Pieces itemsWithShortcuts(const QList<std::pair<QString, QString>> &items)
+{
+    Pieces pieces;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const auto &[item, keys] = items[k];
+        const double keysWidth = 0.02 * latinUnits(keys);
+        pieces << row(int(k), item, left, 0.02 * latinUnits(item))
+               << row(int(k), keys, left + fullWidth - keysWidth, keysWidth);
+    }
+    return pieces;
+}
+
 Pieces twoColumns(int leftRows, int rightRows)
 {
     Pieces pieces;
@@ -121,16 +134,20 @@ const LinesCase linesCases[] = {
     {"room rule: a long first word fills it", roomRule("internationalization of"),
      "A heading that sets the right edge.\nthe previous row of text goes on internationalization of"},
     {"a menu's widest items do not wrap into the next",
-     menuItems({"Copy", "Save as", "Scrolling Capture and Copy", "Scrolling Capture and Save", "Record Screen",
-                "Quit"}),
+     menuItems(
+         {"Copy", "Save as", "Scrolling Capture and Copy", "Scrolling Capture and Save", "Record Screen", "Quit"}),
      "Copy\nSave as\nScrolling Capture and Copy\nScrolling Capture and Save\nRecord Screen\nQuit"},
     {"text wrapped at that pitch still joins",
      menuItems({"Rows of a paragraph set with room", "between them still join into one", "paragraph."}),
      "Rows of a paragraph set with room between them still join into one paragraph."},
+    {"items whose shortcuts reach the edge are one to a row",
+     itemsWithShortcuts(
+         {{"Capture and Copy", "Alt+A"}, {"Scrolling Capture and Save", "Alt+X"}, {"Recognize Text", "Ctrl+Shift+W"}}),
+     "Capture and Copy Alt+A\nScrolling Capture and Save Alt+X\nRecognize Text Ctrl+Shift+W"},
     {"two columns are read one after the other", twoColumns(3, 3),
      "左边一栏的第一行左边一栏的第二行左边一栏的第三行\n右边一栏的第一行右边一栏的第二行右边一栏的第三行"},
     {"a side of two rows is no column", twoColumns(3, 2),
-     "左边一栏的第一行 右边一栏的第一行左边一栏的第二行 右边一栏的第二行左边一栏的第三行"},
+     "左边一栏的第一行 右边一栏的第一行\n左边一栏的第二行 右边一栏的第二行\n左边一栏的第三行"},
     {"lines of code that end with a call stay apart however far they reach",
      {row(0, "xcb_map_window(connection, window)"), row(1, "xcb_flush(connection)", left, 0.5),
       row(2, "the window maps on the X server (once flushed)"), row(3, "and shows", left, 0.3)},
@@ -140,11 +157,11 @@ const LinesCase linesCases[] = {
      {piece("Name", 0.05, 0.8, 0.2, rowHeight), piece("Price", 0.4, 0.8, 0.2, rowHeight),
       piece("Stock", 0.75, 0.8, 0.2, rowHeight), piece("Apple", 0.05, 0.8 - rowStep, 0.2, rowHeight),
       piece("3.50", 0.4, 0.8 - rowStep, 0.2, rowHeight), piece("12", 0.75, 0.8 - rowStep, 0.2, rowHeight)},
-     "Name Price Stock Apple 3.50 12"},
+     "Name Price Stock\nApple 3.50 12"},
     {"fewer than six pieces are never split",
      {row(0, "Left one", 0.05, 0.2), row(0, "Right one", 0.75, 0.2), row(1, "Left two", 0.05, 0.2),
       row(1, "Right two", 0.75, 0.2)},
-     "Left one Right one Left two Right two"},
+     "Left one Right one\nLeft two Right two"},
 };
 
 class Lines : public ::testing::TestWithParam<LinesCase> {};
@@ -204,10 +221,11 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
     // Shortcuts far right of their items, on some rows only, the widest gap of the page.
     const QList<QStringList> menu{{"导出文件", "全屏显示", "另存为", "锁定窗口", "设置"},
                                   {"Ctrl+F", "", "", "F2", "Ctrl+O"}};
-    EXPECT_EQ(lines(grid(menu, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示\n另存为\n锁定窗口 F2 设置 Ctrl+O");
+    EXPECT_EQ(lines(grid(menu, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F\n全屏显示\n另存为\n锁定窗口 F2\n设置 Ctrl+O");
     // Beside every row, too: short items narrower than the gutter are no column of text.
     const QList<QStringList> full{menu[0], {"Ctrl+F", "F11", "Ctrl+S", "F2", "Ctrl+O"}};
-    EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)), "导出文件 Ctrl+F 全屏显示 F11 另存为 Ctrl+S 锁定窗口 F2 设置 Ctrl+O");
+    EXPECT_EQ(lines(grid(full, {0.1, 0.7}, 0.15)),
+              "导出文件 Ctrl+F\n全屏显示 F11\n另存为 Ctrl+S\n锁定窗口 F2\n设置 Ctrl+O");
     // Wider than the gutter, set flush right as a menu sets them, they still go with their rows;
     // lines that start at one edge there are a column of their own.
     Pieces flush;
@@ -216,7 +234,8 @@ TEST(Lines, AMenusShortcutsAreReadInTheirItemsRows)
         const double w = 0.02 * latinUnits(keys[k]);
         flush << row(k, menu[0][k], 0.1, 0.15) << row(k, keys[k], 0.5 - w, w);
     }
-    EXPECT_EQ(lines(flush), "导出文件 Ctrl+Shift+S 全屏显示 F11 另存为 Ctrl+Alt+Delete 锁定窗口 Ctrl+O 设置 Shift+F3");
+    EXPECT_EQ(lines(flush),
+              "导出文件 Ctrl+Shift+S\n全屏显示 F11\n另存为 Ctrl+Alt+Delete\n锁定窗口 Ctrl+O\n设置 Shift+F3");
     Pieces column;
     for (int k = 0; k < 5; ++k)
         column << row(k, menu[0][k], 0.1, 0.15) << row(k, keys[k], 0.33, 0.02 * latinUnits(keys[k]));
@@ -264,8 +283,8 @@ TEST(Lines, AMessageListIsReadBeforeTheReadingPaneBesideIt)
         }
         pieces << row(1, "Nightly backup", 0.38, 0.3) << row(3, "From root", 0.38, 0.12)
                << row(5, "The rsync of /home finished.", 0.38, 0.5) << row(7, "The next run is at 02:00.", 0.38, 0.3);
-        EXPECT_EQ(lines(pieces), QString("Nightly backup\nCron Daemon 16:59 rsync\nBackup Job 15:20 tarball\n")
-                                     + (lost == 2 ? "10:36\n" : "Mail Relay 10:36 ")
+        EXPECT_EQ(lines(pieces), QString("Nightly backup\nCron Daemon 16:59\nrsync\nBackup Job 15:20\ntarball\n")
+                                     + (lost == 2 ? "10:36\n" : "Mail Relay 10:36\n")
                                      + "postfix\nNightly backup\nFrom root\nThe rsync of /home "
                                        "finished.\nThe next run is at 02:00.")
             << lost;
