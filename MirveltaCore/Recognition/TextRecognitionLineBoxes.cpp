@@ -614,4 +614,58 @@ QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &li
     return kept;
 }
 
+std::pair<QRect, std::optional<QRect>> offMarkAcrossRows(const QImage &grey, const QRect &found, const QRect &grown)
+{
+    const QRect own =
+        QRect(QPoint(found.left(), grown.top()), QPoint(found.right(), grown.bottom())).intersected(grey.rect());
+    const QRect box = grown.intersected(grey.rect());
+    if (own.isEmpty() || box.left() >= found.left())
+        return {grown, std::nullopt};
+    const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
+    auto extent = [&](int left, int right, int &top, int &bottom) {
+        while (top < bottom && !ink.inRow(top, left, right))
+            ++top;
+        while (bottom > top && !ink.inRow(bottom, left, right))
+            --bottom;
+    };
+    int top = own.top(), bottom = own.bottom();
+    extent(own.left(), own.right(), top, bottom);
+    top = std::min(top, found.top());
+    bottom = std::max(bottom, found.bottom());
+    // The mark: the first run of inked columns, up to a gap wider than a space between glyphs.
+    auto inked = [&](int x) { return ink.inColumn(x, box.top(), box.bottom()) > 0; };
+    const int gap = std::max(2, 2 * (bottom - top + 1) / 5);
+    int x = box.left();
+    while (x < found.left() && !inked(x))
+        ++x;
+    const int first = x;
+    int last = x;
+    for (int empty = 0; x <= box.right() && empty < gap; ++x) {
+        if (inked(x)) {
+            last = x;
+            empty = 0;
+        } else {
+            ++empty;
+        }
+    }
+    if (first >= found.left() || last >= box.right() || 2 * (last - first + 1) > 3 * (bottom - top + 1))
+        return {grown, std::nullopt};
+    // Ink that runs on for a few rows past the line's edge, not a glyph a pixel taller than the rest.
+    constexpr int kAcross = 3;
+    auto runsOn = [&](int from, int to) {
+        if (from < box.top() || to > box.bottom())
+            return false;
+        for (int y = from; y <= to; ++y)
+            if (!ink.inRow(y, first, last))
+                return false;
+        return true;
+    };
+    if (!runsOn(top - kAcross, top - 1) && !runsOn(bottom + 1, bottom + kAcross))
+        return {grown, std::nullopt};
+    int markTop = box.top(), markBottom = box.bottom();
+    extent(first, last, markTop, markBottom);
+    return {QRect(QPoint(last + 1, std::max(box.top(), top)), QPoint(box.right(), std::min(box.bottom(), bottom))),
+            QRect(QPoint(first, markTop), QPoint(last, markBottom))};
+}
+
 } // namespace TextRecognition

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <utility>
 
 // The line boxes of layout analysis fitted to the ink around them: split where a wide gap shows they
 // are separate pieces, grown over the ink they cut through, and the text-like ink no box covers.
@@ -63,5 +65,12 @@ QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines);
 // its label does (a menu). A line that is the icon alone is dropped; others are cut to their
 // label. Read with its label, an outline icon reads as a glyph ("8", "®", "日") at its start.
 QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &lines);
+
+// A line `found` by layout analysis and `grown` over its ink (grownToInk), kept off a mark that
+// growing took in before it when that mark's ink runs on across the edge of the rows the line's own
+// columns ink (an icon set beside a title and the description under it): the line's box, and the
+// mark's when one was cut off, to be read or dropped as the other marks are. Taken in, such a mark
+// makes the line reach into the other row, and the two rows merge.
+std::pair<QRect, std::optional<QRect>> offMarkAcrossRows(const QImage &grey, const QRect &found, const QRect &grown);
 
 } // namespace TextRecognition

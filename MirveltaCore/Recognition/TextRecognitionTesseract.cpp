@@ -374,8 +374,11 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     auto isMark = [](const QRect &r) {
         return 10 * std::min(r.width(), r.height()) >= 6 * std::max(r.width(), r.height());
     };
+    QList<QRect> cutMarks;
     auto grown = [&](const QRect &line) {
-        QRect box = grownToInk(grey, line, kPieceGap);
+        auto [box, mark] = offMarkAcrossRows(grey, line, grownToInk(grey, line, kPieceGap));
+        if (mark && !cutMarks.contains(*mark))
+            cutMarks.append(*mark);
         for (const QRect &other : wholeLines) {
             const int middle = other.center().y();
             const bool markBeside = isMark(other) && std::max(other.width(), other.height()) <= 2 * line.height();
@@ -402,6 +405,9 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
                 pieces.append(withoutMarks(grey, box));
         }
     }
+    // The marks cut off lines count among the icons of their column, then go: an icon or an
+    // avatar, it would read as a glyph.
+    pieces += cutMarks;
     // Small rows of one pitch (code at 11 px) can come back from layout as one line.
     pieces = partedIntoRows(grey, pieces, kPieceGap);
     std::stable_sort(pieces.begin(), pieces.end(), [](const QRect &a, const QRect &b) {
@@ -420,6 +426,7 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
             *same |= box; // the top and bottom halves of one row of glyphs
     }
     kept = withoutIconsBeforeLabels(grey, kept);
+    kept.removeIf([&](const QRect &box) { return cutMarks.contains(box); });
     // Layout passes over some labels on rows whose other items it finds (a menu item beside its
     // shortcut), and over some items of a list whose others it finds.
     kept = withUncoveredLines(grey, kept, kPieceGap, missedListRows(kept));

@@ -159,7 +159,8 @@ TEST(TesseractEngine, ReadsTheRowsOfSettingsOnCards)
     const QImage window(MIRVELTA_SOURCE_DIR "/tests/Recognition/windows/settings-in-openbox-frame.png");
     ASSERT_FALSE(window.isNull());
     const QStringList lines = recognize(window).result().split('\n');
-    for (const char *expected : {"开机时自动启动", "在任务栏显示图标", "识别文字后打开编辑窗口", "记录截图历史"})
+    for (const char *expected : {"开机时自动启动", "框选时冻结画面", "在系统托盘显示图标", "在任务栏显示图标",
+                                 "识别文字后打开编辑窗口", "记录截图历史"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join('\n').toStdString();
     EXPECT_GE(lines.size(), 20) << lines.join('\n').toStdString();
 }
@@ -176,8 +177,11 @@ TEST(TesseractEngine, ReadsLabelsWithoutTheirIconsAndMenuItemsOneARow)
         {"settings-in-openbox-frame.png", {"通用", "快捷键", "美化", "截图时播放快门声", "在任务栏显示图标"}},
         {"settings-en-in-openbox-frame.png",
          {"General", "Shortcuts", "Editing", "Beautify", "Play shutter sound", "Show in the taskbar"}},
-        {"tray-menu-en.png", {"Capture and Copy", "Scrolling Capture and Copy", "Scrolling Capture and Save",
-                              "Capture Entire Screen", "Recent Captures"}},
+        {"tray-menu-en.png",
+         {"Capture and Copy", "Scrolling Capture and Copy", "Scrolling Capture and Save", "Capture Entire Screen",
+          "Recent Captures"}},
+        {"tray-menu-en-with-shortcuts.png",
+         {"Capture and Copy Alt+A", "Scrolling Capture and Save Alt+X", "Record Screen Alt+R", "Recent Captures"}},
     };
     for (const Case &c : cases) {
         const QImage window(QString(MIRVELTA_SOURCE_DIR "/tests/Recognition/windows/") + c.fixture);

@@ -5,6 +5,7 @@
 #include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionScript.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QFontDatabase>
 #include <QPainter>
@@ -273,6 +274,35 @@ TEST(WithoutIconsBeforeLabels, CutsAColumnOfOutlineIconsOffTheirLabels)
     EXPECT_EQ(withoutIconsBeforeLabels(page(3, 32, 3, 2), joined + alone + statements), joined + alone + statements);
     // One icon in the margin of a menu whose items start where its label does.
     EXPECT_EQ(withoutIconsBeforeLabels(page(3, 32, 1), QList<QRect>{joined[0]} + labels.mid(1)), labels);
+}
+
+TEST(OffMarkAcrossRows, KeepsALineOffAnIconThatReachesIntoTheRowBelow)
+{
+    // A title of glyphs 12 px high over its description, and an outline icon beside them that
+    // reaches from the title's row into the gap above the description; the title was found from
+    // x 32 and grown over the icon and down through that gap.
+    auto page = [](const std::function<void(QPainter &)> &before) {
+        QImage grey = greyWith({200, 50}, 255, strokes({{32, 10, 90, 12}, {32, 30, 150, 10}}), 0);
+        QPainter painter(&grey);
+        before(painter);
+        return grey;
+    };
+    const QRect title(32, 10, 90, 12);
+    const QImage icon = page([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.drawRect(10, 16, 13, 13);
+    });
+    const auto [box, mark] = offMarkAcrossRows(icon, title, QRect(10, 10, 112, 20));
+    EXPECT_EQ(box, QRect(QPoint(24, 10), QPoint(121, 21)));
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(*mark, QRect(10, 16, 14, 14));
+    // A glyph before the title, on its rows alone, stays in it.
+    const QImage glyph = page([](QPainter &p) {
+        for (const QRect &r : strokes({{14, 10, 12, 12}}))
+            p.fillRect(r, Qt::black);
+    });
+    const QRect grown(14, 10, 108, 12);
+    EXPECT_EQ(offMarkAcrossRows(glyph, title, grown), std::pair(grown, std::optional<QRect>()));
 }
 
 TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
