@@ -479,6 +479,44 @@ QList<QRect> withoutPanels(const QImage &grey, const QList<QRect> &lines)
     return out;
 }
 
+namespace {
+
+// The first run of inked columns of `box`, up to a gap of `gap` empty columns (wider than a space
+// between glyphs): its first and last column, or none in a box without ink.
+std::optional<std::pair<int, int>> firstInkRun(const Ink &ink, const QRect &box, int gap)
+{
+    int x = box.left();
+    while (x <= box.right() && ink.inColumn(x, box.top(), box.bottom()) == 0)
+        ++x;
+    if (x > box.right())
+        return std::nullopt;
+    const int first = x;
+    int last = x;
+    for (int empty = 0; x <= box.right() && empty < gap; ++x) {
+        if (ink.inColumn(x, box.top(), box.bottom()) > 0) {
+            last = x;
+            empty = 0;
+        } else {
+            ++empty;
+        }
+    }
+    return std::pair{first, last};
+}
+
+// Columns `left` to `right` of `box`, as high as the ink in them.
+QRect inkRows(const Ink &ink, const QRect &box, int left, int right)
+{
+    int top = box.bottom(), bottom = box.top();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        if (ink.inRow(y, left, right)) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
 QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &lines)
 {
     const int usual = usualHeight(lines);
@@ -518,40 +556,18 @@ QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &li
         if (box.isEmpty())
             continue;
         const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
-        // The first run of inked columns, up to a gap of two fifths of the line's height: wider than
-        // a space between glyphs of its height.
-        const int gap = std::max(2, 2 * box.height() / 5);
-        int x = box.left();
-        while (x <= box.right() && ink.inColumn(x, box.top(), box.bottom()) == 0)
-            ++x;
-        const int first = x;
-        int last = x, empty = 0;
-        for (; x <= box.right() && empty < gap; ++x) {
-            if (ink.inColumn(x, box.top(), box.bottom()) > 0) {
-                last = x;
-                empty = 0;
-            } else {
-                ++empty;
-            }
-        }
-        if (first > box.right())
+        // The first run of inked columns, up to a gap of two fifths of the line's height.
+        const std::optional<std::pair<int, int>> run = firstInkRun(ink, box, std::max(2, 2 * box.height() / 5));
+        if (!run)
             continue;
-        // Columns `from` to `to` of the box, as high as the ink in them.
-        auto inkOf = [&](int from, int to) {
-            int top = box.bottom(), bottom = box.top();
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                if (ink.inRow(y, from, to)) {
-                    top = std::min(top, y);
-                    bottom = y;
-                }
-            return QRect(QPoint(from, top), QPoint(to, bottom));
-        };
+        const auto [first, last] = *run;
+        auto inkOf = [&](int from, int to) { return inkRows(ink, box, from, to); };
         const QRect mark = inkOf(first, last);
         QList<bool> picture;
         for (int y = mark.top(); y <= mark.bottom(); ++y)
             for (int c = mark.left(); c <= mark.right(); ++c)
                 picture.append(ink.at(c, y));
-        int label = x;
+        int label = last + 1;
         while (label <= box.right() && ink.inColumn(label, box.top(), box.bottom()) == 0)
             ++label;
         if (label <= box.right()) {
@@ -622,32 +638,12 @@ std::pair<QRect, std::optional<QRect>> offMarkAcrossRows(const QImage &grey, con
     if (own.isEmpty() || box.left() >= found.left())
         return {grown, std::nullopt};
     const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
-    auto extent = [&](int left, int right, int &top, int &bottom) {
-        while (top < bottom && !ink.inRow(top, left, right))
-            ++top;
-        while (bottom > top && !ink.inRow(bottom, left, right))
-            --bottom;
-    };
-    int top = own.top(), bottom = own.bottom();
-    extent(own.left(), own.right(), top, bottom);
-    top = std::min(top, found.top());
-    bottom = std::max(bottom, found.bottom());
-    // The mark: the first run of inked columns, up to a gap wider than a space between glyphs.
-    auto inked = [&](int x) { return ink.inColumn(x, box.top(), box.bottom()) > 0; };
-    const int gap = std::max(2, 2 * (bottom - top + 1) / 5);
-    int x = box.left();
-    while (x < found.left() && !inked(x))
-        ++x;
-    const int first = x;
-    int last = x;
-    for (int empty = 0; x <= box.right() && empty < gap; ++x) {
-        if (inked(x)) {
-            last = x;
-            empty = 0;
-        } else {
-            ++empty;
-        }
-    }
+    const QRect rows = inkRows(ink, own, own.left(), own.right());
+    const int top = std::min(rows.top(), found.top()), bottom = std::max(rows.bottom(), found.bottom());
+    const std::optional<std::pair<int, int>> run = firstInkRun(ink, box, std::max(2, 2 * (bottom - top + 1) / 5));
+    if (!run)
+        return {grown, std::nullopt};
+    const auto [first, last] = *run;
     if (first >= found.left() || last >= box.right() || 2 * (last - first + 1) > 3 * (bottom - top + 1))
         return {grown, std::nullopt};
     // Ink that runs on for a few rows past the line's edge, not a glyph a pixel taller than the rest.
@@ -662,10 +658,8 @@ std::pair<QRect, std::optional<QRect>> offMarkAcrossRows(const QImage &grey, con
     };
     if (!runsOn(top - kAcross, top - 1) && !runsOn(bottom + 1, bottom + kAcross))
         return {grown, std::nullopt};
-    int markTop = box.top(), markBottom = box.bottom();
-    extent(first, last, markTop, markBottom);
     return {QRect(QPoint(last + 1, std::max(box.top(), top)), QPoint(box.right(), std::min(box.bottom(), bottom))),
-            QRect(QPoint(first, markTop), QPoint(last, markBottom))};
+            inkRows(ink, box, first, last)};
 }
 
 } // namespace TextRecognition
