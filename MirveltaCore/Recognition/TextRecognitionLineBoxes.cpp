@@ -560,7 +560,7 @@ QList<QRect> withoutIconsBeforeLabels(const QImage &grey, const QList<QRect> &li
         const std::optional<std::pair<int, int>> run = firstInkRun(ink, box, std::max(2, 2 * box.height() / 5));
         if (!run)
             continue;
-        const auto [first, last] = *run;
+        const int first = run->first, last = run->second;
         auto inkOf = [&](int from, int to) { return inkRows(ink, box, from, to); };
         const QRect mark = inkOf(first, last);
         QList<bool> picture;
@@ -643,7 +643,7 @@ std::pair<QRect, std::optional<QRect>> offMarkAcrossRows(const QImage &grey, con
     const std::optional<std::pair<int, int>> run = firstInkRun(ink, box, std::max(2, 2 * (bottom - top + 1) / 5));
     if (!run)
         return {grown, std::nullopt};
-    const auto [first, last] = *run;
+    const int first = run->first, last = run->second;
     if (first >= found.left() || last >= box.right() || 2 * (last - first + 1) > 3 * (bottom - top + 1))
         return {grown, std::nullopt};
     // Ink that runs on for a few rows past the line's edge, not a glyph a pixel taller than the rest.
