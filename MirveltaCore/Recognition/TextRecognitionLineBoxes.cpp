@@ -91,11 +91,19 @@ QRect grownToInk(const QImage &grey, const QRect &line, double gapFactor)
     const QRect found = box;
     // A found box may cut through its glyphs, so the ground is taken just outside it.
     const Ink ink(grey, box, box.adjusted(-2, -2, 2, 2).intersected(grey.rect()));
-    // A box mostly inked is a button or bubble around text rather than text: left as it is.
+    // A box mostly inked, with a row inked from end to end over most of its width, is a button,
+    // bubble or avatar around text rather than text: left as it is. The strokes of dense glyphs
+    // (CJK at 12 px) ink most of their box too, but their rows break between glyphs.
     qint64 inked = 0;
     for (int x = box.left(); x <= box.right(); ++x)
         inked += ink.inColumn(x, box.top(), box.bottom());
-    if (2 * inked > qint64(box.width()) * box.height())
+    bool inkedAcross = false;
+    for (int y = box.top(); y <= box.bottom() && !inkedAcross; ++y)
+        for (int x = box.left(), run = 0; x <= box.right() && !inkedAcross; ++x) {
+            run = ink.at(x, y) ? run + 1 : 0;
+            inkedAcross = 4 * run >= 3 * box.width();
+        }
+    if (2 * inked > qint64(box.width()) * box.height() && inkedAcross)
         return box;
     box = grownUpAndDown(ink, box, box.height());
     const int gap = std::max(1, int(std::ceil(gapFactor * box.height())));

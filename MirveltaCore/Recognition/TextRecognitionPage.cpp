@@ -305,16 +305,28 @@ QImage lineImage(const QImage &grey, const QRect &rect, int border, int edge)
 
 namespace {
 
-// Whether a row of `bounds` in `grey` runs across most of it on the other side of mid-grey than
-// the page (`darkPage`): a ground keeps such rows above, below or beside its text, where the
-// strokes of a line of bold glyphs, which make grounds of their own, break at every glyph.
-bool runsAcross(const QImage &grey, const QRect &bounds, bool darkPage)
+// Which side of the page's ground a pixel lies on. Text strokes are told by mid-grey. A ground is
+// also told by a level well off a dark page's: accent colours (a blue bubble, a green button) sit
+// just under mid-grey there, the white text on them far above.
+struct Sides {
+    bool darkPage;
+    int groundLevel;
+    bool beyondMiddle(uchar value) const { return darkPage ? value >= 128 : value < 128; }
+    bool offPage(uchar value) const { return darkPage ? value >= groundLevel : value < groundLevel; }
+};
+
+Sides sidesOf(int page) { return page < 128 ? Sides{true, std::min(128, page + 64)} : Sides{false, 128}; }
+
+// Whether a row of `bounds` in `grey` runs across most of it off the page's level: a ground keeps
+// such rows above, below or beside its text, where the strokes of a line of bold glyphs, which
+// make grounds of their own, break at every glyph.
+bool runsAcross(const QImage &grey, const QRect &bounds, Sides sides)
 {
     for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
         const uchar *row = grey.constScanLine(y);
         int run = 0;
         for (int x = bounds.left(); x <= bounds.right(); ++x) {
-            run = (darkPage ? row[x] >= 128 : row[x] < 128) ? run + 1 : 0;
+            run = sides.offPage(row[x]) ? run + 1 : 0;
             if (4 * run >= 3 * bounds.width())
                 return true;
         }
@@ -330,19 +342,21 @@ QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
     const int columns = grey.width() / block, rows = grey.height() / block;
     if (columns < 1 || rows < 1)
         return {};
-    const bool darkPage = pageLevel(grey) < 128;
-    // A block lies on the other ground when most of it is on the other side of mid-grey: text
-    // covers less than half of a block.
+    const Sides sides = sidesOf(pageLevel(grey));
+    // A block lies on the other ground when most of it is on the other side of mid-grey (text
+    // covers less than half of a block), or all of it is well off the page's level.
     QList<bool> opposite(qsizetype(columns) * rows, false);
     for (int by = 0; by < rows; ++by)
         for (int bx = 0; bx < columns; ++bx) {
-            int other = 0;
+            int other = 0, off = 0;
             for (int y = by * block; y < (by + 1) * block; ++y) {
                 const uchar *row = grey.constScanLine(y);
-                for (int x = bx * block; x < (bx + 1) * block; ++x)
-                    other += darkPage ? row[x] >= 128 : row[x] < 128;
+                for (int x = bx * block; x < (bx + 1) * block; ++x) {
+                    other += sides.beyondMiddle(row[x]);
+                    off += sides.offPage(row[x]);
+                }
             }
-            opposite[qsizetype(by) * columns + bx] = 2 * other > block * block;
+            opposite[qsizetype(by) * columns + bx] = 2 * other > block * block || off == block * block;
         }
     // Connected runs of such blocks, each taken as its bounding box.
     QList<QRect> out;
@@ -373,7 +387,7 @@ QList<QRect> oppositeGrounds(const QImage &grey, QSize minimum)
         // about as high as wide (an icon, a badge, a glyph or two) stay, as layout analysis finds
         // nothing inside a glyph's strokes.
         if (bounds.width() >= minimum.width() && bounds.height() >= minimum.height()
-            && (bounds.width() < 2 * bounds.height() || runsAcross(grey, bounds, darkPage)))
+            && (bounds.width() < 2 * bounds.height() || runsAcross(grey, bounds, sides)))
             out.append(bounds);
     }
     return out;

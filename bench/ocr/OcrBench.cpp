@@ -6,7 +6,8 @@
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
 // The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" and "fresh"
-// (a second and a third tuning range), "held-out" and "held-out-2" (two held-out seed ranges),
+// (a second and a third tuning range), "held-out", "held-out-2" and "held-out-3" (three held-out
+// seed ranges, each drawn once the one before had been read),
 // "framed" (generated pages of a range of their own inside a window manager's frame), "screens"
 // and "plain" (the hand-made ones); by default tuning and held-out. Each set is summed up apart,
 // per layout and per font too.
@@ -94,6 +95,8 @@ QList<BenchPage> corpus()
         generate("held-out", OcrCorpus::heldOutSeeds());
     if (sets.contains("held-out-2"))
         generate("held-out-2", OcrCorpus::laterHeldOutSeeds());
+    if (sets.contains("held-out-3"))
+        generate("held-out-3", OcrCorpus::thirdHeldOutSeeds());
     if (sets.contains("screens"))
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))

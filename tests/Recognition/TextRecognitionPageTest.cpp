@@ -134,6 +134,15 @@ TEST(GrownToInk, TakesInTheInkOfItsLineThatLayoutLeftOut)
         EXPECT_EQ(grownToInk(grey, c.found, 2.0), c.expected) << c.name;
 }
 
+TEST(GrownToInk, GrowsALineOfDenseGlyphsOverTheMarkBeforeIt)
+{
+    // Strokes two of every three columns (CJK at 12 px inks most of its box), a "#" a space before.
+    QList<QRect> ink{{10, 22, 5, 6}};
+    for (int x = 20; x < 56; x += 3)
+        ink.append(QRect(x, 20, 2, 10));
+    EXPECT_EQ(grownToInk(greyWith({120, 50}, 255, ink, 0), QRect(20, 20, 36, 10), 2.0), QRect(10, 20, 46, 10));
+}
+
 TEST(FragmentsGrownToLines, TakesTheLineOfTextAroundAFragmentOfIt)
 {
     // Rows of glyphs 12 px high; the middle one, where layout found only a fragment, in light grey.
@@ -462,6 +471,24 @@ TEST(OppositeGrounds, AreNotALineOfBoldGlyphs)
         << "title";
     EXPECT_TRUE(std::any_of(grounds.begin(), grounds.end(), [](const QRect &g) { return g.contains(QRect(44, 60, 52, 12)); }))
         << "button";
+}
+
+// A dark chat: white text in a blue bubble, whose grey level sits just under mid-grey, and in a
+// grey one a little lighter than the page.
+TEST(OppositeGrounds, AreABubbleOfAnAccentColourOnADarkPage)
+{
+    QImage dark = greyWith({240, 100}, 30, {{20, 10, 160, 30}}, 120);
+    QPainter painter(&dark);
+    painter.fillRect(QRect(20, 60, 160, 30), QColor(45, 45, 45));
+    for (const QRect &r : strokes({{30, 19, 140, 12}, {30, 69, 140, 12}}))
+        painter.fillRect(r, QColor(250, 250, 250));
+    painter.end();
+    const QList<QRect> grounds = oppositeGrounds(dark, QSize(16, 12));
+    EXPECT_TRUE(std::any_of(grounds.begin(), grounds.end(), [](const QRect &g) {
+        return g.contains(QRect(30, 19, 140, 12));
+    })) << "blue bubble";
+    EXPECT_TRUE(std::none_of(grounds.begin(), grounds.end(), [](const QRect &g) { return g.bottom() > 50; }))
+        << "grey bubble";
 }
 
 // A window capture comes with the window manager's frame: its thin border does not decide the

@@ -52,6 +52,7 @@ QList<quint32> moreTuningSeeds();
 QList<quint32> freshSeeds();
 QList<quint32> heldOutSeeds();
 QList<quint32> laterHeldOutSeeds();
+QList<quint32> thirdHeldOutSeeds();
 // The seeds of framed(), a range of their own.
 QList<quint32> framedSeeds();
 

@@ -647,4 +647,12 @@ QList<quint32> laterHeldOutSeeds()
     return out;
 }
 
+// A third, drawn once the second had been read too.
+QList<quint32> thirdHeldOutSeeds()
+{
+    QList<quint32> out(160);
+    std::iota(out.begin(), out.end(), 940000u);
+    return out;
+}
+
 } // namespace OcrCorpus
