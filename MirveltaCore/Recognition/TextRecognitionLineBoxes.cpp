@@ -398,8 +398,11 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
             if (bottom < top)
                 return;
             const QRect piece(QPoint(from, top), QPoint(to, bottom));
-            // A label of two glyphs or more: a single square is a checkbox or an icon.
-            if (10 * piece.height() < 6 * h || 2 * piece.width() < 3 * piece.height())
+            // A label of two glyphs or more: a single square is a checkbox or an icon. Figures of a
+            // smaller size than the row's text (a time beside a name) are as low as half its height,
+            // and far wider than high, as no icon is.
+            const bool smallFigures = 10 * piece.height() >= 4 * h && piece.width() >= 3 * piece.height();
+            if ((10 * piece.height() < 6 * h && !smallFigures) || 2 * piece.width() < 3 * piece.height())
                 return;
             // An outline (a box, a switch) is closed at its top and bottom, or at one of them and
             // both sides. Glyphs side by side are closed at one of them at most: the long last

@@ -313,8 +313,15 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
         const QRect common = f.intersected(box);
         return double(common.width()) * common.height() > 0.5 * double(box.width()) * box.height();
     };
+    // Layout analysis at times returns a box over the whole page along with the lines in it: that
+    // is no line, and a line found apart inside it is not yet known.
+    auto wholePage = [&](const QRect &f, const QRect &box) {
+        return f.height() > 3 * box.height() && 10 * f.width() >= 9 * grey.width()
+               && 10 * f.height() >= 9 * grey.height();
+    };
     auto known = [&](const QRect &box) {
-        return std::any_of(found.begin(), found.end(), [&](const QRect &f) { return covers(f, box); });
+        return std::any_of(found.begin(), found.end(),
+                           [&](const QRect &f) { return covers(f, box) && !wholePage(f, box); });
     };
     // Text on a ground of the other polarity is found on its own; a line found around such a
     // ground (the button rather than its label) gives way to what is found inside.

@@ -217,6 +217,16 @@ TEST(TesseractEngine, ReadsTextBesideAvatarsAndIconsAndInsideBubbles)
         painter.setPen(colour);
         painter.drawText(at, s);
     };
+    // Light text in two lines in a blue bubble, an avatar beside it.
+    auto bubble = [&](QColor ground, QColor colour, const QString &first, const QString &second) {
+        return page({520, 110}, [&](QPainter &p) {
+            p.fillRect(QRect(0, 0, 520, 110), ground);
+            shape(p, colour, QRectF(20, 12, 400, 64), 10);
+            text(p, Qt::white, QPointF(34, 38), first);
+            text(p, Qt::white, QPointF(34, 64), second);
+            shape(p, QColor(0x81, 0xc7, 0x84), QRectF(432, 12, 40, 40), 20);
+        });
+    };
     struct Case {
         const char *name;
         QImage image;
@@ -250,12 +260,26 @@ TEST(TesseractEngine, ReadsTextBesideAvatarsAndIconsAndInsideBubbles)
                  x += 170;
              }
          }), "发送撤销裁剪"},
-        {"light text in a blue bubble", page({520, 110}, [&](QPainter &p) {
-             shape(p, QColor(0x2f, 0x6f, 0xe0), QRectF(20, 12, 400, 64), 10);
-             text(p, Qt::white, QPointF(34, 38), "用 Docker 部署服务时记得检查端口");
-             text(p, Qt::white, QPointF(34, 64), "的设置");
-             shape(p, QColor(0x81, 0xc7, 0x84), QRectF(432, 12, 40, 40), 20);
-         }), "用 Docker 部署服务时记得检查端口的设置"},
+        {"light text in a blue bubble",
+         bubble(Qt::white, QColor(0x2f, 0x6f, 0xe0), "用 Docker 部署服务时记得检查端口", "的设置"),
+         "用 Docker 部署服务时记得检查端口的设置"},
+        // An accent colour on a dark page sits just under mid-grey, nearer the page than its text.
+        {"light text in a blue bubble on a dark page",
+         bubble(QColor(0x1e, 0x1f, 0x22), QColor(0x3d, 0x7b, 0xf0), "请确认订单里的收货地址和联系电话", "是否正确"),
+         "请确认订单里的收货地址和联系电话是否正确"},
+        {"a time in small light figures beside a name", page({420, 140}, [&](QPainter &p) {
+             p.fillRect(QRect(0, 0, 420, 140), QColor(0xf2, 0xf3, 0xf5));
+             QFont small = font;
+             small.setPixelSize(11);
+             const QStringList names{"宋涛", "严国庆"}, times{"13:28", "22:40"};
+             for (int row = 0; row < 2; ++row) {
+                 shape(p, QColor(0xba, 0x68, 0xc8), QRectF(12, 12 + 60 * row, 40, 40), 20);
+                 p.setFont(font);
+                 text(p, QColor(0x30, 0x30, 0x30), QPointF(62, 36 + 60 * row), names.at(row));
+                 p.setFont(small);
+                 text(p, QColor(0xa0, 0xa0, 0xa0), QPointF(300, 34 + 60 * row), times.at(row));
+             }
+         }), "宋涛 13:28\n严国庆 22:40"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(recognize(c.image).result(), c.expected) << c.name;

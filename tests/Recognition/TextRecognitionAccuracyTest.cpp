@@ -151,6 +151,17 @@ TEST(TextRecognitionAccuracy, ReadsPagesWithLittleChineseInTheirScript)
             << qPrintable(pages[i].name);
 }
 
+// A light chat in a brush face at 11 px, whose layout analysis also returns boxes over the whole
+// page: the lines found apart in its blue bubble and beside its names are lines all the same.
+TEST(TextRecognitionAccuracy, ReadsTheBubblesOfAChatWhoseLayoutCameBackAsTheWholePage)
+{
+    requireFonts();
+    const OcrCorpus::Page page = OcrCorpus::generated(6405);
+    const QString text = TextRecognition::recognize(page.image).result();
+    for (const char *expected : {"在设置页面打开 OCR 功能", "13:24", "14:07"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
+}
+
 // Windows captured with their frame read about as well as without it, their title first: a light
 // shaded bar with boxed buttons, a tall header bar with round ones and a dark bar with bare marks.
 // A frame may cost two errors at most (a button read as a mark), and the title one.
