@@ -371,13 +371,30 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         };
         std::for_each(known.begin(), known.end(), take);
         std::for_each(found.begin(), found.end(), take);
-        const Ink ink(grey, band, band);
+        // Each stretch of the row between what is found on it has an ink of its own: an avatar or
+        // a bold icon elsewhere on the row sets too high a contrast for faint text (a time beside
+        // a name).
+        QList<Ink> inks;
+        QList<qsizetype> stretchOf(band.width(), -1);
+        for (int x = 0; x < band.width(); ++x) {
+            if (taken[x])
+                continue;
+            if (x == 0 || taken[x - 1]) {
+                int end = x;
+                while (end + 1 < band.width() && !taken[end + 1])
+                    ++end;
+                const QRect stretch(band.left() + x, band.top(), end - x + 1, band.height());
+                inks.append(Ink(grey, stretch, stretch));
+            }
+            stretchOf[x] = inks.size() - 1;
+        }
         // A column inked from well above the row to well below it is a frame's or a bubble's edge.
         const int above = std::max(0, line.top() - h / 2), below = std::min(grey.height() - 1, line.bottom() + h / 2);
         QList<int> column(band.width(), 0);
         for (int x = 0; x < band.width(); ++x) {
             if (taken[x])
                 continue;
+            const Ink &ink = inks.at(stretchOf.at(x));
             int all = 0, inBand = 0;
             for (int y = above; y <= below; ++y) {
                 const bool at = ink.at(x, y);
@@ -389,6 +406,7 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
         }
         const int gap = std::max(1, int(std::ceil(gapFactor * h)));
         auto judge = [&](int from, int to) {
+            const Ink &ink = inks.at(stretchOf.at(from));
             int top = band.bottom() + 1, bottom = band.top() - 1;
             for (int y = band.top(); y <= band.bottom(); ++y)
                 if (ink.inRow(y, from, to)) {
@@ -416,6 +434,17 @@ QList<QRect> withUncoveredLines(const QImage &grey, const QList<QRect> &lines, d
             auto upright = [&](int x) { return 10 * ink.inColumn(x, top, bottom) > 7 * piece.height(); };
             const bool closedAbove = across(top), closedBelow = across(bottom);
             if ((closedAbove && closedBelow) || ((closedAbove || closedBelow) && upright(from) && upright(to)))
+                return;
+            // A solid shape (a switch and its knob, a badge) holds two runs of ink a row at most,
+            // where a row through two glyphs or more crosses more strokes.
+            int most = 0;
+            for (int y = top; y <= bottom; ++y) {
+                int runs = 0;
+                for (int x = from; x <= to; ++x)
+                    runs += ink.at(x, y) && (x == from || !ink.at(x - 1, y));
+                most = std::max(most, runs);
+            }
+            if (most <= 2)
                 return;
             const double own = inkShare(ink, piece);
             if (own < 0.5 * share || own > 2 * share)

@@ -349,9 +349,9 @@ TEST(UncoveredLines, ReadsTextLikeInkOnAFoundRowThatNoLineCovers)
     EXPECT_EQ(withUncoveredLines(page, rows + piece, 2.0), rows + label);
 }
 
-// A chat's contact row: an avatar, the name layout found, and the time in smaller, fainter figures
-// far to the right, under two thirds of the name's height.
-TEST(UncoveredLines, FindSmallerFiguresOnTheRowOfANameAndItsAvatar)
+// A chat's contact row: an avatar, the name layout found, and the time far to the right in
+// smaller figures, under two thirds of the name's height, faint beside the avatar and the name.
+TEST(UncoveredLines, FindSmallerFaintFiguresOnTheRowOfANameAndItsAvatar)
 {
     QImage grey = greyWith({300, 60}, 242, {{5, 10, 30, 30}}, 120);
     QPainter painter(&grey);
@@ -359,7 +359,7 @@ TEST(UncoveredLines, FindSmallerFiguresOnTheRowOfANameAndItsAvatar)
         painter.fillRect(r, QColor(40, 40, 40));
     const QRect time(200, 23, 28, 8);
     for (const QRect &r : strokes({time}))
-        painter.fillRect(r, QColor(150, 150, 150));
+        painter.fillRect(r, QColor(190, 190, 190));
     painter.end();
     const QRect name(45, 20, 40, 14);
     EXPECT_EQ(withUncoveredLines(grey, {name}, 2.0), (QList<QRect>{name, time}));
