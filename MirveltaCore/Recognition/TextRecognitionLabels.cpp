@@ -47,6 +47,38 @@ bool readsAsLetterNoise(QString text, double confidence)
            && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
 }
 
+// Letters without descenders stand between the baseline and the height of capitals, about four
+// fifths of an ideograph's height: a word of them whose ink is as high as the ideographs of its
+// line is their glyphs read as letters ("BAY" for 里的), however sure the engine was.
+constexpr double kAsHighAsIdeographs = 0.92;
+
+// The median height of the words of `text` that hold ideographs alone, 0 if there are none.
+double ideographHeight(const QString &text, const Words &words)
+{
+    QList<double> heights;
+    for (const Word &word : words) {
+        if (word.start < 0 || word.start + word.length > text.size())
+            continue;
+        const QString part = text.mid(word.start, word.length);
+        if (hasCJK(part) && std::none_of(part.begin(), part.end(), [](QChar c) {
+                return c.isLetterOrNumber() && c.unicode() < 0x250;
+            }))
+            heights.append(word.box.height());
+    }
+    if (heights.isEmpty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights.at(heights.size() / 2);
+}
+
+bool lettersAsHighAsIdeographs(const QString &text, const QRectF &box, double ideographs)
+{
+    static const QString descending = QStringLiteral("gjpqy");
+    return ideographs > 0 && box.height() >= kAsHighAsIdeographs * ideographs && !text.isEmpty()
+           && std::all_of(text.begin(), text.end(),
+                          [](QChar c) { return c.isLetter() && c.unicode() < 0x250 && !descending.contains(c); });
+}
+
 // Whether `piece` is a few figures, with a mark of the kind noise holds, but nothing that a time,
 // date, amount or key holds, and has too few characters for its width however sure the engine was:
 // figures are about as narrow as letters, where ideographs are square ("88" for 書籤).
@@ -204,6 +236,7 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
         };
         const bool lineLooksChinese =
             !chineseLine && looksChinese(reading.pieces.at(k), reading.confidences.value(k), image.size());
+        const double ideographs = chineseLine ? ideographHeight(text, words) : 0;
         // A row of labels that the model read as noise from end to end ("Sh ES go TA" for 編輯 歷史
         // 窗口 工具), as the other script's model does with English: its labels are read each on
         // its own.
@@ -228,10 +261,11 @@ void rereadingNoiseWords(Engine &engine, const QImage &image, Reading &reading, 
                                  || (noiseRow && std::any_of(piece.text.begin(), piece.text.end(),
                                                              [](QChar c) { return c.isDigit(); }));
             const bool candidate =
-                chineseLine ? word.length <= kShortWord && isLatinOnly(piece.text) && (noise || unsureLetters)
-                            : (!quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2 && !hasCJK(piece.text)
-                               && noise)
-                                  || (lone && unsureLetters) || noiseRow;
+                chineseLine
+                    ? word.length <= kShortWord && isLatinOnly(piece.text)
+                          && (noise || unsureLetters || lettersAsHighAsIdeographs(piece.text, word.box, ideographs))
+                    : (!quoted.isEmpty() && quoted.to - quoted.from <= kShortWord * 2 && !hasCJK(piece.text) && noise)
+                          || (lone && unsureLetters) || noiseRow;
             if (candidate || figures) {
                 boxes.append(word.box);
                 where.append({k, w});

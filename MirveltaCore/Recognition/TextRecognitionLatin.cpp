@@ -289,7 +289,10 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
                 covered += ink.at(x, y);
             if (10 * covered >= 6 * gap && !ink.within(from - 2 * gap, from - gap, y, y)
                 && !ink.within(to + gap, to + 2 * gap, y, y)) {
-                out[end] = '_';
+                // Beside an underscore read already the bar is that one, of which the engine's
+                // box held a part: the space is no second one.
+                if (text.at(end - 1) != '_' && text.at(b.start) != '_')
+                    out[end] = '_';
                 break;
             }
         }

@@ -162,6 +162,16 @@ TEST(TextRecognitionAccuracy, ReadsTheBubblesOfAChatWhoseLayoutCameBackAsTheWhol
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
 }
 
+// Two ideographs between Latin words of a line, which the engine read surely as capitals ("BAY"
+// for 里的): their ink is as high as the line's other ideographs, which letters never are.
+TEST(TextRecognitionAccuracy, ReadsIdeographsThatTheEngineTookForCapitalsBetweenLatinWords)
+{
+    requireFonts();
+    const OcrCorpus::Page page = OcrCorpus::generated(6099);
+    const QString text = TextRecognition::recognize(page.image).result();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("config.json 里的 timeout"))) << qPrintable(text);
+}
+
 // Windows captured with their frame read about as well as without it, their title first: a light
 // shaded bar with boxed buttons, a tall header bar with round ones and a dark bar with bare marks.
 // A frame may cost two errors at most (a button read as a mark), and the title one.

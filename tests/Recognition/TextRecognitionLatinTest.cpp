@@ -208,12 +208,17 @@ TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetter
 TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
 {
     // "def items?cache(x):" read with a space for ?, drawn with an underscore, a space, or a space in
-    // underlined text; each word's box holds the ink of its characters.
+    // underlined text; each word's box holds the ink of its characters. Where the underscore was
+    // read too, at the start of the last word though its bar is outside that word's box, no second
+    // one is put in.
     struct Case {
         const char *drawn;
         bool underlined;
-        const char *expected;
-    } cases[] = {{"_", false, "def items_cache(x):"}, {" ", false, "def items cache(x):"}, {" ", true, "def items cache(x):"}};
+        const char *read, *expected;
+    } cases[] = {{"_", false, "def items cache(x):", "def items_cache(x):"},
+                 {" ", false, "def items cache(x):", "def items cache(x):"},
+                 {" ", true, "def items cache(x):", "def items cache(x):"},
+                 {"_", false, "def items _cache(x):", "def items _cache(x):"}};
     for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
         for (int px : {12, 17})
             for (const Case &c : cases) {
@@ -226,11 +231,12 @@ TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
                         drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
                     return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
                 };
+                const QString read = c.read;
                 const Words words{{0, 3, box("", "def"), 96},
                                   {4, 5, box("def ", "items"), 90},
-                                  {10, 9, box("def items ", "cache(x):"), 90}};
-                EXPECT_EQ(underscoresByInk("def items cache(x):", words, drawing.grey, drawing.line), c.expected)
-                    << family << " " << px << " " << c.drawn << (c.underlined ? " underlined" : "");
+                                  {10, int(read.size()) - 10, box("def items ", "cache(x):"), 90}};
+                EXPECT_EQ(underscoresByInk(read, words, drawing.grey, drawing.line), c.expected)
+                    << family << " " << px << " " << c.drawn << (c.underlined ? " underlined" : "") << " " << c.read;
             }
 }
 

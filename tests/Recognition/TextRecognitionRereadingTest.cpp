@@ -50,8 +50,9 @@ TEST(TextRecognition, MenuBarLabelsReadAsLatinNoiseTakeTheirChineseReadingWhereI
 TEST(TextRecognition, AShortWordReadAsLatinNoiseInAChineseLineIsReadAgainInChinese)
 {
     // A menu bar of 10 px high labels on a 200 px page: the label between 文件 and 视图 read as "BE",
-    // two letters in the room of two ideographs; "md" is as wide as its letters and stays.
-    const QRectF line(0.1, 0.1, 0.6, 0.1), label(0.25, 0.1, 0.1, 0.1), type(0.55, 0.1, 0.06, 0.1);
+    // two letters in the room of two ideographs; "md" is as wide as its letters, and as high as
+    // letters are beside ideographs, and stays.
+    const QRectF line(0.1, 0.1, 0.6, 0.1), label(0.25, 0.1, 0.1, 0.1), type(0.55, 0.125, 0.06, 0.075);
     const QString read = "文件 BE 视图 md";
     const Words words{Word{0, 2, QRectF(0.1, 0.1, 0.1, 0.1), 90}, Word{3, 2, label, 90},
                       Word{6, 2, QRectF(0.4, 0.1, 0.1, 0.1), 90}, Word{9, 2, type, 90}};
@@ -116,9 +117,10 @@ TEST(TextRecognition, FiguresReadForALabelInAChineseLineTakeOnlyIdeographsThatFi
 
 TEST(TextRecognition, AFewUnsureLettersWhereALabelStandsAreReadAgainInChinese)
 {
-    // A toolbar of 10 px high labels on a 200 px page: a label read as three letters, which fit the
-    // room of two ideographs as well as their own, in the row of the others or on a line of its own.
-    const QRectF row(0.1, 0.1, 0.6, 0.1), label(0.3, 0.1, 0.1, 0.1), own(0.3, 0.3, 0.1, 0.1);
+    // A toolbar of 10 px high labels on a 200 px page: a label read as three letters, in the row of
+    // the others, where its ink is as high and as wide as three letters beside ideographs, or on a
+    // line of its own, which they fit as well as the room of two ideographs.
+    const QRectF row(0.1, 0.1, 0.6, 0.1), label(0.3, 0.125, 0.06, 0.075), own(0.3, 0.3, 0.1, 0.1);
     struct Case {
         const char *name;
         double confidence;
