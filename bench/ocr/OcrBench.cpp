@@ -5,9 +5,10 @@
 // the three program runs) and repeated OCR_BENCH_REPEAT times (3 by default); times are medians.
 // Each program run includes its start-up, as a user pays it; recognize runs on started engines,
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
-// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more" and "fresh"
-// (a second and a third tuning range), "held-out", "held-out-2" and "held-out-3" (three held-out
-// seed ranges, each drawn once the one before had been read),
+// The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more", "fresh" and
+// "wide" (more tuning ranges, the last to pick pages from by name), "held-out", "held-out-2",
+// "held-out-3" and "held-out-4" (four held-out seed ranges, each drawn once the one before had
+// been read),
 // "framed" (generated pages of a range of their own inside a window manager's frame), "screens"
 // and "plain" (the hand-made ones); by default tuning and held-out. Each set is summed up apart,
 // per layout and per font too.
@@ -87,6 +88,8 @@ QList<BenchPage> corpus()
         generate("more", OcrCorpus::moreTuningSeeds());
     if (sets.contains("fresh"))
         generate("fresh", OcrCorpus::freshSeeds());
+    if (sets.contains("wide"))
+        generate("wide", OcrCorpus::wideTuningSeeds());
     if (sets.contains("framed"))
         for (quint32 seed : OcrCorpus::framedSeeds())
             if (inShard())
@@ -97,6 +100,8 @@ QList<BenchPage> corpus()
         generate("held-out-2", OcrCorpus::laterHeldOutSeeds());
     if (sets.contains("held-out-3"))
         generate("held-out-3", OcrCorpus::thirdHeldOutSeeds());
+    if (sets.contains("held-out-4"))
+        generate("held-out-4", OcrCorpus::fourthHeldOutSeeds());
     if (sets.contains("screens"))
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))

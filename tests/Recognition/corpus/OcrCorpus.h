@@ -50,9 +50,11 @@ Page framed(quint32 seed);
 QList<quint32> tuningSeeds();
 QList<quint32> moreTuningSeeds();
 QList<quint32> freshSeeds();
+QList<quint32> wideTuningSeeds();
 QList<quint32> heldOutSeeds();
 QList<quint32> laterHeldOutSeeds();
 QList<quint32> thirdHeldOutSeeds();
+QList<quint32> fourthHeldOutSeeds();
 // The seeds of framed(), a range of their own.
 QList<quint32> framedSeeds();
 

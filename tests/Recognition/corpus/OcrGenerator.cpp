@@ -631,6 +631,15 @@ QList<quint32> freshSeeds()
     return out;
 }
 
+// A wide range to tune on, for kinds of page that the others hold too few of (Traditional at 11 or
+// 12 px): its pages are picked by name.
+QList<quint32> wideTuningSeeds()
+{
+    QList<quint32> out(4000);
+    std::iota(out.begin(), out.end(), 700000u);
+    return out;
+}
+
 QList<quint32> heldOutSeeds()
 {
     QList<quint32> out(160);
@@ -652,6 +661,14 @@ QList<quint32> thirdHeldOutSeeds()
 {
     QList<quint32> out(160);
     std::iota(out.begin(), out.end(), 940000u);
+    return out;
+}
+
+// A fourth, drawn once the third had been read too.
+QList<quint32> fourthHeldOutSeeds()
+{
+    QList<quint32> out(160);
+    std::iota(out.begin(), out.end(), 960000u);
     return out;
 }
 
