@@ -81,7 +81,13 @@ int unreadByTheOther(const QString &reading, ChineseScript script, const QString
 double voteOfLine(double looks, const LineScript &own, const QString &simplified, double confidenceS,
                   const QString &traditional, double confidenceT)
 {
-    double vote = 2 * looks + std::clamp(own.surer, -kMostOfALine, kMostOfALine)
+    // Where the ink clearly looks like one form, a model's confidence that says otherwise is not
+    // counted: on the pages tuned on, the ink was right on 98 of 100 such lines.
+    const bool inkIsClear = std::abs(looks) >= kClearlyLooks;
+    auto unlessTheInkSaysOtherwise = [&](double confidence) {
+        return inkIsClear && confidence * looks < 0 ? 0.0 : confidence;
+    };
+    double vote = 2 * looks + std::clamp(unlessTheInkSaysOtherwise(own.surer), -kMostOfALine, kMostOfALine)
                   + std::clamp(2 * own.crossed, -kMostOfALine, kMostOfALine);
     // One model read characters of its script alone whose other forms the other model did not
     // read anywhere on the line (it read none, or others): it could not read them, as it could
@@ -100,7 +106,7 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
         && !holdsLetters(simplified) && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
         && sameButForForms(simplified, traditional))
-        vote += std::clamp(surer / kSurerReading, -1.0, 1.0);
+        vote += unlessTheInkSaysOtherwise(std::clamp(surer / kSurerReading, -1.0, 1.0));
     return vote;
 }
 

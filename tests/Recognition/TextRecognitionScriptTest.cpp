@@ -412,6 +412,28 @@ TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItse
     }
 }
 
+TEST(PageVote, AModelsConfidenceCountsNothingAgainstInkThatClearlyLooksLikeTheOtherForm)
+{
+    // A comment in code: the model of the other script is far surer of each of its words and of the
+    // line, as it was on small code pages, but the ink is plain.
+    const QString simplified = "# 如果缓存过期就重新下载", traditional = "# 如果緩存過期就重新下載";
+    for (const auto &[drawn, family] :
+         {std::pair{simplified, QString("Noto Sans CJK SC")}, std::pair{traditional, QString("Noto Sans CJK TC")}}) {
+        const DrawnLine line = drawnLine(drawn, family);
+        const bool drawnInTraditional = drawn == traditional;
+        auto readingOf = [&](const QString &text) {
+            const double confidence = (text == traditional) == drawnInTraditional ? 70 : 95;
+            const Words words{Word{0, 1, line.across(0, 1), 90}, Word{2, 4, line.across(2, 6), confidence},
+                              Word{6, 7, line.across(6, 13), confidence}};
+            return Reading{{Piece{line.box, text}}, {confidence}, {words}};
+        };
+        PageVote page;
+        countInVote(page, line.page.convertToFormat(QImage::Format_Grayscale8), readingOf(simplified),
+                    readingOf(traditional), 0);
+        EXPECT_EQ(page.isTraditional(), drawnInTraditional) << qPrintable(drawn) << " " << page.votes;
+    }
+}
+
 TEST(PageVote, TheInkTellsACharacterOneModelMisreadFromTheOneDrawn)
 {
     const struct {
