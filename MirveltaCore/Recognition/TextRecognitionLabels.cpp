@@ -44,7 +44,7 @@ bool readsAsLetterNoise(QString text, double confidence)
     while (!text.isEmpty() && QStringLiteral(",.:;!?").contains(text.back()))
         text.chop(1);
     return confidence < kSureWord && !text.isEmpty() && text.size() <= kShortWord
-           && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+           && std::all_of(text.begin(), text.end(), isLatinLetter);
 }
 
 // Letters without descenders stand between the baseline and the height of capitals, about four
@@ -60,9 +60,8 @@ double ideographHeight(const QString &text, const Words &words)
         if (word.start < 0 || word.start + word.length > text.size())
             continue;
         const QString part = text.mid(word.start, word.length);
-        if (hasCJK(part) && std::none_of(part.begin(), part.end(), [](QChar c) {
-                return c.isLetterOrNumber() && c.unicode() < 0x250;
-            }))
+        if (hasCJK(part)
+            && std::none_of(part.begin(), part.end(), [](QChar c) { return isLatinLetter(c) || c.isDigit(); }))
             heights.append(word.box.height());
     }
     if (heights.isEmpty())
@@ -73,10 +72,9 @@ double ideographHeight(const QString &text, const Words &words)
 
 bool lettersAsHighAsIdeographs(const QString &text, const QRectF &box, double ideographs)
 {
-    static const QString descending = QStringLiteral("gjpqy");
     return ideographs > 0 && box.height() >= kAsHighAsIdeographs * ideographs && !text.isEmpty()
-           && std::all_of(text.begin(), text.end(),
-                          [](QChar c) { return c.isLetter() && c.unicode() < 0x250 && !descending.contains(c); });
+           && std::all_of(text.begin(), text.end(), isLatinLetter)
+           && std::none_of(text.begin(), text.end(), descendsBelowTheBaseline);
 }
 
 // Whether `piece` is a few figures, with a mark of the kind noise holds, but nothing that a time,

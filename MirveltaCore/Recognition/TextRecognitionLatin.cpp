@@ -43,6 +43,14 @@ double overlapRatio(const QRectF &a, const QRectF &b)
     return unionArea > 0 ? overlap / unionArea : 0;
 }
 
+bool isLatinLetter(QChar c) { return c.isLetter() && c.unicode() <= lastLatinLetter; }
+
+bool descendsBelowTheBaseline(QChar c)
+{
+    static const QString descending = QStringLiteral("gjpqyQ,;()[]{}|/_@$");
+    return descending.contains(c);
+}
+
 bool isLatinOnly(const QString &text)
 {
     bool sawLetter = false;
@@ -156,7 +164,6 @@ QString mendedKeyCombinations(const QString &text)
 
 QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
-    static const QString descending = QStringLiteral("gjpqyQ,;()[]{}|/_@$");
     auto textOf = [&](const Word &word) {
         return word.start >= 0 && word.length > 0 && word.start + word.length <= text.size()
                    ? text.mid(word.start, word.length)
@@ -165,8 +172,8 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
     // A word whose ink ends on the baseline: Latin letters and figures without descenders.
     auto onBaseline = [&](const Word &word) {
         const QString t = textOf(word);
-        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter() && c.unicode() <= lastLatinLetter; })
-               && std::none_of(t.begin(), t.end(), [](QChar c) { return descending.contains(c); });
+        return std::any_of(t.begin(), t.end(), isLatinLetter)
+               && std::none_of(t.begin(), t.end(), descendsBelowTheBaseline);
     };
     // The lowest row of ink in a word's columns over the line's height (the engine's box of a lone
     // bar is often the line's), or only in its most inked column (a bar's box may reach over the

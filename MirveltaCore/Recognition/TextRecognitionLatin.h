@@ -17,6 +17,12 @@ constexpr double kSurest = 100;
 // At least one letter, no letter above U+024F and no CJK scalar.
 bool isLatinOnly(const QString &text);
 
+// A letter of the Latin alphabets (U+024F and below).
+bool isLatinLetter(QChar c);
+
+// Whether the glyph of `c` reaches below the baseline in the common Latin faces.
+bool descendsBelowTheBaseline(QChar c);
+
 // At least one ideograph (punctuation and full-width forms alone do not count).
 bool hasCJK(const QString &text);
 
