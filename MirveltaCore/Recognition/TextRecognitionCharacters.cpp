@@ -199,12 +199,20 @@ QString withoutStrayQuotes(const QString &input)
     return out.join(' ');
 }
 
-QString withFileTypeDots(const QString &text)
+const QString &fileTypesPattern()
 {
     static const QString types =
         QStringLiteral("(?:txt|csv|md|json|docx?|xlsx?|pptx?|zip|pdf|mp4|mov|png|jpe?g|gif|svg|py|cpp|log|xml|html?)");
-    static const QRegularExpression misread(QStringLiteral("(?:(?<=[\\p{L}\\p{N}])(?:，\\.?|。)|(?<=\\p{Han})-)(?=")
-                                            + types + QStringLiteral("(?![\\p{L}\\p{N}]))"));
+    return types;
+}
+
+QString withFileTypeDots(const QString &text)
+{
+    const QString &types = fileTypesPattern();
+    // The dot may be read twice, as a mark and from the ink ("员工名单.-zip").
+    static const QRegularExpression misread(
+        QStringLiteral("(?:(?<=\\p{Han})(?:[.。，]-|-[.。，]?)|(?<=[\\p{L}\\p{N}])[，。]\\.?)(?=") + types
+        + QStringLiteral("(?![\\p{L}\\p{N}]))"));
     QString out = text;
     out.replace(misread, QStringLiteral("."));
     return out;

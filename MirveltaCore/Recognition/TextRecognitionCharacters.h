@@ -47,11 +47,14 @@ QString latinPunctuation(const QString &text);
 // string of code opened with a doubled quote ("f(a, ""新建")") keeps one. Other text stays as it is.
 QString withoutStrayQuotes(const QString &text);
 
+// A pattern for the types of files that screens name, in lower case ("xlsx", "mp4").
+const QString &fileTypesPattern();
+
 // `text` with the dot of a file name where the engine read a full-width comma or full stop in its
-// place after a name ("预算表，pptx", "項目計劃，.txt"), or a hyphen after a Chinese one
-// ("课程表-xlsx"): before the types of files that screens name, in lower case, ending a word. Latin
-// marks stay, as code puts them between names ("read(path,csv)"), and so do the colons and commas
-// of lists and labels ("格式：pdf", "图片、pdf").
+// place after a name ("预算表，pptx", "項目計劃，.txt"), a hyphen after a Chinese one
+// ("课程表-xlsx"), or one of these beside a dot ("员工名单.-zip"): before the types of files that
+// screens name, in lower case, ending a word. Latin marks stay, as code puts them between names
+// ("read(path,csv)"), and so do the colons and commas of lists and labels ("格式：pdf", "图片、pdf").
 QString withFileTypeDots(const QString &text);
 
 } // namespace TextRecognition

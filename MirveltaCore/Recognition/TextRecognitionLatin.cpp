@@ -467,6 +467,49 @@ QString keyLettersByInk(const QString &text, const Words &words, const QImage &g
     return out;
 }
 
+QList<qsizetype> fileTypeDotsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
+{
+    static const QRegularExpression type(QRegularExpression::anchoredPattern(fileTypesPattern()));
+    auto pixels = [&](const QRectF &r) {
+        return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
+                      r.height() * grey.height())
+            .toAlignedRect()
+            .intersected(grey.rect());
+    };
+    const QRect row = pixels(line);
+    QList<qsizetype> dots;
+    for (qsizetype k = 1; k < words.size(); ++k) {
+        const Word &w = words.at(k);
+        if (w.start < 1 || w.start + w.length > text.size() || !type.match(text.mid(w.start, w.length)).hasMatch()
+            || !hasCJK(text.mid(w.start - 1, 1)))
+            continue;
+        const QRect letters = pixels(w.box), ideographs = pixels(words.at(k - 1).box);
+        const int h = row.height();
+        // The engine's box of the last ideograph may hold the dot too.
+        const int from = ideographs.right() - h / 3, to = letters.left() + 1;
+        if (to - from < 2 || to - from > row.height())
+            continue;
+        const Ink ink = Ink::of(grey, QRect(QPoint(from, row.top()), QPoint(to, row.bottom())));
+        if (!ink.any())
+            continue;
+        const QList<QRect> parts = inkParts(ink);
+        // A dot: small, about as wide as high, low beside the letters, and alone in its columns
+        // (the dots of 灬 have the rest of their glyph above them); no glyph cut at the edges.
+        auto alone = [&](const QRect &d) {
+            return std::none_of(parts.begin(), parts.end(), [&](const QRect &p) {
+                return p != d && p.left() <= d.right() && p.right() >= d.left();
+            });
+        };
+        if (std::any_of(parts.begin(), parts.end(), [&](const QRect &d) {
+                return 4 * d.height() <= h && 4 * d.width() <= h && d.width() <= 2 * d.height() + 1
+                       && d.height() <= 2 * d.width() + 1 && d.left() > from && d.right() < letters.left()
+                       && d.top() > letters.center().y() && alone(d);
+            }))
+            dots.append(w.start);
+    }
+    return dots;
+}
+
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     return endingColonByInk(openingBracketsByInk(text, words, grey, line), words, grey, line);
@@ -485,6 +528,16 @@ void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &
     if (text.contains('0'))
         text = keyLettersByInk(text, words, grey, line);
     text = codeMarksByInk(text, words, grey, line);
+    // The dots go in last, each moving the places of the words after it, which later steps use.
+    const QList<qsizetype> dots = fileTypeDotsByInk(text, words, grey, line);
+    for (qsizetype k = dots.size() - 1; k >= 0; --k) {
+        const qsizetype at = dots.at(k);
+        text.insert(at, '.');
+        if (i < reading.words.size())
+            for (Word &w : reading.words[i])
+                if (w.start >= at)
+                    ++w.start;
+    }
 }
 
 Pieces replacingLatin(const Pieces &first, const Pieces &second, bool (*replaceable)(const QString &))

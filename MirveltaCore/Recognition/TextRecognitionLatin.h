@@ -67,6 +67,11 @@ QString openingBracketsByInk(const QString &text, const Words &words, const QIma
 // other after its last word, and nothing else there.
 QString endingColonByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
+// The places in `text` (read with `words` on `line` of the page `grey`) where a file's type follows
+// the ideographs of its name without the dot between ("课程表xlsx") that the ink shows: a small
+// dot low between the name's last word and the type's.
+QList<qsizetype> fileTypeDotsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
+
 // `text` with the marks of code put back that the ink shows, as openingBracketsByInk and
 // endingColonByInk do.
 QString codeMarksByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
@@ -77,8 +82,8 @@ QString keyLettersByInk(const QString &text, const Words &words, const QImage &g
 
 // Line `i` of `reading` (its box `line` on the page `grey`) with the letters and marks mended that
 // the models take for others the ink tells apart: a small l for a capital L, an underscore for a
-// space, a capital I for a bar, the letter O for a key read as 0, and the marks of code (see
-// codeMarksByInk).
+// space, a capital I for a bar, the letter O for a key read as 0, the marks of code (see
+// codeMarksByInk) and the dots before file types.
 void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &line);
 
 // Intersection over union of two boxes; 0 when they do not overlap.

@@ -356,14 +356,20 @@ TEST(Characters, TheMarkReadBeforeAFileTypeIsTheFileNamesDot)
         {"预算表，pptx", "预算表.pptx"},
         {"項目計劃，.txt", "項目計劃.txt"},
         {"课程表-xlsx 備份。zip", "课程表.xlsx 備份.zip"},
-        {"report-pdf", "report-pdf"},          // a hyphen after a Latin name may be the name's
+        {"report-pdf", "report-pdf"}, // a hyphen after a Latin name may be the name's
         {"read(path,csv)", "read(path,csv)"}, // a Latin comma parts names in code
-        {"导出格式：pdf", "导出格式：pdf"},     // a label's colon
-        {"发了，pdfs", "发了，pdfs"},           // no type: the word goes on
+        {"导出格式：pdf", "导出格式：pdf"}, // a label's colon
+        {"发了，pdfs", "发了，pdfs"}, // no type: the word goes on
         {"图片，PDF", "图片，PDF"},
+        {"员工名单。-zip", "员工名单.zip"}, // the dot found in the ink and a mark read for it too
+        {"员工名单.-zip", "员工名单.zip"},
+        {"员工名单-.zip", "员工名单.zip"},
+        {"员工名单。.zip", "员工名单.zip"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(withFileTypeDots(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    EXPECT_EQ(withFileTypeDots(chinesePunctuation(QString::fromUtf8("员工名单.-zip"))),
+              QString::fromUtf8("员工名单.zip"));
 }
 
 TEST(Characters, FullWidthPunctuationBetweenLatinTextIsLatin)

@@ -240,6 +240,34 @@ TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
             }
 }
 
+TEST(FileTypeDotsByInk, PutsTheDotBeforeAFilesTypeWhereTheInkShowsIt)
+{
+    // A file's name read without the dot before its type; each word's box holds its own ink.
+    struct Case {
+        const char *name, *type;
+        bool dotted;
+    } cases[] = {{"课程表", "xlsx", true}, {"日志", "mp4", true}, {"课程表", "xlsx", false}};
+    for (const char *family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei"})
+        for (int px : {13, 16})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString name = c.name, type = c.type, drawn = name + (c.dotted ? "." : "") + type;
+                const DrawnLine drawing(font, drawn);
+                auto box = [&](const QString &upTo, const QString &w) {
+                    const QRect ink = drawing.metrics.tightBoundingRect(w).translated(
+                        drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                };
+                const Words words{
+                    {0, int(name.size()), box("", name), 90},
+                    {int(name.size()), int(type.size()), box(drawn.left(drawn.size() - type.size()), type), 90}};
+                const QList<qsizetype> expected = c.dotted ? QList<qsizetype>{name.size()} : QList<qsizetype>{};
+                EXPECT_EQ(fileTypeDotsByInk(name + type, words, drawing.grey, drawing.line), expected)
+                    << family << " " << px << " " << qPrintable(drawn);
+            }
+}
+
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);
 
 struct ReplaceCase {
