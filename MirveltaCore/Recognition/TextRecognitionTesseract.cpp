@@ -44,6 +44,10 @@ constexpr int kUpscaleBelow = 12;
 // found: the smallest avatar beside 11 px text is about 26 px, and no glyph's stroke at screen sizes
 // is solid over this much.
 constexpr int kSolidShape = 18;
+// A found line at most this high and many times wider is a rule or the edge of a ground, not text:
+// read, it costs as much as a line of text and comes back as noise.
+constexpr int kRuleHeight = 3;
+constexpr int kRuleLength = 16;
 // Screen text carries no resolution; a fixed one keeps the engine from guessing (and logging).
 constexpr int kResolution = 96;
 
@@ -437,6 +441,8 @@ QList<QRectF> TesseractEngine::findLines(const QImage &image, const CancelCheck 
     // Layout passes over some labels on rows whose other items it finds (a menu item beside its
     // shortcut), and over some items of a list whose others it finds.
     kept = withUncoveredLines(grey, kept, kPieceGap, missedListRows(kept));
+    kept.removeIf(
+        [](const QRect &box) { return box.height() <= kRuleHeight && box.width() >= kRuleLength * box.height(); });
     QList<QRectF> lines;
     const double w = grey.width(), h = grey.height();
     for (const QRect &box : splitAtColumns(grey, kept, kColumnGap))

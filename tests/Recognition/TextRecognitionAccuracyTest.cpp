@@ -5,6 +5,7 @@
 #include "OcrScore.h"
 #include "Recognition/TextRecognition.h"
 #include "Recognition/TextRecognitionScript.h"
+#include "Recognition/TextRecognitionTesseract.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -160,6 +161,22 @@ TEST(TextRecognitionAccuracy, ReadsTheBubblesOfAChatWhoseLayoutCameBackAsTheWhol
     const QString text = TextRecognition::recognize(page.image).result();
     for (const char *expected : {"在设置页面打开 OCR 功能", "13:24", "14:07"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
+}
+
+// The blue bubble at the top of a chat, whose upper edge layout analysis took for a line two
+// pixels high: read, it came out as Latin noise ("OOOO") and cost a third of the page's time.
+TEST(TextRecognitionAccuracy, FindsNoLineOnTheEdgeOfAChatsBubble)
+{
+    requireFonts();
+    const OcrCorpus::Page page = OcrCorpus::generated(1239);
+    const QList<QRectF> lines = TextRecognition::TesseractEngine::shared().findLines(page.image, [] { return false; });
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QRectF &line : lines)
+        EXPECT_GT(line.height() * page.image.height(), 3) << qPrintable(QString("%1,%2 %3 wide")
+                                                                            .arg(line.left() * page.image.width())
+                                                                            .arg(line.top() * page.image.height())
+                                                                            .arg(line.width() * page.image.width()));
+    EXPECT_FALSE(TextRecognition::recognize(page.image).result().contains("OOOO"));
 }
 
 // Two ideographs between Latin words of a line, which the engine read surely as capitals ("BAY"
