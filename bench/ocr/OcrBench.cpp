@@ -7,8 +7,8 @@
 // as in the app after its first recognition (BM_RecognizeFirst shows that first one).
 // The pages are those of the sets named in OCR_BENCH_SETS, out of "tuning", "more", "fresh" and
 // "wide" (more tuning ranges, the last to pick pages from by name), "held-out", "held-out-2",
-// "held-out-3" and "held-out-4" (four held-out seed ranges, each drawn once the one before had
-// been read),
+// "held-out-3", "held-out-4" and "held-out-5" (five held-out seed ranges, each drawn once the one
+// before had been read),
 // "framed" (generated pages of a range of their own inside a window manager's frame), "screens"
 // and "plain" (the hand-made ones); by default tuning and held-out. Each set is summed up apart,
 // per layout and per font too.
@@ -102,6 +102,8 @@ QList<BenchPage> corpus()
         generate("held-out-3", OcrCorpus::thirdHeldOutSeeds());
     if (sets.contains("held-out-4"))
         generate("held-out-4", OcrCorpus::fourthHeldOutSeeds());
+    if (sets.contains("held-out-5"))
+        generate("held-out-5", OcrCorpus::fifthHeldOutSeeds());
     if (sets.contains("screens"))
         add("screens", OcrCorpus::screens());
     if (sets.contains("plain"))

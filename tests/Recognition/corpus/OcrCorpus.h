@@ -55,6 +55,7 @@ QList<quint32> heldOutSeeds();
 QList<quint32> laterHeldOutSeeds();
 QList<quint32> thirdHeldOutSeeds();
 QList<quint32> fourthHeldOutSeeds();
+QList<quint32> fifthHeldOutSeeds();
 // The seeds of framed(), a range of their own.
 QList<quint32> framedSeeds();
 

@@ -672,4 +672,12 @@ QList<quint32> fourthHeldOutSeeds()
     return out;
 }
 
+// A fifth, drawn once the fourth had been read too.
+QList<quint32> fifthHeldOutSeeds()
+{
+    QList<quint32> out(160);
+    std::iota(out.begin(), out.end(), 980000u);
+    return out;
+}
+
 } // namespace OcrCorpus
