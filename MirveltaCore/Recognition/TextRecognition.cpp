@@ -128,11 +128,12 @@ Languages languagesOf(ChineseScript script, bool alone)
 
 // A page's lines as read so far: in each script one piece per line (empty where the line was not
 // read in it), the script each line was read in first (English lines count as Simplified), and
-// whether that was in Chinese alone.
+// whether that was in Chinese alone, and the English reading of every line.
 struct PageReadings {
     Reading simplified, traditional;
     QList<ChineseScript> firstIn;
     QList<bool> readAlone;
+    Reading english;
 
     Reading &in(ChineseScript script) { return script == ChineseScript::traditional ? traditional : simplified; }
     const Reading &in(ChineseScript script) const
@@ -162,8 +163,8 @@ void setLine(Reading &into, qsizetype line, const Reading &from, qsizetype k)
 }
 
 // `lines` (lines that hold Chinese) read in the other script than they were first, each in the
-// same languages as its first reading (in Chinese alone or with English), with their short words
-// read as Latin noise read again.
+// same languages as its first reading (in Chinese alone, with the words English read surely put
+// back, or with English), with their short words read as Latin noise read again.
 void readInOtherScript(Engine &engine, const QImage &image, const QList<QRectF> &boxes, PageReadings &page,
                        const QList<qsizetype> &lines, bool inBackground, QThreadPool &pool,
                        const CancelCheck &cancelled)
@@ -184,6 +185,8 @@ void readInOtherScript(Engine &engine, const QImage &image, const QList<QRectF> 
         for (qsizetype k = 0; k < requests[r].which.size(); ++k) {
             const qsizetype i = requests[r].which.at(k);
             setLine(page.in(scripts[r]), i, read[r], k);
+            if (requests[r].languages == languagesOf(scripts[r], true))
+                withSureEnglishWords(page.in(scripts[r]), i, page.english, i);
             mendByInk(page.in(scripts[r]), i, image, boxes.at(i));
         }
     for (ChineseScript script : {ChineseScript::simplified, ChineseScript::traditional}) {
@@ -341,8 +344,11 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
             plainly[i] = confidence >= kPlainlyEnglish && !chinese && readsAsPlainWords(english.pieces.at(i).text);
         }
     }
-    PageReadings page{
-        english, {}, QList<ChineseScript>(boxes.size(), ChineseScript::simplified), QList<bool>(boxes.size(), false)};
+    PageReadings page{english,
+                      {},
+                      QList<ChineseScript>(boxes.size(), ChineseScript::simplified),
+                      QList<bool>(boxes.size(), false),
+                      english};
     for (const QRectF &box : boxes) {
         page.traditional.pieces.append(Piece{box, {}});
         page.traditional.confidences.append(-1);
@@ -353,24 +359,55 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     // when its ideographs fill the line (a two- or three-character name, of which the engine is
     // seldom sure).
     // Lines whose English reading holds nothing like Latin text are read in Chinese alone from the
-    // start, and count as read alone.
+    // start, and count as read alone. So are those whose Latin holds no figures or marks of code,
+    // with the words English read surely put back; the Chinese model with English reads the
+    // ideographs of such lines (a chat's sentence naming a program) as Latin noise more often.
     auto readFirst = [&](const QList<qsizetype> &all, ChineseScript script) {
         Reading &into = page.in(script);
         QList<qsizetype> lines, alike;
         for (qsizetype i : all)
             if (!plainly.at(i))
                 (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
-        const std::vector<Reading> reads =
-            readLines(engine, grey, boxes, {{lines, languagesOf(script, false)}, {alike, languagesOf(script, true)}},
-                      inBackground, pool, cancelled);
+        QList<qsizetype> mixed;
+        for (qsizetype i : lines)
+            if (!english.words.value(i).isEmpty()
+                && !holdsFiguresOrCode(english.pieces.at(i).text, english.words.value(i)))
+                mixed.append(i);
+        lines.removeIf([&](qsizetype i) { return mixed.contains(i); });
+        const std::vector<Reading> reads = readLines(engine, grey, boxes,
+                                                     {{lines, languagesOf(script, false)},
+                                                      {alike, languagesOf(script, true)},
+                                                      {mixed, languagesOf(script, true)}},
+                                                     inBackground, pool, cancelled);
         const Reading &read = reads.front();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             setLine(into, lines.at(k), read, k);
             mendByInk(into, lines.at(k), grey, boxes.at(lines.at(k)));
             page.firstIn[lines.at(k)] = script;
         }
+        // Ideographs read in Chinese alone where English read one word are taken on the rules of the
+        // suspects below; else the line is that word (a label's Latin name). Latin read in Chinese
+        // alone stays: the Chinese model reads the letters of small shortcuts ("Ctrl") better.
+        auto readsAsChinese = [&](const QString &chinese, double confidence, double than, qsizetype i) {
+            return hasCJK(chinese)
+                   && (confidence > than || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), grey.size())
+                       || inkFillsWithIdeographs(grey, boxes.at(i), chinese));
+        };
+        for (qsizetype k = 0; k < mixed.size(); ++k) {
+            const qsizetype i = mixed.at(k);
+            setLine(into, i, reads.back(), k);
+            withSureEnglishWords(into, i, english, i);
+            page.firstIn[i] = script;
+            if (english.words.value(i).size() > 1 || !hasCJK(into.pieces.at(i).text)
+                || readsAsChinese(into.pieces.at(i).text, into.confidences.value(i), english.confidences.value(i), i)) {
+                mendByInk(into, i, grey, boxes.at(i));
+                page.readAlone[i] = true;
+            } else {
+                setLine(into, i, english, i);
+            }
+        }
         for (qsizetype k = 0; k < alike.size(); ++k) {
-            setLine(into, alike.at(k), reads.back(), k);
+            setLine(into, alike.at(k), reads.at(1), k);
             mendByInk(into, alike.at(k), grey, boxes.at(alike.at(k)));
             page.firstIn[alike.at(k)] = script;
             page.readAlone[alike.at(k)] = true;
@@ -383,11 +420,7 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
             readLines(engine, grey, boxes, suspects, languagesOf(script, true), inBackground, pool, cancelled);
         for (qsizetype k = 0; k < suspects.size(); ++k) {
             const qsizetype i = suspects[k];
-            const QString &chinese = alone.pieces.at(k).text;
-            if (hasCJK(chinese)
-                && (alone.confidences.value(k) > into.confidences.value(i)
-                    || fillsWithIdeographs(boxes.at(i), chinese.trimmed(), grey.size())
-                    || inkFillsWithIdeographs(grey, boxes.at(i), chinese))) {
+            if (readsAsChinese(alone.pieces.at(k).text, alone.confidences.value(k), into.confidences.value(i), i)) {
                 setLine(into, i, alone, k);
                 mendByInk(into, i, grey, boxes.at(i));
                 page.readAlone[i] = true;

@@ -136,6 +136,14 @@ bool holdsNoLatin(const QString &text, const Words &words)
            && !text.contains(latin);
 }
 
+bool holdsFiguresOrCode(const QString &text, const Words &words)
+{
+    static const QRegularExpression marks(QStringLiteral("[0-9#+()\\[\\]{}\"'=<>_/\\\\:,;]|\\.") + fileTypesPattern()
+                                          + QStringLiteral("\\b"));
+    return std::any_of(words.begin(), words.end(), [&](const Word &w) {
+        return w.confidence >= kSureLatinWord && text.mid(w.start, w.length).contains(marks);
+    });
+}
 
 // The lines among `lines` of `reading` without ideographs that quote a short text read as noise
 // where a label of ideographs may stand, unsure or holding marks no word holds (a label quoted in

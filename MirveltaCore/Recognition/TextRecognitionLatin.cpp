@@ -704,4 +704,55 @@ bool noWordCanBeBettered(const QString &text, const Words &words)
     });
 }
 
+void withSureEnglishWords(Reading &reading, qsizetype i, const Reading &english, qsizetype j)
+{
+    if (i >= reading.words.size() || j >= english.words.size())
+        return;
+    QString &text = reading.pieces[i].text;
+    Words &words = reading.words[i];
+    const QString &latin = english.pieces.at(j).text;
+    for (const Word &e : english.words.at(j)) {
+        const QString word = latin.mid(e.start, e.length);
+        if (e.confidence < kSureLatinWord || word.size() < 2 || hasCJK(word)
+            || std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); })
+            || std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 0x7e || c.isSpace(); }))
+            continue;
+        qsizetype first = -1, last = -1;
+        bool keep = false;
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            const QRectF &b = words.at(k).box;
+            const double common = std::min(b.right(), e.box.right()) - std::max(b.left(), e.box.left());
+            if (b.width() <= 0 || common < 0.5 * b.width()) {
+                keep = keep || (first >= 0 && common > 0);
+                continue;
+            }
+            // Ideographs, or a word the Chinese model is as sure of, stay as read.
+            keep = keep || hasCJK(text.mid(words.at(k).start, words.at(k).length))
+                   || words.at(k).confidence >= e.confidence || (first >= 0 && last != k - 1);
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+        if (first < 0 || keep)
+            continue;
+        const qsizetype from = words.at(first).start, to = words.at(last).start + words.at(last).length;
+        const QString under = text.mid(from, to - from);
+        // The engine's box of a word can span the words after it: what lies under it must be about
+        // as long as the word.
+        // An English word that only leaves out marks the Chinese model read ("configyaml") is no better.
+        const qsizetype letters = under.size() - under.count(' ');
+        qsizetype kept = 0;
+        for (QChar c : under)
+            kept += kept < word.size() && word.at(kept) == c ? 1 : 0;
+        if (kept == word.size() || std::abs(letters - word.size()) > std::max<qsizetype>(2, word.size() / 4))
+            continue;
+        text.replace(from, to - from, word);
+        const qsizetype shift = word.size() - (to - from);
+        words.remove(first, last - first + 1);
+        words.insert(first, Word{from, word.size(), e.box, e.confidence});
+        for (qsizetype k = first + 1; k < words.size(); ++k)
+            words[k].start += shift;
+    }
+}
+
 } // namespace TextRecognition

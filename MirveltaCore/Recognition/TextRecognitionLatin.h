@@ -86,6 +86,14 @@ QString keyLettersByInk(const QString &text, const Words &words, const QImage &g
 // codeMarksByInk) and the dots before file types.
 void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &line);
 
+// The English model's confidence in a word of Latin text beside ideographs that it is fairly sure
+// of: a word the Chinese model alone misreads more often than the English one.
+constexpr double kSureLatinWord = 60;
+
+// Line `i` of `reading`, read in Chinese alone, with the Latin words the English model read surely
+// in line `j` of `english` in the place of what lies under them.
+void withSureEnglishWords(Reading &reading, qsizetype i, const Reading &english, qsizetype j);
+
 // Intersection over union of two boxes; 0 when they do not overlap.
 double overlapRatio(const QRectF &a, const QRectF &b);
 

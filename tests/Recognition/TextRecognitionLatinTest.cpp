@@ -1,4 +1,5 @@
 #include "Recognition/TextRecognitionLatin.h"
+#include "Recognition/TextRecognitionEngine.h"
 
 #include <gtest/gtest.h>
 #include <QFontMetrics>
@@ -266,6 +267,64 @@ TEST(FileTypeDotsByInk, PutsTheDotBeforeAFilesTypeWhereTheInkShowsIt)
                 EXPECT_EQ(fileTypeDotsByInk(name + type, words, drawing.grey, drawing.line), expected)
                     << family << " " << px << " " << qPrintable(drawn);
             }
+}
+
+// A reading of one line from its words, each as read with the left and right of its box.
+struct ReadWord {
+    const char *text;
+    double left, right, confidence;
+};
+
+Reading lineOf(std::initializer_list<ReadWord> read)
+{
+    Reading reading;
+    QString text;
+    Words words;
+    for (const ReadWord &w : read) {
+        if (!text.isEmpty())
+            text += ' ';
+        const QString word = QString::fromUtf8(w.text);
+        words.append(Word{text.size(), word.size(), QRectF(w.left, 0.1, w.right - w.left, 0.05), w.confidence});
+        text += word;
+    }
+    reading.pieces.append(Piece{QRectF(0, 0.1, 1, 0.05), text});
+    reading.confidences.append(80);
+    reading.words.append(words);
+    return reading;
+}
+
+TEST(WithSureEnglishWords, TakesTheLatinWordsTheEnglishModelWasSurerOfThanTheChineseOne)
+{
+    struct Case {
+        Reading chinese, english;
+        const char *expected;
+    } cases[] = {
+        // Figures and marks misread by the Chinese model alone.
+        {lineOf({{"2019V0D4V709", 0.1, 0.3, 10}}), lineOf({{"2019/04/09", 0.1, 0.3, 85}}), "2019/04/09"},
+        {lineOf({{"检查", 0.0, 0.1, 90}, {"nginx,cnf", 0.12, 0.4, 40}, {"里的", 0.42, 0.5, 90}}),
+         lineOf({{"RE", 0.0, 0.1, 20}, {"nginx.conf", 0.12, 0.4, 90}, {"BR", 0.42, 0.5, 20}}), "检查 nginx.conf 里的"},
+        // Ideographs stay, however sure the English model is of its letters.
+        {lineOf({{"设置", 0.03, 0.07, 70}}), lineOf({{"RE", 0.03, 0.07, 91}}), "设置"},
+        {lineOf({{"/home/a/", 0.4, 0.8, 88}, {"數據", 0.6, 0.65, 91}}), lineOf({{"/home/b/", 0.4, 0.8, 91}}),
+         "/home/a/ 數據"},
+        // A word the Chinese model is surer of, and one the English model is unsure of.
+        {lineOf({{"2025704/25", 0.1, 0.3, 90}}), lineOf({{"2025/04/25", 0.1, 0.3, 80}}), "2025704/25"},
+        {lineOf({{"Dockcr", 0.1, 0.3, 20}}), lineOf({{"Docker", 0.1, 0.3, 40}}), "Dockcr"},
+        // Words under an English word whose box spans them but which holds fewer letters.
+        {lineOf({{"config.", 0.1, 0.2, 30}, {"yaml", 0.21, 0.3, 30}}), lineOf({{"config,", 0.1, 0.3, 90}}),
+         "config. yaml"},
+        {lineOf({{"config.yaml", 0.1, 0.3, 76}}), lineOf({{"configyaml", 0.1, 0.3, 87}}), "config.yaml"},
+        // A Chinese word lying half outside the English one.
+        {lineOf({{"v1O", 0.1, 0.2, 10}, {"2x", 0.2, 0.4, 10}}), lineOf({{"v1.0", 0.1, 0.25, 90}}), "v1O 2x"},
+    };
+    for (Case &c : cases) {
+        withSureEnglishWords(c.chinese, 0, c.english, 0);
+        const QString &text = c.chinese.pieces.at(0).text;
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+        for (const Word &w : c.chinese.words.at(0))
+            EXPECT_TRUE(w.start >= 0 && w.start + w.length <= text.size() && !text.mid(w.start, w.length).contains(' '))
+                << qPrintable(text) << " " << w.start;
+    }
 }
 
 const QRectF firstBox(0.125, 0.5, 0.5, 0.0625);

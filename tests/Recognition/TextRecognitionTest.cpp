@@ -63,7 +63,9 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
         }
 }
 
-TEST(TextRecognition, ALineWhoseEnglishReadingHoldsNothingLikeLatinIsReadInChineseAlone)
+// Chinese with English reads figures, dates, key combinations and code better; anything else it
+// reads as Latin noise about as often as it reads it right, at twice the cost of Chinese alone.
+TEST(TextRecognition, ALineIsReadWithEnglishOnlyWhereItsEnglishReadingHoldsSureFiguresOrCode)
 {
     const QRectF box(0.1, 0.3, 0.5, 0.05);
     struct Case {
@@ -73,10 +75,14 @@ TEST(TextRecognition, ALineWhoseEnglishReadingHoldsNothingLikeLatinIsReadInChine
         bool alone;
     } cases[] = {
         {"Latin noise, every word unsure", "BRERA EF", {12, 25}, true},
-        {"a word read at least fairly surely", "BRERA EF", {12, 35}, false},
-        {"two small letters in a row", "Sie", {20}, false},
-        {"a mark of a time", "3:48", {20}, false},
-        {"a mark of code", "# RE", {20, 20}, false},
+        {"a word read at least fairly surely", "BRERA EF", {12, 35}, true},
+        {"small letters", "Docker nginx.conf", {80, 80}, true},
+        {"a time read unsurely", "3:48", {20}, true},
+        {"a time", "3:48", {70}, false},
+        {"a date", "2025/04/25", {70}, false},
+        {"a key combination", "RE Ctrl+C", {20, 80}, false},
+        {"a mark of code", "# RE", {70, 20}, false},
+        {"a file's type", "SHR.pdf", {70}, false},
         {"no words given", "BRERA", {}, false},
     };
     for (const Case &c : cases) {
@@ -84,8 +90,12 @@ TEST(TextRecognition, ALineWhoseEnglishReadingHoldsNothingLikeLatinIsReadInChine
         engine.readings[Languages::english] = {Piece{box, c.english}};
         engine.confidence[Languages::english] = 20;
         Words words;
-        for (qsizetype w = 0; w < c.wordConfidences.size(); ++w)
-            words.append(Word{w, 1, box, c.wordConfidences[w]});
+        qsizetype start = 0;
+        for (double confidence : c.wordConfidences) {
+            const qsizetype end = c.english.indexOf(' ', start) < 0 ? c.english.size() : c.english.indexOf(' ', start);
+            words.append(Word{start, end - start, box, confidence});
+            start = end + 1;
+        }
         engine.wordsOf[c.english] = words;
         for (Languages chinese : {Languages::simplifiedEnglish, Languages::simplified, Languages::traditionalEnglish,
                                   Languages::traditional})
