@@ -31,6 +31,14 @@ QRect columnOf(const Word &word, const QImage &grey, const QRectF &line)
         .intersected(grey.rect());
 }
 
+// A box of the page, given in parts of its width and height, in pixels.
+QRect pixelsOf(const QRectF &r, const QImage &grey)
+{
+    return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
+                  r.height() * grey.height())
+        .toAlignedRect();
+}
+
 } // namespace
 
 double overlapRatio(const QRectF &a, const QRectF &b)
@@ -266,11 +274,7 @@ QString ellsByInk(const QString &text, const Words &words, const QImage &grey, c
 
 QString underscoresByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
-    auto pixels = [&](const QRectF &r) {
-        return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
-                      r.height() * grey.height())
-            .toAlignedRect();
-    };
+    auto pixels = [&](const QRectF &r) { return pixelsOf(r, grey); };
     auto partOfAName = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() <= lastLatinLetter) || c == '_'; };
     const QRect row = pixels(line);
     QString out = text;
@@ -470,12 +474,7 @@ QString keyLettersByInk(const QString &text, const Words &words, const QImage &g
 QList<qsizetype> fileTypeDotsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     static const QRegularExpression type(QRegularExpression::anchoredPattern(fileTypesPattern()));
-    auto pixels = [&](const QRectF &r) {
-        return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
-                      r.height() * grey.height())
-            .toAlignedRect()
-            .intersected(grey.rect());
-    };
+    auto pixels = [&](const QRectF &r) { return pixelsOf(r, grey).intersected(grey.rect()); };
     const QRect row = pixels(line);
     QList<qsizetype> dots;
     for (qsizetype k = 1; k < words.size(); ++k) {
