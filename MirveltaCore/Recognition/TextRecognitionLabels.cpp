@@ -140,8 +140,12 @@ bool holdsFiguresOrCode(const QString &text, const Words &words)
 {
     static const QRegularExpression marks(QStringLiteral("[0-9#+()\\[\\]{}\"'=<>_/\\\\:,;]|\\.") + fileTypesPattern()
                                           + QStringLiteral("\\b"));
+    // Figures joined by marks (a date, a time, an amount) are seldom what English makes of
+    // ideographs, however unsure of them it is; the Chinese model alone reads their slashes as sevens.
+    static const QRegularExpression figures(QStringLiteral("^\\(?\\d{1,4}([-/:.]\\d{1,4})+\\)?[,.]?$"));
     return std::any_of(words.begin(), words.end(), [&](const Word &w) {
-        return w.confidence >= kSureLatinWord && text.mid(w.start, w.length).contains(marks);
+        const QString word = text.mid(w.start, w.length);
+        return (w.confidence >= kSureLatinWord && word.contains(marks)) || word.contains(figures);
     });
 }
 

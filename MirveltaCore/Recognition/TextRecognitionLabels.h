@@ -19,8 +19,9 @@ bool inkFillsWithIdeographs(const QImage &grey, const QRectF &box, QString text)
 bool holdsNoLatin(const QString &text, const Words &words);
 
 // Whether the English reading of a line holds a word it was fairly sure of (kSureLatinWord) with
-// figures, a file's type or the marks of code, key combinations or dates, which the Chinese model
-// with English reads better than the Chinese model alone.
+// figures, a file's type or the marks of code, key combinations or dates, or a word of figures
+// joined by marks however sure; the Chinese model with English reads those better than the
+// Chinese model alone.
 bool holdsFiguresOrCode(const QString &text, const Words &words);
 
 void rereadingQuotedLabels(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,

@@ -65,7 +65,7 @@ TEST(TextRecognition, ReadsInChineseOnlyTheLinesThatEnglishCannotReadSurely)
 
 // Chinese with English reads figures, dates, key combinations and code better; anything else it
 // reads as Latin noise about as often as it reads it right, at twice the cost of Chinese alone.
-TEST(TextRecognition, ALineIsReadWithEnglishOnlyWhereItsEnglishReadingHoldsSureFiguresOrCode)
+TEST(TextRecognition, ALineIsReadWithEnglishOnlyWhereItsEnglishReadingHoldsFiguresOrCode)
 {
     const QRectF box(0.1, 0.3, 0.5, 0.05);
     struct Case {
@@ -77,9 +77,9 @@ TEST(TextRecognition, ALineIsReadWithEnglishOnlyWhereItsEnglishReadingHoldsSureF
         {"Latin noise, every word unsure", "BRERA EF", {12, 25}, true},
         {"a word read at least fairly surely", "BRERA EF", {12, 35}, true},
         {"small letters", "Docker nginx.conf", {80, 80}, true},
-        {"a time read unsurely", "3:48", {20}, true},
         {"a time", "3:48", {70}, false},
-        {"a date", "2025/04/25", {70}, false},
+        {"a date read unsurely", "2025/04/25", {20}, false},
+        {"figures read unsurely, joined to letters", "3:4B 12", {20, 20}, true},
         {"a key combination", "RE Ctrl+C", {20, 80}, false},
         {"a mark of code", "# RE", {70, 20}, false},
         {"a file's type", "SHR.pdf", {70}, false},
