@@ -598,6 +598,10 @@ double looksTraditional(const QImage &grey, const QRectF &line, const QString &s
         };
         for (const Word &w : words) {
             const IdeographRun of = ideographRun(textOf(text, w));
+            // The engine's box of a word of ideographs can reach over the words after it (".pdf").
+            if ((of.ideographs.isEmpty() || of.from > 0) && !run.isEmpty() && w.box.left() > span.left()
+                && w.box.left() < span.right())
+                span.setRight(w.box.left());
             if (of.ideographs.isEmpty() || of.from > 0)
                 restart();
             if (of.ideographs.isEmpty())

@@ -827,4 +827,28 @@ TEST(LooksTraditional, ALabelReadWithAQuoteMarkBesideItIsJudgedByItsIdeographs)
     }
 }
 
+TEST(LooksTraditional, AWordOfIdeographsIsJudgedWithinTheWordsAfterIt)
+{
+    // A window's title: the engine's box of its first word of ideographs reaches over the file's type.
+    const QString simplified = "设计稿.pdf", traditional = "設計入.pdf";
+    for (const auto &[drawn, expected] :
+         {std::pair{QString("設計稿.pdf"), true}, std::pair{QString("设计稿.pdf"), false}}) {
+        const auto page = drawnWords(drawn, "Noto Sans CJK TC", 15);
+        const QImage &grey = page.first;
+        const QRect ink = page.second.first();
+        QFont font("Noto Sans CJK TC");
+        font.setPixelSize(15);
+        const QFontMetrics metrics(font);
+        auto cell = [&](qsizetype from, qsizetype to) {
+            return normalised(grey, QRect(QPoint(10 + metrics.horizontalAdvance(drawn.left(from)), ink.top()),
+                                          QPoint(9 + metrics.horizontalAdvance(drawn.left(to)), ink.bottom())));
+        };
+        const Words read{Word{0, 2, cell(0, 2) | cell(6, 7), 90}, Word{2, 1, cell(2, 3), 90},
+                         Word{3, 4, cell(3, 7), 90}};
+        const double looks = looksTraditional(grey, normalised(grey, ink), simplified, read, traditional, read);
+        EXPECT_NE(looks, 0) << qPrintable(drawn);
+        EXPECT_EQ(looks > 0, expected) << qPrintable(drawn) << " " << looks;
+    }
+}
+
 } // namespace
