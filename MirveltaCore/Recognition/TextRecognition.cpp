@@ -494,8 +494,9 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     for (qsizetype i = 0; i < pieces.size(); ++i)
         pieces[i].text = lettersAsIn(pieces[i].text, english.pieces.value(i).text);
     for (Piece &piece : pieces)
-        piece.text = withoutStrayQuotes(
-            mendedKeyCombinations(pairedMarks(latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text))))));
+        piece.text = lineEndMarkByInk(withoutStrayQuotes(mendedKeyCombinations(pairedMarks(
+                                          latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text)))))),
+                                      grey, piece.box);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return pieces;
 }

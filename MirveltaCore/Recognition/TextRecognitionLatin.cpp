@@ -448,6 +448,85 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
     return text.left(end) + ':' + text.mid(end);
 }
 
+QString lineEndMarkByInk(const QString &text, const QImage &grey, const QRectF &line)
+{
+    static const QString ends = QStringLiteral(",.，。");
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    if (end == 0)
+        return text;
+    const QString trimmed = text.left(end);
+    const QRect box = pixelsOf(line, grey);
+    if (box.height() < 6)
+        return text;
+    // The engine's box of a line can end before a full stop's few columns; a ring around it is
+    // ground, which a tight box's edge, crossed by the glyphs, is not.
+    const QRect row = box.adjusted(-2, -2, std::max(2, box.height() / 3), 2).intersected(grey.rect());
+    const Ink ink = Ink::of(grey, row);
+    if (!ink.any())
+        return text;
+    const QList<QRect> parts = inkParts(ink);
+    if (parts.size() < 2)
+        return text;
+    int tallest = 0;
+    for (const QRect &p : parts)
+        tallest = std::max(tallest, p.height());
+    QList<int> tops, bottoms;
+    for (const QRect &p : parts)
+        if (2 * p.height() >= tallest) {
+            tops.append(p.top());
+            bottoms.append(p.bottom());
+        }
+    const int top = median(tops), baseline = median(bottoms), body = baseline - top + 1;
+    if (body < 5)
+        return text;
+    const double middle = 0.5 * (top + baseline);
+    // The part of ink that ends the line, the lowest of those that end within a column or two: a
+    // stop kerned under the letter before it ("r.") still ends the line.
+    int right = parts.first().right();
+    for (const QRect &p : parts)
+        right = std::max(right, p.right());
+    const QRect *lastPart = nullptr;
+    for (const QRect &p : parts)
+        if (p.right() >= right - 2 && (!lastPart || p.top() > lastPart->top()))
+            lastPart = &p;
+    // A glyph reaches above the middle of the line in its last columns, a mark joined to it not.
+    // Fonts for Traditional script set their stops in the middle of the line, but small.
+    const bool glyphLast = 5 * lastPart->height() > 3 * body && lastPart->top() < middle
+                           && ink.within(lastPart->right() - 1, lastPart->right(), row.top(), int(std::floor(middle)));
+    const QChar last = trimmed.back();
+    if (ends.contains(last))
+        return glyphLast ? trimmed.chopped(1) : text;
+    if (glyphLast || !last.isLetterOrNumber())
+        return text;
+    // A small part low beside the line's end: a full stop.
+    const QRect &mark = *lastPart;
+    const int w = mark.width(), h = mark.height();
+    if (5 * w > 2 * body || 5 * h > 2 * body || mark.top() <= middle || w > 2 * h + 1 || h > 2 * w + 1
+        || mark.bottom() > baseline + 1)
+        return text;
+    const bool ideograph = isIdeograph(last.isLowSurrogate() && trimmed.size() > 1
+                                           ? QChar::surrogateToUcs4(trimmed.at(trimmed.size() - 2), last)
+                                           : last.unicode());
+    // A full-width stop stands alone in its columns, apart from the glyph before it (六's low dot
+    // has its glyph above it).
+    if (ideograph) {
+        const bool alone = std::none_of(parts.begin(), parts.end(),
+                                        [&](const QRect &p) { return p != mark && p.right() >= mark.left() - 1; });
+        return alone && w >= 3 && h >= 3 ? trimmed + QStringLiteral("。") : text;
+    }
+    // A Latin one may sit under the arm of the letter before it ("r."), but has no ink beside it low.
+    for (int y = int(std::ceil(middle)); y <= row.bottom(); ++y)
+        for (int x = mark.left() - 1; x <= mark.right(); ++x)
+            if (!mark.contains(x, y) && ink.at(x, y))
+                return text;
+    // Latin at the end of a line of Chinese may be the stop itself misread ("九點2"), and so may a
+    // short word read alone ("Bo" for "看。").
+    const bool sentence = trimmed.contains(' ') || trimmed.size() >= 4;
+    return (isLatinLetter(last) || last.isDigit()) && !hasCJK(trimmed) && sentence ? trimmed + '.' : text;
+}
+
 QString keyLettersByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     static const QRegularExpression zeroKey(QStringLiteral("^(?:(?:Ctrl|Alt|Shift)\\+)+0$"));

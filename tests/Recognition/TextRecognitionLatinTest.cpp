@@ -2,6 +2,7 @@
 #include "Recognition/TextRecognitionEngine.h"
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -267,6 +268,46 @@ TEST(FileTypeDotsByInk, PutsTheDotBeforeAFilesTypeWhereTheInkShowsIt)
                 EXPECT_EQ(fileTypeDotsByInk(name + type, words, drawing.grey, drawing.line), expected)
                     << family << " " << px << " " << qPrintable(drawn);
             }
+}
+
+// The models drop a sentence's last stop, and read one after a date where there is none.
+TEST(LineEndMarkByInk, TakesTheStopTheInkShowsAtTheLinesEnd)
+{
+    struct Case {
+        const char *family;
+        int px;
+        const char *drawn, *read, *expected;
+        int cut = 0; // columns of ink the engine's box of the line leaves off its end
+    } cases[] = {
+        {"Droid Sans Fallback", 17, "2022/04/15", "2022/04/15,", "2022/04/15"},
+        {"Noto Sans", 16, "the shared folder.", "the shared folder", "the shared folder."},
+        {"Noto Sans", 16, "the shared folder.", "the shared folder", "the shared folder.", 2},
+        {"Noto Sans", 16, "the shared folder.", "the shared folder.", "the shared folder."},
+        {"Noto Sans", 16, "the shared folder", "the shared folder.", "the shared folder"},
+        {"DejaVu Sans Mono", 14, "    total = 3", "    total = 3,", "    total = 3"},
+        {"DejaVu Sans Mono", 14, "    return count(a,", "    return count(a,", "    return count(a,"},
+        {"Noto Sans CJK SC", 14, "预计两个小时。", "预计两个小时", "预计两个小时。"},
+        {"Noto Sans CJK SC", 12, "直接去奶奶家吃晚饭。", "直接去奶奶家吃晚饭。", "直接去奶奶家吃晚饭。"},
+        // Traditional script's stop, set in the middle of the line.
+        {"AR PL UMing TW", 16, "預計兩個小時。", "預計兩個小時。", "預計兩個小時。"},
+        {"Noto Sans CJK SC", 14, "星期六", "星期六", "星期六"}, // a glyph's own low dot
+        {"Noto Sans CJK SC", 14, "九点。", "九点2", "九点2"}, // the stop misread
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QFontDatabase::hasFamily(c.family)) << c.family;
+        QFont font(c.family);
+        font.setPixelSize(c.px);
+        const QString drawn = QString::fromUtf8(c.drawn);
+        const DrawnLine drawing(font, drawn);
+        const QRect ink =
+            drawing.metrics.tightBoundingRect(drawn.trimmed())
+                .translated(drawing.origin
+                            + QPoint(drawing.metrics.horizontalAdvance(drawn.left(drawn.indexOf(drawn.trimmed()))), 0))
+                .adjusted(0, 0, -c.cut, 0);
+        const QRectF line(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+        EXPECT_EQ(lineEndMarkByInk(QString::fromUtf8(c.read), drawing.grey, line), QString::fromUtf8(c.expected))
+            << c.family << " " << c.drawn << " read " << c.read;
+    }
 }
 
 // A reading of one line from its words, each as read with the left and right of its box.
