@@ -364,16 +364,19 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     // ideographs of such lines (a chat's sentence naming a program) as Latin noise more often.
     auto readFirst = [&](const QList<qsizetype> &all, ChineseScript script) {
         Reading &into = page.in(script);
-        QList<qsizetype> lines, alike;
-        for (qsizetype i : all)
-            if (!plainly.at(i))
-                (holdsNoLatin(english.pieces.at(i).text, english.words.value(i)) ? alike : lines).append(i);
-        QList<qsizetype> mixed;
-        for (qsizetype i : lines)
-            if (!english.words.value(i).isEmpty()
-                && !holdsFiguresOrCode(english.pieces.at(i).text, english.words.value(i)))
+        QList<qsizetype> lines, alike, mixed;
+        for (qsizetype i : all) {
+            if (plainly.at(i))
+                continue;
+            const QString &text = english.pieces.at(i).text;
+            const Words &words = english.words.value(i);
+            if (holdsNoLatin(text, words))
+                alike.append(i);
+            else if (!words.isEmpty() && !holdsFiguresOrCode(text, words))
                 mixed.append(i);
-        lines.removeIf([&](qsizetype i) { return mixed.contains(i); });
+            else
+                lines.append(i);
+        }
         const std::vector<Reading> reads = readLines(engine, grey, boxes,
                                                      {{lines, languagesOf(script, false)},
                                                       {alike, languagesOf(script, true)},

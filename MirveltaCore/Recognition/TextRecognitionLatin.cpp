@@ -417,9 +417,7 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
     const qsizetype end = last.start + last.length;
     if (last.start < 0 || end > text.size() || !text.mid(end).trimmed().isEmpty() || hasCJK(text))
         return text;
-    const QRect row = QRectF(line.left() * grey.width(), line.top() * grey.height(), line.width() * grey.width(),
-                             line.height() * grey.height())
-                          .toAlignedRect();
+    const QRect row = pixelsOf(line, grey);
     const int from = int(std::ceil(last.box.right() * grey.width())) + 1;
     // The line's box may end inside the colon's faint right edge.
     const int to = row.right() + std::max(2, row.height() / 5);
