@@ -643,6 +643,26 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
     return out;
 }
 
+bool readsTwoFormsOfOneText(const QString &simplified, const QString &traditional)
+{
+    auto ideographsOf = [](const QString &text) {
+        QStringList out = characters(text);
+        out.removeIf([](const QString &c) { return !isIdeograph(c.toUcs4().value(0)); });
+        return out;
+    };
+    const QStringList s = ideographsOf(simplified), t = ideographsOf(traditional);
+    if (s.isEmpty() || s.size() != t.size())
+        return false;
+    qsizetype same = 0;
+    bool twoForms = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool alike = inScript(s[i], ChineseScript::simplified) == inScript(t[i], ChineseScript::simplified);
+        same += alike;
+        twoForms |= alike && s[i] != t[i];
+    }
+    return twoForms && 2 * same > s.size();
+}
+
 QString inScript(const QString &text, ChineseScript script)
 {
     using Converter = std::unique_ptr<opencc::SimpleConverter>;

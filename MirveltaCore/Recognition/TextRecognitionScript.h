@@ -49,6 +49,10 @@ struct LineScript {
     // first one may have misread a glyph as a character that happens to be of one script (洁 for 許).
     double crossedByBoth = 0;
 };
+// Whether two readings of one text, by the Simplified and the Traditional model, hold mostly the
+// same ideographs once written in one script, and somewhere the two forms of one: they differ in
+// forms rather than in what was read (a misread glyph of one script is no evidence of it).
+bool readsTwoFormsOfOneText(const QString &simplified, const QString &traditional);
 LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
                       const Words &wordsOfTraditional);
 

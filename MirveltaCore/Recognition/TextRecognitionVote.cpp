@@ -11,24 +11,6 @@
 namespace TextRecognition {
 namespace {
 
-// Whether two readings of a line hold mostly the same ideographs once both are written in one
-// script: then they differ in their forms rather than in what was read.
-bool sameButForForms(const QString &simplified, const QString &traditional)
-{
-    auto ideographsOf = [](const QString &text) {
-        QList<uint> out = inScript(text, ChineseScript::simplified).toUcs4();
-        out.removeIf([](uint c) { return !isCJK(char32_t(c)) || isCJKPunctuationOrFullWidth(char32_t(c)); });
-        return out;
-    };
-    const QList<uint> s = ideographsOf(simplified), t = ideographsOf(traditional);
-    if (s.isEmpty() || s.size() != t.size())
-        return false;
-    qsizetype same = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        same += s[i] == t[i];
-    return 2 * same > s.size();
-}
-
 bool ideographsAlone(const QString &text)
 {
     const QList<uint> scalars = text.toUcs4();
@@ -102,10 +84,10 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     // model happened to be sure of would count twice. Nor a line with code or Latin words: its
     // confidence is mostly theirs, which the models read unlike ("retry，" for "retry,").
     const double surer = confidenceT - confidenceS;
-    if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional))
-        && !holdsLetters(simplified) && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
+    if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional)) && !holdsLetters(simplified)
+        && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
-        && sameButForForms(simplified, traditional))
+        && readsTwoFormsOfOneText(simplified, traditional))
         vote += unlessTheInkSaysOtherwise(std::clamp(surer / kSurerReading, -1.0, 1.0));
     return vote;
 }
