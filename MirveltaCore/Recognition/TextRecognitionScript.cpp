@@ -621,8 +621,8 @@ double looksTraditional(const QImage &grey, const QRectF &line, const QString &s
     return counted ? votes / double(counted) : 0;
 }
 
-LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
-                      const Words &wordsOfTraditional)
+LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, double confidenceS,
+                      const QString &traditional, const Words &wordsOfTraditional, double confidenceT)
 {
     LineScript out;
     out.crossed = double(scriptEvidence(simplified).traditional) - double(scriptEvidence(traditional).simplified);
@@ -638,7 +638,14 @@ LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified,
         const Word *match = sameWord(s, wordsOfTraditional);
         if (!match || scriptEvidence(textOf(traditional, *match)).traditional == 0)
             continue;
-        out.surer += std::clamp((match->confidence - s.confidence) / kSurerFormMargin, -1.0, 1.0);
+        double surer = match->confidence - s.confidence;
+        // A glyph one model misread rather than read in its other form: a small word's confidence
+        // is noise (0 for a word of a line read 59 sure), and counts only as far as its line's agrees.
+        if (!readsTwoFormsOfOneText(textOf(simplified, s), textOf(traditional, *match))) {
+            const double ofLine = confidenceT - confidenceS;
+            surer = surer * ofLine <= 0 ? 0 : std::copysign(std::min(std::abs(surer), std::abs(ofLine)), surer);
+        }
+        out.surer += std::clamp(surer / kSurerFormMargin, -1.0, 1.0);
     }
     return out;
 }

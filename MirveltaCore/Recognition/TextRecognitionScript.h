@@ -53,8 +53,9 @@ struct LineScript {
 // same ideographs once written in one script, and somewhere the two forms of one: they differ in
 // forms rather than in what was read (a misread glyph of one script is no evidence of it).
 bool readsTwoFormsOfOneText(const QString &simplified, const QString &traditional);
-LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, const QString &traditional,
-                      const Words &wordsOfTraditional);
+// `confidenceS` and `confidenceT` are the models' confidences of the whole line.
+LineScript lineScript(const QString &simplified, const Words &wordsOfSimplified, double confidenceS,
+                      const QString &traditional, const Words &wordsOfTraditional, double confidenceT);
 
 // Whether the ink of `line` in `grey` (grey levels of the page) looks more like `traditional` than
 // like `simplified`, two readings of it: from 1 (it does) to -1 (it looks like `simplified`). For

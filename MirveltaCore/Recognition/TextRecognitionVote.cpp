@@ -123,7 +123,7 @@ void countInVote(PageVote &page, const QImage &grey, const Reading &simplified, 
     const Piece &s = simplified.pieces.at(i);
     const QString &t = traditional.pieces.at(i).text;
     const double cs = simplified.confidences.value(i), ct = traditional.confidences.value(i);
-    page.evidence.append(lineScript(s.text, simplified.words.value(i), t, traditional.words.value(i)));
+    page.evidence.append(lineScript(s.text, simplified.words.value(i), cs, t, traditional.words.value(i), ct));
     const double looks =
         looksTraditional(grey, s.box, s.text, simplified.words.value(i), t, traditional.words.value(i));
     // A line that reads as one before adds no evidence (a menu's item shown twice): a glyph

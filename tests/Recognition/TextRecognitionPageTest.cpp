@@ -618,15 +618,36 @@ TEST(LineScript, WeighsWhatEachModelCouldOnlyHaveSeenInTheInk)
     for (const Case &c : cases) {
         const Words s{Word{0, c.simplified.size(), box, c.confidenceOfSimplified}};
         const Words t{Word{0, c.traditional.size(), box, c.confidenceOfTraditional}};
-        const LineScript got = lineScript(c.simplified, s, c.traditional, t);
+        const LineScript got =
+            lineScript(c.simplified, s, c.confidenceOfSimplified, c.traditional, t, c.confidenceOfTraditional);
         EXPECT_DOUBLE_EQ(got.crossed, c.expected.crossed) << c.name;
         EXPECT_DOUBLE_EQ(got.surer, c.expected.surer) << c.name;
         EXPECT_DOUBLE_EQ(got.crossedByBoth, c.expected.crossedByBoth) << c.name;
     }
     // Words that do not cover the same place are no pair.
     const LineScript apart =
-        lineScript("会议", {Word{0, 2, box, 60}}, "會議", {Word{0, 2, box.translated(0.3, 0), 95}});
+        lineScript("会议", {Word{0, 2, box, 60}}, 60, "會議", {Word{0, 2, box.translated(0.3, 0), 95}}, 95);
     EXPECT_DOUBLE_EQ(apart.surer, 0);
+}
+
+TEST(LineScript, AMisreadWordsConfidenceCountsOnlyAsFarAsItsLinesAgrees)
+{
+    // 阅 is no form of 關 (关): the Simplified model misread the glyph. A small word's confidence is
+    // often 0 where its line read 59 sure.
+    const QRectF box(0.1, 0.1, 0.05, 0.05);
+    const struct {
+        double wordS, lineS, wordT, lineT, surer;
+    } cases[] = {
+        {27, 14, 0, 59, 0}, // the line says otherwise
+        {27, 14, 60, 59, 1},
+        {27, 14, 32, 59, 0.5}, // as far as the word's
+        {10, 30, 60, 35, 0.5}, // as far as the line's
+    };
+    for (const auto &c : cases) {
+        const LineScript got =
+            lineScript("阅窗口", {Word{0, 1, box, c.wordS}}, c.lineS, "關窗口", {Word{0, 1, box, c.wordT}}, c.lineT);
+        EXPECT_DOUBLE_EQ(got.surer, c.surer) << c.wordS << " " << c.wordT;
+    }
 }
 
 namespace {
