@@ -860,9 +860,10 @@ TEST(LooksTraditional, AWordOfIdeographsIsJudgedWithinTheWordsAfterIt)
         QFont font("Noto Sans CJK TC");
         font.setPixelSize(15);
         const QFontMetrics metrics(font);
+        const QString &text = drawn; // clang 14 cannot capture a structured binding
         auto cell = [&](qsizetype from, qsizetype to) {
-            return normalised(grey, QRect(QPoint(10 + metrics.horizontalAdvance(drawn.left(from)), ink.top()),
-                                          QPoint(9 + metrics.horizontalAdvance(drawn.left(to)), ink.bottom())));
+            return normalised(grey, QRect(QPoint(10 + metrics.horizontalAdvance(text.left(from)), ink.top()),
+                                          QPoint(9 + metrics.horizontalAdvance(text.left(to)), ink.bottom())));
         };
         const Words read{Word{0, 2, cell(0, 2) | cell(6, 7), 90}, Word{2, 1, cell(2, 3), 90},
                          Word{3, 4, cell(3, 7), 90}};
