@@ -11,13 +11,6 @@
 namespace TextRecognition {
 namespace {
 
-bool ideographsAlone(const QString &text)
-{
-    const QList<uint> scalars = text.toUcs4();
-    return !scalars.isEmpty()
-           && std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(char32_t(c)); });
-}
-
 // Whether `text` holds letters besides its ideographs: words of code or Latin text.
 bool holdsLetters(const QString &text)
 {
@@ -79,13 +72,13 @@ double voteOfLine(double looks, const LineScript &own, const QString &simplified
     if (std::abs(unread) >= 2)
         vote += unread > 0 ? 1 : -1;
     // Only where both read the same characters in their own forms: a line one model took for
-    // Latin noise, or misread, says nothing of its script. Nor a line of ideographs alone whose
-    // words' forms were weighed already: its confidence is theirs, and a small glyph that one
-    // model happened to be sure of would count twice. Nor a line with code or Latin words: its
-    // confidence is mostly theirs, which the models read unlike ("retry，" for "retry,").
+    // Latin noise, or misread, says nothing of its script. Nor a line whose words' forms were
+    // weighed already (of ideographs alone, or with marks: a comment in code): its confidence is
+    // theirs, and a small glyph that one model happened to be sure of would count twice. Nor a
+    // line with code or Latin words: its confidence is mostly theirs, which the models read unlike
+    // ("retry，" for "retry,").
     const double surer = confidenceT - confidenceS;
-    if (!(own.surer != 0 && ideographsAlone(simplified) && ideographsAlone(traditional)) && !holdsLetters(simplified)
-        && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
+    if (own.surer == 0 && !holdsLetters(simplified) && !holdsLetters(traditional) && std::abs(surer) > kConfidenceMargin
         && (scriptEvidence(simplified).simplified > 0 || scriptEvidence(traditional).traditional > 0)
         && readsTwoFormsOfOneText(simplified, traditional))
         vote += unlessTheInkSaysOtherwise(std::clamp(surer / kSurerReading, -1.0, 1.0));

@@ -400,6 +400,8 @@ TEST(PageVote, WhichModelWasSurerOfALineOfIdeographsCountsOnceForItsWordsAndItse
         // A menu item's one word: its confidence is the line's, and counts once.
         {"属性", 73, "屬性", 95, true, 1},
         {"属性", 95, "屬性", 73, true, -1},
+        // A comment in code, read as one word: its marks do not make its confidence count again.
+        {"# 会议报表", 80, "# 會議報表", 95, true, 1},
         // Readings that differ in what was read, not in forms (东 is no form of 消): the surer
         // one read the glyph better, whatever its script.
         {"已取东", 58, "已取消", 65, false, 0},
