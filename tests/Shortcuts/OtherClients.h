@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <xcb/xcb.h>
@@ -50,10 +51,17 @@ public:
     {
         const QString title = QStringLiteral("hot-key focus %1").arg(QCoreApplication::applicationPid());
         m_process.start("xlogo", {"-title", title});
-        QProcess search;
-        search.start("xdotool", {"search", "--sync", "--name", title});
-        if (m_process.waitForStarted() && search.waitForFinished())
-            m_window = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first();
+        if (!m_process.waitForStarted())
+            return;
+        // Found once it shows, as only a window on screen takes the focus. A search gives up when
+        // a window it looks at goes away meanwhile (another test's xlogo ending): it is asked again.
+        QDeadlineTimer deadline(10000);
+        while (m_window.isEmpty() && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            QProcess search;
+            search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", title});
+            if (search.waitForFinished(int(deadline.remainingTime())))
+                m_window = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first().trimmed();
+        }
     }
     ~OtherApplication()
     {
