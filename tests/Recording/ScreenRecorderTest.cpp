@@ -80,6 +80,10 @@ public:
         return k >= 0 && size_t(k) < m_times.size() ? m_times[size_t(k)] : NAN;
     }
 
+    // Paints from now on half-way between the reads of a 60 Hz clock begun at `clockStart`: two
+    // clocks of one rate in step would miss or repeat a number at the smallest jitter.
+    void paintBetweenReadsOf(double clockStart) { m_clockStart = clockStart; }
+
 private:
     void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
@@ -107,6 +111,8 @@ private:
                 m_times.push_back(MonotonicClock::seconds());
             }
             deadline += 1.0 / 60;
+            if (const double clock = m_clockStart.exchange(NAN); !std::isnan(clock))
+                deadline = clock + (std::ceil((deadline - clock) * 60) + 0.5) / 60;
             const double wait = deadline - MonotonicClock::seconds();
             if (wait > 0)
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -119,6 +125,7 @@ private:
     xcb_gcontext_t m_gc[2] = {};
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<double> m_clockStart{NAN};
     mutable std::mutex m_lock;
     std::vector<double> m_times;
 };
@@ -230,6 +237,8 @@ TEST(ScreenRecorder, RecordsEveryChangedFrameAtItsTimeWithClicks)
                       {QStringLiteral("mousemove"), QString::number(area.x() + 10), QString::number(area.y() + 10)});
     X11ScreenRecorder recorder;
     recorder.start(setupAt(path));
+    // The recorder's clock starts as the call returns.
+    window.paintBetweenReadsOf(MonotonicClock::seconds());
     // The app's own sounds would be heard in the recording of the system's sound.
     EXPECT_TRUE(EventSound::hushed());
     pause(1);
@@ -454,8 +463,9 @@ TEST(ScreenRecorder, AFullDiskKeepsWhatWasRecordedBeforeIt)
     for (size_t i = 1, first = 0; i < movie.frames.size(); ++i) {
         if (movie.frames[i].counter != movie.frames[i - 1].counter)
             first = i;
-        if (first == i || movie.frames[i].time - movie.frames[first].time < 0.25)
+        if (first == i || movie.frames[i].time - movie.frames[first].time < 0.25) {
             EXPECT_GT(movie.frames[i].counter, movie.frames[i - 1].counter) << i;
+        }
     }
 }
 
