@@ -4,12 +4,15 @@
 #include "RecordingEditor/TimelineColors.h"
 
 #include <cmath>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <utility>
 
-FocusPicker::FocusPicker(TimelineModel &model, const ZoomSegment &segment, QPointF focus, QWidget *parent)
-    : QWidget(parent), m_model(model), m_segment(segment), m_focus(focus)
+FocusPicker::FocusPicker(TimelineModel &model, ZoomSegment segment, QPointF focus, QWidget *parent)
+    : QWidget(parent), m_model(model), m_segment(std::move(segment)), m_focus(focus)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -173,9 +176,9 @@ void FocusPicker::load()
     m_frame.key = key;
     const quint64 generation = m_frame.generation;
     m_frame.task = m_model.frame((m_segment.start + m_segment.end) / 2, frameWidth);
-    m_frame.task.then(this, [this, generation](QFuture<QImage> done) {
+    m_frame.task.then(qApp, [self = QPointer(this), this, generation](QFuture<QImage> done) {
         // Without a frame the last one (or the placeholder) stays.
-        if (generation != m_frame.generation || done.isCanceled() || done.resultCount() == 0)
+        if (!self || generation != m_frame.generation || done.isCanceled() || done.resultCount() == 0)
             return;
         const QImage image = done.result();
         if (!image.isNull()) {

@@ -16,7 +16,7 @@ public:
     static constexpr double maximumHeight = 200;
     static constexpr int frameWidth = 640;
 
-    FocusPicker(TimelineModel &model, const ZoomSegment &segment, QPointF focus, QWidget *parent = nullptr);
+    FocusPicker(TimelineModel &model, ZoomSegment segment, QPointF focus, QWidget *parent = nullptr);
     ~FocusPicker() override;
 
     // New values from the card; the frame is kept unless its key changes.

@@ -202,7 +202,9 @@ void RecordingEditorModel::buildPreview(quint64 generation)
                     overlay = std::make_shared<const CursorOverlay>(std::move(*o));
             b.renderer = std::make_shared<const RecordingRenderer>(b.scene, std::move(camera), overlay, 0);
             return b;
-        }).then(this, [this, generation, key, layout](const Built &b) {
+        }).then(qApp, [self = QPointer(this), this, generation, key, layout](const Built &b) {
+            if (!self)
+                return;
             if (b.path)
                 m_cursorPath = b.path;
             if (b.levels)
@@ -437,10 +439,12 @@ void RecordingEditorModel::loadFilmstrip()
     const quint64 generation = ++m_filmstripGeneration;
     m_filmstripStop.request_stop();
     m_filmstripStop = std::stop_source();
+    // The app is the context: Qt 6.4 posts a worker's result to its context even while that is
+    // being destroyed, as an editor closed during the decoding is.
     QtConcurrent::run([path = m_clip.path, duration = m_clip.duration, stop = m_filmstripStop.get_token()] {
         return generateFilmstripFrames(path, duration, [&stop] { return stop.stop_requested(); });
-    }).then(this, [this, generation](const QList<QImage> &frames) {
-        if (m_isClosed || generation != m_filmstripGeneration)
+    }).then(qApp, [self = QPointer(this), this, generation](const QList<QImage> &frames) {
+        if (!self || m_isClosed || generation != m_filmstripGeneration)
             return;
         QList<QImage> filled = filledFilmstrip(frames);
         if (filled.isEmpty()) {
@@ -467,8 +471,8 @@ QFuture<std::vector<QPointF>> RecordingEditorModel::resolvedPointerTrack()
         return QtFuture::makeReadyFuture(*m_pointerTrack);
     if (!m_pointerTrackTask.isValid())
         return QtFuture::makeReadyFuture(std::vector<QPointF>());
-    return m_pointerTrackTask.then(this, [this](const std::vector<QPointF> &track) {
-        if (!m_isClosed)
+    return m_pointerTrackTask.then(qApp, [self = QPointer(this), this](const std::vector<QPointF> &track) {
+        if (self && !m_isClosed)
             m_pointerTrack = track;
         return track;
     });

@@ -10,6 +10,7 @@
 #include "Recording/RecordingFailure.h"
 #include "RecordingExport/RecordingRenderer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace {
@@ -227,7 +229,9 @@ void RecordingEditorModel::startExport(const QString &destination, bool choosing
             } catch (const RecordingFailure &failure) {
                 return failure.errorDescription();
             }
-        }).then(this, [this, task, destination, choosingFile, revision](const QString &failure) {
+        }).then(qApp, [self = QPointer(this), this, task, destination, choosingFile, revision](const QString &failure) {
+            if (!self)
+                return;
             if (!failure.isEmpty() || task->stop.stop_requested() || m_isClosed)
                 return finishExport(task, failure);
             std::optional<QString> placed;

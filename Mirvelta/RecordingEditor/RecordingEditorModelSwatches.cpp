@@ -5,6 +5,8 @@
 #include "Localization/Localization.h"
 #include "Logging/Logging.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QtConcurrent>
 
 // ---- backdrop swatches and thumbnails ----
@@ -93,7 +95,8 @@ QImage RecordingEditorModel::wallpaperThumbnail(const QString &path)
 }
 
 // Thumbnails one at a time on the pool, each stored here unless the model closed or a newer load
-// took over.
+// took over. The app is the context of each hand-over: Qt 6.4 posts a worker's result to its
+// context even while that is being destroyed.
 void RecordingEditorModel::loadPictureThumbnails(const QList<Swatch> &pictures, int index, quint64 generation,
                                                  bool user)
 {
@@ -105,49 +108,51 @@ void RecordingEditorModel::loadPictureThumbnails(const QList<Swatch> &pictures, 
     if (index >= pictures.size()) {
         if (user)
             return;
-        SystemWallpaper::load().then(this, [this, current, generation](const QList<SystemWallpaper::Item> &items) {
-            if (!current())
-                return;
-            if (items != m_wallpapers) {
-                m_wallpapers = items;
-                emit wallpapersChanged();
-            }
-            // The step holds itself only weakly: the read in flight keeps it, the last one lets it go.
-            auto next = std::make_shared<std::function<void(int)>>();
-            *next = [this, current, items, step = std::weak_ptr(next)](int i) {
-                const auto next = step.lock();
-                if (!next || !current() || i >= items.size())
+        SystemWallpaper::load().then(
+            qApp, [self = QPointer(this), this, current](const QList<SystemWallpaper::Item> &items) {
+                if (!self || !current())
                     return;
-                QtConcurrent::run([path = items[i].path] {
-                    return wallpaperThumbnail(path);
-                }).then(this, [this, current, items, next, i](const QImage &bitmap) {
-                    if (!current())
+                if (items != m_wallpapers) {
+                    m_wallpapers = items;
+                    emit wallpapersChanged();
+                }
+                // The step holds itself only weakly: the read in flight keeps it, the last one lets it go.
+                auto next = std::make_shared<std::function<void(int)>>();
+                *next = [self, this, current, items, step = std::weak_ptr(next)](int i) {
+                    const auto next = step.lock();
+                    if (!next || !current() || i >= items.size())
                         return;
-                    if (!bitmap.isNull()) {
-                        QImage shown = bitmap;
-                        shown.setDevicePixelRatio(bitmap.width() / 54.0);
-                        m_thumbnails.insert(QStringLiteral("wallpaper:") + items[i].path, shown);
-                        emit thumbnailsChanged();
-                    }
-                    (*next)(i + 1);
-                });
-            };
-            (*next)(0);
-        });
+                    QtConcurrent::run([path = items[i].path] {
+                        return wallpaperThumbnail(path);
+                    }).then(qApp, [self, this, current, items, next, i](const QImage &bitmap) {
+                        if (!self || !current())
+                            return;
+                        if (!bitmap.isNull()) {
+                            QImage shown = bitmap;
+                            shown.setDevicePixelRatio(bitmap.width() / 54.0);
+                            m_thumbnails.insert(QStringLiteral("wallpaper:") + items[i].path, shown);
+                            emit thumbnailsChanged();
+                        }
+                        (*next)(i + 1);
+                    });
+                };
+                (*next)(0);
+            });
         return;
     }
     const Swatch &swatch = pictures[index];
-    QtConcurrent::run([id = swatch.background.payload()] {
-        return BackgroundImage::find(id).thumbnail(QSizeF(54, 36));
-    }).then(this, [this, pictures, index, generation, user, current, key = swatch.id()](const QImage &thumb) {
-        if (!current())
-            return;
-        if (!thumb.isNull()) {
-            m_thumbnails.insert(key, thumb);
-            emit thumbnailsChanged();
-        }
-        loadPictureThumbnails(pictures, index + 1, generation, user);
-    });
+    QtConcurrent::run(
+        [id = swatch.background.payload()] { return BackgroundImage::find(id).thumbnail(QSizeF(54, 36)); })
+        .then(qApp, [self = QPointer(this), this, pictures, index, generation, user, current,
+                     key = swatch.id()](const QImage &thumb) {
+            if (!self || !current())
+                return;
+            if (!thumb.isNull()) {
+                m_thumbnails.insert(key, thumb);
+                emit thumbnailsChanged();
+            }
+            loadPictureThumbnails(pictures, index + 1, generation, user);
+        });
 }
 
 void RecordingEditorModel::loadThumbnails()

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -465,6 +467,18 @@ TEST(RecordingEditorClose, DeletesTheRawMovieOnceAndLetsNothingChange)
     e.player->timeChanged(7);
     QCoreApplication::processEvents();
     EXPECT_EQ(e.model->currentTime(), 2);
+}
+
+// Editors closed while their filmstrip, thumbnails and pointer track are still being made, some
+// of them just as that work ends: what the workers hand back later finds nothing to deliver to.
+TEST(RecordingEditorClose, WorkStillRunningWhenTheEditorGoesHandsNothingBack)
+{
+    for (int i = 0; i < 100; ++i) {
+        Editor e;
+        QThread::usleep(80UL * unsigned(i % 25));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 // While a destination is being chosen, further presses of either export button start nothing: the
