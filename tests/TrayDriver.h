@@ -91,11 +91,26 @@ inline bool keyboardHeld()
     return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
-inline QStringList appWindows()
+// The visible windows an xdotool search finds. A search gives up with an X error when a window it
+// looks at goes away meanwhile (a menu closing, a pin being replaced): it is asked again.
+inline QStringList visibleWindows(const QStringList &search)
 {
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QByteArray found;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), QStringList{"search", "--onlyvisible"} + search);
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        found = p.readAllStandardOutput();
+        if (!p.readAllStandardError().contains("X Error"))
+            break;
+    }
+    return QString::fromUtf8(found).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+inline QStringList appWindows() { return visibleWindows({"--class", "Mirvelta"}); }
 
 inline qsizetype visibleAppWindows() { return appWindows().size(); }
 
@@ -232,10 +247,7 @@ inline void showKnownLine(QLabel &shown, const QRect &frame)
 }
 
 // The pin on screen, if one is up.
-inline QString pinWindow()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"})).trimmed();
-}
+inline QString pinWindow() { return visibleWindows({"--name", "^钉图$"}).value(0); }
 
 inline QRect geometryOf(const QString &window)
 {
@@ -266,8 +278,7 @@ inline bool overlayShown()
     if (!keyboardHeld())
         return false;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &w : appWindows())
         if (geometryOf(w).contains(screen))
             return true;
     return false;

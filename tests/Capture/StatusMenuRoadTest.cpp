@@ -182,13 +182,7 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsCopiedAgainFromTheSubmenu)
 
 namespace {
 
-QStringList windows(const QStringList &search)
-{
-    return QString::fromUtf8(run("xdotool", QStringList{"search", "--onlyvisible"} + search))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-qsizetype pinsShown() { return windows({"--name", "^钉图$"}).size(); }
+qsizetype pinsShown() { return visibleWindows({"--name", "^钉图$"}).size(); }
 
 // The leftmost of the app's visible windows that were not up among `before`: with the tray at the
 // top right, the open submenu.
@@ -196,7 +190,7 @@ std::pair<QString, QRect> leftmostMenu(const QStringList &before)
 {
     std::pair<QString, QRect> leftmost;
     static const QRegularExpression geometry(QStringLiteral(R"(Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+))"));
-    for (const QString &w : windows({"--class", "Mirvelta"})) {
+    for (const QString &w : appWindows()) {
         const auto m = geometry.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", w})));
         if (before.contains(w) || !m.hasMatch())
             continue;
@@ -236,7 +230,7 @@ TEST_F(StatusMenuRoad, ARecentCaptureIsPinnedWithAltHeld)
         const QImage plain = screenPixels(frame);
         HeldKey alt("alt");
         EXPECT_TRUE(screenChangesAndSettles(frame, plain)) << "the rows did not follow the key";
-        const bool openWithAlt = windows({"--class", "Mirvelta"}).contains(submenu);
+        const bool openWithAlt = appWindows().contains(submenu);
         if (click)
             xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.top() + 40), "click", "1"});
         else
@@ -279,7 +273,7 @@ TEST_F(StatusMenuRoad, RecognisedTextOpensInItsWindowWhenAsked)
     QString window;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            window = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "识别出的文字"})).trimmed();
+            window = visibleWindows({"--name", "识别出的文字"}).value(0);
             return !window.isEmpty();
         },
         60000))

@@ -19,11 +19,7 @@ namespace {
 constexpr QRgb backdrop = 0xff3366cc;
 const QRect dragged(200, 200, 200, 120);
 
-QStringList windowsNamed(const QString &name)
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", name}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+QStringList windowsNamed(const QString &name) { return visibleWindows({"--name", name}); }
 
 QStringList clipboardTargets()
 {

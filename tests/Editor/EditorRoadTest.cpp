@@ -240,7 +240,9 @@ TEST_F(EditorRoad, OGivesTheSelectionsTextCopiedOrInItsWindow)
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return !run("xdotool", {"search", "--onlyvisible", "--name", "识别出的文字"}).trimmed().isEmpty(); },
+            [] {
+                return !visibleWindows({"--name", "识别出的文字"}).isEmpty();
+            },
             60000))
             << "no text window";
         EXPECT_TRUE(pastedText(0).isEmpty());

@@ -64,8 +64,7 @@ QStringList clipboardTargets()
 QString browserWindow()
 {
     const QStringList screen = QString::fromUtf8(run("xdotool", {"getdisplaygeometry"})).split(' ');
-    for (const QString &window : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                     .split('\n', Qt::SkipEmptyParts)) {
+    for (const QString &window : appWindows()) {
         const QString shape = QString::fromUtf8(run("xdotool", {"getwindowgeometry", window}));
         if (shape.contains(QStringLiteral("Geometry: %1x%2").arg(screen[0], screen[1].trimmed())))
             return window;

@@ -117,8 +117,7 @@ namespace {
 QList<QRect> pinFrames()
 {
     QList<QRect> frames;
-    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
-                                .split('\n', Qt::SkipEmptyParts))
+    for (const QString &w : visibleWindows({"--name", "^钉图$"}))
         frames << geometryOf(w);
     std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
     return frames;
@@ -134,18 +133,13 @@ QString describe(const QList<QRect> &frames)
 
 QString windowAt(const QRect &frame)
 {
-    for (const QString &w : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^钉图$"}))
-                                .split('\n', Qt::SkipEmptyParts))
+    for (const QString &w : visibleWindows({"--name", "^钉图$"}))
         if (geometryOf(w) == frame)
             return w;
     return {};
 }
 
-QString panel(const char *name)
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(name)}))
-        .trimmed();
-}
+QString panel(const char *name) { return visibleWindows({"--name", QString("^%1$").arg(name)}).value(0); }
 
 void pinRegion(const QRect &r)
 {

@@ -48,15 +48,9 @@ std::optional<QPoint> borderCorner()
     return std::nullopt;
 }
 
-bool barShown()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^录屏$"})).trimmed().size() > 0;
-}
+bool barShown() { return !visibleWindows({"--name", "^录屏$"}).isEmpty(); }
 
-bool editorShown()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^录屏编辑$"})).trimmed().size() > 0;
-}
+bool editorShown() { return !visibleWindows({"--name", "^录屏编辑$"}).isEmpty(); }
 
 // Whether the app has FFmpeg's codec library mapped: it opens it only when a recording needs it.
 bool codecsMapped(const QProcess &app)

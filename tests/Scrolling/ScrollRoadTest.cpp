@@ -72,8 +72,7 @@ std::optional<QRegion> shapeOfWindowSized(QSize size)
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     std::optional<QRegion> shape;
-    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ids = appWindows();
     for (const QString &id : ids) {
         const auto window = xcb_window_t(id.toUInt());
         xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);

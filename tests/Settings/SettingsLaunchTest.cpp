@@ -35,22 +35,17 @@ using namespace TrayDriver;
 
 namespace {
 
-QString settingsWindow()
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^Mirvelta 设置$"}))
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed();
-}
+QString settingsWindow() { return visibleWindows({"--name", "^Mirvelta 设置$"}).value(0); }
 
 bool settingsWindowShown() { return !settingsWindow().isEmpty(); }
 
 void closeSettingsWindow()
 {
     // As a person closes it: the window manager asks the app, which hides the window. The keys go
-    // in a command of their own: chained after the search, xdotool aims them at the window it found,
-    // which is gone once the press closes it, and the release never reaches the server; the held
+    // in a command of their own: chained after the window, xdotool aims them at it, which is gone
+    // once the press closes it, and the release never reaches the server; the held
     // Alt+F4 then closes the windows that later tests show.
-    xdotool({"search", "--onlyvisible", "--name", "^Mirvelta 设置$", "windowactivate", "--sync"});
+    xdotool({"windowactivate", "--sync", settingsWindow()});
     xdotool({"key", "alt+F4"});
 }
 
@@ -154,12 +149,7 @@ QByteArray settingsFile(const PrivateXdg &xdg)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString windowNamed(const QString &pattern)
-{
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}))
-        .section('\n', 0, 0)
-        .trimmed();
-}
+QString windowNamed(const QString &pattern) { return visibleWindows({"--name", pattern}).value(0); }
 
 // The process behind the app's icon in the tray.
 qint64 trayIconPid()
@@ -179,8 +169,7 @@ QString largestWindowText(const QTemporaryDir &scratch)
 {
     QString largest;
     int largestArea = 0;
-    for (const QString &window : QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "Mirvelta"}))
-                                     .split('\n', Qt::SkipEmptyParts)) {
+    for (const QString &window : appWindows()) {
         static const QRegularExpression size(QStringLiteral(R"(Geometry: (\d+)x(\d+))"));
         const auto m = size.match(QString::fromUtf8(run("xdotool", {"getwindowgeometry", window})));
         if (m.hasMatch() && m.captured(1).toInt() * m.captured(2).toInt() > largestArea) {
