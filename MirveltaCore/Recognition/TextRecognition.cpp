@@ -492,10 +492,11 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
     }
     // A line without ideographs counts as Latin though the Chinese model wrote some of its marks
     // full-width, and the Latin words of every other line take the English reading's case and
-    // letters the Chinese model misreads.
+    // letters the Chinese model misreads, and the mark that opens a comment in code.
     pieces = replacingLatin(pieces, surerEnglish, readsAsLatin);
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        pieces[i].text = lettersAsIn(pieces[i].text, english.pieces.value(i).text);
+        pieces[i].text =
+            commentMarkAsIn(lettersAsIn(pieces[i].text, english.pieces.value(i).text), english.pieces.value(i).text);
     for (Piece &piece : pieces)
         piece.text = lineEndMarkByInk(withoutStrayQuotes(mendedKeyCombinations(pairedMarks(
                                           latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text)))))),

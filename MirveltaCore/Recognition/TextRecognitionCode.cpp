@@ -245,6 +245,30 @@ QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, co
     return {word.left(span.from) + ideographs + word.mid(span.to), ideographs, confidence};
 }
 
+QString commentMarkAsIn(const QString &text, const QString &english)
+{
+    static const QString mark = QStringLiteral("#");
+    if (!english.trimmed().startsWith(mark + u' '))
+        return text;
+    qsizetype from = 0;
+    while (from < text.size() && text.at(from).isSpace())
+        ++from;
+    const qsizetype to = text.indexOf(' ', from);
+    if (to < 0)
+        return text;
+    const QString first = text.mid(from, to - from), rest = text.mid(to + 1).trimmed();
+    // A character in the mark's place (or beside it), and a comment of ideographs after it without
+    // a letter or figure: the English model reads a lone ideograph as "#" at times too, as in "共 12
+    // 项", and no line of Chinese text opens with one and a space before a sentence.
+    auto latin = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x2E80; };
+    const qsizetype glyphs = characters(first).size();
+    if (first == mark || glyphs == 0 || glyphs > (first.contains(mark) ? 2 : 1)
+        || std::any_of(first.begin(), first.end(), latin) || std::any_of(rest.begin(), rest.end(), latin)
+        || !firstScalar(rest) || !isIdeograph(*firstScalar(rest)))
+        return text;
+    return text.left(from) + mark + text.mid(to);
+}
+
 QString lettersAsIn(const QString &text, const QString &english)
 {
     static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));

@@ -28,6 +28,11 @@ QString pairedMarks(const QString &text);
 // only in size ("c", "s", "x") keep their case.
 QString lettersAsIn(const QString &text, const QString &english);
 
+// `text` with the "#" that opens a comment in code taken from `english` (the English model's
+// reading of the same line) where the Chinese model read the mark before a comment in Chinese as
+// a character or two of its own ("大 如果缓存过期" for "# 如果缓存过期", "人# 超时时间").
+QString commentMarkAsIn(const QString &text, const QString &english);
+
 // Where a word of code quotes a text, as code quotes an interface label ("\"编辑\")"): from after its
 // opening quote mark (behind any opening brackets) up to its last quote mark, or its end. Empty
 // (both -1) when the word opens with no quote mark.

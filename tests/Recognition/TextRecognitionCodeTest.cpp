@@ -71,6 +71,27 @@ TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
         EXPECT_EQ(lettersAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
 }
 
+TEST(CommentMarkAsIn, TheMarkBeforeACommentInChineseIsTheEnglishReadings)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"大 如果缓存过期就重新下载", "# FARERIBAE PARE", "# 如果缓存过期就重新下载"},
+        {"    人# 超时时间以秒为单位", "# BREIL HA BEE", "    # 超时时间以秒为单位"},
+        {"+ 用戶取消時直接退出", "# URAC > BD", "# 用戶取消時直接退出"},
+        {"# 读取配置文件", "# RSEREK", "# 读取配置文件"},
+        // A count the English model read "#" for, and one whose figures were misread.
+        {"共 12 项", "# 12 i", "共 12 项"},
+        {"共 襯 項。已選擇 7 項", "# sok, BSR 7 OH", "共 襯 項。已選擇 7 項"},
+        // No "#" read alone, or Latin after the mark.
+        {"大 如果缓存过期", "#FARERIBAE", "大 如果缓存过期"},
+        {"大 如果缓存过期", "I FARERIBAE", "大 如果缓存过期"},
+        {"大 timeout 超时", "# timeout", "大 timeout 超时"},
+        // Two characters are a word of their own unless one is the mark.
+        {"大家 好吗 朋友们", "# iif", "大家 好吗 朋友们"},
+    };
+    for (const auto &[text, english, out] : cases)
+        EXPECT_EQ(commentMarkAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
+}
+
 } // namespace
 
 TEST(QuotesMarks, AQuotedTextWithMarksNoWordHolds)
