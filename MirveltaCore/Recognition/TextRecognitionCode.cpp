@@ -248,7 +248,8 @@ QuotedIdeographs withQuotedIdeographs(const QString &word, const QRectF &box, co
 QString commentMarkAsIn(const QString &text, const QString &english)
 {
     static const QString mark = QStringLiteral("#");
-    if (!english.trimmed().startsWith(mark + u' '))
+    // Opening the English reading, alone or with the noise the English model reads for the comment.
+    if (!english.trimmed().startsWith(mark))
         return text;
     qsizetype from = 0;
     while (from < text.size() && text.at(from).isSpace())

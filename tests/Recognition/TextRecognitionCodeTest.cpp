@@ -81,9 +81,10 @@ TEST(CommentMarkAsIn, TheMarkBeforeACommentInChineseIsTheEnglishReadings)
         // A count the English model read "#" for, and one whose figures were misread.
         {"共 12 项", "# 12 i", "共 12 项"},
         {"共 襯 項。已選擇 7 項", "# sok, BSR 7 OH", "共 襯 項。已選擇 7 項"},
-        // No "#" read alone, or Latin after the mark.
-        {"大 如果缓存过期", "#FARERIBAE", "大 如果缓存过期"},
+        {"伏 宽度和高度都以像素为单位", "#URRF ARERR", "# 宽度和高度都以像素为单位"},
+        // No "#" in the English reading's place, or Latin after the mark.
         {"大 如果缓存过期", "I FARERIBAE", "大 如果缓存过期"},
+        {"大 如果缓存过期", "a # FARERIBAE", "大 如果缓存过期"},
         {"大 timeout 超时", "# timeout", "大 timeout 超时"},
         // Two characters are a word of their own unless one is the mark.
         {"大家 好吗 朋友们", "# iif", "大家 好吗 朋友们"},
