@@ -261,7 +261,7 @@ QString commentMarkAsIn(const QString &text, const QString &english)
     // A character in the mark's place (or beside it), and a comment of ideographs after it without
     // a letter or figure: the English model reads a lone ideograph as "#" at times too, as in "共 12
     // 项", and no line of Chinese text opens with one and a space before a sentence.
-    auto latin = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x2E80; };
+    auto latin = [](QChar c) { return isLatinLetter(c) || c.isDigit(); };
     const qsizetype glyphs = characters(first).size();
     if (first == mark || glyphs == 0 || glyphs > (first.contains(mark) ? 2 : 1)
         || std::any_of(first.begin(), first.end(), latin) || std::any_of(rest.begin(), rest.end(), latin)
