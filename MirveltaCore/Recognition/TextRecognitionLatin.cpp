@@ -285,21 +285,45 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
             || !partOfAName(text.at(end - 1)) || !partOfAName(text.at(b.start)))
             continue;
         const QRect left = pixels(a.box), right = pixels(b.box);
-        const int from = left.right() + 1, to = right.left() - 1, gap = to - from + 1;
-        if (gap < 2)
+        int from = left.right() + 1, to = right.left() - 1, gap = to - from + 1;
+        if (gap < 0)
             continue;
         // The words' baseline is the higher of their ink's bottoms: one may reach below it.
         const int baseline = std::min(left.bottom(), right.bottom());
-        const Ink ink = Ink::of(grey, QRect(QPoint(from - 2 * gap, row.top()), QPoint(to + 2 * gap, row.bottom() + row.height() / 3)));
-        if (!ink.any() || ink.within(from, to, row.top(), baseline - 2))
+        const Ink ink =
+            Ink::of(grey, QRect(QPoint(std::min(left.left(), from - 2 * gap), row.top()),
+                                QPoint(std::max(right.right(), to + 2 * gap), row.bottom() + row.height() / 3)));
+        if (!ink.any())
             continue;
-        // A bar under the gap alone, not an underline that runs on under the words.
+        auto letterIn = [&](int x) { return ink.within(x, x, row.top(), baseline - 2); };
+        // The engine's boxes may cut the edge of a glyph off into the gap, or hold the bar of an
+        // underscore they did not read.
+        while (from < to && letterIn(from))
+            ++from;
+        while (to > from && letterIn(to))
+            --to;
+        while (from > left.left() && !letterIn(from - 1))
+            --from;
+        while (to < right.right() && !letterIn(to + 1))
+            ++to;
+        gap = to - from + 1;
+        if (gap < 2 || ink.within(from, to, row.top(), baseline - 2))
+            continue;
+        // A bar under the gap alone, not an underline that runs on under the words. The bar of
+        // another underscore may lie under a short word beside it, so only a row inked most of the
+        // way counts as an underline (a browser breaks it where a descender crosses).
+        auto inkedAlong = [&](int l, int r, int y) {
+            int inked = 0;
+            for (int x = l; x <= r; ++x)
+                inked += ink.at(x, y);
+            return 4 * inked >= 3 * (r - l + 1);
+        };
         for (int y = baseline - 1; y <= ink.bounds().bottom(); ++y) {
             int covered = 0;
             for (int x = from; x <= to; ++x)
                 covered += ink.at(x, y);
-            if (10 * covered >= 6 * gap && !ink.within(from - 2 * gap, from - gap, y, y)
-                && !ink.within(to + gap, to + 2 * gap, y, y)) {
+            if (10 * covered >= 6 * gap && !inkedAlong(from - 2 * gap, from - gap, y)
+                && !inkedAlong(to + gap, to + 2 * gap, y)) {
                 // Beside an underscore read already the bar is that one, of which the engine's
                 // box held a part: the space is no second one.
                 if (text.at(end - 1) != '_' && text.at(b.start) != '_')

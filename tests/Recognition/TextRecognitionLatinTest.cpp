@@ -242,6 +242,41 @@ TEST(UnderscoresByInk, TakesASpaceReadOverABarUnderTheGapAloneForAnUnderscore)
             }
 }
 
+TEST(UnderscoresByInk, FindsTheBarBesideAShortWordAndWhereTheEnginesBoxesMissOrHoldIt)
+{
+    // "def user_id?width(x):" read with a space for ?, drawn with an underscore or a space. "id" is
+    // short enough that the bar before it lies near the gap. The engine's boxes are the words' ink,
+    // or the box before the gap ends short of its last glyph's edge, or the box after it starts
+    // where the bar would start.
+    enum Boxes { Ink, CutShort, HoldingTheBar };
+    for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
+        for (int px : {12, 17})
+            for (const char *drawn : {"_", " "})
+                for (Boxes boxes : {Ink, CutShort, HoldingTheBar}) {
+                    QFont font(family);
+                    font.setPixelSize(px);
+                    const QString line = QString("def user_id") + drawn + "width(x):";
+                    const DrawnLine drawing(font, line);
+                    auto box = [&](const QString &upTo, const QString &w) {
+                        return drawing.metrics.tightBoundingRect(w).translated(
+                            drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
+                    };
+                    QRect name = box("def ", "user_id"), call = box("def user_id ", "width(x):");
+                    if (boxes == CutShort)
+                        name.setRight(name.right() - px / 8);
+                    if (boxes == HoldingTheBar)
+                        call.setLeft(name.right() + 2);
+                    auto normalised = [](const QRect &r) {
+                        return QRectF(r.left() / 300.0, r.top() / 40.0, r.width() / 300.0, r.height() / 40.0);
+                    };
+                    const Words words{{0, 3, normalised(box("", "def")), 96},
+                                      {4, 7, normalised(name), 90},
+                                      {12, 9, normalised(call), 90}};
+                    EXPECT_EQ(underscoresByInk("def user_id width(x):", words, drawing.grey, drawing.line), line)
+                        << family << " " << px << " '" << drawn << "' boxes " << boxes;
+                }
+}
+
 TEST(FileTypeDotsByInk, PutsTheDotBeforeAFilesTypeWhereTheInkShowsIt)
 {
     // A file's name read without the dot before its type; each word's box holds its own ink.
