@@ -156,6 +156,14 @@ bool endsWithACall(const QString &text)
     return call.match(text).hasMatch();
 }
 
+// Whether `text` opens with the mark of a comment in code ("# ", "// "): code does not wrap, and
+// the statement below a comment is no part of it.
+bool opensAComment(const QString &text)
+{
+    static const QRegularExpression comment(QStringLiteral("^\\s*(#|//)\\s"));
+    return comment.match(text).hasMatch();
+}
+
 // Whether row `text`/`box` continues the paragraph that the previous row is in.
 bool continuesParagraph(const QString &previousText, const QRectF &previousBox, const QString &text, const QRectF &box,
                         const Column &column)
@@ -166,7 +174,7 @@ bool continuesParagraph(const QString &previousText, const QRectF &previousBox, 
     QStringList chars = characters(text);
     if (chars.isEmpty())
         return false;
-    if (sentenceEnds.contains(previousChars.last()) || endsWithACall(previousText))
+    if (sentenceEnds.contains(previousChars.last()) || endsWithACall(previousText) || opensAComment(previousText))
         return false;
     if (lineStartMarks.contains(chars.first()))
         return false;

@@ -134,8 +134,8 @@ const LinesCase linesCases[] = {
     {"room rule: a long first word fills it", roomRule("internationalization of"),
      "A heading that sets the right edge.\nthe previous row of text goes on internationalization of"},
     {"a menu's widest items do not wrap into the next",
-     menuItems({"Copy", "Pin", "Open in Editing Desk", "Recognize and Copy Text", "Delete",
-                "Open in Recording Editor"}),
+     menuItems(
+         {"Copy", "Pin", "Open in Editing Desk", "Recognize and Copy Text", "Delete", "Open in Recording Editor"}),
      "Copy\nPin\nOpen in Editing Desk\nRecognize and Copy Text\nDelete\nOpen in Recording Editor"},
     {"text wrapped at that pitch still joins",
      menuItems({"Rows of a paragraph set with room", "between them still join into one", "paragraph."}),
@@ -154,6 +154,11 @@ const LinesCase linesCases[] = {
       row(2, "the window maps on the X server (once flushed)"), row(3, "and shows", left, 0.3)},
      "xcb_map_window(connection, window)\nxcb_flush(connection)\n"
      "the window maps on the X server (once flushed) and shows"},
+    {"a comment in code ends its line however far it reaches",
+     {row(0, "# 读取配置文件，缺少的键使用默认值"), row(1, "timeout = config.get(\"timeout\", 403)", left, 0.6),
+      row(2, "// the window maps once flushed, then"), row(3, "// shows", left, 0.3)},
+     "# 读取配置文件，缺少的键使用默认值\ntimeout = config.get(\"timeout\", 403)\n"
+     "// the window maps once flushed, then\n// shows"},
     {"a table of three columns and two rows is not split",
      {piece("Name", 0.05, 0.8, 0.2, rowHeight), piece("Price", 0.4, 0.8, 0.2, rowHeight),
       piece("Stock", 0.75, 0.8, 0.2, rowHeight), piece("Apple", 0.05, 0.8 - rowStep, 0.2, rowHeight),
