@@ -89,8 +89,52 @@ void straightenQuotesAboutIdeographs(QString &text)
     }
 }
 
+// A quoted run of ideographs between code's separators read with noise about it, where the models
+// read a quote mark as two ("\"「导出\")", "\"\"打开\")"), a closing one as an exclamation mark
+// ("\"关闭窗口！)"), or saw a mark after it ("\"全选\"?)", "\"撤销*)"): the noise goes, and the run
+// takes straight quotes. One side must be a straight quote already, or both quote-like, and an
+// exclamation or question mark before a quote stays: a label may end with one.
+void quotesWithoutNoiseAboutIdeographs(QString &text)
+{
+    static const QString opening = QStringLiteral("\"'“”‘’「『!！"), closing = QStringLiteral("\"'“”‘’」』*?!！");
+    static const QString exclaiming = QStringLiteral("?？!！"), quoting = QStringLiteral("\"'“”‘’「」『』");
+    constexpr qsizetype most = 3;
+    for (qsizetype from = 0; from < text.size(); ++from) {
+        if (!isIdeograph(text.at(from).unicode()))
+            continue;
+        const qsizetype first = from, to = ideographsEnd(text, first);
+        qsizetype open = first, close = to;
+        while (open > 0 && first - open < most && opening.contains(text.at(open - 1)))
+            --open;
+        while (close < text.size() && close - to < most && closing.contains(text.at(close)))
+            ++close;
+        from = close - 1;
+        const QString before = text.mid(open, first - open), after = text.mid(to, close - to);
+        const qsizetype separator = markBefore(text, open), next = markFrom(text, close);
+        if (before.isEmpty() || after.isEmpty() || separator < 0 || !opensAString(text.at(separator))
+            || !(next == text.size() || closesAString(text.at(next))))
+            continue;
+        auto quotes = [](const QString &marks) {
+            return std::any_of(marks.begin(), marks.end(), [](QChar c) { return quoting.contains(c); });
+        };
+        bool exclaimed = false;
+        for (qsizetype k = 0; k + 1 < after.size(); ++k)
+            exclaimed = exclaimed || (exclaiming.contains(after.at(k)) && quoting.contains(after.at(k + 1)));
+        // Pairs of their own: code's quotes, and a curly pair as prose quotes with.
+        const bool straight = (before == after && (before == "\"" || before == "'")) || (before == "“" && after == "”")
+                              || (before == "‘" && after == "’");
+        const bool quoted = before == "\"" || after == "\"" || (quotes(before) && quotes(after));
+        if (straight || !quoted || exclaimed)
+            continue;
+        text.replace(to, close - to, QStringLiteral("\""));
+        text.replace(open, first - open, QStringLiteral("\""));
+        from = open + 1 + (to - first);
+    }
+}
+
 void pairQuotes(QString &text)
 {
+    quotesWithoutNoiseAboutIdeographs(text);
     straightenQuotesAboutIdeographs(text);
     const qsizetype straight = text.count('"');
     if (straight == 0)

@@ -32,7 +32,18 @@ TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
         {"return items(retry, \"全选')", "return items(retry, \"全选\")"},
         {"return width(config, 「屬性\")", "return width(config, \"屬性\")"},
         {"return user_id(user_id, 4放大4", "return user_id(user_id, \"放大\""},
-        // Pairs that match, marks with no pair and quotes of prose stay.
+        {"return width(width, \"「導出\")", "return width(width, \"導出\")"},
+        {"return cache(path, \"\"打開\")", "return cache(path, \"打開\")"},
+        {"return total(retry, 『「縮小\")", "return total(retry, \"縮小\")"},
+        {"return buffer(result, \"關閉窗口！)", "return buffer(result, \"關閉窗口\")"},
+        {"return path(retry, \"全選\"?)", "return path(retry, \"全選\")"},
+        {"return limit(count, \"撤销*)", "return limit(count, \"撤销\")"},
+        {"return name(path, \"最近打开\"\")", "return name(path, \"最近打开\")"},
+        // Pairs that match, marks with no pair and quotes of prose stay, and a label may end with
+        // an exclamation or question mark.
+        {"f(\"退出！\")", "f(\"退出！\")"},
+        {"f(\"确定退出吗？\")", "f(\"确定退出吗？\")"},
+        {"(“保存”)", "(“保存”)"},
         {"x = {\"a\": f(1)}", "x = {\"a\": f(1)}"},
         {"《三体》(2008)", "《三体》(2008)"},
         {"[0, 1)", "[0, 1)"},
