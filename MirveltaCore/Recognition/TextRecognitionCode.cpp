@@ -92,8 +92,9 @@ void straightenQuotesAboutIdeographs(QString &text)
 // A quoted run of ideographs between code's separators read with noise about it, where the models
 // read a quote mark as two ("\"「导出\")", "\"\"打开\")"), a closing one as an exclamation mark
 // ("\"关闭窗口！)"), or saw a mark after it ("\"全选\"?)", "\"撤销*)"): the noise goes, and the run
-// takes straight quotes. One side must be a straight quote already, or both quote-like, and an
-// exclamation or question mark before a quote stays: a label may end with one.
+// takes straight quotes. One side must be a straight quote already (or curly, among the arguments
+// of a call), or both quote-like, and an exclamation or question mark before a quote stays: a
+// label may end with one.
 void quotesWithoutNoiseAboutIdeographs(QString &text)
 {
     static const QString opening = QStringLiteral("\"'“”‘’「『!！"), closing = QStringLiteral("\"'“”‘’」』*?!！");
@@ -120,10 +121,14 @@ void quotesWithoutNoiseAboutIdeographs(QString &text)
         bool exclaimed = false;
         for (qsizetype k = 0; k + 1 < after.size(); ++k)
             exclaimed = exclaimed || (exclaiming.contains(after.at(k)) && quoting.contains(after.at(k + 1)));
-        // Pairs of their own: code's quotes, and a curly pair as prose quotes with.
-        const bool straight = (before == after && (before == "\"" || before == "'")) || (before == "“" && after == "”")
-                              || (before == "‘" && after == "’");
-        const bool quoted = before == "\"" || after == "\"" || (quotes(before) && quotes(after));
+        // Pairs of their own: code's quotes, and a curly pair as prose quotes with, unless it stands
+        // among the arguments of a call, where the models read code's straight quotes curly at times.
+        static const QRegularExpression call(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*\\("));
+        const bool inACall = text.left(open).contains(call);
+        auto isQuote = [&](const QString &mark) { return mark == "\"" || (inACall && (mark == "“" || mark == "”")); };
+        const bool straight = (before == after && (before == "\"" || before == "'"))
+                              || (!inACall && ((before == "“" && after == "”") || (before == "‘" && after == "’")));
+        const bool quoted = isQuote(before) || isQuote(after) || (quotes(before) && quotes(after));
         if (straight || !quoted || exclaimed)
             continue;
         text.replace(to, close - to, QStringLiteral("\""));
@@ -355,6 +360,19 @@ QString lettersAsIn(const QString &text, const QString &english)
                     word[k] = other.at(k);
             }
             taken.append({start, own.size(), word});
+            // The dot between two names that the Chinese model read as a comma ("cache,get(",
+            // "count ,py"), where the English reading holds the dot alone between them.
+            const qsizetype mineNext = qsizetype(i) + 1, theirNext = qsizetype(j) + 1;
+            if (mineNext < mine.size() && theirNext < theirs.size()
+                && matches(mine[mineNext].second, theirs[theirNext].second)) {
+                const qsizetype end = start + own.size(), theirEnd = theirs[qsizetype(j)].first + other.size();
+                const qsizetype between = mine[mineNext].first - end;
+                // A comma with a space after it parts arguments ("f(a, b)").
+                const QString mark = text.mid(end, between);
+                if ((mark.trimmed() == "," || mark.trimmed() == "，") && !mark.back().isSpace()
+                    && english.mid(theirEnd, theirs[theirNext].first - theirEnd) == ".")
+                    taken.append({end, between, QStringLiteral(".")});
+            }
             ++i, ++j;
         } else if (at(i + 1, j) >= at(i, j + 1)) {
             ++i;

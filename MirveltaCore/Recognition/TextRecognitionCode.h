@@ -20,12 +20,15 @@ bool readsAsLatin(const QString &text);
 // quoted run of ideographs missing one of its straight quotes ("f(a,关闭\")") or opened by a curly
 // one ("“关闭\"") gets it back in the straight form, and one whose quote marks hug it takes
 // straight ones for a like mark ("'", "「") beside a straight one, or for a "4" on both sides.
+// Noise read about such a run's quote marks goes ("\"「导出\")", "\"关闭窗口！)"), and curly quotes
+// about it among a call's arguments become straight.
 QString pairedMarks(const QString &text);
 
 // `text` with the case of each of its Latin words, and the "l"s the Chinese model read as "t" and
 // the letters it read twice over, taken from `english` (the English model's reading of the same
 // line) where that holds the same word but for those in the same order; letters whose cases differ
-// only in size ("c", "s", "x") keep their case.
+// only in size ("c", "s", "x") keep their case. A comma read between two such words ("cache,get")
+// takes the dot that `english` holds there alone.
 QString lettersAsIn(const QString &text, const QString &english);
 
 // `text` with the "#" that opens a comment in code taken from `english` (the English model's

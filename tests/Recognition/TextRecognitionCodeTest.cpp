@@ -39,6 +39,8 @@ TEST(PairedMarks, AMisreadBracketOrQuoteTakesTheFormOfItsPair)
         {"return path(retry, \"全選\"?)", "return path(retry, \"全選\")"},
         {"return limit(count, \"撤销*)", "return limit(count, \"撤销\")"},
         {"return name(path, \"最近打开\"\")", "return name(path, \"最近打开\")"},
+        {"return result(config, “替換”)", "return result(config, \"替換\")"},
+        {"return total(index, “刷新！)", "return total(index, \"刷新\")"},
         // Pairs that match, marks with no pair and quotes of prose stay, and a label may end with
         // an exclamation or question mark.
         {"f(\"退出！\")", "f(\"退出！\")"},
@@ -77,6 +79,11 @@ TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
         {"def resultt_count(path) :", "def result_count (path):", "def result_count(path) :"},
         {"def resulta_count(path) :", "def result_count (path):", "def resulta_count(path) :"},
         {"if a < bb:", "if a < b:", "if a < bb:"},
+        // The dot between names read as a comma; not a comma that parts arguments.
+        {"buffer = cache,get(\"buffer\"，339)", "buffer = cache.get(\"buffer\", 339)",
+         "buffer = cache.get(\"buffer\"，339)"},
+        {"count ,py", "count.py", "count.py"},
+        {"f(a, b)", "f(a.b)", "f(a, b)"},
     };
     for (const auto &[text, english, out] : cases)
         EXPECT_EQ(lettersAsIn(QString::fromUtf8(text), QString::fromUtf8(english)), QString::fromUtf8(out)) << text;
