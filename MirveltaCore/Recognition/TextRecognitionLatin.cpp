@@ -286,8 +286,22 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
             continue;
         const QRect left = pixels(a.box), right = pixels(b.box);
         int from = left.right() + 1, to = right.left() - 1, gap = to - from + 1;
-        if (gap < 0)
-            continue;
+        // Boxes that overlap are the engine's guesses: the gap, if any, is about where the second
+        // one starts, which it finds where the first runs on over the next word.
+        if (gap < 0) {
+            // Unless the second repeats the end of the first: the same ink read twice.
+            qsizetype nameFrom = end, nameTo = b.start;
+            while (nameFrom > a.start && partOfAName(text.at(nameFrom - 1)))
+                --nameFrom;
+            while (nameTo < text.size() && partOfAName(text.at(nameTo)))
+                ++nameTo;
+            if (right.right() <= left.right()
+                || text.mid(nameFrom, end - nameFrom).endsWith(text.mid(b.start, nameTo - b.start)))
+                continue;
+            from = right.left();
+            to = from - 1;
+            gap = 0;
+        }
         // The words' baseline is the higher of their ink's bottoms: one may reach below it.
         const int baseline = std::min(left.bottom(), right.bottom());
         const Ink ink =

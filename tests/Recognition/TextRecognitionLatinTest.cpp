@@ -247,12 +247,12 @@ TEST(UnderscoresByInk, FindsTheBarBesideAShortWordAndWhereTheEnginesBoxesMissOrH
     // "def user_id?width(x):" read with a space for ?, drawn with an underscore or a space. "id" is
     // short enough that the bar before it lies near the gap. The engine's boxes are the words' ink,
     // or the box before the gap ends short of its last glyph's edge, or the box after it starts
-    // where the bar would start.
-    enum Boxes { Ink, CutShort, HoldingTheBar };
+    // where the bar would start, or does so while the box before runs on over it.
+    enum Boxes { Ink, CutShort, HoldingTheBar, Overlapping };
     for (const char *family : {"DejaVu Sans Mono", "Liberation Mono"})
         for (int px : {12, 17})
             for (const char *drawn : {"_", " "})
-                for (Boxes boxes : {Ink, CutShort, HoldingTheBar}) {
+                for (Boxes boxes : {Ink, CutShort, HoldingTheBar, Overlapping}) {
                     QFont font(family);
                     font.setPixelSize(px);
                     const QString line = QString("def user_id") + drawn + "width(x):";
@@ -264,8 +264,10 @@ TEST(UnderscoresByInk, FindsTheBarBesideAShortWordAndWhereTheEnginesBoxesMissOrH
                     QRect name = box("def ", "user_id"), call = box("def user_id ", "width(x):");
                     if (boxes == CutShort)
                         name.setRight(name.right() - px / 8);
-                    if (boxes == HoldingTheBar)
+                    if (boxes == HoldingTheBar || boxes == Overlapping)
                         call.setLeft(name.right() + 2);
+                    if (boxes == Overlapping)
+                        name.setRight(call.left() + px);
                     auto normalised = [](const QRect &r) {
                         return QRectF(r.left() / 300.0, r.top() / 40.0, r.width() / 300.0, r.height() / 40.0);
                     };
