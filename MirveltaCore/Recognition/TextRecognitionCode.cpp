@@ -189,16 +189,23 @@ bool alike(const QString &own, const QString &english)
 }
 
 // Where `own` (the Chinese model's reading of a word) holds a letter twice over that `english` holds
-// once, but for that alike ("resultt" for "result"): the Chinese model reads the wide cell of a thin
-// letter in code's fonts as two at times. -1 where it does not.
+// once, but for that alike ("resultt" for "result"), or an "l" as two thin letters ("totatL" for
+// "total"): the Chinese model reads the wide cell of a thin letter in code's fonts as two at times.
+// The place of the letter read besides; -1 where there is none.
 qsizetype doubledIn(const QString &own, const QString &english)
 {
     if (own.size() != english.size() + 1 || english.size() < 3)
         return -1;
-    for (qsizetype k = 1; k < own.size(); ++k)
-        if (own.at(k).isLetter() && own.at(k).toLower() == own.at(k - 1).toLower()
-            && alike(QString(own).remove(k, 1), english))
+    static const QString thin = QStringLiteral("tlL");
+    for (qsizetype k = 1; k < own.size(); ++k) {
+        const bool twice = own.at(k).toLower() == own.at(k - 1).toLower();
+        // A capital among them: "lt" and "tl" are letters of words too ("result" for a "resul" the
+        // English model read short).
+        const bool split = english.at(k - 1) == 'l' && thin.contains(own.at(k - 1)) && thin.contains(own.at(k))
+                           && (own.at(k - 1) == 'L' || own.at(k) == 'L');
+        if (own.at(k).isLetter() && (twice || split) && alike(QString(own).remove(k, 1), english))
             return k;
+    }
     return -1;
 }
 

@@ -79,6 +79,9 @@ TEST(LettersAsIn, LatinWordsTakeTheEnglishReadingsCaseAndThinLetters)
         {"def resultt_count(path) :", "def result_count (path):", "def result_count(path) :"},
         {"def resulta_count(path) :", "def result_count (path):", "def resulta_count(path) :"},
         {"if a < bb:", "if a < b:", "if a < bb:"},
+        {"def limit_totatL(height) :", "def limit_total(height):", "def limit_total(height) :"},
+        {"def resutLt_retry(name) :", "def result_retry (name):", "def result_retry(name) :"},
+        {"/home/result/", "/home/resul/", "/home/result/"},
         // The dot between names read as a comma; not a comma that parts arguments.
         {"buffer = cache,get(\"buffer\"，339)", "buffer = cache.get(\"buffer\", 339)",
          "buffer = cache.get(\"buffer\"，339)"},
