@@ -326,17 +326,15 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
         // A bar under the gap alone, not an underline that runs on under the words. The bar of
         // another underscore may lie under a short word beside it, so only a row inked most of the
         // way counts as an underline (a browser breaks it where a descender crosses).
-        auto inkedAlong = [&](int l, int r, int y) {
+        auto inkedIn = [&](int l, int r, int y) {
             int inked = 0;
             for (int x = l; x <= r; ++x)
                 inked += ink.at(x, y);
-            return 4 * inked >= 3 * (r - l + 1);
+            return inked;
         };
+        auto inkedAlong = [&](int l, int r, int y) { return 4 * inkedIn(l, r, y) >= 3 * (r - l + 1); };
         for (int y = baseline - 1; y <= ink.bounds().bottom(); ++y) {
-            int covered = 0;
-            for (int x = from; x <= to; ++x)
-                covered += ink.at(x, y);
-            if (10 * covered >= 6 * gap && !inkedAlong(from - 2 * gap, from - gap, y)
+            if (10 * inkedIn(from, to, y) >= 6 * gap && !inkedAlong(from - 2 * gap, from - gap, y)
                 && !inkedAlong(to + gap, to + 2 * gap, y)) {
                 // Beside an underscore read already the bar is that one, of which the engine's
                 // box held a part: the space is no second one.
