@@ -502,7 +502,7 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
                                           latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text)))))),
                                       grey, piece.box);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
-    return pieces;
+    return withoutSpecksReadAsIdeographs(pieces, grey.size());
 }
 
 // Starts `body` on the pool for the request's side; the future ends cancelled, with the result, or

@@ -2,6 +2,7 @@
 
 #include "Recognition/TextRecognitionCharacters.h"
 #include "Recognition/TextRecognitionCode.h"
+#include "Recognition/TextRecognitionFragments.h"
 #include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionLineBoxes.h"
 #include "Recognition/TextRecognitionReader.h"
@@ -91,6 +92,29 @@ bool figuresTooFewForTheirWidth(const Piece &piece, QSize page)
 // Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
 // cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
 // word alone.
+Pieces withoutSpecksReadAsIdeographs(const Pieces &pieces, QSize page)
+{
+    auto inPixels = [&](const QRectF &box) {
+        return QRectF(box.left() * page.width(), box.top() * page.height(), box.width() * page.width(),
+                      box.height() * page.height())
+            .toAlignedRect();
+    };
+    QList<QRect> boxes;
+    for (const Piece &piece : pieces)
+        boxes.append(inPixels(piece.box));
+    const int usual = usualHeight(boxes);
+    auto isSpeck = [&](const Piece &piece) {
+        const QList<uint> scalars = piece.text.toUcs4();
+        const auto ideographs = std::count_if(scalars.begin(), scalars.end(), [](uint c) { return isIdeograph(c); });
+        const bool onlyIdeographs = std::all_of(scalars.begin(), scalars.end(),
+                                                [](uint c) { return isCJK(char32_t(c)) || isWhitespace(char32_t(c)); });
+        return ideographs > 0 && ideographs <= 2 && onlyIdeographs && 3 * inPixels(piece.box).height() < 2 * usual;
+    };
+    Pieces out;
+    std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(out), [&](const Piece &p) { return !isSpeck(p); });
+    return out;
+}
+
 bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
 {
     const QList<uint> scalars = text.toUcs4();

@@ -24,6 +24,11 @@ bool holdsNoLatin(const QString &text, const Words &words);
 // Chinese model alone.
 bool holdsFiguresOrCode(const QString &text, const Words &words);
 
+// `pieces` (on a page of `page` pixels) without those read as an ideograph or two from a speck of
+// ink far lower than the page's usual line: the rounded corner of a bubble or the rim of an avatar,
+// cut off when their lines were found. No glyph of the page's text is that small.
+Pieces withoutSpecksReadAsIdeographs(const Pieces &pieces, QSize page);
+
 void rereadingQuotedLabels(Engine &engine, const QImage &image, Reading &reading, const QList<qsizetype> &lines,
                            Languages languages, bool inBackground, QThreadPool &pool, const CancelCheck &cancelled);
 void readingQuotedLabels(Engine &engine, const QImage &image, const Reading &first, Pieces &pieces,

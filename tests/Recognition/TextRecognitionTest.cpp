@@ -182,6 +182,42 @@ Pieces numberedRows(int count, double step, double height)
     return rows;
 }
 
+TEST(TextRecognition, IdeographsReadFromASpeckFarLowerThanThePagesLinesAreNoText)
+{
+    // A chat's lines 24 px high on a 400 x 300 page, with a label of one ideograph, and a speck below
+    // them (a bubble's rounded corner) that the Chinese models read as something.
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    auto box = [](int x, int y, int w, int h) { return QRectF(x / 400.0, y / 300.0, w / 400.0, h / 300.0); };
+    const Pieces lines{{box(20, 20, 48, 24), "李艳"},
+                       {box(20, 80, 340, 24), "早上好，截图我已经放到文件夹里了。"},
+                       {box(20, 140, 24, 24), "点"}};
+    struct Case {
+        QString speck;
+        int height;
+        bool kept;
+    } cases[] = {
+        {"到", 7, false}, {"到 有", 9, false}, {"届。", 6, false}, // specks read as an ideograph or two
+        {"到", 17, true}, // a label of a smaller font
+        {"a", 7, true},   {"12", 7, true},     {"到达了", 7, true},
+    };
+    for (const Case &c : cases) {
+        FakeEngine engine;
+        const Pieces read = lines + Pieces{{box(300, 200, 9, c.height), c.speck}};
+        for (Languages set : {Languages::simplifiedEnglish, Languages::traditionalEnglish, Languages::simplified,
+                              Languages::traditional})
+            engine.readings[set] = read;
+        Pieces noise = read;
+        for (Piece &p : noise)
+            p.text = "xx";
+        engine.readings[Languages::english] = noise;
+        engine.confidence[Languages::english] = 20;
+        const QString expected = "李艳\n早上好，截图我已经放到文件夹里了。\n点" + (c.kept ? "\n" + c.speck : QString());
+        EXPECT_EQ(resultOf(recognize(page, QImageIOHandler::TransformationNone, true, engine)), expected)
+            << qPrintable(c.speck) << " " << c.height;
+    }
+}
+
 TEST(TextRecognition, LinesSharedOutOverThreadsComeBackInOrder)
 {
     FakeEngine engine;
