@@ -498,9 +498,11 @@ Pieces observe(Engine &engine, const QImage &grey, const std::optional<WindowFra
         pieces[i].text =
             commentMarkAsIn(lettersAsIn(pieces[i].text, english.pieces.value(i).text), english.pieces.value(i).text);
     for (Piece &piece : pieces)
-        piece.text = lineEndMarkByInk(withoutStrayQuotes(mendedKeyCombinations(pairedMarks(
-                                          latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text)))))),
-                                      grey, piece.box);
+        piece.text = lineEndMarkByInk(
+            withoutStrayQuotes(closingOfALabelByInk(
+                mendedKeyCombinations(pairedMarks(latinPunctuation(withFileTypeDots(chinesePunctuation(piece.text))))),
+                grey, piece.box)),
+            grey, piece.box);
     pieces.removeIf([](const Piece &p) { return p.text.trimmed().isEmpty(); });
     return withoutSpecksReadAsIdeographs(pieces, grey.size());
 }

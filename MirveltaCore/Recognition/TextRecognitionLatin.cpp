@@ -482,6 +482,50 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
     return text.left(end) + ':' + text.mid(end);
 }
 
+QString closingOfALabelByInk(const QString &text, const QImage &grey, const QRectF &line)
+{
+    if (text.count('(') <= text.count(')'))
+        return text;
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    // The label the line ends in: ideographs after a straight quote, with or without the closing one,
+    // or with a last character the engine makes of the quote and bracket.
+    const bool quoted = end > 0 && text.at(end - 1) == '"';
+    qsizetype last = quoted ? end - 1 : end;
+    static const QString misread = QStringLiteral("號号全人中");
+    const bool misreadLast =
+        !quoted && last > 0 && (misread.contains(text.at(last - 1)) || text.at(last - 1).isDigit());
+    qsizetype first = misreadLast ? last - 1 : last;
+    while (first > 0 && isIdeograph(text.at(first - 1).unicode()))
+        --first;
+    if (first == (misreadLast ? last - 1 : last) || first == 0 || text.at(first - 1) != '"')
+        return text;
+    if (!quoted && !misreadLast)
+        return text;
+    // The ink at the line's end: a bracket, a narrow mark as high as the line, with the ticks of
+    // the quote just before it in the upper half.
+    const QRect row = pixelsOf(line, grey);
+    if (row.height() < 8)
+        return text;
+    const QRect area = row.adjusted(-1, -1, std::max(2, row.height() / 5), 1).intersected(grey.rect());
+    const Ink ink = Ink::of(grey, area);
+    if (!ink.any())
+        return text;
+    const QList<QRect> parts = inkParts(ink);
+    const auto bracket = std::max_element(parts.begin(), parts.end(),
+                                          [](const QRect &a, const QRect &b) { return a.right() < b.right(); });
+    if (bracket == parts.end() || 10 * bracket->height() < 7 * row.height() || 3 * bracket->width() > bracket->height())
+        return text;
+    const bool ticks = std::any_of(parts.begin(), parts.end(), [&](const QRect &p) {
+        return p.right() < bracket->left() && p.left() > bracket->left() - row.height()
+               && 2 * (p.bottom() - row.top()) < row.height() && 5 * p.height() <= 2 * row.height();
+    });
+    if (!ticks)
+        return text;
+    return (quoted ? text.left(end) : text.left(last - 1) + '"') + ')' + text.mid(end);
+}
+
 QString lineEndMarkByInk(const QString &text, const QImage &grey, const QRectF &line)
 {
     static const QString ends = QStringLiteral(",.，。");

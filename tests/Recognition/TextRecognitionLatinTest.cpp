@@ -189,6 +189,38 @@ TEST(EndingColonByInk, PutsBackTheColonAfterTheLastWordThatTheInkShows)
             }
 }
 
+TEST(ClosingOfALabelByInk, PutsBackTheQuoteAndBracketAfterALabelThatTheInkShows)
+{
+    struct Case {
+        const char *drawn, *read, *expected;
+    } cases[] = {
+        {"f(a, \"查找\")", "f(a, \"查找號", "f(a, \"查找\")"},
+        {"f(a, \"查找\")", "f(a, \"查找全 ", "f(a, \"查找\") "},
+        {"f(a, \"查找\")", "f(a, \"查找9", "f(a, \"查找\")"},
+        {"f(a, \"查找\")", "f(a, \"查找\"", "f(a, \"查找\")"},
+        {"f(a, \"查找\")", "f(a, \"查找\")", "f(a, \"查找\")"},
+        // The ink ends in a label's last character, or in the quote alone.
+        {"f(a, \"安全", "f(a, \"安全", "f(a, \"安全"},
+        {"f(a, \"查找\"", "f(a, \"查找\"", "f(a, \"查找\""},
+        // A label's last character the engine reads for the marks at times, where they are not.
+        {"f(a, \"查找號", "f(a, \"查找號", "f(a, \"查找號"},
+    };
+    for (const char *family : {"Noto Sans CJK TC", "WenQuanYi Micro Hei"})
+        for (int px : {12, 16})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString drawn = QString::fromUtf8(c.drawn);
+                const DrawnLine drawing(font, drawn);
+                // Lines are found as tight as their ink.
+                const QRect ink = drawing.metrics.tightBoundingRect(drawn).translated(drawing.origin);
+                const QRectF line(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                EXPECT_EQ(closingOfALabelByInk(QString::fromUtf8(c.read), drawing.grey, line),
+                          QString::fromUtf8(c.expected))
+                    << family << " " << px << " " << c.drawn << " read " << c.read;
+            }
+}
+
 TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetterO)
 {
     // A menu's "Ctrl+X" drawn with X the letter O or the figure 0, each read "Ctrl+0".
