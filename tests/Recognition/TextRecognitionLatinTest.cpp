@@ -221,6 +221,35 @@ TEST(ClosingOfALabelByInk, PutsBackTheQuoteAndBracketAfterALabelThatTheInkShows)
             }
 }
 
+TEST(SlashesByInk, TakesALetterOrFigureReadWhereTheInkIsASlashForIt)
+{
+    struct Case {
+        const char *drawn, *read, *expected;
+    } cases[] = {
+        {"/home/items/日志", "Vhomeyitems/日志", "/home/items/日志"},
+        {"/home/items/日志", "/homeyitems/日志", "/home/items/日志"},
+        {"/home/items/日志", "/home/items/日志", "/home/items/日志"},
+        {"2022/10/17", "2022710717", "2022/10/17"},
+        // Letters and figures drawn as read stay, slashes beside them or not.
+        {"/home/buffer/日志", "/home/buffer/日志", "/home/buffer/日志"},
+        {"Vhome/yitems", "Vhome/yitems", "Vhome/yitems"},
+        {"2022710717", "2022710717", "2022710717"},
+    };
+    for (const char *family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"})
+        for (int px : {13, 16})
+            for (const Case &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const QString drawn = QString::fromUtf8(c.drawn), read = QString::fromUtf8(c.read);
+                const DrawnLine drawing(font, drawn);
+                const QRect ink = drawing.metrics.tightBoundingRect(drawn).translated(drawing.origin);
+                const QRectF line(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+                const Words words{{0, int(read.size()), line, 90}};
+                EXPECT_EQ(slashesByInk(read, words, drawing.grey, line), QString::fromUtf8(c.expected))
+                    << family << " " << px << " " << c.drawn << " read " << c.read;
+            }
+}
+
 TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetterO)
 {
     // A menu's "Ctrl+X" drawn with X the letter O or the figure 0, each read "Ctrl+0".
