@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QRegularExpression>
 #include <vector>
 
@@ -170,6 +171,49 @@ QString mendedKeyCombinations(const QString &text)
     return out;
 }
 
+namespace {
+
+// The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
+QList<QRect> inkParts(const Ink &ink)
+{
+    const QRect &area = ink.bounds();
+    QList<QRect> parts;
+    std::vector<bool> seen(size_t(area.width()) * size_t(area.height()), false);
+    auto index = [&](int x, int y) { return size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left()); };
+    std::vector<QPoint> stack;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (seen[index(x, y)] || !ink.at(x, y))
+                continue;
+            QRect part(x, y, 1, 1);
+            seen[index(x, y)] = true;
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                part |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n = p + QPoint(dx, dy);
+                        if (area.contains(n) && !seen[index(n.x(), n.y())] && ink.at(n.x(), n.y())) {
+                            seen[index(n.x(), n.y())] = true;
+                            stack.push_back(n);
+                        }
+                    }
+            }
+            parts.append(part);
+        }
+    return parts;
+}
+
+int median(QList<int> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
 QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
     auto textOf = [&](const Word &word) {
@@ -206,6 +250,22 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
         }
         return bottom;
     };
+    // Where the neighbours have descenders ("morning, | put"): the row most of the line's glyphs
+    // end on, found once.
+    std::optional<int> baselineOfLine;
+    auto lineBaseline = [&] {
+        if (!baselineOfLine) {
+            const QRect row = pixelsOf(line, grey).intersected(grey.rect());
+            const Ink ink = Ink::of(grey, row);
+            QList<int> bottoms;
+            if (ink.any())
+                for (const QRect &part : inkParts(ink))
+                    if (10 * part.height() >= 3 * row.height())
+                        bottoms.append(part.bottom());
+            baselineOfLine = bottoms.size() < 3 ? -1 : median(bottoms);
+        }
+        return *baselineOfLine;
+    };
     QString out = text;
     for (qsizetype w = 0; w < words.size(); ++w) {
         if (textOf(words.at(w)) != QStringLiteral("|"))
@@ -216,6 +276,13 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
             if (n >= 0 && n < words.size() && onBaseline(words.at(n)))
                 baseline = std::max(baseline, inkBottom(words.at(n), false));
         }
+        // Only between Latin words: beside ideographs a bar is noise as often as not.
+        auto latinWord = [&](qsizetype n) {
+            const QString t = n >= 0 && n < words.size() ? textOf(words.at(n)) : QString();
+            return std::any_of(t.begin(), t.end(), isLatinLetter) && !hasCJK(t);
+        };
+        if (baseline < 0 && latinWord(w - 1) && latinWord(w + 1))
+            baseline = lineBaseline();
         // A bar reaches a fifth of the line's height below the baseline; an I ends on it.
         if (bar >= 0 && baseline >= 0 && bar <= baseline + std::max(1, columnOf(words.at(w), grey, line).height() / 10))
             out[words.at(w).start] = 'I';
@@ -346,49 +413,6 @@ QString underscoresByInk(const QString &text, const Words &words, const QImage &
     }
     return out;
 }
-
-namespace {
-
-// The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
-QList<QRect> inkParts(const Ink &ink)
-{
-    const QRect &area = ink.bounds();
-    QList<QRect> parts;
-    std::vector<bool> seen(size_t(area.width()) * size_t(area.height()), false);
-    auto index = [&](int x, int y) { return size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left()); };
-    std::vector<QPoint> stack;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (seen[index(x, y)] || !ink.at(x, y))
-                continue;
-            QRect part(x, y, 1, 1);
-            seen[index(x, y)] = true;
-            stack.assign(1, QPoint(x, y));
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                part |= QRect(p, QSize(1, 1));
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QPoint n = p + QPoint(dx, dy);
-                        if (area.contains(n) && !seen[index(n.x(), n.y())] && ink.at(n.x(), n.y())) {
-                            seen[index(n.x(), n.y())] = true;
-                            stack.push_back(n);
-                        }
-                    }
-            }
-            parts.append(part);
-        }
-    return parts;
-}
-
-int median(QList<int> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values.at(values.size() / 2);
-}
-
-} // namespace
 
 QString openingBracketsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
