@@ -89,9 +89,6 @@ bool figuresTooFewForTheirWidth(const Piece &piece, QSize page)
 
 } // namespace
 
-// Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
-// cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
-// word alone.
 Pieces withoutSpecksReadAsIdeographs(const Pieces &pieces, QSize page)
 {
     auto inPixels = [&](const QRectF &box) {
@@ -115,6 +112,9 @@ Pieces withoutSpecksReadAsIdeographs(const Pieces &pieces, QSize page)
     return out;
 }
 
+// Whether `text` has as many ideographs as `box` (normalised to a page of `page` pixels) holds
+// cells about as wide as high: a reading that fits the ink, however unsure the engine was of a
+// word alone.
 bool fillsWithIdeographs(const QRectF &box, const QString &text, QSize page)
 {
     const QList<uint> scalars = text.toUcs4();
