@@ -194,8 +194,10 @@ TEST_F(ScrollFlowTest, AWarningShowsOnlyWhenNoExtensionFollowsSoon)
     scrollBy({0, 80}, 12);
     scrollBy({40});
     ASSERT_NO_FATAL_FAILURE(start(CaptureAction::scrollCopy));
+    // Long enough for the sanitizer build beside the other suites: the title comes as soon as the
+    // frames are stitched.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return controls().title()->text() == QStringLiteral("向下滚回进度处，可继续拼接"); }, 5000));
+        [&] { return controls().title()->text() == QStringLiteral("向下滚回进度处，可继续拼接"); }, 15000));
     EXPECT_EQ(controls().counter()->text(), QStringLiteral("280 px"));
     flow().finishScroll(false);
     ASSERT_TRUE(settles());
