@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TextRecognition {
 namespace {
@@ -62,6 +63,45 @@ int Ink::inColumn(int x, int top, int bottom) const
     for (int y = top; y <= bottom; ++y)
         n += at(x, y);
     return n;
+}
+
+QRect pixelsOf(const QRectF &r, const QImage &grey)
+{
+    return QRectF(r.left() * grey.width(), r.top() * grey.height(), r.width() * grey.width(),
+                  r.height() * grey.height())
+        .toAlignedRect();
+}
+
+QList<QRect> inkParts(const Ink &ink)
+{
+    const QRect &area = ink.bounds();
+    QList<QRect> parts;
+    std::vector<bool> seen(size_t(area.width()) * size_t(area.height()), false);
+    auto index = [&](int x, int y) { return size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left()); };
+    std::vector<QPoint> stack;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (seen[index(x, y)] || !ink.at(x, y))
+                continue;
+            QRect part(x, y, 1, 1);
+            seen[index(x, y)] = true;
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                part |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n = p + QPoint(dx, dy);
+                        if (area.contains(n) && !seen[index(n.x(), n.y())] && ink.at(n.x(), n.y())) {
+                            seen[index(n.x(), n.y())] = true;
+                            stack.push_back(n);
+                        }
+                    }
+            }
+            parts.append(part);
+        }
+    return parts;
 }
 
 } // namespace TextRecognition

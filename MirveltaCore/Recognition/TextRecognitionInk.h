@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
+#include <QRectF>
 
 namespace TextRecognition {
 
@@ -42,5 +44,11 @@ private:
     int m_edge;
     int m_threshold;
 };
+
+// A box of the page, given in parts of its width and height, in pixels.
+QRect pixelsOf(const QRectF &r, const QImage &grey);
+
+// The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
+QList<QRect> inkParts(const Ink &ink);
 
 } // namespace TextRecognition

@@ -78,11 +78,6 @@ QList<qsizetype> fileTypeDotsByInk(const QString &text, const Words &words, cons
 // drops the bracket.
 QString closingOfALabelByInk(const QString &text, const QImage &grey, const QRectF &line);
 
-// `text` (read with `words` on `line` of the page `grey`) with a slash where the engine read the
-// slash between the names of a path as a letter or figure ("Ihomeltoken/设计稿", "/homeyitems"):
-// the ink there is one stroke that leans right from below the baseline to the top of the line.
-QString slashesByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
-
 // `text`, the reading of `line` on the page `grey`, with the comma or full stop it ends in taken out
 // where the ink ends in a glyph, and a full stop put in where a small part of ink lies low past
 // the line's last glyph: the models drop a sentence's last mark and read one after a date.

@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionEngine.h"
+#include "Recognition/TextRecognitionSlashes.h"
 
 #include <gtest/gtest.h>
 #include <QFontDatabase>
