@@ -104,4 +104,10 @@ QList<QRect> inkParts(const Ink &ink)
     return parts;
 }
 
+int median(QList<int> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace TextRecognition

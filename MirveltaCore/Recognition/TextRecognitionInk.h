@@ -51,4 +51,7 @@ QRect pixelsOf(const QRectF &r, const QImage &grey);
 // The connected parts of ink in `ink`'s area (touching at corners too), each as its bounding box.
 QList<QRect> inkParts(const Ink &ink);
 
+// The middle of `values` (the upper of the two middle ones of an even count); not empty.
+int median(QList<int> values);
+
 } // namespace TextRecognition

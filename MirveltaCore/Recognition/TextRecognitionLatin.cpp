@@ -5,6 +5,7 @@
 #include "Recognition/TextRecognitionInk.h"
 #include "Recognition/TextRecognitionScript.h"
 #include "Recognition/TextRecognitionSlashes.h"
+#include "Recognition/TextRecognitionTimesSigns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,16 +164,6 @@ QString mendedKeyCombinations(const QString &text)
                     mended(words.at(k).captured(), k == words.size() - 1));
     return out;
 }
-
-namespace {
-
-int median(QList<int> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values.at(values.size() / 2);
-}
-
-} // namespace
 
 QString barsAsCapitalI(const QString &text, const Words &words, const QImage &grey, const QRectF &line)
 {
@@ -667,7 +658,7 @@ void mendByInk(Reading &reading, qsizetype i, const QImage &grey, const QRectF &
         text = barsAsCapitalI(text, words, grey, line);
     if (text.contains('0'))
         text = keyLettersByInk(text, words, grey, line);
-    text = slashesByInk(codeMarksByInk(text, words, grey, line), words, grey, line);
+    text = timesSignsByInk(slashesByInk(codeMarksByInk(text, words, grey, line), words, grey, line), words, grey, line);
     // The dots go in last, each moving the places of the words after it, which later steps use.
     const QList<qsizetype> dots = fileTypeDotsByInk(text, words, grey, line);
     for (qsizetype k = dots.size() - 1; k >= 0; --k) {

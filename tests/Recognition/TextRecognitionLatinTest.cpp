@@ -1,6 +1,7 @@
 #include "Recognition/TextRecognitionLatin.h"
 #include "Recognition/TextRecognitionEngine.h"
 #include "Recognition/TextRecognitionSlashes.h"
+#include "Recognition/TextRecognitionTimesSigns.h"
 
 #include <gtest/gtest.h>
 #include <QFontDatabase>
@@ -23,8 +24,18 @@ TEST(IsLatinOnly, NeedsALetterAndOnlyLatinOnes)
 TEST(KeyCombinations, CountsModifiersJoinedToAKey)
 {
     const std::pair<const char *, int> cases[] = {
-        {"Ctrl+S", 1}, {"Ctrl+Shift+S", 1}, {"Alt+F4", 1}, {"(Ctrl+Enter),", 1}, {"复制 Ctrl+C 粘贴 Ctrl+V", 2},
-        {"Ctri+S", 0}, {"CtritH", 0}, {"Ctrl+", 0}, {"Ctrl+Shift", 0}, {"a+b", 0}, {"Ctrl+F40", 0}, {"", 0},
+        {"Ctrl+S", 1},
+        {"Ctrl+Shift+S", 1},
+        {"Alt+F4", 1},
+        {"(Ctrl+Enter),", 1},
+        {"复制 Ctrl+C 粘贴 Ctrl+V", 2},
+        {"Ctri+S", 0},
+        {"CtritH", 0},
+        {"Ctrl+", 0},
+        {"Ctrl+Shift", 0},
+        {"a+b", 0},
+        {"Ctrl+F40", 0},
+        {"", 0},
     };
     for (const auto &[text, count] : cases)
         EXPECT_EQ(keyCombinations(QString::fromUtf8(text)), count) << text;
@@ -64,6 +75,7 @@ struct DrawnLine {
     QPoint origin;
     QImage grey;
     QRectF line; // normalised
+    QRectF tight; // normalised, as tight as the ink, as lines are found
 
     DrawnLine(const QFont &font, const QString &text) : metrics(font), origin(10, 8 + metrics.ascent())
     {
@@ -78,8 +90,32 @@ struct DrawnLine {
         grey = page.convertToFormat(QImage::Format_Grayscale8);
         const QRect ink = metrics.boundingRect(text).translated(origin);
         line = QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
+        const QRect tightInk = metrics.tightBoundingRect(text).translated(origin);
+        tight =
+            QRectF(tightInk.left() / 300.0, tightInk.top() / 40.0, tightInk.width() / 300.0, tightInk.height() / 40.0);
     }
 };
+
+// A line drawn one way and read another, and what a mend by its ink makes of the reading.
+struct DrawnAndRead {
+    const char *drawn, *read, *expected;
+};
+
+// Each case drawn in each of `families` at each of `sizes`, `mended` given the reading and the drawing.
+template <typename Mend>
+void expectMended(std::initializer_list<const char *> families, std::initializer_list<int> sizes,
+                  std::initializer_list<DrawnAndRead> cases, Mend mended)
+{
+    for (const char *family : families)
+        for (int px : sizes)
+            for (const DrawnAndRead &c : cases) {
+                QFont font(family);
+                font.setPixelSize(px);
+                const DrawnLine drawing(font, QString::fromUtf8(c.drawn));
+                EXPECT_EQ(mended(QString::fromUtf8(c.read), drawing), QString::fromUtf8(c.expected))
+                    << family << " " << px << " " << c.drawn << " read " << c.read;
+            }
+}
 
 TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
 {
@@ -134,7 +170,8 @@ TEST(EllsByInk, TakesACapitalLWithAFlagAtTheTopOfItsStemForASmallL)
                         drawing.origin + QPoint(drawing.metrics.horizontalAdvance(upTo), 0));
                     return QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
                 };
-                const Words words{{0, 5, box("", "index"), 96}, {6, 1, box("index ", "="), 93},
+                const Words words{{0, 5, box("", "index"), 96},
+                                  {6, 1, box("index ", "="), 93},
                                   {8, int(word.size()), box("index = ", word), 90}};
                 EXPECT_EQ(ellsByInk("index = Limit.get(", words, drawing.grey, drawing.line), "index = " + word)
                     << family << " " << px << " " << drawn;
@@ -147,8 +184,10 @@ TEST(OpeningBracketsByInk, TakesAnFOrTWhereABracketRisesAndDescendsForTheBracket
     // the same text drawn with the letter itself stays.
     struct Case {
         const char *drawn, *read;
-    } cases[] = {{"retry_name(count", "retry_namefcount"}, {"retry_namefcount", "retry_namefcount"},
-                 {"total(items", "totaltitems"}, {"totaltitems", "totaltitems"}};
+    } cases[] = {{"retry_name(count", "retry_namefcount"},
+                 {"retry_namefcount", "retry_namefcount"},
+                 {"total(items", "totaltitems"},
+                 {"totaltitems", "totaltitems"}};
     for (const char *family : {"DejaVu Sans Mono", "Noto Sans CJK SC"})
         for (int px : {14, 17})
             for (const Case &c : cases) {
@@ -201,63 +240,58 @@ TEST(EndingColonByInk, PutsBackTheColonAfterTheLastWordThatTheInkShows)
 
 TEST(ClosingOfALabelByInk, PutsBackTheQuoteAndBracketAfterALabelThatTheInkShows)
 {
-    struct Case {
-        const char *drawn, *read, *expected;
-    } cases[] = {
-        {"f(a, \"查找\")", "f(a, \"查找號", "f(a, \"查找\")"},
-        {"f(a, \"查找\")", "f(a, \"查找全 ", "f(a, \"查找\") "},
-        {"f(a, \"查找\")", "f(a, \"查找9", "f(a, \"查找\")"},
-        {"f(a, \"查找\")", "f(a, \"查找\"", "f(a, \"查找\")"},
-        {"f(a, \"查找\")", "f(a, \"查找\")", "f(a, \"查找\")"},
-        // The ink ends in a label's last character, or in the quote alone.
-        {"f(a, \"安全", "f(a, \"安全", "f(a, \"安全"},
-        {"f(a, \"查找\"", "f(a, \"查找\"", "f(a, \"查找\""},
-        // A label's last character the engine reads for the marks at times, where they are not.
-        {"f(a, \"查找號", "f(a, \"查找號", "f(a, \"查找號"},
-    };
-    for (const char *family : {"Noto Sans CJK TC", "WenQuanYi Micro Hei"})
-        for (int px : {12, 16})
-            for (const Case &c : cases) {
-                QFont font(family);
-                font.setPixelSize(px);
-                const QString drawn = QString::fromUtf8(c.drawn);
-                const DrawnLine drawing(font, drawn);
-                // Lines are found as tight as their ink.
-                const QRect ink = drawing.metrics.tightBoundingRect(drawn).translated(drawing.origin);
-                const QRectF line(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
-                EXPECT_EQ(closingOfALabelByInk(QString::fromUtf8(c.read), drawing.grey, line),
-                          QString::fromUtf8(c.expected))
-                    << family << " " << px << " " << c.drawn << " read " << c.read;
-            }
+    expectMended({"Noto Sans CJK TC", "WenQuanYi Micro Hei"}, {12, 16},
+                 {
+                     {"f(a, \"查找\")", "f(a, \"查找號", "f(a, \"查找\")"},
+                     {"f(a, \"查找\")", "f(a, \"查找全 ", "f(a, \"查找\") "},
+                     {"f(a, \"查找\")", "f(a, \"查找9", "f(a, \"查找\")"},
+                     {"f(a, \"查找\")", "f(a, \"查找\"", "f(a, \"查找\")"},
+                     {"f(a, \"查找\")", "f(a, \"查找\")", "f(a, \"查找\")"},
+                     // The ink ends in a label's last character, or in the quote alone.
+                     {"f(a, \"安全", "f(a, \"安全", "f(a, \"安全"},
+                     {"f(a, \"查找\"", "f(a, \"查找\"", "f(a, \"查找\""},
+                     // A label's last character the engine reads for the marks at times, where they are not.
+                     {"f(a, \"查找號", "f(a, \"查找號", "f(a, \"查找號"},
+                 },
+                 [](const QString &read, const DrawnLine &d) { return closingOfALabelByInk(read, d.grey, d.tight); });
 }
 
 TEST(SlashesByInk, TakesALetterOrFigureReadWhereTheInkIsASlashForIt)
 {
-    struct Case {
-        const char *drawn, *read, *expected;
-    } cases[] = {
-        {"/home/items/日志", "Vhomeyitems/日志", "/home/items/日志"},
-        {"/home/items/日志", "/homeyitems/日志", "/home/items/日志"},
-        {"/home/items/日志", "/home/items/日志", "/home/items/日志"},
-        {"2022/10/17", "2022710717", "2022/10/17"},
-        // Letters and figures drawn as read stay, slashes beside them or not.
-        {"/home/buffer/日志", "/home/buffer/日志", "/home/buffer/日志"},
-        {"Vhome/yitems", "Vhome/yitems", "Vhome/yitems"},
-        {"2022710717", "2022710717", "2022710717"},
-    };
-    for (const char *family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"})
-        for (int px : {13, 16})
-            for (const Case &c : cases) {
-                QFont font(family);
-                font.setPixelSize(px);
-                const QString drawn = QString::fromUtf8(c.drawn), read = QString::fromUtf8(c.read);
-                const DrawnLine drawing(font, drawn);
-                const QRect ink = drawing.metrics.tightBoundingRect(drawn).translated(drawing.origin);
-                const QRectF line(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0);
-                const Words words{{0, int(read.size()), line, 90}};
-                EXPECT_EQ(slashesByInk(read, words, drawing.grey, line), QString::fromUtf8(c.expected))
-                    << family << " " << px << " " << c.drawn << " read " << c.read;
-            }
+    expectMended({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"}, {13, 16},
+                 {
+                     {"/home/items/日志", "Vhomeyitems/日志", "/home/items/日志"},
+                     {"/home/items/日志", "/homeyitems/日志", "/home/items/日志"},
+                     {"/home/items/日志", "/home/items/日志", "/home/items/日志"},
+                     {"2022/10/17", "2022710717", "2022/10/17"},
+                     // Letters and figures drawn as read stay, slashes beside them or not.
+                     {"/home/buffer/日志", "/home/buffer/日志", "/home/buffer/日志"},
+                     {"Vhome/yitems", "Vhome/yitems", "Vhome/yitems"},
+                     {"2022710717", "2022710717", "2022710717"},
+                 },
+                 [](const QString &read, const DrawnLine &d) {
+                     return slashesByInk(read, {{0, int(read.size()), d.tight, 90}}, d.grey, d.tight);
+                 });
+}
+
+TEST(TimesSignsByInk, TakesAnXBetweenFiguresThatStandsClearOfTheBaselineForTheSign)
+{
+    // A screen's size, drawn with the sign or a letter, read with a letter; the word may go on
+    // past the figures. (LXGW WenKai sets its sign on the baseline, as a letter: it stays x there.)
+    expectMended({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans", "AR PL UMing CN", "Droid Sans Fallback",
+                  "Liberation Sans"},
+                 {11, 14, 18},
+                 {
+                     {"2560×1600", "2560x1600", "2560×1600"},
+                     {"2560×1600，刷新", "2560X1600，刷新", "2560×1600，刷新"},
+                     {"2560x1600", "2560x1600", "2560x1600"},
+                     {"2560X1600", "2560X1600", "2560X1600"},
+                     {"4x4", "4x4", "4x4"},
+                     {"3×4", "3x4", "3×4"},
+                 },
+                 [](const QString &read, const DrawnLine &d) {
+                     return timesSignsByInk(read, {{0, int(read.size()), d.tight, 90}}, d.grey, d.line);
+                 });
 }
 
 TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetterO)
@@ -270,9 +304,7 @@ TEST(KeyLettersByInk, TakesAKeyReadAsZeroWhoseInkIsAboutAsWideAsHighForTheLetter
                 font.setPixelSize(px);
                 const QString text = QString("Ctrl+") + drawn;
                 const DrawnLine drawing(font, text);
-                const QRect ink = drawing.metrics.tightBoundingRect(text).translated(drawing.origin);
-                const Words words{
-                    {0, 6, QRectF(ink.left() / 300.0, ink.top() / 40.0, ink.width() / 300.0, ink.height() / 40.0), 80}};
+                const Words words{{0, 6, drawing.tight, 80}};
                 EXPECT_EQ(keyLettersByInk("Ctrl+0", words, drawing.grey, drawing.line), text)
                     << family << " " << px << " " << drawn;
             }
