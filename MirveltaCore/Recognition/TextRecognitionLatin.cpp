@@ -92,9 +92,9 @@ bool looksChinese(const Piece &piece, double confidence, QSize page)
 int keyCombinations(const QString &text)
 {
     static const QStringList modifiers{"Ctrl", "Shift", "Alt", "AltGr", "Super", "Meta", "Cmd", "Fn"};
-    static const QStringList named{"Tab", "Esc", "Enter", "Return", "Space", "Backspace", "Del", "Delete", "Ins",
-                                   "Insert", "Home", "End", "PgUp", "PgDn", "PageUp", "PageDown", "Up", "Down",
-                                   "Left", "Right", "Print", "Pause", "Menu"};
+    static const QStringList named{"Tab", "Esc",    "Enter", "Return", "Space", "Backspace", "Del",    "Delete",
+                                   "Ins", "Insert", "Home",  "End",    "PgUp",  "PgDn",      "PageUp", "PageDown",
+                                   "Up",  "Down",   "Left",  "Right",  "Print", "Pause",     "Menu"};
     static const QRegularExpression functionKey(QStringLiteral("^F([1-9]|[12][0-9]|3[0-5])$"));
     auto isKey = [&](const QString &key) {
         return (key.size() == 1 && (key[0].isLetterOrNumber() || key[0].isPunct() || key[0].isSymbol()))
@@ -121,13 +121,16 @@ int keyCombinations(const QString &text)
 QString mendedKeyCombinations(const QString &text)
 {
     // The misreadings of small grey modifier names (the "l" of "Ctrl" read as a bar or two: "Ctr1l"),
-    // of the "+" between them (a "十", "二", "t" or "H" of like outline) and of the "1"s or the "5"
-    // of a function key ("Fll", "FS").
+    // of the "+" between them (a "十", "二", "t", "r", "*" or "H" of like outline, or an "e" before
+    // anything but a lone small letter: "Alter" and "Shifted" are words), of a key's
+    // letter as a mark or ideograph of like outline ("Ctrl+(", "Shift+$", "Ctrl+乙") and of the "1"s
+    // or the "5" of a function key ("Fll", "FS").
     static const QRegularExpression modifier(QStringLiteral("^(C(?:tr[lLI1i|]{0,2}|t[lI]?)|Alt|Sh[il][ft]t)"));
     static const QRegularExpression key(QStringLiteral("^([A-Za-z0-9]|F[1-9lI][0-9lI]?|Delete|Tab|Esc|Enter)$"));
     static const QRegularExpression functionKey(QStringLiteral("^F[1lIi]{2}$"));
     static const QRegularExpression fiveKey(QStringLiteral("^FS$"));
-    static const QString joins = QStringLiteral("+十二tH‡†");
+    static const QString joins = QStringLiteral("+十二tHr*‡†");
+    static const QString keyReadAs = QStringLiteral("(¥$乙下"), keyRead = QStringLiteral("CYSZT");
     // A function key alone is mended only where a menu sets its shortcut, after the item: "FS"
     // and "Fil" are words too.
     auto mended = [&](const QString &word, bool lastWord) -> QString {
@@ -141,11 +144,15 @@ QString mendedKeyCombinations(const QString &text)
             const QString name = m.captured(1);
             parts << (name.startsWith('C') ? "Ctrl" : name.startsWith('A') ? "Alt" : "Shift");
             at += name.size();
-            if (at >= word.size() || !joins.contains(word.at(at)))
+            const bool softJoin =
+                at < word.size() && word.at(at) == 'e' && !(at + 2 == word.size() && word.at(at + 1).isLower());
+            if (at >= word.size() || !(joins.contains(word.at(at)) || softJoin))
                 return word;
             ++at;
         }
-        const QString rest = word.mid(at);
+        QString rest = word.mid(at);
+        if (rest.size() == 1 && keyReadAs.contains(rest.front()))
+            rest = keyRead.at(keyReadAs.indexOf(rest.front()));
         if (parts.isEmpty() || !key.match(rest).hasMatch())
             return word;
         QString last = rest.size() == 1 ? rest.toUpper() : rest;
@@ -256,7 +263,8 @@ QString ellsByInk(const QString &text, const Words &words, const QImage &grey, c
                 || !((k > 0 && text.at(at - 1).isLower()) || (k + 1 < word.length && text.at(at + 1).isLower())))
                 continue;
             const int from = column.left() + int(double(k) * cell), to = column.left() + int(double(k + 1) * cell);
-            const Ink ink = Ink::of(grey, QRect(QPoint(int(from - cell / 2), column.top()), QPoint(int(to + cell / 2), column.bottom())));
+            const Ink ink = Ink::of(
+                grey, QRect(QPoint(int(from - cell / 2), column.top()), QPoint(int(to + cell / 2), column.bottom())));
             if (!ink.any())
                 continue;
             // The stem: the longest upright run of ink in the character's cell.

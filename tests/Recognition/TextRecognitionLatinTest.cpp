@@ -58,10 +58,14 @@ TEST(MendedKeyCombinations, WritesMisreadShortcutsAsMenusShowThem)
         {"CtrI+Shitt+F3", "Ctrl+Shift+F3"},
         {"导出 Fll", "导出 F11"},
         {"刷新 FS", "刷新 F5"},
+        {"新建 Ctrl+(", "新建 Ctrl+C"},
+        {"CtrlrShift*$", "Ctrl+Shift+S"},
+        {"撤销 Ctrl+乙", "撤销 Ctrl+Z"},
+        {"Quit AlteF4", "Quit Alt+F4"},
         {"The FS is full", "The FS is full"},
         // Words that are no key combination stay.
-        {"Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill",
-         "Alternative Altitude Shifts Ctrl Ctrl+ CtrlH Fl F1 Fill"},
+        {"Alternative Altitude Alter Shifts Shifted Ctrl Ctrl+ CtrlH Fl F1 Fill (",
+         "Alternative Altitude Alter Shifts Shifted Ctrl Ctrl+ CtrlH Fl F1 Fill ("},
         {"Catch (Ctrl+C),", "Catch (Ctrl+C),"},
         {"", ""},
     };
