@@ -189,8 +189,10 @@ QString barsAsCapitalI(const QString &text, const Words &words, const QImage &gr
     // bar is often the line's), or only in its most inked column (a bar's box may reach over the
     // marks beside it); -1 without ink.
     auto inkBottom = [&](const Word &word, bool stemOnly) {
-        const Ink ink = Ink::of(grey, columnOf(word, grey, line));
-        const QRect &column = ink.bounds();
+        // The ground is measured a little way out: the box of a lone I may be its stem alone.
+        const QRect column = columnOf(word, grey, line);
+        const int out = std::max(2, column.height() / 4);
+        const Ink ink(grey, column, column.adjusted(-out, 0, out, 0).intersected(grey.rect()));
         if (column.isEmpty() || !ink.any())
             return -1;
         int most = 0, bottom = -1;

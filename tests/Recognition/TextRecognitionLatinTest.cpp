@@ -124,38 +124,44 @@ void expectMended(std::initializer_list<const char *> families, std::initializer
 TEST(BarsAsCapitalI, TakesABarThatEndsOnTheBaselineForAnI)
 {
     // "Thanks, X will" drawn with X an I or a bar; the engine read "Thanks, | will" with the bar's box
-    // as high as the line and reaching over the comma, as it gives them. Beside words with
-    // descenders ("morning, | put") the line's other glyphs show the baseline.
+    // as high as the line and reaching over the comma, as it gives them, or as tight as the stem.
+    // Beside words with descenders ("morning, | put") the line's other glyphs show the baseline.
     const std::pair<const char *, const char *> sentences[] = {{"Thanks,", "will"}, {"morning,", "put"}};
     for (const char *family : {"DejaVu Sans", "Liberation Sans"})
         for (const auto &[first, last] : sentences)
-            for (const char *drawn : {"I", "|"}) {
-                QFont font(family);
-                font.setPixelSize(16);
-                const QString before = QString(first) + ' ', after = QString(' ') + last;
-                const QString text = before + drawn + after;
-                const DrawnLine drawing(font, text);
-                const QFontMetrics &metrics = drawing.metrics;
-                const QPoint origin = drawing.origin;
-                const QRect line = metrics.boundingRect(text).translated(origin);
-                auto box = [&](const QString &upTo, const QString &word, int top, int bottom) {
-                    const double left = origin.x() + metrics.horizontalAdvance(upTo);
-                    return QRectF(left / 300, top / 40.0, metrics.horizontalAdvance(word) / 300.0,
-                                  (bottom - top) / 40.0);
-                };
-                auto inkOf = [&](const QString &upTo, const QString &word) {
-                    const QRect ink = metrics.tightBoundingRect(word).translated(origin);
-                    return box(upTo, word, ink.top(), ink.bottom() + 1);
-                };
-                const auto barAt = int(before.size());
-                const Words words{
-                    {0, barAt - 1, inkOf("", first), 96},
-                    {barAt, 1, box(QString(first).chopped(1), ", | ", line.top(), line.bottom()), 93},
-                    {barAt + 2, int(QString(last).size()), inkOf(before + "| ", last), 96},
-                };
-                EXPECT_EQ(barsAsCapitalI(before + '|' + after, words, drawing.grey, drawing.line), text)
-                    << family << " " << first << " " << drawn;
-            }
+            for (const char *drawn : {"I", "|"})
+                for (bool stem : {false, true}) {
+                    QFont font(family);
+                    font.setPixelSize(16);
+                    const QString before = QString(first) + ' ', after = QString(' ') + last;
+                    const QString text = before + drawn + after;
+                    const DrawnLine drawing(font, text);
+                    const QFontMetrics &metrics = drawing.metrics;
+                    const QPoint origin = drawing.origin;
+                    const QRect line = metrics.boundingRect(text).translated(origin);
+                    auto box = [&](const QString &upTo, const QString &word, int top, int bottom) {
+                        const double left = origin.x() + metrics.horizontalAdvance(upTo);
+                        return QRectF(left / 300, top / 40.0, metrics.horizontalAdvance(word) / 300.0,
+                                      (bottom - top) / 40.0);
+                    };
+                    auto inkOf = [&](const QString &upTo, const QString &word) {
+                        const QRect ink = metrics.tightBoundingRect(word).translated(origin);
+                        return box(upTo, word, ink.top(), ink.bottom() + 1);
+                    };
+                    const auto barAt = int(before.size());
+                    const QRect stemInk = metrics.tightBoundingRect(drawn).translated(
+                        origin + QPoint(metrics.horizontalAdvance(before), 0));
+                    const QRectF stemBox(stemInk.left() / 300.0, stemInk.top() / 40.0, stemInk.width() / 300.0,
+                                         stemInk.height() / 40.0);
+                    const Words words{
+                        {0, barAt - 1, inkOf("", first), 96},
+                        {barAt, 1, stem ? stemBox : box(QString(first).chopped(1), ", | ", line.top(), line.bottom()),
+                         93},
+                        {barAt + 2, int(QString(last).size()), inkOf(before + "| ", last), 96},
+                    };
+                    EXPECT_EQ(barsAsCapitalI(before + '|' + after, words, drawing.grey, drawing.line), text)
+                        << family << " " << first << " " << drawn << (stem ? " stem" : "");
+                }
 }
 
 TEST(EllsByInk, TakesACapitalLWithAFlagAtTheTopOfItsStemForASmallL)
