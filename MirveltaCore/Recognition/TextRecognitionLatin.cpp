@@ -559,6 +559,28 @@ QString lineEndMarkByInk(const QString &text, const QImage &grey, const QRectF &
     const bool glyphLast = 5 * lastPart->height() > 3 * body && lastPart->top() < middle
                            && ink.within(lastPart->right() - 1, lastPart->right(), row.top(), int(std::floor(middle)));
     const QChar last = trimmed.back();
+    // A sentence of Chinese that ends in a ring ends in a full stop, which the models read as a
+    // comma, a dash or another mark at times. No other mark there is hollow, with ink on all four
+    // sides of its middle (a row or column either way, as smoothing thins a small ring), and about
+    // as wide as high.
+    static const QString stopReadAs = QStringLiteral("，,.=-~>*©");
+    if (!glyphLast && stopReadAs.contains(last) && hasCJK(trimmed)) {
+        const QRect &mark = *lastPart;
+        const int w = mark.width(), h = mark.height();
+        const QPoint c = mark.center();
+        auto inkTowards = [&](QPoint step) {
+            const QPoint across(step.y(), step.x());
+            for (QPoint p = c + step; mark.contains(p); p += step)
+                for (int k = -1; k <= 1; ++k)
+                    if (ink.at(p.x() + k * across.x(), p.y() + k * across.y()))
+                        return true;
+            return false;
+        };
+        if (2 * w <= body && 2 * h <= body && w >= 3 && h >= 3 && 4 * std::abs(w - h) <= std::max(w, h)
+            && !ink.at(c.x(), c.y()) && inkTowards({1, 0}) && inkTowards({-1, 0}) && inkTowards({0, 1})
+            && inkTowards({0, -1}))
+            return trimmed.chopped(1) + QChar(u'。');
+    }
     if (ends.contains(last))
         return glyphLast ? trimmed.chopped(1) : text;
     if (glyphLast || !last.isLetterOrNumber())

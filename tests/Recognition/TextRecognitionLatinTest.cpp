@@ -460,6 +460,24 @@ TEST(LineEndMarkByInk, TakesTheStopTheInkShowsAtTheLinesEnd)
     }
 }
 
+TEST(LineEndMarkByInk, TakesARingThatEndsAChineseSentenceForAFullStop)
+{
+    // A Chinese sentence's last mark, drawn a full stop and read as a comma or a dash; a comma drawn
+    // stays. (At some sizes a face fills its ring in: there the reading stays.)
+    expectMended({"Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "AR PL UMing CN",
+                  "AR PL UKai CN", "Droid Sans Fallback", "LXGW WenKai", "Noto Sans CJK TC", "AR PL UMing TW"},
+                 {13, 17},
+                 {
+                     {"我们提前三天。", "我们提前三天，", "我们提前三天。"},
+                     {"我们提前三天。", "我们提前三天=", "我们提前三天。"},
+                     {"我们提前三天。", "我们提前三天-", "我们提前三天。"},
+                     {"我们提前三天。", "我们提前三天。", "我们提前三天。"},
+                     {"我们提前三天，", "我们提前三天，", "我们提前三天，"},
+                     {"提前 3 days,", "提前 3 days,", "提前 3 days,"},
+                 },
+                 [](const QString &read, const DrawnLine &d) { return lineEndMarkByInk(read, d.grey, d.tight); });
+}
+
 // A reading of one line from its words, each as read with the left and right of its box.
 struct ReadWord {
     const char *text;
