@@ -298,6 +298,9 @@ TEST(TimesSignsByInk, TakesAnXBetweenFiguresThatStandsClearOfTheBaselineForTheSi
                      {"2560X1600", "2560X1600", "2560X1600"},
                      {"4x4", "4x4", "4x4"},
                      {"3×4", "3x4", "3×4"},
+                     // A full-width sign, read with the room about it as a space.
+                     {"2560×1600", "2560X 1600", "2560× 1600"},
+                     {"4x 4", "4x 4", "4x 4"},
                  },
                  [](const QString &read, const DrawnLine &d) {
                      return timesSignsByInk(read, {{0, int(read.size()), d.tight, 90}}, d.grey, d.line);
