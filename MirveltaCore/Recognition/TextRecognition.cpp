@@ -6,6 +6,7 @@
 #include "Recognition/TextRecognitionCode.h"
 #include "Recognition/TextRecognitionFrame.h"
 #include "Recognition/TextRecognitionLabels.h"
+#include "Recognition/TextRecognitionLineEnds.h"
 #include "Recognition/TextRecognitionPage.h"
 #include "Recognition/TextRecognitionReader.h"
 #include "Recognition/TextRecognitionScript.h"

@@ -72,16 +72,6 @@ QString endingColonByInk(const QString &text, const Words &words, const QImage &
 // dot low between the name's last word and the type's.
 QList<qsizetype> fileTypeDotsByInk(const QString &text, const Words &words, const QImage &grey, const QRectF &line);
 
-// `text`, the reading of `line` on the page `grey`, with the closing quote and bracket put back
-// that the ink shows after a quoted label of ideographs the line ends in, where a bracket is left
-// open: the Traditional model reads `")` at the end of `f(a, "查找")` as 號 or 全 at times, or
-// drops the bracket.
-QString closingOfALabelByInk(const QString &text, const QImage &grey, const QRectF &line);
-
-// `text`, the reading of `line` on the page `grey`, with the comma or full stop it ends in taken out
-// where the ink ends in a glyph, and a full stop put in where a small part of ink lies low past
-// the line's last glyph: the models drop a sentence's last mark and read one after a date.
-QString lineEndMarkByInk(const QString &text, const QImage &grey, const QRectF &line);
 
 // `text` with the marks of code put back that the ink shows, as openingBracketsByInk and
 // endingColonByInk do.

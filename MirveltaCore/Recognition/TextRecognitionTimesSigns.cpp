@@ -36,7 +36,11 @@ QString timesSignsByInk(const QString &text, const Words &words, const QImage &g
     QString out = text;
     for (auto it = between.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const qsizetype sign = m.capturedStart() + m.captured().indexOf(QRegularExpression(QStringLiteral("[xX]")));
+        const QString matched = m.captured();
+        const qsizetype sign =
+            m.capturedStart()
+            + (std::find_if(matched.begin(), matched.end(), [](QChar c) { return c == 'x' || c == 'X'; })
+               - matched.begin());
         const auto word = std::find_if(words.begin(), words.end(), [&](const Word &w) {
             return w.start >= 0 && w.start <= sign && sign < w.start + w.length && w.start + w.length <= text.size();
         });

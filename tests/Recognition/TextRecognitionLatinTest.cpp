@@ -1,4 +1,5 @@
 #include "Recognition/TextRecognitionLatin.h"
+#include "Recognition/TextRecognitionLineEnds.h"
 #include "Recognition/TextRecognitionEngine.h"
 #include "Recognition/TextRecognitionSlashes.h"
 #include "Recognition/TextRecognitionTimesSigns.h"
